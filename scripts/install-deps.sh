@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every package the build, the programs and the tests need (Debian 12).
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+PACKAGES=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev
+  qt6-l10n-tools qt6-qpa-plugins libgl-dev
+  nlohmann-json3-dev libminizip-dev libqrencode-dev libssl-dev zlib1g-dev libjpeg-dev
+  fonts-liberation fonts-dejavu-core
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
