@@ -269,6 +269,7 @@ void TIniFile::Load() const
     FEncoding = TEncoding::Windows1250;
     FLoaded = true;
     FDirty = false;
+    FReadFailed = false;
 
     QByteArray data;
     // The stamp is taken before and after reading so that a file replaced meanwhile is read again.
@@ -278,8 +279,11 @@ void TIniFile::Load() const
         if (!FStamp.Exists)
             return;
         QFile file(FFileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return; // an unreadable file reads as defaults, as a missing one does
+        if (!file.open(QIODevice::ReadOnly)) {
+            // An unreadable file reads as defaults, but is never overwritten with what little we know.
+            FReadFailed = true;
+            return;
+        }
         data = file.readAll();
         file.close();
         if (CurrentStamp() == FStamp)
@@ -341,7 +345,8 @@ void TIniFile::Save()
     }
 
     QSaveFile file(FFileName);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    const bool ok =
+        !FReadFailed && file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
     if (!ok) {
         // Forget what did not reach the disk; the next access reads the file as it is.
         FLoaded = false;

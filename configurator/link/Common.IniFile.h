@@ -120,7 +120,8 @@ private:
     mutable TEncoding FEncoding = TEncoding::Windows1250;
     mutable TStamp FStamp;
     mutable bool FLoaded = false;
-    mutable bool FDirty = false; // the lines differ from the file on disk
+    mutable bool FDirty = false;      // the lines differ from the file on disk
+    mutable bool FReadFailed = false; // the file exists but could not be read
     // Case-folded section name -> its first header; folded section and key joined by "\n" -> the key's line
     // in that first section. Rebuilt after any change of the line list.
     mutable QHash<QString, qsizetype> FSectionIndex;
