@@ -1,5 +1,6 @@
 #include "DeviceEmulator.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSocketNotifier>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <list>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -516,6 +518,8 @@ private:
         if (!contains(c))
             return;
         c->closed = true;
+        c->frameTimer->disconnect(this);
+        c->sendTimer->disconnect(this);
         forgetPieces(c);
         c->socket->disconnect(this);
         c->socket->deleteLater(); // takes its timers with it
@@ -611,7 +615,8 @@ private:
             e.speed = speedOfPty(c->slaveFd);
             if (m_owner->m_answerSpeed != 0 && e.speed != m_owner->m_answerSpeed) {
                 e.note = "wrong speed";
-                m_owner->m_transcript.append(e);
+                if (m_owner->m_recording)
+                    m_owner->m_transcript.append(e);
                 lock.unlock();
                 m_owner->notifyAll();
                 return;
@@ -709,7 +714,8 @@ private:
 
         e.answer = answer;
         e.note = notes.join(", ");
-        m_owner->m_transcript.append(e);
+        if (m_owner->m_recording)
+            m_owner->m_transcript.append(e);
         m_owner->m_pendingPieces += static_cast<int>(pieces.size());
         lock.unlock();
         m_owner->notifyAll();
@@ -759,7 +765,7 @@ private:
     void closeChannel(Channel *c)
     {
         if (c->kind == EmulatorChannel::Pty) {
-            closePty();
+            closePtyAfterRead(c);
             return;
         }
         if (c->closed)
@@ -767,6 +773,30 @@ private:
         c->closed = true;
         forgetPieces(c);
         c->socket->disconnectFromHost();
+    }
+
+    // Closing the master throws away what the program has not read yet, so a dropped answer's first bytes are
+    // given (up to a second) to reach the program before the pty goes.
+    void closePtyAfterRead(Channel *c)
+    {
+        c->closed = true;
+        c->readNotifier->setEnabled(false);
+        auto *wait = new QTimer(this);
+        auto *clock = new QElapsedTimer;
+        clock->start();
+        connect(wait, &QTimer::timeout, this, [this, c, wait, clock] {
+            if (m_pty == c && clock->elapsed() < 1000) {
+                int waiting = 0;
+                if (!c->ptyOut.isEmpty() || (ioctl(c->slaveFd, TIOCINQ, &waiting) == 0 && waiting > 0))
+                    return;
+            }
+            wait->stop();
+            wait->deleteLater();
+            delete clock;
+            if (m_pty == c)
+                closePty();
+        });
+        wait->start(5);
     }
 
     void forgetPieces(Channel *c)
@@ -806,8 +836,21 @@ private:
 
 DeviceEmulator::DeviceEmulator() : DeviceEmulator(Options()) {}
 
+// Qt runs no event loop in any thread before an application object exists. A benchmark built on
+// BENCHMARK_MAIN() has none, so the first emulator makes one that lives for the rest of the process.
+static void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "device_emulator";
+    static char *argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+}
+
 DeviceEmulator::DeviceEmulator(const Options &options) : m_table(EmulatorCommandTable::standard())
 {
+    ensureApplication();
     m_thread.setObjectName(QStringLiteral("DeviceEmulator"));
     m_worker = new EmulatorWorker(this);
     m_worker->moveToThread(&m_thread);
@@ -904,6 +947,12 @@ QList<QByteArray> DeviceEmulator::requestKeys() const
     for (const EmulatorTranscriptEntry &e : m_transcript)
         keys << e.request.key();
     return keys;
+}
+
+void DeviceEmulator::setTranscriptEnabled(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_recording = on;
 }
 
 void DeviceEmulator::clearTranscript()

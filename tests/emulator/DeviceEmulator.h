@@ -113,6 +113,8 @@ public:
     QList<EmulatorTranscriptEntry> transcript() const;
     QList<QByteArray> requestKeys() const;
     void clearTranscript();
+    // Benchmarks running millions of exchanges switch the transcript off (the waits below then see nothing).
+    void setTranscriptEnabled(bool on);
     // Waits until the transcript holds at least `count` entries; false on time-out.
     bool waitForRequests(int count, int timeoutMs = 10000) const;
     // Waits until the last answer has left completely (delayed and split answers included).
@@ -139,6 +141,7 @@ private:
     EmulatorCommandTable m_table;
     QList<EmulatorFault> m_faults;
     QList<EmulatorTranscriptEntry> m_transcript;
+    bool m_recording = true;
     int m_answerSpeed = 0;
     int m_frameTimeoutMs = 1000;
     int m_accepted = 0;

@@ -67,6 +67,17 @@ EmulatorCommand EmulatorCommand::onFrame(const QByteArray &params, const QByteAr
     return row;
 }
 
+EmulatorCommand EmulatorCommand::onText(const QByteArray &contains, std::function<void(EmulatorExchange &)> handler)
+{
+    EmulatorCommand row;
+    row.name = "TEXT " + contains;
+    row.matches = [contains](const EmulatorRequest &r) {
+        return r.kind == EmulatorRequestKind::Text && r.data.contains(contains);
+    };
+    row.handler = std::move(handler);
+    return row;
+}
+
 const EmulatorCommand *EmulatorCommandTable::find(const EmulatorRequest &request) const
 {
     for (const EmulatorCommand &row : m_rows)

@@ -70,6 +70,8 @@ struct EmulatorCommand {
     // A frame with exactly these parameters and this identifier ("50", "$i").
     static EmulatorCommand onFrame(const QByteArray &params, const QByteArray &command,
                                    std::function<void(EmulatorExchange &)> handler);
+    // Bytes outside a frame that hold `contains` (an XML probe, say).
+    static EmulatorCommand onText(const QByteArray &contains, std::function<void(EmulatorExchange &)> handler);
     EmulatorCommand &asStatusQuery()
     {
         statusQuery = true;
