@@ -2,6 +2,7 @@
 #include "DeviceEmulator.h"
 #include "EmulatorClients.h"
 
+#include <QSerialPort>
 #include <gtest/gtest.h>
 
 using emulator::ESC;
@@ -57,7 +58,8 @@ TEST_F(DeviceEmulatorTest, AnswersTheStandardRowsFromItsState)
         {"\x10", "\x76"}, // on-line, out of paper
         {"\x1A", framed("1@s0;17;9;40000044;")},
         {framed("#v"), framed("#RQX-TEST/3.14", false)},
-        {framed("#v", false), framed("#RQX-TEST/3.14", false)}, // a packet without check characters is accepted
+        {framed("#v", false),
+         framed("#RQX-TEST/3.14", false)}, // a packet without check characters is accepted
         {framed("50$i"), framed("50$IPC2\r")},
         {framed("#n"), framed("1#E0", false)},
     };
@@ -168,8 +170,8 @@ TEST_F(DeviceEmulatorTest, FaultsShowOnTheWire)
          version.mid(1)},
         {"no end", EmulatorFault::brokenFrame("#v", EmulatorFault::FrameBreak::MissingEnd), framed("#v"),
          version.chopped(2)},
-        {"bytes after", EmulatorFault::brokenFrame("#v", EmulatorFault::FrameBreak::BytesAfterEnd), framed("#v"),
-         version + "XX"},
+        {"bytes after", EmulatorFault::brokenFrame("#v", EmulatorFault::FrameBreak::BytesAfterEnd),
+         framed("#v"), version + "XX"},
     };
     for (const Case &c : cases) {
         emu.addFault(c.fault);
@@ -248,7 +250,8 @@ TEST_F(DeviceEmulatorTest, TranscriptKeepsEveryRequestInOrderWithItsTime)
 
 TEST_F(DeviceEmulatorTest, RowsAddedByATestComeFirst)
 {
-    emu.addCommand(EmulatorCommand::onFrame("#v", [](EmulatorExchange &x) { x.sendFrame("#RMINE/" + x.request.rest); }));
+    emu.addCommand(
+        EmulatorCommand::onFrame("#v", [](EmulatorExchange &x) { x.sendFrame("#RMINE/" + x.request.rest); }));
     EXPECT_EQ(exchange(framed("#v")), framed("#RMINE/"));
     EXPECT_EQ(emu.transcript().last().row, "#v");
 
@@ -261,7 +264,7 @@ TEST_F(DeviceEmulatorTest, RowsAddedByATestComeFirst)
 
 TEST(DeviceEmulatorPty, AnswersOnlyAtTheChosenSpeed)
 {
-    DeviceEmulator emu(DeviceEmulator::Options {false, 0, true});
+    DeviceEmulator emu(DeviceEmulator::Options{false, 0, true});
     ASSERT_FALSE(emu.ptyPath().isEmpty());
     emu.setAnswerSpeed(115200);
     {
@@ -293,4 +296,24 @@ TEST(DeviceEmulatorPty, AnswersOnlyAtTheChosenSpeed)
     PtyClient next(again, B115200);
     next.send("\x05");
     EXPECT_EQ(next.readUntil("\x65"), "\x65");
+}
+
+TEST(DeviceEmulatorPty, ServesQSerialPortAtItsSpeed)
+{
+    DeviceEmulator emu(DeviceEmulator::Options{false, 0, true});
+    emu.setAnswerSpeed(115200);
+    for (const int baud : {9600, 115200}) {
+        QSerialPort port(emu.ptyPath());
+        port.setBaudRate(baud);
+        ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
+        port.setBaudRate(baud);
+        const int before = static_cast<int>(emu.transcript().size());
+        port.write(QByteArray(1, emulator::DLE));
+        ASSERT_TRUE(port.waitForBytesWritten(10000));
+        ASSERT_TRUE(emu.waitForRequests(before + 1));
+        ASSERT_TRUE(emu.waitForIdle());
+        port.waitForReadyRead(baud == 115200 ? 10000 : 50);
+        EXPECT_EQ(port.readAll(), baud == 115200 ? QByteArray("\x74") : QByteArray()) << baud;
+        EXPECT_EQ(emu.transcript().last().speed, baud);
+    }
 }
