@@ -88,15 +88,15 @@ const EmulatorCommand *EmulatorCommandTable::find(const EmulatorRequest &request
     return nullptr;
 }
 
-static std::map<std::string, EmulatorCommandTable::Fill> &areas()
+static std::multimap<std::string, EmulatorCommandTable::Fill> &areas()
 {
-    static std::map<std::string, EmulatorCommandTable::Fill> registry;
+    static std::multimap<std::string, EmulatorCommandTable::Fill> registry;
     return registry;
 }
 
 bool EmulatorCommandTable::registerArea(const char *area, Fill fill)
 {
-    areas()[area] = fill;
+    areas().emplace(area, fill);
     return true;
 }
 

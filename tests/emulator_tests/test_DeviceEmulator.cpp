@@ -30,6 +30,7 @@ protected:
     char status(char query)
     {
         const QByteArray answer = exchange(QByteArray(1, query), QByteArray());
+        EXPECT_EQ(answer.size(), 1) << "a status query is answered by exactly one byte";
         return answer.isEmpty() ? char(0) : answer[0];
     }
 
@@ -137,12 +138,12 @@ TEST_F(DeviceEmulatorTest, PacketWithWrongCheckIsRecordedAndNotExecuted)
 TEST_F(DeviceEmulatorTest, InvalidStatusAnswersAreUsedUpBeforeTheRealOne)
 {
     emu.withState([](EmulatorState &s) {
-        s.dleQueue = {"\x7C", "\x00", "\xFF"};
+        s.dleQueue = {"\x7C", QByteArray(1, '\0'), "\xFF"};
         s.enqFixed = QByteArray(1, emulator::ACK); // a cash register
         s.dleExtraBits = 0x08;
     });
     EXPECT_EQ(status(emulator::DLE), '\x7C');
-    EXPECT_EQ(status(emulator::DLE), '\x00');
+    EXPECT_EQ(exchange(QByteArray(1, emulator::DLE), {}), QByteArray(1, '\0')); // a byte, not silence
     EXPECT_EQ(status(emulator::DLE), '\xFF');
     EXPECT_EQ(status(emulator::DLE), '\x7C'); // on-line with bit 3 set
     EXPECT_EQ(status(emulator::ENQ), emulator::ACK);
@@ -153,6 +154,7 @@ TEST_F(DeviceEmulatorTest, FaultsShowOnTheWire)
 {
     const QByteArray version = framed("#RQLM-EMU/1.00", false);
     const QByteArray channel = framed("50$IPC1\r");
+    const QByteArray garbage("\x00zz\x1bQ", 5);
     QByteArray wrongCheck = channel;
     wrongCheck.replace(channel.size() - 4, 2, "E2"); // B8 ^ 5A
 
@@ -163,7 +165,7 @@ TEST_F(DeviceEmulatorTest, FaultsShowOnTheWire)
         QByteArray onWire;
     } cases[] = {
         {"silence", EmulatorFault::silence("#v"), framed("#v"), ""},
-        {"garbage", EmulatorFault::garbageBefore("#v", "\x00zz\x1bQ"), framed("#v"), "\x00zz\x1bQ" + version},
+        {"garbage", EmulatorFault::garbageBefore("#v", garbage), framed("#v"), garbage + version},
         {"replaced", EmulatorFault::replaceAnswer("*", "\x15\x15"), "\x05", "\x15\x15"},
         {"bad check", EmulatorFault::badCheck("50$i"), framed("50$i"), wrongCheck},
         {"no start", EmulatorFault::brokenFrame("#v", EmulatorFault::FrameBreak::MissingStart), framed("#v"),
@@ -221,6 +223,13 @@ TEST_F(DeviceEmulatorTest, ConnectionDroppedMidAnswerAndANewOneServed)
     client = std::make_unique<TcpClient>(emu.tcpPort());
     ASSERT_TRUE(client->connected());
     ASSERT_TRUE(emu.waitForConnections(2));
+    EXPECT_EQ(exchange(framed("#v")), framed("#RQLM-EMU/1.00", false));
+
+    // Switched off: every connection goes, and the next one is served again.
+    emu.dropConnections();
+    EXPECT_TRUE(client->waitForDisconnect());
+    client = std::make_unique<TcpClient>(emu.tcpPort());
+    ASSERT_TRUE(client->connected());
     EXPECT_EQ(exchange(framed("#v")), framed("#RQLM-EMU/1.00", false));
 }
 
