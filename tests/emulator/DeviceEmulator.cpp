@@ -394,6 +394,7 @@ public:
             if (!m_server->listen(QHostAddress::LocalHost, options.tcpPort))
                 return false;
             connect(m_server, &QTcpServer::newConnection, this, [this] { acceptConnections(); });
+            std::lock_guard lock(m_owner->m_mutex);
             m_owner->m_port = m_server->serverPort();
         }
         if (options.pty && openPty().isEmpty())
@@ -404,12 +405,18 @@ public:
     void stop()
     {
         closePty(true);
+        std::vector<Channel *> all;
         for (auto &ch : m_channels)
-            if (ch->socket) {
-                ch->socket->disconnect(this);
-                ch->socket->abort();
-                delete ch->socket;
+            all.push_back(ch.get());
+        for (Channel *c : all) {
+            if (c->kind == EmulatorChannel::Pty) {
+                destroyPty(c); // one whose queued close has not run yet
+            } else {
+                c->socket->disconnect(this);
+                c->socket->abort();
+                delete c->socket;
             }
+        }
         m_channels.clear();
         delete m_server;
         m_server = nullptr;
@@ -444,7 +451,9 @@ public:
         m_pty = c;
         m_channels.push_back(std::move(ch));
 
-        const QString path = QString::fromLocal8Bit(ptsname(master));
+        char name[128] = {};
+        ptsname_r(master, name, sizeof name);
+        const QString path = QString::fromLocal8Bit(name);
         std::lock_guard lock(m_owner->m_mutex);
         m_owner->m_ptyPath = path;
         return path;
@@ -468,19 +477,24 @@ public:
             std::lock_guard lock(m_owner->m_mutex);
             m_owner->m_ptyPath.clear();
         }
-        auto destroy = [this, c] {
-            delete c->readNotifier; // notifiers go before their descriptor
-            delete c->writeNotifier;
-            delete c->frameTimer;
-            delete c->sendTimer;
-            ::close(c->masterFd);
-            ::close(c->slaveFd);
-            eraseChannel(c);
-        };
         if (now)
-            destroy();
+            destroyPty(c);
         else
-            QMetaObject::invokeMethod(this, destroy, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, c] { destroyPty(c); }, Qt::QueuedConnection);
+    }
+
+    void destroyPty(Channel *c)
+    {
+        if (!contains(c))
+            return;
+        delete c->readNotifier; // notifiers go before their descriptor
+        delete c->writeNotifier;
+        delete c->frameTimer;
+        delete c->sendTimer;
+        ::close(c->masterFd);
+        ::close(c->slaveFd);
+        eraseChannel(c);
     }
 
     int ptySpeed() const { return m_pty ? speedOfPty(m_pty->slaveFd) : -1; }

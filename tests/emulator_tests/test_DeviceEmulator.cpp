@@ -2,6 +2,7 @@
 #include "DeviceEmulator.h"
 #include "EmulatorClients.h"
 
+#include <QDir>
 #include <QSerialPort>
 #include <gtest/gtest.h>
 
@@ -325,4 +326,31 @@ TEST(DeviceEmulatorPty, ServesQSerialPortAtItsSpeed)
         EXPECT_EQ(port.readAll(), baud == 115200 ? QByteArray("\x74") : QByteArray()) << baud;
         EXPECT_EQ(emu.transcript().last().speed, baud);
     }
+}
+
+static int openDescriptors()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+TEST(DeviceEmulatorPty, LeavesNoDescriptorsBehind)
+{
+    {
+        DeviceEmulator warmUp;
+    } // Qt's own descriptors of the first event loop stay for the process
+    const int before = openDescriptors();
+    for (int i = 0; i < 3; ++i) {
+        DeviceEmulator emu;
+        emu.addFault(EmulatorFault::dropMidAnswer("ENQ", 0, 1));
+        {
+            PtyClient pty(emu.ptyPath(), B9600);
+            pty.send("\x05");
+            EXPECT_TRUE(pty.hungUp());
+        }
+        emu.reopenPty(); // dropped pty closed later, a new one open at the end
+        TcpClient tcp(emu.tcpPort());
+        EXPECT_TRUE(emu.waitForConnections(1));
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
