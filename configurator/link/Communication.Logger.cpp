@@ -1,5 +1,7 @@
 #include "Communication.Logger.h"
 
+#include "Common.Conversions.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -78,8 +80,8 @@ QByteArray MaskSecretFields(const QByteArray &Packet, const QList<TSecretField> 
 
 QString GetLogFileName(const QString &LogFolder, const QString &PortName)
 {
-    QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz"));
-    time.replace(QLatin1Char(':'), QChar(0x00B7));
+    const QString time = TConverter::DateTimeStrToFileNameStr(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz")));
     QString name = LogFolder + ProgramName() + QLatin1Char(' ') + time;
     if (!PortName.isEmpty())
         name += QStringLiteral(" [") + PortName + QLatin1Char(']');
