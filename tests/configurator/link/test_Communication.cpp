@@ -241,7 +241,11 @@ TEST_P(LinkTest, OpenDropsWhatWasQueuedWhileClosed)
     QByteArray got;
     ASSERT_TRUE(FLink->Read(got, {ESC_BS}));
     EXPECT_EQ(received, frame("new"));
-    QCoreApplication::sendPostedEvents(&receiver);
+    // The event is posted just after the chunk is appended, so it may still be on its way.
+    for (int i = 0; i < 2000 && receiver.events == 0; ++i) {
+        QCoreApplication::sendPostedEvents(&receiver);
+        std::this_thread::sleep_for(5ms);
+    }
     EXPECT_GE(receiver.events, 1);
 }
 
