@@ -8,9 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringEncoder>
-#include <QUrlQuery>
-
-#include <zip.h>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -18,23 +16,14 @@ const QString LOG_DATE_TIME_FORMAT = QStringLiteral("'['yyyy-MM-dd HH:mm:ss,zzz'
 const QString LOG_DATE_TIME_SPACES = QString(26, QLatin1Char(' '));
 
 QString rstrVersion = QStringLiteral("Wersja");
-QString rstrCheckAttachement = QStringLiteral("Spakowany plik w załączniku.");
 
 TLogger *Logger = nullptr;
-
-std::function<bool(const QUrl &)> LogOpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 
 namespace {
 
 QString ProgramName()
 {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
-
-QString ProgramVersion()
-{
-    return QStringLiteral(HALVOR_VERSION) + (sizeof(void *) == 8 ? QStringLiteral(" (64bit)")
-                                                                 : QStringLiteral(" (32bit)"));
+    return QFileInfo(GetProgramFileName()).completeBaseName();
 }
 
 QByteArray ToUtf16LE(const QString &text)
@@ -94,7 +83,7 @@ TLogger::TLogger(const QString &AFileName) : FileName(AFileName), Stream(AFileNa
     if (!QDir().mkpath(info.absolutePath()) ||
         !Stream.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Stream.errorString()));
-    Log(ProgramName() + QStringLiteral(". ") + rstrVersion + QLatin1Char(' ') + ProgramVersion(), lfDateAndTime);
+    Log(ProgramName() + QStringLiteral(". ") + rstrVersion + QLatin1Char(' ') + GetAppVersion(), lfDateAndTime);
 }
 
 TLogger::~TLogger() = default;
@@ -122,7 +111,7 @@ void TLogger::Log(const QString &Text, TLoggerFlag Flag)
 
 void TLogger::Show()
 {
-    LogOpenUrl(QUrl::fromLocalFile(FileName));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
 }
 
 QString TLogger::Send()
@@ -130,16 +119,10 @@ QString TLogger::Send()
     const QFileInfo info(FileName);
     const QString zipName = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".zip");
     {
-        std::lock_guard lock(CriticalSection); // no line is half written while the copy is packed
-        CompressLogFile(FileName, zipName);
+        std::lock_guard lock(CriticalSection); // no line is half written while the file is packed
+        CompressFile(FileName, zipName);
     }
-    LogOpenUrl(QUrl::fromLocalFile(info.absolutePath()));
-    QUrl mail(QStringLiteral("mailto:"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("subject"), QFileInfo(zipName).fileName());
-    query.addQueryItem(QStringLiteral("body"), rstrCheckAttachement);
-    mail.setQuery(query);
-    LogOpenUrl(mail);
+    EMailSent(QFileInfo(zipName).fileName(), rstrCheckAttachement, QString(), {zipName});
     return zipName;
 }
 
@@ -188,33 +171,4 @@ void DeleteOldLogs()
 {
     if (Logger)
         Logger->DeleteOldLogs();
-}
-
-void CompressLogFile(const QString &FileName, const QString &ZipFileName)
-{
-    QFile source(FileName);
-    if (!source.open(QIODevice::ReadOnly))
-        throw EFCreateError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, source.errorString()));
-    const QByteArray data = source.readAll();
-    const QByteArray zipPath = QFile::encodeName(ZipFileName);
-    zipFile zip = zipOpen64(zipPath.constData(), APPEND_STATUS_CREATE);
-    if (!zip)
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\".").arg(ZipFileName));
-    const QDateTime now = QDateTime::currentDateTime();
-    zip_fileinfo fileInfo{};
-    fileInfo.tmz_date.tm_sec = uInt(now.time().second());
-    fileInfo.tmz_date.tm_min = uInt(now.time().minute());
-    fileInfo.tmz_date.tm_hour = uInt(now.time().hour());
-    fileInfo.tmz_date.tm_mday = uInt(now.date().day());
-    fileInfo.tmz_date.tm_mon = uInt(now.date().month() - 1);
-    fileInfo.tmz_date.tm_year = uInt(now.date().year());
-    const QByteArray entry = QFileInfo(FileName).fileName().toUtf8();
-    bool ok = zipOpenNewFileInZip4_64(zip, entry.constData(), &fileInfo, nullptr, 0, nullptr, 0, nullptr,
-                                      Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                      Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1 << 11 /* UTF-8 name */, 1) == ZIP_OK;
-    ok = ok && zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) == ZIP_OK;
-    ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
-    ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-    if (!ok)
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\".").arg(ZipFileName));
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "Common.Exception.h"
+#include "Common.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QString>
-#include <QUrl>
 
-#include <functional>
 #include <mutex>
 
 // The link log: one UTF-16LE text file (no byte-order mark, CR LF line ends) per run, in which the link
@@ -26,9 +25,8 @@ extern const QString LOG_DATE_TIME_FORMAT;
 extern const QString LOG_DATE_TIME_SPACES;
 
 extern QString rstrVersion;
-extern QString rstrCheckAttachement;
 
-HALVOR_DECLARE_EXCEPTION(EFCreateError, Exception);
+// A line that could not be written to the log file.
 HALVOR_DECLARE_EXCEPTION(EWriteError, Exception);
 
 // A field of a packet whose bytes the log must not show (a password, a key): Length bytes from Offset.
@@ -47,7 +45,8 @@ QString GetLogFileName(const QString &LogFolder, const QString &PortName);
 
 class TLogger {
 public:
-    // Creates the folder and the file (emptying an existing one) and writes the first line.
+    // Creates the folder and the file (emptying an existing one) and writes the first line. Raises
+    // EFCreateError.
     explicit TLogger(const QString &AFileName);
     ~TLogger();
     TLogger(const TLogger &) = delete;
@@ -60,8 +59,8 @@ public:
 
     // Opens the log file in the system's text viewer.
     void Show();
-    // Packs the log into a zip archive beside it and prepares an e-mail for it: opens the archive's folder
-    // (so the user can attach it) and a new message with the subject and body set. Returns the archive's name.
+    // Packs the log into a zip archive beside it and offers it by e-mail (EMailSent). Returns the archive's
+    // name.
     QString Send();
     // Empties the log file; logging goes on into the emptied file.
     void Clear();
@@ -85,10 +84,3 @@ void ShowLog();
 QString SendLog();
 void ClearLog();
 void DeleteOldLogs();
-
-// How Show and Send hand a file, folder or mailto URL to the desktop. Replaceable (tests, other platforms).
-extern std::function<bool(const QUrl &)> LogOpenUrl;
-
-// Creates (or overwrites) the zip archive ZipFileName holding the one file FileName, DEFLATE-compressed,
-// under its name without folder. Raises EFCreateError when it cannot.
-void CompressLogFile(const QString &FileName, const QString &ZipFileName);

@@ -3,14 +3,18 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <unzip.h>
+
+#include <functional>
 
 #include <thread>
 
@@ -21,6 +25,28 @@ QString readLog(const QString &fileName)
     return QStringDecoder(QStringDecoder::Utf16LE)(testsupport::readFile(fileName));
 }
 
+// Stands in for the desktop: records every URL that would be opened, and every notice shown.
+class DesktopRecorder : public QObject {
+    Q_OBJECT
+public:
+    DesktopRecorder()
+    {
+        for (const char *scheme : {"file", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+        TDialog::SetShowInfoHook([this](const QString &info) { Notices << info; });
+    }
+    ~DesktopRecorder() override
+    {
+        for (const char *scheme : {"file", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        TDialog::SetShowInfoHook({});
+    }
+    QList<QUrl> Opened;
+    QStringList Notices;
+public slots:
+    void open(const QUrl &url) { Opened << url; }
+};
+
 const QString Stamp = QStringLiteral(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3}\] )");
 
 class LoggerTest : public ::testing::Test {
@@ -29,19 +55,18 @@ protected:
     {
         delete Logger;
         Logger = nullptr;
-        LogOpenUrl = SavedOpener;
     }
     QString folder() const { return Dir.path() + QStringLiteral("/Logi/"); }
 
     QTemporaryDir Dir;
-    std::function<bool(const QUrl &)> SavedOpener = LogOpenUrl;
+    DesktopRecorder Desktop;
 };
 
 } // namespace
 
 TEST(LogFileName, NamesTheProgramTheTimeAndThePort)
 {
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    const QString program = QFileInfo(GetProgramFileName()).completeBaseName();
     const QString time = QStringLiteral(R"(\d{4}-\d\d-\d\d \d\d·\d\d·\d\d,\d{3})");
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^/x/") + program + ' ' + time + QStringLiteral(R"(\.log$)"))
                     .match(GetLogFileName(QStringLiteral("/x/"), QString()))
@@ -68,7 +93,7 @@ TEST_F(LoggerTest, WritesUtf16LinesInTheirThreeForms)
     ASSERT_GE(raw.size(), 2);
     EXPECT_NE(raw.left(2), QByteArray("\xff\xfe", 2)) << "no byte-order mark";
     const QString text = readLog(name);
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    const QString program = QFileInfo(GetProgramFileName()).completeBaseName();
     const QRegularExpression expected(
         QStringLiteral("^") + Stamp + QRegularExpression::escape(program + QStringLiteral(". Wersja ")) +
         QStringLiteral(R"(\S+ \((32|64)bit\)\r\n)") + Stamp +
@@ -108,13 +133,11 @@ TEST_F(LoggerTest, CannotCreateRaises)
 
 TEST_F(LoggerTest, HelpersDoNothingWithoutALog)
 {
-    int opened = 0;
-    LogOpenUrl = [&](const QUrl &) { return ++opened, true; };
     ShowLog();
     EXPECT_TRUE(SendLog().isEmpty());
     ClearLog();
     DeleteOldLogs();
-    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(Desktop.Opened.isEmpty());
 }
 
 TEST_F(LoggerTest, ClearEmptiesAndLoggingGoesOn)
@@ -128,7 +151,7 @@ TEST_F(LoggerTest, ClearEmptiesAndLoggingGoesOn)
 
 TEST_F(LoggerTest, DeleteOldLogsKeepsTheCurrentAndForeignFiles)
 {
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    const QString program = QFileInfo(GetProgramFileName()).completeBaseName();
     const QString old1 = folder() + program + QStringLiteral(" 2020-01-01 10·00·00,000.log");
     const QString old2 = folder() + program + QStringLiteral(" 2020-01-02 10·00·00,000 [COM1].log");
     const QString foreign = folder() + QStringLiteral("notes.log");
@@ -144,8 +167,7 @@ TEST_F(LoggerTest, DeleteOldLogsKeepsTheCurrentAndForeignFiles)
 
 TEST_F(LoggerTest, ShowAndSendHandTheFilesToTheDesktop)
 {
-    QList<QUrl> opened;
-    LogOpenUrl = [&](const QUrl &url) { return opened << url, true; };
+    const QList<QUrl> &opened = Desktop.Opened;
     Logger = new TLogger(folder() + QStringLiteral("s.log"));
     Log(QStringLiteral("ąęł line"));
 
@@ -159,6 +181,9 @@ TEST_F(LoggerTest, ShowAndSendHandTheFilesToTheDesktop)
     EXPECT_EQ(QDir(opened[1].toLocalFile()), QDir(folder()));
     EXPECT_EQ(opened[2].scheme(), QStringLiteral("mailto"));
     EXPECT_TRUE(opened[2].query(QUrl::FullyDecoded).contains(QStringLiteral("Spakowany plik w załączniku.")));
+    ASSERT_EQ(Desktop.Notices.size(), 1); // how to attach the file, naming its folder
+    EXPECT_TRUE(Desktop.Notices[0].contains(QDir::toNativeSeparators(QFileInfo(zipName).absolutePath())) ||
+                Desktop.Notices[0].contains(QFileInfo(zipName).absolutePath()));
 
     unzFile zip = unzOpen64(QFile::encodeName(zipName).constData());
     ASSERT_NE(zip, nullptr);
@@ -193,3 +218,5 @@ TEST(LogMasking, SecretFieldsAreHidden)
         EXPECT_EQ(MaskSecretFields(c.packet, c.fields), c.logged);
     }
 }
+
+#include "test_Logger.moc"
