@@ -1,6 +1,7 @@
 #include "Communication.h"
 
 #include "Common.Conversions.h"
+#include "Communication.Config.Utils.h"
 
 #include <QRegularExpression>
 #include <QSerialPortInfo>
@@ -28,25 +29,6 @@ TCommunication *PC1Communication = nullptr;
 
 namespace {
 
-// Temporary reader of the configuration string, until the shared getters are in.
-QString ExtractedValue(const QString &ConfigString, const QString &Key, const QString &Default)
-{
-    const qsizetype at = ConfigString.indexOf(Key + QLatin1Char('='));
-    if (at < 0)
-        return Default;
-    const qsizetype from = at + Key.size() + 1;
-    qsizetype to = from;
-    while (to < ConfigString.size() && ConfigString[to] != u';' && ConfigString[to] != u'|' &&
-           ConfigString[to] != QChar(0))
-        ++to;
-    const QString value = ConfigString.mid(from, to - from).trimmed();
-    return value.isEmpty() ? Default : value;
-}
-int ExtractedInt(const QString &cs, const QString &key, const QString &def)
-{
-    return ExtractedValue(cs, key, def).toInt();
-}
-
 // Replaces the "%s" and "%d" placeholders of a message, in order, with the arguments.
 QString Format(QString Text, const QStringList &Args)
 {
@@ -71,38 +53,18 @@ QString BytesCount(qsizetype Count)
 TSerialSettings SerialSettingsOf(const QString &cs)
 {
     TSerialSettings s;
-    s.PortName = ExtractedValue(cs, QStringLiteral("PortName"), QStringLiteral("COM1"));
-    static const int speeds[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
-                                 19200, 38400, 56000, 57600, 115200, 128000, 256000};
-    const int speed = ExtractedInt(cs, QStringLiteral("Speed"), QStringLiteral("57600"));
-    s.BaudRate = std::find(std::begin(speeds), std::end(speeds), speed) != std::end(speeds) ? speed : 57600;
-    switch (ExtractedInt(cs, QStringLiteral("DataBits"), QStringLiteral("8"))) {
-    case 5: s.DataBits = QSerialPort::Data5; break;
-    case 6: s.DataBits = QSerialPort::Data6; break;
-    case 7: s.DataBits = QSerialPort::Data7; break;
-    default: s.DataBits = QSerialPort::Data8; break;
-    }
-    switch (ExtractedInt(cs, QStringLiteral("StopBits"), QStringLiteral("1"))) {
-    case 1: s.StopBits = QSerialPort::OneStop; break;
-    case 2: s.StopBits = QSerialPort::TwoStop; break;
-    default: s.StopBits = QSerialPort::OneAndHalfStop; break;
-    }
-    const QString parity = ExtractedValue(cs, QStringLiteral("Parity"), QStringLiteral("N"));
-    s.Parity = parity == u"O"   ? QSerialPort::OddParity
-               : parity == u"E" ? QSerialPort::EvenParity
-               : parity == u"M" ? QSerialPort::MarkParity
-               : parity == u"S" ? QSerialPort::SpaceParity
-                                : QSerialPort::NoParity;
-    const QString flow = ExtractedValue(cs, QStringLiteral("FlowControl"), QStringLiteral("N"));
-    s.FlowControl = flow.startsWith(u'H')   ? QSerialPort::HardwareControl
-                    : flow.startsWith(u'X') ? QSerialPort::SoftwareControl
-                                            : QSerialPort::NoFlowControl;
+    s.PortName = ExtractedCOMPortName(cs);
+    s.BaudRate = ExtractedCOMPortSpeed(cs);
+    s.DataBits = ExtractedCOMPortDataBits(cs);
+    s.StopBits = ExtractedCOMPortStopBits(cs);
+    s.Parity = ExtractedCOMPortParity(cs);
+    s.FlowControl = ExtractedCOMPortFlowControl(cs);
     return s;
 }
 
 bool IsTCPIP(const QString &cs)
 {
-    return ExtractedValue(cs, QStringLiteral("PortName"), QStringLiteral("TCP/IP")) == u"TCP/IP";
+    return GetConnectionType(cs) == ctTCPIP;
 }
 
 } // namespace
@@ -126,9 +88,7 @@ TCommunication::~TCommunication()
 void TCommunication::SetConfigString(const QString &Value)
 {
     FConfigString = Value;
-    FLoggedBytesCount = ExtractedValue(Value, QStringLiteral("DecreaseLogSize"), QStringLiteral("1")) == u"1"
-                            ? 1024
-                            : std::numeric_limits<int>::max();
+    FLoggedBytesCount = ExtractedDecreaseLogSize(Value) ? 1024 : std::numeric_limits<int>::max();
 }
 
 bool TCommunication::Open()
@@ -136,19 +96,18 @@ bool TCommunication::Open()
     ReleaseThread();
     QString error;
     if (IsTCPIP(FConfigString)) {
-        const QString host = ExtractedValue(FConfigString, QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
-        const int port = ExtractedInt(FConfigString, QStringLiteral("Port"), QStringLiteral("5000"));
+        const QString host = ExtractedTCPIPHost(FConfigString);
+        const int port = ExtractedTCPIPPort(FConfigString);
         if (port < 0 || port > 65535)
             throw ERangeError(rstrRangeError);
-        const int connectionTimeout =
-            ExtractedInt(FConfigString, QStringLiteral("ConnectionTimeout"), QStringLiteral("1000"));
+        const int connectionTimeout = ExtractedTCPIPConnectionTimeout(FConfigString);
         auto thread = std::make_unique<TTCPIPCommunicationThread>(&FReadBuffer, FReceiver, &FSendBuffer, host,
                                                                   port, connectionTimeout);
         if (!thread->OpenDevice(error))
             throw ETCPIPConnectError(error);
         FCommunicationThread = std::move(thread);
         FKind = ckTCPIP;
-        FTimeout = ExtractedInt(FConfigString, QStringLiteral("TCPIPTimeout"), QStringLiteral("1000"));
+        FTimeout = ExtractedTCPIPTimeout(FConfigString);
         Log(Format(rstrTCPIPIsConnected, {QString::number(port), host}));
     } else {
         const TSerialSettings settings = SerialSettingsOf(FConfigString);
@@ -157,7 +116,7 @@ bool TCommunication::Open()
             throw ECanNotOpenCOMPort(Format(rstrCOMPortIsNotOpen, {settings.PortName}));
         FCommunicationThread = std::move(thread);
         FKind = ckCOMPort;
-        FTimeout = ExtractedInt(FConfigString, QStringLiteral("ReadTimeout"), QStringLiteral("1000"));
+        FTimeout = ExtractedCOMPortReadTimeout(FConfigString);
         Log(Format(rstrCOMPortIsOpen, {FConfigString}));
     }
     return true;
