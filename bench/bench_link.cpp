@@ -42,15 +42,15 @@ DeviceEmulator &Emulator()
 QString TcpConfig()
 {
     return BuildTCPIPConfigString(QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"), Emulator().tcpPort(),
-                                  5000, 5000, 500, 0, QString(), 1, 0, QString(), 0, QStringLiteral("Mazovia"),
-                                  QStringLiteral("Mazovia"));
+                                  5000, 5000, 500, 0, QString(), 1, 0, QString(), 0,
+                                  QStringLiteral("Mazovia"), QStringLiteral("Mazovia"));
 }
 
 QString PtyConfig()
 {
-    return BuildRS232ConfigString(Emulator().ptyPath(), 8, 115200, QStringLiteral("N"), 1, QStringLiteral("N"),
-                                  5000, 1000, 500, 0, QString(), 1, 0, QString(), 0, QStringLiteral("Mazovia"),
-                                  QStringLiteral("Mazovia"));
+    return BuildRS232ConfigString(Emulator().ptyPath(), 8, 115200, QStringLiteral("N"), 1,
+                                  QStringLiteral("N"), 5000, 1000, 500, 0, QString(), 1, 0, QString(), 0,
+                                  QStringLiteral("Mazovia"), QStringLiteral("Mazovia"));
 }
 
 void LinkRoundTrip(benchmark::State &state, const QString &config)

@@ -41,7 +41,8 @@ QByteArray MaskSecretFields(const QByteArray &Packet, const QList<TSecretField> 
     QList<TSecretField> fields;
     for (TSecretField f : Fields) {
         const qsizetype from = std::clamp<qsizetype>(f.Offset, 0, Packet.size());
-        const qsizetype to = std::clamp<qsizetype>(f.Offset + std::max<qsizetype>(f.Length, 0), 0, Packet.size());
+        const qsizetype to =
+            std::clamp<qsizetype>(f.Offset + std::max<qsizetype>(f.Length, 0), 0, Packet.size());
         if (to > from)
             fields.append({from, to - from});
     }
@@ -51,8 +52,7 @@ QByteArray MaskSecretFields(const QByteArray &Packet, const QList<TSecretField> 
     QList<TSecretField> merged;
     for (const TSecretField &f : fields) {
         if (!merged.isEmpty() && f.Offset <= merged.last().Offset + merged.last().Length)
-            merged.last().Length =
-                std::max(merged.last().Length, f.Offset + f.Length - merged.last().Offset);
+            merged.last().Length = std::max(merged.last().Length, f.Offset + f.Length - merged.last().Offset);
         else
             merged.append(f);
     }
@@ -82,8 +82,10 @@ TLogger::TLogger(const QString &AFileName) : FileName(AFileName), Stream(AFileNa
     const QFileInfo info(FileName);
     if (!QDir().mkpath(info.absolutePath()) ||
         !Stream.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Stream.errorString()));
-    Log(ProgramName() + QStringLiteral(". ") + rstrVersion + QLatin1Char(' ') + GetAppVersion(), lfDateAndTime);
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Stream.errorString()));
+    Log(ProgramName() + QStringLiteral(". ") + rstrVersion + QLatin1Char(' ') + GetAppVersion(),
+        lfDateAndTime);
 }
 
 TLogger::~TLogger() = default;
@@ -117,7 +119,8 @@ void TLogger::Show()
 QString TLogger::Send()
 {
     const QFileInfo info(FileName);
-    const QString zipName = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".zip");
+    const QString zipName =
+        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".zip");
     {
         std::lock_guard lock(CriticalSection); // no line is half written while the file is packed
         CompressFile(FileName, zipName);

@@ -219,19 +219,20 @@ bool TCPortCommunicationThread::OpenInThread(QString &Error)
         FComPort->setDataTerminalReady(true);
     }
     WatchDevice(FComPort);
-    QObject::connect(FComPort, &QSerialPort::errorOccurred, FComPort, [this](QSerialPort::SerialPortError error) {
-        switch (error) {
-        case QSerialPort::ResourceError:
-        case QSerialPort::ReadError:
-        case QSerialPort::WriteError:
-        case QSerialPort::DeviceNotFoundError:
-        case QSerialPort::UnknownError:
-            MarkLost(FComPort->errorString());
-            break;
-        default: // time-outs, settings the port does not support: the port stays usable
-            break;
-        }
-    });
+    QObject::connect(FComPort, &QSerialPort::errorOccurred, FComPort,
+                     [this](QSerialPort::SerialPortError error) {
+                         switch (error) {
+                         case QSerialPort::ResourceError:
+                         case QSerialPort::ReadError:
+                         case QSerialPort::WriteError:
+                         case QSerialPort::DeviceNotFoundError:
+                         case QSerialPort::UnknownError:
+                             MarkLost(FComPort->errorString());
+                             break;
+                         default: // time-outs, settings the port does not support: the port stays usable
+                             break;
+                         }
+                     });
     return true;
 }
 

@@ -83,6 +83,8 @@ class TTCPIPCommunicationThread : public TCommunicationThread {
 public:
     TTCPIPCommunicationThread(TIOBuffer *AReadBuffer, QObject *AReceiver, TIOBuffer *ASendBuffer,
                               const QString &AHost, int APort, int AConnectionTimeout);
+    // Stops the thread while this object's overrides still exist.
+    ~TTCPIPCommunicationThread() override { CloseDevice(); }
     QString Host() const { return FHost; }
     int Port() const { return FPort; }
 
@@ -113,6 +115,7 @@ class TCPortCommunicationThread : public TCommunicationThread {
 public:
     TCPortCommunicationThread(TIOBuffer *AReadBuffer, QObject *AReceiver, TIOBuffer *ASendBuffer,
                               const TSerialSettings &ASettings);
+    ~TCPortCommunicationThread() override { CloseDevice(); }
     QString PortName() const { return FSettings.PortName; }
 
 protected:

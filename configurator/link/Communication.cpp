@@ -15,7 +15,8 @@ QString rstrCOMPortIsOpen = QStringLiteral("Port szeregowy został otwarty. Para
 QString rstrCOMPortIsClosed = QStringLiteral("Port szeregowy %s został zamknięty");
 QString rstrTCPIPIsConnected = QStringLiteral("Nawiązano połączenie z portem %d hosta %s");
 QString rstrTCPIPIsDisconnected = QStringLiteral("Zakończono połączenie z portem %d hosta %s");
-QString rstrReadCountOfBytesTimeout = QStringLiteral("Błąd: nie powiodło się odczytanie %d b, w czasie %d ms");
+QString rstrReadCountOfBytesTimeout =
+    QStringLiteral("Błąd: nie powiodło się odczytanie %d b, w czasie %d ms");
 QString rstrReadToTerminatorTimeout =
     QStringLiteral("Błąd: nie powiodło się odczytanie danych kończących się \"%s\", w czasie %d ms");
 QString rstrOr = QStringLiteral(" lub ");
@@ -111,7 +112,8 @@ bool TCommunication::Open()
         Log(Format(rstrTCPIPIsConnected, {QString::number(port), host}));
     } else {
         const TSerialSettings settings = SerialSettingsOf(FConfigString);
-        auto thread = std::make_unique<TCPortCommunicationThread>(&FReadBuffer, FReceiver, &FSendBuffer, settings);
+        auto thread =
+            std::make_unique<TCPortCommunicationThread>(&FReadBuffer, FReceiver, &FSendBuffer, settings);
         if (!thread->OpenDevice(error))
             throw ECanNotOpenCOMPort(Format(rstrCOMPortIsNotOpen, {settings.PortName}));
         FCommunicationThread = std::move(thread);
@@ -221,8 +223,8 @@ void TCommunication::LogReceived(const QByteArray &Buffer)
     else if (Buffer.size() > FLoggedBytesCount)
         line += TConverter::StrToPrintable(Buffer.left(100)) + QStringLiteral(" < ") +
                 BytesCount(Buffer.size() - 200) + QStringLiteral(" not logged bytes > ") +
-                TConverter::StrToPrintable(Buffer.right(100)) + QStringLiteral(" (") + BytesCount(Buffer.size()) +
-                QStringLiteral(" bytes)");
+                TConverter::StrToPrintable(Buffer.right(100)) + QStringLiteral(" (") +
+                BytesCount(Buffer.size()) + QStringLiteral(" bytes)");
     else
         line += TConverter::StrToPrintable(Buffer) + QStringLiteral(" (") + BytesCount(Buffer.size()) +
                 QStringLiteral(" bytes)");
@@ -233,7 +235,8 @@ void TCommunication::LogLost()
 {
     const QString reason = FCommunicationThread->LostReason();
     if (auto *tcp = dynamic_cast<TTCPIPCommunicationThread *>(FCommunicationThread.get()))
-        Log(QStringLiteral("<- ") + Format(rstrTCPIPLost, {QString::number(tcp->Port()), tcp->Host(), reason}));
+        Log(QStringLiteral("<- ") +
+            Format(rstrTCPIPLost, {QString::number(tcp->Port()), tcp->Host(), reason}));
     else if (auto *serial = dynamic_cast<TCPortCommunicationThread *>(FCommunicationThread.get()))
         Log(QStringLiteral("<- ") + Format(rstrCOMPortLost, {serial->PortName(), reason}));
 }

@@ -34,7 +34,8 @@ inline QByteArray readFrame(int fd, int TimeoutMs = 20000, qsizetype Count = -1)
         if (::poll(&p, 1, TimeoutMs) <= 0)
             return {};
         char buf[4096];
-        const ssize_t n = ::read(fd, buf, Count > 0 ? std::min<qsizetype>(sizeof buf, Count - got.size()) : sizeof buf);
+        const ssize_t n =
+            ::read(fd, buf, Count > 0 ? std::min<qsizetype>(sizeof buf, Count - got.size()) : sizeof buf);
         if (n <= 0)
             return {};
         got.append(buf, n);

@@ -20,7 +20,10 @@ using namespace std::chrono_literals;
 namespace {
 
 const QByteArray ESC_BS("\x1b\\");
-QByteArray frame(const QByteArray &data) { return "\x1bP" + data + ESC_BS; }
+QByteArray frame(const QByteArray &data)
+{
+    return "\x1bP" + data + ESC_BS;
+}
 
 // Each test runs over TCP and over a pseudo-terminal, with a log in a temporary folder.
 class LinkTest : public ::testing::TestWithParam<const char *> {
@@ -88,7 +91,8 @@ TEST_P(LinkTest, ChunksHalfTheTimeOutApartDoNotTimeOut)
 {
     FPeer->Serve([](int &fd) {
         readFrame(fd);
-        for (const QByteArray &chunk : {QByteArray("\x1bP#R"), QByteArray("12;3"), QByteArray("4/"), ESC_BS}) {
+        for (const QByteArray &chunk :
+             {QByteArray("\x1bP#R"), QByteArray("12;3"), QByteArray("4/"), ESC_BS}) {
             sendAll(fd, chunk);
             std::this_thread::sleep_for(500ms);
         }
@@ -114,9 +118,10 @@ TEST_P(LinkTest, SilenceFailsAfterTheTimeOutAndIsLogged)
     EXPECT_TRUE(got.isEmpty());
     EXPECT_FALSE(link.Read(got, {ESC_BS, "\r"}));
     const QString log = LogText();
-    EXPECT_TRUE(log.contains(QStringLiteral("] <- Błąd: nie powiodło się odczytanie 5 b, w czasie 300 ms\r\n")));
-    EXPECT_TRUE(log.contains(QStringLiteral(
-        "] <- Błąd: nie powiodło się odczytanie danych kończących się \"<ESC>\\ lub <CR>\", w czasie 300 ms\r\n")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("] <- Błąd: nie powiodło się odczytanie 5 b, w czasie 300 ms\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("] <- Błąd: nie powiodło się odczytanie danych kończących się "
+                                            "\"<ESC>\\ lub <CR>\", w czasie 300 ms\r\n")));
 }
 
 // A dropped connection or a vanished port fails the waiting read at once instead of after its time-out.
@@ -187,8 +192,9 @@ TEST_P(LinkTest, LongReadsAreLoggedShortenedOnlyWithDecreaseLogSize)
         EXPECT_EQ(got, answer(1025));
         ASSERT_TRUE(link.Read(got, 1024));
         const QString log = LogText();
-        const QString shortened = QStringLiteral("<- F") + QString(98, 'x') + QStringLiteral("L < 825 not logged bytes > l") +
-                                  QString(98, 'x') + QStringLiteral("E (1 025 bytes)\r\n");
+        const QString shortened = QStringLiteral("<- F") + QString(98, 'x') +
+                                  QStringLiteral("L < 825 not logged bytes > l") + QString(98, 'x') +
+                                  QStringLiteral("E (1 025 bytes)\r\n");
         EXPECT_EQ(log.contains(shortened), decrease);
         EXPECT_EQ(log.contains(QStringLiteral("<- ") + QString::fromLatin1(answer(1025)) +
                                QStringLiteral(" (1 025 bytes)\r\n")),
@@ -231,7 +237,10 @@ TEST_P(LinkTest, OpenDropsWhatWasQueuedWhileClosed)
     });
     struct Receiver : QObject {
         int events = 0;
-        bool event(QEvent *e) override { return e->type() == CommunicationDataEventType ? ++events, true : false; }
+        bool event(QEvent *e) override
+        {
+            return e->type() == CommunicationDataEventType ? ++events, true : false;
+        }
     } receiver;
     FLink = std::make_unique<TCommunication>(&receiver);
     FLink->SetConfigString(FPeer->ConfigString(5000, true));
@@ -260,14 +269,16 @@ TEST(Link, OpenFailuresRaiseTheirExceptions)
         link.Open();
         ADD_FAILURE() << "no exception";
     } catch (const ECanNotOpenCOMPort &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Nie powiodło sie otwarcie portu szeregowego /dev/halvor-no-such-port."));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Nie powiodło sie otwarcie portu szeregowego /dev/halvor-no-such-port."));
     }
     int closedPort;
     {
         TcpPeer gone;
         closedPort = gone.Port();
     }
-    link.SetConfigString(QStringLiteral("PortName=TCP/IP;Host=127.0.0.1;Port=%1;ConnectionTimeout=5000;").arg(closedPort));
+    link.SetConfigString(
+        QStringLiteral("PortName=TCP/IP;Host=127.0.0.1;Port=%1;ConnectionTimeout=5000;").arg(closedPort));
     EXPECT_THROW(link.Open(), ETCPIPConnectError);
     link.SetConfigString(QStringLiteral("PortName=TCP/IP;Host=127.0.0.1;Port=65536;"));
     EXPECT_THROW(link.Open(), ERangeError);
@@ -330,7 +341,8 @@ TEST(LinkLending, NestedTakesShareOneOpenLinkAndOnlyTheOutermostCloses)
 
 TEST(LinkLending, AFailedOpenGivesTheLockBack)
 {
-    EXPECT_THROW(EnterCommunication(QStringLiteral("PortName=/dev/halvor-no-such-port;")), ECanNotOpenCOMPort);
+    EXPECT_THROW(EnterCommunication(QStringLiteral("PortName=/dev/halvor-no-such-port;")),
+                 ECanNotOpenCOMPort);
     bool taken = false;
     std::thread([&] {
         taken = PC1CriticalSection.try_lock();

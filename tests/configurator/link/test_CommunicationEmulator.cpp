@@ -20,11 +20,11 @@ protected:
     {
         if (Tcp())
             return BuildTCPIPConfigString(QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"),
-                                          FEmulator.tcpPort(), 5000, Timeout, 500, 1, QString(), 1, 0, QString(),
-                                          0, QStringLiteral("Mazovia"), QStringLiteral("Mazovia"));
-        return BuildRS232ConfigString(FEmulator.ptyPath(), 8, 115200, QStringLiteral("N"), 1, QStringLiteral("N"),
-                                      Timeout, 1000, 500, 1, QString(), 1, 0, QString(), 0,
-                                      QStringLiteral("Mazovia"), QStringLiteral("Mazovia"));
+                                          FEmulator.tcpPort(), 5000, Timeout, 500, 1, QString(), 1, 0,
+                                          QString(), 0, QStringLiteral("Mazovia"), QStringLiteral("Mazovia"));
+        return BuildRS232ConfigString(FEmulator.ptyPath(), 8, 115200, QStringLiteral("N"), 1,
+                                      QStringLiteral("N"), Timeout, 1000, 500, 1, QString(), 1, 0, QString(),
+                                      0, QStringLiteral("Mazovia"), QStringLiteral("Mazovia"));
     }
     TCommunication &Open(int Timeout)
     {

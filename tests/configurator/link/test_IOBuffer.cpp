@@ -10,7 +10,10 @@ const QByteArray ESC_P("\x1bP");
 const QByteArray ESC_BS("\x1b\\");
 const QByteArray DLE("\x10");
 
-QByteArray frame(const QByteArray &data) { return ESC_P + data + ESC_BS; }
+QByteArray frame(const QByteArray &data)
+{
+    return ESC_P + data + ESC_BS;
+}
 
 // Takes every unit the send side would hand to the port, in order.
 QList<QByteArray> drainUnits(TIOBuffer &buffer)

@@ -68,10 +68,12 @@ TEST(LogFileName, NamesTheProgramTheTimeAndThePort)
 {
     const QString program = QFileInfo(GetProgramFileName()).completeBaseName();
     const QString time = QStringLiteral(R"(\d{4}-\d\d-\d\d \d\d·\d\d·\d\d,\d{3})");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^/x/") + program + ' ' + time + QStringLiteral(R"(\.log$)"))
-                    .match(GetLogFileName(QStringLiteral("/x/"), QString()))
-                    .hasMatch());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^/x/") + program + ' ' + time + QStringLiteral(R"( \[COM3\]\.log$)"))
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^/x/") + program + ' ' + time + QStringLiteral(R"(\.log$)"))
+            .match(GetLogFileName(QStringLiteral("/x/"), QString()))
+            .hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^/x/") + program + ' ' + time +
+                                   QStringLiteral(R"( \[COM3\]\.log$)"))
                     .match(GetLogFileName(QStringLiteral("/x/"), QStringLiteral("COM3")))
                     .hasMatch());
 }
@@ -80,7 +82,7 @@ TEST_F(LoggerTest, WritesUtf16LinesInTheirThreeForms)
 {
     const QString name = folder() + QStringLiteral("a.log");
     testsupport::writeFile(name, QByteArray(5000, 'x')); // an older file of that name is emptied
-    Log(QStringLiteral("before the log exists")); // no log: nothing happens
+    Log(QStringLiteral("before the log exists"));        // no log: nothing happens
     Logger = new TLogger(name);
     Log(QStringLiteral("-> <ESC>P#v<ESC>\\ (6 bytes)"));
     Log(QStringLiteral("dalej"), lfSpaces);
@@ -117,7 +119,8 @@ TEST_F(LoggerTest, LinesOfManyThreadsStayWhole)
         w.join();
     const QStringList got = readLog(Logger->GetFileName()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(got.size(), threads * lines + 1);
-    const QRegularExpression line(QStringLiteral("^") + Stamp + QStringLiteral(R"(thread (\d) line \d+ ([a-d])\2{199}$)"));
+    const QRegularExpression line(QStringLiteral("^") + Stamp +
+                                  QStringLiteral(R"(thread (\d) line \d+ ([a-d])\2{199}$)"));
     for (qsizetype i = 1; i < got.size(); ++i) {
         const auto m = line.match(got[i]);
         ASSERT_TRUE(m.hasMatch()) << got[i].toStdString();
