@@ -96,7 +96,7 @@ void TShape::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(FOpacity);
     const double t = FStroke.Kind == TBrushKind::None ? 0 : FStrokeThickness;
-    const QRectF r = QRectF(rect()).adjusted(t / 2, t / 2, -t / 2, -t / 2);
+    const QRectF r = QRectF(ShapeBounds()).adjusted(t / 2, t / 2, -t / 2, -t / 2);
     if (FFill.Kind == TBrushKind::Solid)
         painter.fillPath(ShapePath(r), ToQColor(FFill.Color));
     if (t > 0)

@@ -67,6 +67,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Part of the widget the shape covers; the whole widget unless a control keeps room for more.
+    virtual QRect ShapeBounds() const { return rect(); }
     // Outline of the shape inside the given rectangle.
     virtual QPainterPath ShapePath(const QRectF &rect) const = 0;
     // Strokes only some sides; the default strokes the whole outline.
