@@ -1066,6 +1066,8 @@ void TQLMCheckBox::resizeEvent(QResizeEvent *event)
 void TQLMCheckBox::changeEvent(QEvent *event)
 {
     QCheckBox::changeEvent(event);
+    if (!FText)
+        return;
     if (event->type() == QEvent::FontChange) {
         FText->setFont(font());
     } else if (event->type() == QEvent::StyleChange) {
@@ -1162,6 +1164,8 @@ void TQLMRadioButton::resizeEvent(QResizeEvent *event)
 void TQLMRadioButton::changeEvent(QEvent *event)
 {
     QRadioButton::changeEvent(event);
+    if (!FText)
+        return;
     if (event->type() == QEvent::FontChange) {
         FText->setFont(font());
     } else if (event->type() == QEvent::StyleChange) {

@@ -502,9 +502,9 @@ private:
     void UpdateBox();
     void Changed();
 
-    TRectangle *FBackground;
-    TRectangle *FPoint;
-    TQLMLabel *FText;
+    TRectangle *FBackground = nullptr;
+    TRectangle *FPoint = nullptr;
+    TQLMLabel *FText = nullptr;
     bool FTextOnTheLeft = false;
     TNotifyEvent FOnApplyStyleLookup;
     TNotifyEvent FOnChange;
@@ -548,9 +548,9 @@ private:
     void UpdateBox();
     void Changed();
 
-    TCircle *FBackground;
-    TCircle *FPoint;
-    TQLMLabel *FText;
+    TCircle *FBackground = nullptr;
+    TCircle *FPoint = nullptr;
+    TQLMLabel *FText = nullptr;
     bool FTextOnTheLeft = false;
     TNotifyEvent FOnApplyStyleLookup;
     TNotifyEvent FOnChange;
