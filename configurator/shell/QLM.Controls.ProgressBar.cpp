@@ -12,6 +12,8 @@ bool TQLMProgressBarRules::SetMin(int value)
     if (value == FMin || value >= FMax)
         return false;
     FMin = value;
+    // Keep Pos inside the range: a position left below the new minimum would give a negative width.
+    FPos = std::clamp(FPos, FMin, FMax);
     Layout();
     return true;
 }
@@ -21,6 +23,7 @@ bool TQLMProgressBarRules::SetMax(int value)
     if (value == FMax || value <= FMin)
         return false;
     FMax = value;
+    FPos = std::clamp(FPos, FMin, FMax);
     Layout();
     return true;
 }
