@@ -248,8 +248,10 @@ void TQLMMemoBackground::SetMemo(QPlainTextEdit *memo)
         return;
     memo->setFrameShape(QFrame::NoFrame);
     memo->setFont(QLMMonoFont(QLM_EDIT_FONT_SIZE, true));
-    if (memo->contentsMargins().left() == 0)
-        memo->setContentsMargins(8, 2, 2, 2);
+    // The margins go into the memo's style sheet, which would otherwise reset them.
+    FMemoMargins = memo->contentsMargins();
+    if (FMemoMargins.left() == 0)
+        FMemoMargins = QMargins(8, 2, 2, 2);
     memo->setPlaceholderText(QString());
     FConnection = connect(memo, &QPlainTextEdit::textChanged, this, [this] { Evaluate(FMemo, true); });
     AfterLink();
@@ -257,8 +259,13 @@ void TQLMMemoBackground::SetMemo(QPlainTextEdit *memo)
 
 void TQLMMemoBackground::PaintLinked()
 {
-    FMemo->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;border:none;color:%1;}")
-                             .arg(CssColor(QLMEditTextColor[Theme()])));
+    FMemo->setStyleSheet(
+        QStringLiteral("QPlainTextEdit{background:transparent;border:none;color:%1;padding:%2px %3px %4px %5px;}")
+            .arg(CssColor(QLMEditTextColor[Theme()]))
+            .arg(FMemoMargins.top())
+            .arg(FMemoMargins.right())
+            .arg(FMemoMargins.bottom())
+            .arg(FMemoMargins.left()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -441,6 +448,14 @@ QSize TQLMListBoxItemPainter::sizeHint(const QStyleOptionViewItem &option, const
     if (TListBox *list = FFrame->ListBox(); list && list->ItemHeight() > 0)
         size.setHeight(list->ItemHeight());
     return size;
+}
+
+bool TQLMListBoxItemPainter::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                         const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (index.data(QLMItemAdjustedRole).toBool())
+        return false;
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 void TQLMListBoxItemPainter::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -123,6 +123,7 @@ protected:
 
 private:
     QPointer<QPlainTextEdit> FMemo;
+    QMargins FMemoMargins;
     QMetaObject::Connection FConnection;
 };
 
@@ -201,6 +202,9 @@ public:
     explicit TQLMListBoxItemPainter(TQLMListBoxBackground *frame);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Painted items have their own check box, which the list box toggles; the style's indicator is not used.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
 
 private:
     TQLMListBoxBackground *FFrame;
