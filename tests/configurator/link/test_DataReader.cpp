@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include <clocale>
@@ -362,4 +364,19 @@ TEST(DataReaderCodePages, TextFieldsTravelInTheLinkCodePage)
     reader.SetInputCodePage(7);
     EXPECT_EQ(reader.StrToPrnStr(QStringLiteral("abc")), QByteArray("abc"));
     EXPECT_EQ(reader.PrnStrToStr("\xb9"), QString(QChar(0xB9)));
+}
+
+TEST(DataReaderCursor, OneLevelWaitCursor)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ReplaceCursor(Qt::WaitCursor);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // A second replacement changes the cursor; one restore brings the old one back.
+    ReplaceCursor(Qt::BusyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    RestoreCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    RestoreCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

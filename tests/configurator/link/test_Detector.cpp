@@ -202,21 +202,31 @@ TEST_P(DetectorScan, ProbeAnswers)
     }
 }
 
-TEST_P(DetectorScan, ProbeFailsOnSilenceAndOnAMissingNameAnswer)
+TEST_P(DetectorScan, LinkAndProtocolFailuresFailOnlyTheirCandidate)
 {
     const struct {
         const char *what;
-        QByteArray silent;
-    } cases[] = {{"no status byte", "DLE"}, {"no channel answer", "50$i"}, {"no name answer", "#v"}};
+        EmulatorFault fault;
+    } cases[] = {
+        {"no status byte", EmulatorFault::silence("DLE")},
+        {"no channel answer", EmulatorFault::silence("50$i")},
+        {"no name answer", EmulatorFault::silence("#v")},
+        {"connection dropped in the channel answer", EmulatorFault::dropMidAnswer("50$i", 3)},
+        {"connection dropped in the name answer", EmulatorFault::dropMidAnswer("#v", 3)},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        DeviceEmulator emu(tcpOnly());
-        emu.addFault(EmulatorFault::silence(c.silent));
+        DeviceEmulator failing(tcpOnly()), good(tcpOnly());
+        failing.addFault(c.fault);
         TFiscalPrinterDetector d(&link);
         d.SetMaxParallelProbes(GetParam());
         d.IPAddresses() = {Localhost};
-        d.TCPIPPorts() = {emu.tcpPort()};
-        EXPECT_FALSE(d.Execute());
+        // 70000 is no TCP port: the link refuses it before connecting.
+        d.TCPIPPorts() = {70000, failing.tcpPort(), good.tcpPort()};
+        EXPECT_TRUE(d.Execute());
+        EXPECT_EQ(d.TCPIPPort(), good.tcpPort());
+        EXPECT_GE(failing.transcript().size(), 1);
+        EXPECT_FALSE(link.IsOpen());
     }
 }
 
