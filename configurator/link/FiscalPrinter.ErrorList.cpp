@@ -354,13 +354,13 @@ QString FormatMessage(const QString &Format, std::initializer_list<QString> Args
     for (qsizetype i = 0; i < Format.size(); ++i) {
         const QChar c = Format.at(i);
         if (c == u'%' && i + 1 < Format.size()) {
-            const QChar spec = Format.at(i + 1);
-            if (spec == u'%') {
+            const QChar kind = Format.at(i + 1);
+            if (kind == u'%') {
                 result += u'%';
                 ++i;
                 continue;
             }
-            if (spec == u's' || spec == u'd') {
+            if (kind == u's' || kind == u'd') {
                 if (arg != Args.end())
                     result += *arg++;
                 ++i;
