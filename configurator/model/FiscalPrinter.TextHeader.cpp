@@ -2,6 +2,7 @@
 
 #include "Common.IniFile.h"
 #include "Common.h"
+#include "FiscalPrinter.ErrorList.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QMimeData>
 
 #include <algorithm>
-#include <initializer_list>
 
 // clang-format off
 QString rstrHeaderLinesObjectNotAssigned = QStringLiteral("Obiekt przechowujący tekstowy nagłówek wydruku nie został przypisany.");
@@ -38,21 +38,6 @@ QString rstrLineTooLong = QStringLiteral(
 // clang-format on
 
 namespace {
-
-// Fills the "%d" placeholders of a message from left to right.
-QString FormatNumbers(QString Pattern, std::initializer_list<qint64> Numbers)
-{
-    qsizetype from = 0;
-    for (qint64 n : Numbers) {
-        const qsizetype at = Pattern.indexOf(QStringLiteral("%d"), from);
-        if (at < 0)
-            break;
-        const QString text = QString::number(n);
-        Pattern.replace(at, 2, text);
-        from = at + text.size();
-    }
-    return Pattern;
-}
 
 // The lines of a text as a string list holds them: CR LF, LF and CR end a line; a break at the very end does
 // not start another line.
@@ -554,7 +539,7 @@ void THeaderLines::Validate(bool IgnoreInformationType) const
         auto check = [this](T type, const QString &message, auto raise) {
             const int max = MAX_FIELD_LENGTH[static_cast<int>(type)];
             if (GetFieldsLength(type) > max)
-                raise(FormatNumbers(message, {max}));
+                raise(FormatMessage(message, {QString::number(max)}));
         };
         check(T::Name, rstrTaxPayerNameTooLong, [](const QString &m) { throw ETaxPayerNameTooLong(m); });
         check(T::PostalCode, rstrPostalCodeTooLong, [](const QString &m) { throw EPostalCodeTooLong(m); });
@@ -591,7 +576,8 @@ void THeaderLines::Validate(bool IgnoreInformationType) const
         const int max = MAX_LENGTH[device][font];
         const qsizetype length = line->GetText().size();
         if (length > max)
-            throw ELineTooLong(FormatNumbers(rstrLineTooLong, {i + 1, length, max}));
+            throw ELineTooLong(FormatMessage(
+                rstrLineTooLong, {QString::number(i + 1), QString::number(length), QString::number(max)}));
     }
 }
 

@@ -139,44 +139,46 @@ EMULATOR_COMMANDS(Header)
         x.state.values["dailyReports"] = QByteArray::number(x.state.values.value("dailyReports").toInt() + 1);
     }));
 
-    // Non-fiscal printout of type 200: "0;200;1;12$w" opens, "200[;P1..P5]$w" text CR prints a line,
+    // Non-fiscal printout of type 200: "0;200;1;12$w" opens, "200;1[;P1..P5]$w" text CR prints a line,
     // "1;200$w" closes.
-    table.add(EmulatorCommand{"$w 200",
-                              [](const EmulatorRequest &r) {
-                                  return r.kind == EmulatorRequestKind::Frame && r.command == "$w" &&
-                                         (r.params.startsWith("200") || r.params.startsWith("0;200") ||
-                                          r.params.startsWith("1;200"));
-                              },
-                              [](EmulatorExchange &x) {
-                                  QHash<QByteArray, QByteArray> &v = x.state.values;
-                                  const bool open = v.value("printout.open") == "1";
-                                  const QByteArray &params = x.request.params;
-                                  if (params == "0;200;1;12") {
-                                      if (open)
-                                          return x.fail(ERROR_NOT_ALLOWED_NOW);
-                                      v["printout.open"] = "1";
-                                      v["printout.current"].clear();
-                                  } else if (params == "1;200") {
-                                      if (!open)
-                                          return x.fail(ERROR_NOT_ALLOWED_NOW);
-                                      v["printout.open"].clear();
-                                      v["printout"] = v.value("printout.current");
-                                  } else {
-                                      const QList<QByteArray> p = params.split(';');
-                                      bool good = p[0] == "200" && p.size() <= 6 &&
-                                                  x.request.rest.endsWith(emulator::CR) &&
-                                                  x.request.rest.count(emulator::CR) == 1;
-                                      for (qsizetype i = 1; good && i < p.size(); ++i)
-                                          good = number(p[i]).has_value();
-                                      if (!good)
-                                          return x.fail(ERROR_PARAMETER);
-                                      if (!open)
-                                          return x.fail(ERROR_NOT_ALLOWED_NOW);
-                                      QByteArray &lines = v["printout.current"];
-                                      if (!lines.isEmpty())
-                                          lines += '\n';
-                                      lines += params + '|' + x.request.rest.chopped(1);
-                                  }
-                              },
-                              false});
+    auto isPrintout = [](const EmulatorRequest &r) {
+        // The text of a line follows "$w" at once, so the command identifier read off the frame may run on
+        // into the text's letters.
+        return r.kind == EmulatorRequestKind::Frame && r.command.startsWith("$w") &&
+               (r.params.startsWith("200") || r.params.startsWith("0;200") || r.params.startsWith("1;200"));
+    };
+    auto printout = [](EmulatorExchange &x) {
+        QHash<QByteArray, QByteArray> &v = x.state.values;
+        const bool open = v.value("printout.open") == "1";
+        const QByteArray &params = x.request.params;
+        const QByteArray text = x.request.data.mid(params.size() + 2);
+        if (params == "0;200;1;12" && text.isEmpty()) {
+            if (open)
+                return x.fail(ERROR_NOT_ALLOWED_NOW);
+            v["printout.open"] = "1";
+            v["printout.current"].clear();
+            return;
+        }
+        if (params == "1;200" && text.isEmpty()) {
+            if (!open)
+                return x.fail(ERROR_NOT_ALLOWED_NOW);
+            v["printout.open"].clear();
+            v["printout"] = v.value("printout.current");
+            return;
+        }
+        const QList<QByteArray> p = params.split(';');
+        bool good = p.size() >= 2 && p.size() <= 7 && p[0] == "200" && p[1] == "1" &&
+                    text.endsWith(emulator::CR) && text.count(emulator::CR) == 1;
+        for (qsizetype i = 2; good && i < p.size(); ++i)
+            good = number(p[i]).has_value();
+        if (!good)
+            return x.fail(ERROR_PARAMETER);
+        if (!open)
+            return x.fail(ERROR_NOT_ALLOWED_NOW);
+        QByteArray &lines = v["printout.current"];
+        if (!lines.isEmpty())
+            lines += '\n';
+        lines += params + '|' + text.chopped(1);
+    };
+    table.add(EmulatorCommand{"$w 200", isPrintout, printout, false});
 }
