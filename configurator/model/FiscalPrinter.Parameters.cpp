@@ -1,7 +1,12 @@
 #include "FiscalPrinter.Parameters.h"
 
+#include "Common.Conversions.h"
+#include "Common.IniFile.h"
+
+#include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -212,11 +217,19 @@ void TFiscalPrinterParam::SetSelectedText(const QString &Value)
 
 void TFiscalPrinterParam::SetSelectedTextAnyLanguage(const QString &Value)
 {
-    for (const QStringList &lines : {Lines(), OtherLanguageLines()}) {
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (ItemIndexTextOnly(lines.at(i)) == Value) {
-                FValue = QString::number(i);
-                return;
+    const QStringList current = Lines();
+    const QStringList other = OtherLanguageLines();
+    // Exact forms first; then forms compared without blanks at their ends, since a value read from a file
+    // written without quotes has lost them (a few display forms begin or end with a blank).
+    for (bool trimmed : {false, true}) {
+        const QString wanted = trimmed ? Value.trimmed() : Value;
+        for (const QStringList *lines : {&current, &other}) {
+            for (qsizetype i = 0; i < lines->size(); ++i) {
+                const QString shown = ItemIndexTextOnly(lines->at(i));
+                if ((trimmed ? shown.trimmed() : shown) == wanted) {
+                    FValue = QString::number(i);
+                    return;
+                }
             }
         }
     }
@@ -253,17 +266,22 @@ void TFiscalPrinterParam::SetCheckedTexts(const QString &Value)
 void TFiscalPrinterParam::SetCheckedTextsAnyLanguage(const QString &Value)
 {
     const QStringList items = Value.split(CheckedSeparator);
-    const QStringList lines = Lines();
+    const QStringList current = Lines();
     const QStringList other = OtherLanguageLines();
     quint32 mask = 0;
     for (const QString &item : items) {
-        // An item in the current language wins; only an item that is none of its lines is looked up among
-        // the other language's lines.
+        // Each item is looked up as a choice text on load is: exact lines of the current language, then of
+        // the other one, then the same without blanks at the ends; the first list that has it wins.
         quint32 found = 0;
-        for (const QStringList *list : {&lines, &other}) {
-            for (qsizetype i = 0; i < list->size() && i < 32; ++i)
-                if (list->at(i) == item)
-                    found |= 1u << i;
+        for (bool trimmed : {false, true}) {
+            const QString wanted = trimmed ? item.trimmed() : item;
+            for (const QStringList *lines : {&current, &other}) {
+                for (qsizetype i = 0; i < lines->size() && i < 32; ++i)
+                    if ((trimmed ? lines->at(i).trimmed() : lines->at(i)) == wanted)
+                        found |= 1u << i;
+                if (found)
+                    break;
+            }
             if (found)
                 break;
         }
@@ -389,4 +407,137 @@ void TFiscalPrinterParams::FilterByName(const QString &ANameStr)
     const QString name = UpperCased(ANameStr);
     for (const auto &param : FItems)
         param->SetVisible(param->NameMatches(name));
+}
+
+// ---- Parameter file ----
+
+namespace {
+const QString DeviceSection = QStringLiteral("Device");
+const QString ParametersSection = QStringLiteral("Parameters");
+const QString NameKey = QStringLiteral("Name");
+const QString VersionKey = QStringLiteral("Version");
+
+QString ExistsKey(int index)
+{
+    return QStringLiteral("Exists_") + QString::number(index);
+}
+
+// A file read trims blanks at both ends of a value and strips one pair of surrounding quotes. A value that
+// would lose something that way is written inside double quotes, which every reader of such files strips
+// again; all other values are written as they stand.
+QString Protected(const QString &value)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    const bool edgeBlank = !value.isEmpty() && (blank(value.front()) || blank(value.back()));
+    const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+                        value.back() == value.front();
+    return edgeBlank || quoted ? u'"' + value + u'"' : value;
+}
+
+// Values can hold characters that Windows-1250 lacks: the reader keeps device bytes 0x80-0xFF as the
+// characters U+0080-U+00FF, and WLAN names are Unicode. A Windows-1250 file would turn them into "?", so
+// such a file is rewritten in UTF-8 with a byte-order mark first (its present lines unchanged in text),
+// which the INI class then keeps.
+void EnsureFileCanHold(TIniFile &IniFile, const QStringList &texts)
+{
+    if (IniFile.Encoding() != TIniFile::TEncoding::Windows1250)
+        return;
+    const bool fits = std::all_of(texts.begin(), texts.end(), [](const QString &text) {
+        return TConverter::AnsiToStr(TConverter::StrToAnsi(text)) == text;
+    });
+    if (fits)
+        return;
+    QByteArray present;
+    QFile in(IniFile.FileName());
+    if (in.open(QIODevice::ReadOnly))
+        present = in.readAll();
+    QSaveFile out(IniFile.FileName());
+    const QByteArray data = QByteArray("\xEF\xBB\xBF") + TConverter::AnsiToStr(present).toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+        QString message = rstrIniFileWriteError;
+        throw EIniFileException(message.replace(QStringLiteral("%s"), IniFile.FileName()));
+    }
+}
+
+} // namespace
+
+QString TFiscalPrinterParam::FileText() const
+{
+    switch (FOption.EditorClass) {
+    case TEditorClass::ComboBox:
+        return GetSelectedText();
+    case TEditorClass::CheckedComboBox:
+        return GetCheckedTexts();
+    case TEditorClass::Edit:
+    case TEditorClass::WLANSSIDComboBox:
+        break;
+    }
+    return FValue;
+}
+
+void TFiscalPrinterParam::SaveToIniFile(TIniFile &IniFile) const
+{
+    const QString text = FileText();
+    EnsureFileCanHold(IniFile, {text});
+    const int index = FOption.OptionIndex;
+    IniFile.WriteBool(ParametersSection, ExistsKey(index), FExists);
+    IniFile.WriteString(ParametersSection, QString::number(index), Protected(text));
+}
+
+void TFiscalPrinterParam::LoadFromIniFile(const TIniFile &IniFile)
+{
+    const int index = FOption.OptionIndex;
+    FExists = IniFile.ReadBool(ParametersSection, ExistsKey(index), false);
+    FVisible = FExists;
+    if (!FExists)
+        return;
+    const QString key = QString::number(index);
+    // Choice texts are stored in the language the file was saved under; they are matched against the
+    // current language's lines first, then against the other language's.
+    switch (FOption.EditorClass) {
+    case TEditorClass::ComboBox:
+        SetSelectedTextAnyLanguage(IniFile.ReadString(ParametersSection, key, GetSelectedText()));
+        break;
+    case TEditorClass::CheckedComboBox:
+        SetCheckedTextsAnyLanguage(IniFile.ReadString(ParametersSection, key, GetCheckedTexts()));
+        break;
+    case TEditorClass::Edit:
+    case TEditorClass::WLANSSIDComboBox:
+        FValue = IniFile.ReadString(ParametersSection, key, FValue);
+        break;
+    }
+}
+
+void TFiscalPrinterParams::SaveToIniFile(TIniFile &IniFile) const
+{
+    QStringList texts{FDeviceName, FDeviceVersion};
+    for (const auto &param : FItems)
+        texts.append(param->FileText());
+    EnsureFileCanHold(IniFile, texts);
+    // All keys go to disk in one save.
+    IniFile.BeginUpdate();
+    IniFile.WriteString(DeviceSection, NameKey, FDeviceName);
+    IniFile.WriteString(DeviceSection, VersionKey, FDeviceVersion);
+    for (const auto &param : FItems)
+        param->SaveToIniFile(IniFile);
+    IniFile.EndUpdate();
+}
+
+void TFiscalPrinterParams::LoadFromIniFile(const TIniFile &IniFile)
+{
+    FDeviceName = IniFile.ReadString(DeviceSection, NameKey, FDeviceName);
+    FDeviceVersion = IniFile.ReadString(DeviceSection, VersionKey, FDeviceVersion);
+    for (const auto &param : FItems)
+        param->LoadFromIniFile(IniFile);
+}
+
+bool TFiscalPrinterParams::DeviceAndVersionOK(const TIniFile &IniFile, QString &DeviceName,
+                                              QString &DeviceVersion) const
+{
+    DeviceName = IniFile.ReadString(DeviceSection, NameKey, QString());
+    DeviceVersion = IniFile.ReadString(DeviceSection, VersionKey, QString());
+    const auto same = [](const QString &a, const QString &b) {
+        return UpperCased(a.trimmed()) == UpperCased(b.trimmed());
+    };
+    return same(DeviceName, FDeviceName) && same(DeviceVersion, FDeviceVersion);
 }

@@ -102,6 +102,8 @@ public:
 
     void SaveToIniFile(TIniFile &IniFile) const;
     void LoadFromIniFile(const TIniFile &IniFile);
+    // The value text a parameter file holds: the value, or for choice parameters the chosen texts.
+    QString FileText() const;
 
 private:
     // The choice lines of the current language and of the other language (empty when unknown).
