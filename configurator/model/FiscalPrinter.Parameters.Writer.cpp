@@ -1,0 +1,158 @@
+#include "FiscalPrinter.Parameters.Writer.h"
+
+#include "Communication.h"
+#include "FiscalPrinter.Parameters.Reader.h"
+
+QString rstrNothingToSend = QStringLiteral("Nie znaleziono żadnych parametrów do wysłania.");
+QString rstrParameterValueNotSendable =
+    QStringLiteral("Wartości parametru %s nie można wysłać do urządzenia: zawiera znak sterujący albo znak, "
+                   "którego urządzenie nie przyjmuje.");
+
+namespace {
+
+constexpr int WriterTimeout = 10000;
+constexpr char CR = '\r';
+
+class TRunScope {
+public:
+    TRunScope(TCommunication *link, int timeout) : FLink(link)
+    {
+        ReplaceCursor(Qt::WaitCursor);
+        FLink->Clear();
+        FLink->ReplaceTimeout(timeout);
+    }
+    ~TRunScope()
+    {
+        FLink->RestoreTimeout();
+        RestoreCursor();
+    }
+    TRunScope(const TRunScope &) = delete;
+    TRunScope &operator=(const TRunScope &) = delete;
+
+private:
+    TCommunication *FLink;
+};
+
+void Progress(const TOnDataTransferProgress &OnProgress, int Position)
+{
+    if (OnProgress)
+        OnProgress(0, 3, Position);
+}
+
+// The value text as it goes into the packet.
+QString OutgoingText(const TFiscalPrinterParam &param)
+{
+    return ValueIsWLANName(param) ? EscapeWLANName(param.Value()) : param.Value();
+}
+
+// Every character goes out as one byte, its low byte. A character above U+00FF would arrive as another
+// character, and a byte below 0x20 (CR ends the value, ESC ends the frame) would break the packet.
+bool Sendable(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xFF || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString EscapeWLANName(const QString &Value)
+{
+    const QByteArray bytes = Value.toUtf8();
+    QString escaped;
+    escaped.reserve(bytes.size() * 4);
+    const auto hex = [&escaped](quint8 b) {
+        escaped += QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, u'0');
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const quint8 b = static_cast<quint8>(bytes[i]);
+        if (b < 128) {
+            escaped += QChar(b);
+            continue;
+        }
+        hex(b);
+        if (i + 1 < bytes.size())
+            hex(static_cast<quint8>(bytes[++i]));
+    }
+    return escaped;
+}
+
+// ---- TFiscalPrinterParamsWriter ----
+
+TFiscalPrinterParamsWriter::TFiscalPrinterParamsWriter(TCommunication *ACommunication,
+                                                       TFiscalPrinterParams *AParameters)
+    : TFiscalPrinterDataReader(ACommunication), FParameters(AParameters)
+{
+}
+
+TPackets TFiscalPrinterParamsWriter::GetRequests()
+{
+    TPackets packets = TFiscalPrinterDataReader::GetRequests();
+    const int count = FParameters->GetVisibleCount();
+    if (count == 0)
+        throw ENothingToSend(rstrNothingToSend);
+    QByteArray packet = QByteArray::number(count) + "^c";
+    for (const auto &param : *FParameters) {
+        if (!param->Visible())
+            continue;
+        packet += QByteArray::number(param->Index()) + CR + OutgoingText(*param).toLatin1() + CR;
+    }
+    AddPacket(packets, packet);
+    return packets;
+}
+
+void TFiscalPrinterParamsWriter::CheckValues() const
+{
+    for (const auto &param : *FParameters) {
+        if (param->Visible() && !Sendable(OutgoingText(*param))) {
+            QString message = rstrParameterValueNotSendable;
+            const QString name =
+                QString::number(param->Index()) + QStringLiteral(" \"") + param->Option().Label() + u'"';
+            throw EParameterValueNotSendable(message.replace(QStringLiteral("%s"), name));
+        }
+    }
+}
+
+bool TFiscalPrinterParamsWriter::Execute(const TOnDataTransferProgress &OnProgress)
+{
+    TFiscalPrinterDataReader::Execute(OnProgress);
+    if (!FParameters)
+        throw EParametersObjectNotAssigned(rstrParametersObjectNotAssigned);
+    // Refused before anything goes out.
+    CheckValues();
+
+    TRunScope scope(FCommunication, WriterTimeout);
+    Progress(OnProgress, 0);
+    ClearLastNativeError();
+    Progress(OnProgress, 1);
+    if (!Send(GetCommandSetErrorMode(1)) || !Check(false))
+        throw ESetErrorModeFailed(rstrSetErrorModeFailed);
+    Progress(OnProgress, 2);
+
+    const TPackets requests = GetRequests();
+    const bool sent = Send(requests.first());
+    Progress(OnProgress, 3);
+
+    // Another printer or the same one with other paper: the line length is worked out again.
+    for (int index : {64, 65}) {
+        const TFiscalPrinterParam *param = FParameters->GetByIndex(index);
+        if (param && param->Visible())
+            ResetLineLength();
+    }
+
+    // The device's verdict on the values. New link settings can cut the link at once (the parameters page
+    // warns of that): a device that does not answer the status query any more has taken the packet.
+    bool fiscal = false, lastCommandOK = true, receiptOpen = false, lastReceiptOK = false;
+    bool answered = false;
+    try {
+        answered = ReadENQStatus(fiscal, lastCommandOK, receiptOpen, lastReceiptOK);
+    } catch (const ENoENQAnswer &) {
+        answered = false; // bytes of a link that now runs at other settings
+    } catch (const ECanNotWriteToDevice &) {
+        answered = false;
+    }
+    if (answered && !lastCommandOK && !ReadLastNativeError(false))
+        throw ELastCommandError(rstrLastCommandError);
+    return sent;
+}
