@@ -10,6 +10,7 @@
 
 QString rstrParametersObjectNotAssigned =
     QStringLiteral("Obiekt przechowujący parametry urządzenia nie został przypisany.");
+QString rstrParametersReaderExecuteFailed = QStringLiteral("Odczyt parametrów drukarki nie powiódł się.");
 
 namespace {
 

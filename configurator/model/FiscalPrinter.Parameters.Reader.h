@@ -15,6 +15,9 @@ class TCommunication;
 
 HALVOR_DECLARE_EXCEPTION(EParametersObjectNotAssigned, Exception);
 extern QString rstrParametersObjectNotAssigned;
+// Raised by the pages when the reader's Execute returns false.
+HALVOR_DECLARE_EXCEPTION(EParametersReaderExecuteFailed, Exception);
+extern QString rstrParametersReaderExecuteFailed;
 
 // The line length of the connected printer is not known yet.
 constexpr int LINE_LENGTH_UNKNOWN = -1;
