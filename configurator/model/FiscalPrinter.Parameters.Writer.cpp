@@ -1,6 +1,8 @@
 #include "FiscalPrinter.Parameters.Writer.h"
 
+#include "Common.Conversions.h"
 #include "Communication.h"
+#include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.Parameters.Reader.h"
 
 QString rstrNothingToSend = QStringLiteral("Nie znaleziono żadnych parametrów do wysłania.");
@@ -57,6 +59,14 @@ bool Sendable(const QString &text)
 
 } // namespace
 
+bool IsSecretParameter(int Index)
+{
+    // HTTP server, menu and WLAN passwords, Bluetooth and SIM PINs, PPP password, further WLAN passwords.
+    static const QList<int> secrets{75,  135, 137, 152, 159, 164, 165, 236,
+                                    237, 238, 239, 240, 241, 242, 243, 244};
+    return secrets.contains(Index);
+}
+
 QString EscapeWLANName(const QString &Value)
 {
     const QByteArray bytes = Value.toUtf8();
@@ -86,19 +96,30 @@ TFiscalPrinterParamsWriter::TFiscalPrinterParamsWriter(TCommunication *ACommunic
 {
 }
 
-TPackets TFiscalPrinterParamsWriter::GetRequests()
+QByteArray TFiscalPrinterParamsWriter::BuildPacket(QList<TSecretField> *Secrets) const
 {
-    TPackets packets = TFiscalPrinterDataReader::GetRequests();
     const int count = FParameters->GetVisibleCount();
     if (count == 0)
         throw ENothingToSend(rstrNothingToSend);
+    // In the framed packet the data start after ESC "P".
+    constexpr qsizetype FrameStart = 2;
     QByteArray packet = QByteArray::number(count) + "^c";
     for (const auto &param : *FParameters) {
         if (!param->Visible())
             continue;
-        packet += QByteArray::number(param->Index()) + CR + OutgoingText(*param).toLatin1() + CR;
+        packet += QByteArray::number(param->Index()) + CR;
+        const QByteArray value = OutgoingText(*param).toLatin1();
+        if (Secrets && IsSecretParameter(param->Index()) && !value.isEmpty())
+            Secrets->append(TSecretField{FrameStart + packet.size(), value.size()});
+        packet += value + CR;
     }
-    AddPacket(packets, packet);
+    return packet;
+}
+
+TPackets TFiscalPrinterParamsWriter::GetRequests()
+{
+    TPackets packets = TFiscalPrinterDataReader::GetRequests();
+    AddPacket(packets, BuildPacket(nullptr));
     return packets;
 }
 
@@ -130,8 +151,14 @@ bool TFiscalPrinterParamsWriter::Execute(const TOnDataTransferProgress &OnProgre
         throw ESetErrorModeFailed(rstrSetErrorModeFailed);
     Progress(OnProgress, 2);
 
-    const TPackets requests = GetRequests();
-    const bool sent = Send(requests.first());
+    // Sent as Send does, but with the passwords masked in the log and in messages.
+    QList<TSecretField> secrets;
+    const QByteArray packet = GetPacket(BuildPacket(&secrets), AddCRC | AddFrame);
+    FLastRequest = MaskSecretFields(packet, secrets);
+    if (!FCommunication->Write(packet, secrets))
+        throw ECanNotWriteToDevice(
+            FormatMessage(rstrCanNotWriteToDevice, {TConverter::StrToPrintable(FLastRequest)}));
+    const bool sent = true;
     Progress(OnProgress, 3);
 
     // Another printer or the same one with other paper: the line length is worked out again.

@@ -3,6 +3,7 @@
 // Writing device parameters: the visible parameters of a list go to the device in one packet.
 
 #include "Common.Exception.h"
+#include "Communication.Logger.h"
 #include "FiscalPrinter.DataReader.h"
 #include "FiscalPrinter.Parameters.h"
 
@@ -30,11 +31,16 @@ public:
     bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress()) override;
 
 private:
+    // The packet text; with Secrets given, also where the secret values stand in the framed packet.
+    QByteArray BuildPacket(QList<TSecretField> *Secrets) const;
     // Raises EParameterValueNotSendable for the first visible parameter whose bytes cannot go out.
     void CheckValues() const;
 
     TFiscalPrinterParams *FParameters;
 };
+
+// Parameters whose values are passwords or PINs: the link log shows them masked.
+bool IsSecretParameter(int Index);
 
 // The device's form of a WLAN name: its UTF-8 bytes, each byte of 128 or more written as "\x" and two
 // upper-case hexadecimal digits together with the byte after it.

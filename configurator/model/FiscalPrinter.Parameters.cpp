@@ -37,9 +37,11 @@ std::vector<TParameterMessage> BuildMessages()
     std::vector<TParameterMessage> messages;
 #define PARAMETER_ROW(number, kind, label, info, defaultValue)                                               \
     messages.push_back(TParameterMessage{QStringLiteral("rstrParameterName" #number),                        \
-                                         &rstrParameterName##number, QStringLiteral(label)});                \
+                                         &rstrParameterName##number, QStringLiteral(label),                  \
+                                         PARAMETER_NUMBER(number) < 360});                                   \
     messages.push_back(TParameterMessage{QStringLiteral("rstrParameterInfo" #number),                        \
-                                         &rstrParameterInfo##number, QStringLiteral(info)});
+                                         &rstrParameterInfo##number, QStringLiteral(info),                   \
+                                         PARAMETER_NUMBER(number) < 360});
 #include "FiscalPrinter.Parameters.Options.inc"
     return messages;
 }

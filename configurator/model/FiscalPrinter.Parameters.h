@@ -51,6 +51,8 @@ struct TParameterMessage {
     QString Name;      // "rstrParameterName0064"
     QString *Variable; // the variable the translator rewrites
     QString Polish;    // the text the program was written with
+    // False for the names and help texts of parameters 360 to 363, which stay Polish in either language.
+    bool Translatable = true;
 };
 
 // All message variables of the table: the label and the help text of each row, in table order.

@@ -92,6 +92,10 @@ TEST(ParameterTable, LabelsAreReadThroughTheMessageVariables)
     EXPECT_EQ(messages[2 * 64].Name, "rstrParameterName0064");
     EXPECT_EQ(messages[2 * 64].Variable, &rstrParameterName0064);
     EXPECT_EQ(messages[2 * 64 + 1].Name, "rstrParameterInfo0064");
+    const auto translatable = std::count_if(messages.begin(), messages.end(),
+                                            [](const TParameterMessage &m) { return m.Translatable; });
+    EXPECT_EQ(translatable, 702); // the texts of 360 to 363 stay Polish
+    EXPECT_FALSE(messages.back().Translatable);
 }
 
 TEST(ParameterDisplay, ChoiceValuesShowAsTheirLinesDisplayForm)

@@ -1,6 +1,7 @@
 // Parameter reader, writer, ReadParameters and GetLineLength against the device emulator over 127.0.0.1.
 #include "Common.Conversions.h"
 #include "Communication.Config.Utils.h"
+#include "Communication.Logger.h"
 #include "Communication.h"
 #include "DeviceEmulator.h"
 #include "FiscalPrinter.ErrorList.h"
@@ -8,6 +9,9 @@
 #include "FiscalPrinter.Parameters.Writer.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -248,6 +252,32 @@ TEST_F(ParametersOnDevice, WLANNamesGoOutEscapedAndComeBackEqual)
     ASSERT_TRUE(TFiscalPrinterParamsReader(&link, &back).Execute());
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(back[i]->Value(), names[i].second);
+}
+
+TEST_F(ParametersOnDevice, PasswordsAreMaskedInTheLinkLog)
+{
+    QTemporaryDir dir;
+    const QString logName = dir.filePath("link.log");
+    {
+        TLogger logger(logName);
+        Logger = &logger;
+        TFiscalPrinterParams params = TFiscalPrinterParams::CreateSelected({0, 152, 236});
+        params[0]->SetValue("120");
+        params[1]->SetValue("TajneHaslo1");
+        params[2]->SetValue("Drugie");
+        const bool sent = TFiscalPrinterParamsWriter(&link, &params).Execute();
+        Logger = nullptr;
+        ASSERT_TRUE(sent);
+    }
+    EXPECT_EQ(Stored(152), "TajneHaslo1");
+    QFile file(logName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray raw = file.readAll();
+    const QString log =
+        QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData()), raw.size() / 2);
+    EXPECT_TRUE(log.contains("3^c0<CR>120<CR>152<CR>")) << log.toStdString();
+    EXPECT_FALSE(log.contains("TajneHaslo1"));
+    EXPECT_FALSE(log.contains("Drugie"));
 }
 
 TEST(WLANNameEscaping, BothDirections)
