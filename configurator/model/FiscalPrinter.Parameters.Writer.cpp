@@ -158,10 +158,9 @@ bool TFiscalPrinterParamsWriter::Execute(const TOnDataTransferProgress &OnProgre
     if (!FCommunication->Write(packet, secrets))
         throw ECanNotWriteToDevice(
             FormatMessage(rstrCanNotWriteToDevice, {TConverter::StrToPrintable(FLastRequest)}));
-    const bool sent = true;
     Progress(OnProgress, 3);
 
-    // Another printer or the same one with other paper: the line length is worked out again.
+    // A new paper width or font: the line length is worked out again.
     for (int index : {64, 65}) {
         const TFiscalPrinterParam *param = FParameters->GetByIndex(index);
         if (param && param->Visible())
@@ -181,5 +180,5 @@ bool TFiscalPrinterParamsWriter::Execute(const TOnDataTransferProgress &OnProgre
     }
     if (answered && !lastCommandOK && !ReadLastNativeError(false))
         throw ELastCommandError(rstrLastCommandError);
-    return sent;
+    return true;
 }
