@@ -1,0 +1,264 @@
+#include "FiscalPrinter.Parameters.Reader.h"
+
+#include "Common.Conversions.h"
+#include "Communication.Config.Utils.h"
+#include "Communication.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+QString rstrParametersObjectNotAssigned =
+    QStringLiteral("Obiekt przechowujący parametry urządzenia nie został przypisany.");
+QString rstrParametersReaderExecuteFailed = QStringLiteral("Odczyt parametrów drukarki nie powiódł się.");
+
+namespace {
+
+constexpr int ReaderTimeout = 1000;
+constexpr char CR = '\r';
+constexpr char ESC = '\x1B';
+
+int LineLength = LINE_LENGTH_UNKNOWN;
+TLinkProvider *LinkProvider = nullptr;
+
+// The hourglass and the reader's time-out for the length of one run.
+class TRunScope {
+public:
+    TRunScope(TCommunication *link, int timeout) : FLink(link)
+    {
+        ReplaceCursor(Qt::WaitCursor);
+        FLink->Clear();
+        FLink->ReplaceTimeout(timeout);
+    }
+    ~TRunScope()
+    {
+        FLink->RestoreTimeout();
+        RestoreCursor();
+    }
+    TRunScope(const TRunScope &) = delete;
+    TRunScope &operator=(const TRunScope &) = delete;
+
+private:
+    TCommunication *FLink;
+};
+
+void Progress(const TOnDataTransferProgress &OnProgress, int Max, int Position)
+{
+    if (OnProgress)
+        OnProgress(0, Max, Position);
+}
+
+// Wire bytes as program text, one character per byte.
+QString CharsOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+// A decimal integer and nothing else; otherwise the conversion error.
+int StrToInt(const QString &text)
+{
+    bool ok = false;
+    int value = 0;
+    const bool digits = !text.isEmpty() && std::all_of(text.begin() + ((text[0] == u'-') ? 1 : 0), text.end(),
+                                                       [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digits && text != QStringLiteral("-"))
+        value = text.toInt(&ok, 10);
+    if (!ok) {
+        QString message = rstrInvalidInteger;
+        throw EConvertError(message.replace(QStringLiteral("%s"), text));
+    }
+    return value;
+}
+
+} // namespace
+
+bool ValueIsWLANName(const TFiscalPrinterParam &Param)
+{
+    return QLocale().toUpper(Param.Option().Label()).contains(QStringLiteral("SSID"));
+}
+
+QString UnescapeWLANName(const QString &Value)
+{
+    const QString escape = QStringLiteral("\\x");
+    if (!Value.contains(escape))
+        return Value;
+    QByteArray bytes;
+    bytes.reserve(Value.size());
+    for (qsizetype i = 0; i < Value.size();) {
+        if (Value.mid(i, 2) == escape) {
+            bytes.append(static_cast<char>(TConverter::HexToInt(Value.mid(i + 2, 2)) & 0xFF));
+            i += 4;
+        } else {
+            bytes.append(static_cast<char>(Value[i].unicode() & 0xFF));
+            ++i;
+        }
+    }
+    return QString::fromUtf8(bytes);
+}
+
+// ---- TFiscalPrinterParamsReader ----
+
+TFiscalPrinterParamsReader::TFiscalPrinterParamsReader(TCommunication *ACommunication,
+                                                       TFiscalPrinterParams *AParameters)
+    : TFiscalPrinterDataReader(ACommunication), FParameters(AParameters)
+{
+}
+
+TPackets TFiscalPrinterParamsReader::GetRequests()
+{
+    TPackets packets = TFiscalPrinterDataReader::GetRequests();
+    // The range covers the parameters the table knows; a number without a row (-1) is not asked for.
+    int first = -1, last = -1;
+    for (const auto &param : *FParameters) {
+        const int index = param->Index();
+        if (index < 0)
+            continue;
+        first = first < 0 ? index : std::min(first, index);
+        last = std::max(last, index);
+    }
+    if (first >= 0)
+        AddPacket(packets, "0;1^c" + QByteArray::number(first) + '/' + QByteArray::number(last) + '/');
+    AddPacket(packets, "#v");
+    return packets;
+}
+
+void TFiscalPrinterParamsReader::ParseResponse(const QByteArray &Response)
+{
+    if (Response.contains("^c")) {
+        TFiscalPrinterDataReader::ParseResponse(Response);
+        QByteArray answer = Response;
+        DeleteFrame(answer);
+        for (const auto &param : *FParameters) {
+            param->SetExists(false);
+            param->SetVisible(false);
+        }
+        const int count = StrToInt(CharsOf(StrToken(&answer, "^c")));
+        const QByteArray separator(1, CR);
+        for (int i = 0; i < count; ++i) {
+            const int number = ExtractInteger(Response, separator);
+            const QString value = CharsOf(ExtractString(separator));
+            TFiscalPrinterParam *param = FParameters->GetByIndex(number);
+            if (!param)
+                continue;
+            param->SetExists(true);
+            param->SetVisible(true);
+            param->SetValue(ValueIsWLANName(*param) ? UnescapeWLANName(value) : value);
+        }
+        return;
+    }
+    const qsizetype marker = Response.indexOf("#R");
+    if (marker >= 0) {
+        // The name-and-version answer carries no check characters.
+        QByteArray answer = Response.mid(marker + 2);
+        FParameters->SetDeviceName(CharsOf(StrToken(&answer, "/")));
+        FParameters->SetDeviceVersion(CharsOf(ExtractString(QByteArray(1, ESC))));
+    }
+}
+
+bool TFiscalPrinterParamsReader::Execute(const TOnDataTransferProgress &OnProgress)
+{
+    TFiscalPrinterDataReader::Execute(OnProgress);
+    if (!FParameters)
+        throw EParametersObjectNotAssigned(rstrParametersObjectNotAssigned);
+
+    TRunScope scope(FCommunication, ReaderTimeout);
+    FParameters->Reset();
+    const TPackets requests = GetRequests();
+    const int max = static_cast<int>(requests.size()) + 2;
+
+    Progress(OnProgress, max, 0);
+    ClearLastNativeError();
+    Progress(OnProgress, max, 1);
+    if (!Send(GetCommandSetErrorMode(1)) || !Check(false))
+        throw ESetErrorModeFailed(rstrSetErrorModeFailed);
+    Progress(OnProgress, max, 2);
+
+    bool ok = false;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        QByteArray response;
+        ok = Send(requests[i]) && Read(response);
+        if (ok)
+            ParseResponse(response);
+        Progress(OnProgress, max, static_cast<int>(i) + 3);
+    }
+    return ok;
+}
+
+// ---- Link provider and the routines on top of the reader ----
+
+TCommunication *TConfigStringLinkProvider::EnterCommunication()
+{
+    return ::EnterCommunication(FConfigString);
+}
+
+void TConfigStringLinkProvider::LeaveCommunication()
+{
+    ::LeaveCommunication();
+}
+
+void SetLinkProvider(TLinkProvider *Provider)
+{
+    LinkProvider = Provider;
+}
+
+TLinkProvider *GetLinkProvider()
+{
+    return LinkProvider;
+}
+
+bool ReadParameters(const QList<int> &Indexes, QStringList &Values)
+{
+    if (!LinkProvider)
+        throw ECommunicationObjectNotAssigned(rstrCommunicationObjectNotAssigned);
+    TCommunication *link = LinkProvider->EnterCommunication();
+    struct TGiveBack {
+        TLinkProvider *Provider;
+        ~TGiveBack() { Provider->LeaveCommunication(); }
+    } giveBack{LinkProvider};
+
+    TFiscalPrinterParams params = TFiscalPrinterParams::CreateSelected(Indexes);
+    TFiscalPrinterParamsReader reader(link, &params);
+    if (!reader.Execute())
+        return false;
+    QStringList values;
+    values.reserve(Indexes.size());
+    for (int index : Indexes) {
+        const TFiscalPrinterParam *param = params.GetByIndex(index);
+        values.append(param && param->Exists() ? param->Value() : QString());
+    }
+    Values = values;
+    return true;
+}
+
+int GetLineLength(const QString &Device)
+{
+    Q_UNUSED(Device);
+    if (LineLength != LINE_LENGTH_UNKNOWN)
+        return LineLength;
+
+    constexpr int Unknown = 42;
+    QStringList values;
+    if (!ReadParameters({64, 65}, values) || values.value(0).isEmpty())
+        return Unknown;
+    const int width = StrToInt(values.value(0));
+    if (width == 0) { // 57 mm
+        LineLength = 44;
+        return LineLength;
+    }
+    if (width == 1) { // 80 mm: normal or enlarged font
+        const int font = StrToInt(values.value(1));
+        if (font == 0)
+            LineLength = 64;
+        else if (font == 1)
+            LineLength = 44;
+        else
+            return Unknown;
+        return LineLength;
+    }
+    return Unknown;
+}
+
+void ResetLineLength()
+{
+    LineLength = LINE_LENGTH_UNKNOWN;
+}
