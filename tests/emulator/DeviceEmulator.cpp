@@ -653,6 +653,10 @@ private:
         } else if (const EmulatorFault *f = isCommand ? fault(EmulatorFault::Kind::DeviceError) : nullptr) {
             notes << "device error";
             failure = f->code;
+        } else if (isCommand && state.dailyReportRequired != EmulatorState::DailyReport::NotRequired &&
+                   state.dailyReportCommands.contains(req.command)) {
+            notes << "daily report required";
+            failure = 8;
         } else if ((row = m_owner->m_table.find(req))) {
             EmulatorExchange x(req, state);
             row->handler(x);
