@@ -1,6 +1,7 @@
 #include "FiscalPrinter.EReceipSettings.h"
 
 #include "Common.Conversions.h"
+#include "FiscalPrinter.ErrorList.h"
 
 QString rstrEReceiptProtocolHUB_MF = QStringLiteral("HUB e-paragonowy MF");
 QString rstrEReceiptProtocolQuelmar = QStringLiteral("QUELMAR");
@@ -87,9 +88,8 @@ QString TEReceiptSettings::EDocumentsToStr() const
 
 QString TEReceiptSettings::ToString() const
 {
-    return QString::asprintf(rstrEReceiptSettings.toUtf8().constData(), FServerAddress.toUtf8().constData(),
-                             ProtocolToStr().toUtf8().constData(), EDocumentsToStr().toUtf8().constData(),
-                             DataFormatToStr().toUtf8().constData(), FConfirmationTimeout,
-                             FTimeOfDisplayingMessage, InternetCheckingToStr().toUtf8().constData(),
-                             ModeToStr().toUtf8().constData());
+    return FormatMessage(rstrEReceiptSettings,
+                         {FServerAddress, ProtocolToStr(), EDocumentsToStr(), DataFormatToStr(),
+                          QString::number(FConfirmationTimeout), QString::number(FTimeOfDisplayingMessage),
+                          InternetCheckingToStr(), ModeToStr()});
 }

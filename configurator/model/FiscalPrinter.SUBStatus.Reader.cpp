@@ -1,5 +1,8 @@
 #include "FiscalPrinter.SUBStatus.Reader.h"
 
+#include "Common.Conversions.h"
+#include "Communication.h"
+
 QString rstrIsOffline = QString();
 QString rstrInDailyReport = QStringLiteral("RAPORT DOBOWY");
 QString rstrInVerification = QStringLiteral("WERYFIKACJA");
@@ -61,4 +64,42 @@ QString TSUBStatus::ToString(const QString &Separator) const
             result += Separator + *flag.Text;
     }
     return result.isEmpty() ? rstrPrinterIsReady : result;
+}
+
+TFiscalPrinterSUBStatusReader::TFiscalPrinterSUBStatusReader(TCommunication *ACommunication)
+    : TFiscalPrinterDataReader(ACommunication)
+{
+    FTimeout = 1000;
+}
+
+void TFiscalPrinterSUBStatusReader::ParseResponse(const QByteArray &Response)
+{
+    TFiscalPrinterDataReader::ParseResponse(Response);
+    StrToken(&Response, "@s");
+    FSUBStatus.LastErrorCode = ExtractInteger(Response, ";");
+    FSUBStatus.LastPrintoutNumber = ExtractInteger(Response, ";");
+    FSUBStatus.LastReceiptNumber = ExtractInteger(Response, ";");
+    const QString word = QString::fromLatin1(ExtractString(";"));
+    FSUBStatus.SetStatusWord(static_cast<uint32_t>(TConverter::HexToInt(word)));
+}
+
+bool TFiscalPrinterSUBStatusReader::Execute(const TOnDataTransferProgress &OnProgress)
+{
+    TFiscalPrinterDataReader::Execute(OnProgress);
+    FCommunication->Clear();
+    FCommunication->ReplaceTimeout(FTimeout);
+    FSUBStatus.Reset();
+    bool ok = false;
+    try {
+        FLastRequest = QByteArray(1, '\x1a');
+        QByteArray answer;
+        if (FCommunication->Write(FLastRequest) && Read(answer)) {
+            ParseResponse(answer);
+            ok = true;
+        }
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    FCommunication->RestoreTimeout();
+    return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common.Exception.h"
+#include "FiscalPrinter.DataReader.h"
 
 #include <QString>
 #include <array>
@@ -65,4 +66,20 @@ struct TSUBStatus {
     void SetStatusWord(uint32_t Word);
     // The texts of the set flags joined by Separator, or "DRUKARKA GOTOWA" when that gives nothing.
     QString ToString(const QString &Separator) const;
+};
+
+// Asks for the extended status with the single byte SUB. Never raises for a failed exchange or a broken
+// answer: Execute gives false and the status stays as far as it was read.
+class TFiscalPrinterSUBStatusReader : public TFiscalPrinterDataReader {
+public:
+    explicit TFiscalPrinterSUBStatusReader(TCommunication *ACommunication);
+
+    const TSUBStatus &SUBStatus() const { return FSUBStatus; }
+
+    // "@s" last error ";" last printout ";" last receipt ";" status word in hexadecimal ";".
+    void ParseResponse(const QByteArray &Response) override;
+    bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress()) override;
+
+private:
+    TSUBStatus FSUBStatus;
 };
