@@ -18,7 +18,8 @@ TPackets TFiscalPrinterDateTimeWriter::GetRequests()
 {
     TPackets packets = TFiscalPrinterDataReader::GetRequests();
     if (PerformDailyReport)
-        AddPacket(packets, "1;" + QDate::currentDate().toString(QStringLiteral("yy;MM;dd")).toLatin1() + "#r");
+        AddPacket(packets,
+                  "1;" + QDate::currentDate().toString(QStringLiteral("yy;MM;dd")).toLatin1() + "#r");
     AddPacket(packets, FDateTime.toString(QStringLiteral("yy;MM;dd;HH;mm;ss")).toLatin1() + "$c");
     return packets;
 }

@@ -2,7 +2,8 @@
 
 #include "FiscalPrinter.RequestScope.h"
 
-QString rstrCanNotReadEReceiptSettings = QStringLiteral("Nie powiodło sie odczytanie ustawień e-paragonów z drukarki");
+QString rstrCanNotReadEReceiptSettings =
+    QStringLiteral("Nie powiodło sie odczytanie ustawień e-paragonów z drukarki");
 QString rstrManuallyCheckEReceiptsSettings =
     QStringLiteral("Nie powiodło sie odczytanie ustawień e-paragonów z drukarki.\r\n"
                    "Raport ustawień e-paragonów można wydrukować w menu urządzenia: » \"Raporty\" » "
@@ -49,7 +50,8 @@ void TFiscalPrinterEReceiptSettingsReader::ParseResponse(const QByteArray &Respo
         FSettings->SetInternetChecking(ExtractInteger(Response, "/") == 1);
         TRemoteSettings remote;
         for (TEReceiptRemoteSettings setting :
-             {TEReceiptRemoteSettings::CanChangeAddressFromPrinter, TEReceiptRemoteSettings::CanChangeAddressFromComputer,
+             {TEReceiptRemoteSettings::CanChangeAddressFromPrinter,
+              TEReceiptRemoteSettings::CanChangeAddressFromComputer,
               TEReceiptRemoteSettings::AutomaticallySetKID, TEReceiptRemoteSettings::CanCreateEDocuments,
               TEReceiptRemoteSettings::CanSendEDocuments})
             if (ExtractInteger(Response, "/") == 1)

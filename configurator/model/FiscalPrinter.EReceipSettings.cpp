@@ -21,13 +21,13 @@ QString rstrEDocumentInvoice = QStringLiteral("Faktura");
 QString rstrEDocumentCancelledInvoice = QStringLiteral("Faktura anulowana");
 QString rstrEDocumentNonFiscalPrintout = QStringLiteral("Wydruk niefisklalny");
 QString rstrEDocumentDepositsPrintout = QStringLiteral("Rozliczenie opakowań");
-QString rstrEReceiptSettings = QStringLiteral(
-    "Adres serwera e-paragonów:\r\n   %s\r\n\r\nStandard komunikacji:\r\n   %s\r\n\r\n"
-    "Emitowane dokumenty:\r\n   %s\r\n\r\nPrzesyłane dane:\r\n   %s\r\n\r\n"
-    "Czas oczekiwania na potwierdzenie z serwera:\r\n   %d [ms]\r\n\r\n"
-    "Czas wyświetlania informacji dla nabywcy:\r\n   %d [ms]\r\n\r\n"
-    "Sprawdzanie połączenia przed wysyłką dokumentu:\r\n   %s\r\n\r\n"
-    "Tryb działania przy braku komunikacji:\r\n   %s");
+QString rstrEReceiptSettings =
+    QStringLiteral("Adres serwera e-paragonów:\r\n   %s\r\n\r\nStandard komunikacji:\r\n   %s\r\n\r\n"
+                   "Emitowane dokumenty:\r\n   %s\r\n\r\nPrzesyłane dane:\r\n   %s\r\n\r\n"
+                   "Czas oczekiwania na potwierdzenie z serwera:\r\n   %d [ms]\r\n\r\n"
+                   "Czas wyświetlania informacji dla nabywcy:\r\n   %d [ms]\r\n\r\n"
+                   "Sprawdzanie połączenia przed wysyłką dokumentu:\r\n   %s\r\n\r\n"
+                   "Tryb działania przy braku komunikacji:\r\n   %s");
 
 void TEReceiptSettings::Reset()
 {
@@ -42,7 +42,8 @@ void TEReceiptSettings::Reset()
     FConfirmationTimeout = 2000;
     FTimeOfDisplayingMessage = 2000;
     FInternetChecking = true;
-    FRemoteSettings = {TEReceiptRemoteSettings::CanCreateEDocuments, TEReceiptRemoteSettings::CanSendEDocuments};
+    FRemoteSettings = {TEReceiptRemoteSettings::CanCreateEDocuments,
+                       TEReceiptRemoteSettings::CanSendEDocuments};
     FEDocuments = {TEDocument::Receipt};
 }
 
@@ -60,10 +61,14 @@ QString TEReceiptSettings::DataFormatToStr() const
 QString TEReceiptSettings::ModeToStr() const
 {
     switch (FMode) {
-    case TEReceiptMode::PrintIfNotDelivered: return rstrEReceiptModePrintIfNotDelivered;
-    case TEReceiptMode::RepeatUntilDelivered: return rstrEReceiptModeRepeatUntilDelivered;
-    case TEReceiptMode::PrintAndRepeatUntilDelivered: return rstrEReceiptModePrintAndRepeatUntilDelivered;
-    default: return rstrEReceiptModeDeliverAndPrint;
+    case TEReceiptMode::PrintIfNotDelivered:
+        return rstrEReceiptModePrintIfNotDelivered;
+    case TEReceiptMode::RepeatUntilDelivered:
+        return rstrEReceiptModeRepeatUntilDelivered;
+    case TEReceiptMode::PrintAndRepeatUntilDelivered:
+        return rstrEReceiptModePrintAndRepeatUntilDelivered;
+    default:
+        return rstrEReceiptModeDeliverAndPrint;
     }
 }
 
@@ -74,8 +79,8 @@ QString TEReceiptSettings::InternetCheckingToStr() const
 
 QString TEReceiptSettings::EDocumentsToStr() const
 {
-    const QString *texts[] = {&rstrEDocumentReceipt,          &rstrEDocumentCancelledReceipt,
-                              &rstrEDocumentInvoice,          &rstrEDocumentCancelledInvoice,
+    const QString *texts[] = {&rstrEDocumentReceipt,           &rstrEDocumentCancelledReceipt,
+                              &rstrEDocumentInvoice,           &rstrEDocumentCancelledInvoice,
                               &rstrEDocumentNonFiscalPrintout, &rstrEDocumentDepositsPrintout};
     QString result;
     for (TEDocument document : FEDocuments) {

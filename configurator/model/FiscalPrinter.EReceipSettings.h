@@ -7,7 +7,12 @@ enum class TEReceiptEncryption { NotEncrypted, Encrypted };
 enum class TEReceiptDataFormat { JWS, JWSAndPNG };
 // The maker's own e-receipt server, or the ministry's e-receipt hub.
 enum class TEReceiptProtocol { Quelmar, HUB_MF };
-enum class TEReceiptMode { PrintIfNotDelivered, RepeatUntilDelivered, PrintAndRepeatUntilDelivered, DeliverAndPrint };
+enum class TEReceiptMode {
+    PrintIfNotDelivered,
+    RepeatUntilDelivered,
+    PrintAndRepeatUntilDelivered,
+    DeliverAndPrint
+};
 enum class TEReceiptRemoteSettings {
     CanChangeAddressFromPrinter,
     CanChangeAddressFromComputer,
@@ -16,7 +21,14 @@ enum class TEReceiptRemoteSettings {
     CanSendEDocuments
 };
 using TRemoteSettings = std::set<TEReceiptRemoteSettings>;
-enum class TEDocument { Receipt, CancelledReceipt, Invoice, CancelledInvoice, NonFiscalPrintout, DepositsPrintout };
+enum class TEDocument {
+    Receipt,
+    CancelledReceipt,
+    Invoice,
+    CancelledInvoice,
+    NonFiscalPrintout,
+    DepositsPrintout
+};
 using TEDocuments = std::set<TEDocument>;
 
 extern QString rstrEReceiptProtocolHUB_MF;

@@ -3,7 +3,8 @@
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.RequestScope.h"
 
-TFiscalPrinterLockedArticlesReportWriter::TFiscalPrinterLockedArticlesReportWriter(TCommunication *ACommunication)
+TFiscalPrinterLockedArticlesReportWriter::TFiscalPrinterLockedArticlesReportWriter(
+    TCommunication *ACommunication)
     : TFiscalPrinterDataReader(ACommunication)
 {
 }

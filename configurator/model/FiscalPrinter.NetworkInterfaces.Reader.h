@@ -14,7 +14,8 @@ public:
     enum class TRequestType { Unknown, Start, Continue };
 
     // The list is filled, not owned.
-    TFiscalPrinterNetworkInterfacesReader(TCommunication *ACommunication, TNetworkInterfaces *ANetworkInterfaces);
+    TFiscalPrinterNetworkInterfacesReader(TCommunication *ACommunication,
+                                          TNetworkInterfaces *ANetworkInterfaces);
 
     TNetworkInterfaces *NetworkInterfaces() const { return FNetworkInterfaces; }
 
@@ -22,11 +23,11 @@ public:
     bool EndOfData = false;
 
     TPackets GetRequests() override;
-    // Presence flag before "$if"; with "1" the name, MAC, IP address, mask and gateway up to CR each, then the
-    // wireless and active flags up to "/" each.
+    // Presence flag before "$if"; with "1" the name, MAC, IP address, mask and gateway up to CR each, then
+    // the wireless and active flags up to "/" each.
     void ParseResponse(const QByteArray &Response) override;
-    // True when the end marker came; any failure of the loop gives false with the interfaces read so far kept.
-    // Only a refused error mode raises.
+    // True when the end marker came; any failure of the loop gives false with the interfaces read so far
+    // kept. Only a refused error mode raises.
     bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress()) override;
 
 private:

@@ -3,8 +3,8 @@
 #include "Communication.h"
 #include "FiscalPrinter.DataReader.h"
 
-// Pieces every request of this folder runs around its exchange. Internal linkage, so no other folder's helper of
-// the same name can clash with them.
+// Pieces every request of this folder runs around its exchange. Internal linkage, so no other folder's helper
+// of the same name can clash with them.
 namespace {
 
 // The hourglass cursor (optional) and the request's link time-out for one Execute; both are put back however

@@ -5,7 +5,8 @@
 
 QString rstrCanNotRegisterServiceInspection =
     QStringLiteral("Zarejestrowanie przeglądu serwisowego w urządzeniu nie powiodło się.");
-QString rstrServiceInspectionDataSent = QStringLiteral("Dane przeglądu serwisowego zostały wysłane do urządzenia.");
+QString rstrServiceInspectionDataSent =
+    QStringLiteral("Dane przeglądu serwisowego zostały wysłane do urządzenia.");
 
 TFiscalPrinterServiceInspectionWriter::TFiscalPrinterServiceInspectionWriter(
     TCommunication *ACommunication, TServiceInspection *AServiceInspection, bool AServicemanIDOnly)
@@ -23,9 +24,10 @@ TPackets TFiscalPrinterServiceInspectionWriter::GetRequests()
     if (ServicemanIDOnly) {
         AddPacket(packets, StrToPrnStr(QStringLiteral("2$o") + s.ServicemanID() + CR));
     } else {
-        AddPacket(packets, StrToPrnStr(QStringLiteral("20$o") + s.ServicemanID() + CR + s.ServicemanForename() + CR +
-                                       s.ServicemanSurname() + CR + s.ServicemanPhoneNumber() + CR +
-                                       s.NextInspectionDate().date().toString(QStringLiteral("dd-MM-yyyy")) + CR));
+        AddPacket(packets,
+                  StrToPrnStr(QStringLiteral("20$o") + s.ServicemanID() + CR + s.ServicemanForename() + CR +
+                              s.ServicemanSurname() + CR + s.ServicemanPhoneNumber() + CR +
+                              s.NextInspectionDate().date().toString(QStringLiteral("dd-MM-yyyy")) + CR));
     }
     return packets;
 }

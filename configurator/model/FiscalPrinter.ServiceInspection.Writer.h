@@ -16,8 +16,8 @@ HALVOR_DECLARE_EXCEPTION(ECanNotRegisterServiceInspection, Exception);
 class TFiscalPrinterServiceInspectionWriter : public TFiscalPrinterDataReader {
 public:
     // The record is sent, not owned.
-    TFiscalPrinterServiceInspectionWriter(TCommunication *ACommunication, TServiceInspection *AServiceInspection,
-                                          bool AServicemanIDOnly);
+    TFiscalPrinterServiceInspectionWriter(TCommunication *ACommunication,
+                                          TServiceInspection *AServiceInspection, bool AServicemanIDOnly);
 
     TServiceInspection *ServiceInspection = nullptr;
     bool ServicemanIDOnly = false;

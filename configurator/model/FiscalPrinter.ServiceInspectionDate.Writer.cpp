@@ -8,7 +8,8 @@
 #include <QThread>
 
 TFiscalPrinterServiceInspectionDateWriter::TFiscalPrinterServiceInspectionDateWriter(
-    TCommunication *ACommunication, const QDateTime &AServiceInspectionDate, const QString &AServicePhoneNumber)
+    TCommunication *ACommunication, const QDateTime &AServiceInspectionDate,
+    const QString &AServicePhoneNumber)
     : TFiscalPrinterDataReader(ACommunication), ServiceInspectionDate(AServiceInspectionDate),
       ServicePhoneNumber(AServicePhoneNumber)
 {

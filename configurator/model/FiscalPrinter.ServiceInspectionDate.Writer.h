@@ -4,9 +4,9 @@
 
 #include <QDateTime>
 
-// Programs the next inspection date and the service phone with "1^t". The device then shows the date and waits
-// for it to be confirmed on its own keypad; the writer waits for that, reporting progress after every status
-// round so that a cancel button can stop it. Every device error is raised, error 8 included.
+// Programs the next inspection date and the service phone with "1^t". The device then shows the date and
+// waits for it to be confirmed on its own keypad; the writer waits for that, reporting progress after every
+// status round so that a cancel button can stop it. Every device error is raised, error 8 included.
 class TFiscalPrinterServiceInspectionDateWriter : public TFiscalPrinterDataReader {
 public:
     TFiscalPrinterServiceInspectionDateWriter(TCommunication *ACommunication,

@@ -1,11 +1,12 @@
 // Service inspections: registration ("2$o" identifier CR, or "20$o" with name, phone and next date), the next
-// inspection date and service phone ("1^t" yy/mm/dd/ phone CR, read back with "11^t"), and the locked-articles
-// report ("4#b", then "2#b").
+// inspection date and service phone ("1^t" yy/mm/dd/ phone CR, read back with "11^t"), and the
+// locked-articles report ("4#b", then "2#b").
 //
 // State kept in EmulatorState::values:
 //   "inspection.registered"  the fields of the last registration (after "$o")
 //   "inspection.date"        "yy/mm/dd/" last programmed (absent: "00/00/00/"), "inspection.phone" likewise
-//   "inspection.confirm"     how many ENQ queries after "1^t" the device leaves unanswered while the date waits
+//   "inspection.confirm"     how many ENQ queries after "1^t" the device leaves unanswered while the date
+//   waits
 //                            for confirmation on its keypad (absent: 1); "-1": it never confirms
 //   "inspection.dead"        "1": after "1^t" the device answers neither ENQ nor DLE any more
 //   "lockedArticles"         the parameters of the report commands received, in order
@@ -35,7 +36,8 @@ EMULATOR_COMMANDS(Inspection)
             x.fail(3);
             return;
         }
-        if (fields == 5 && !QDate::fromString(QString::fromLatin1(parts[4]), QStringLiteral("dd-MM-yyyy")).isValid()) {
+        if (fields == 5 &&
+            !QDate::fromString(QString::fromLatin1(parts[4]), QStringLiteral("dd-MM-yyyy")).isValid()) {
             x.fail(7); // "Błąd daty"
             return;
         }
@@ -68,7 +70,8 @@ EMULATOR_COMMANDS(Inspection)
 
     table.add(EmulatorCommand::onFrame("11", "^t", [](EmulatorExchange &x) {
         const auto &v = x.state.values;
-        x.sendFrame("1^t" + v.value("inspection.date", "00/00/00/") + v.value("inspection.phone") + emulator::CR);
+        x.sendFrame("1^t" + v.value("inspection.date", "00/00/00/") + v.value("inspection.phone") +
+                    emulator::CR);
     }));
 
     table.add(EmulatorCommand::onFrame("#b", [](EmulatorExchange &x) {

@@ -10,8 +10,9 @@
 
 namespace {
 
-const QByteArray defaultInterfaces = "ETH0\r00:1B:2C:3D:4E:5F\r192.168.1.20\r255.255.255.0\r192.168.1.1\r0/1/\n"
-                                     "WLAN0\r00:1B:2C:3D:4E:60\r10.0.0.7\r255.255.0.0\r10.0.0.1\r1/0/";
+const QByteArray defaultInterfaces =
+    "ETH0\r00:1B:2C:3D:4E:5F\r192.168.1.20\r255.255.255.0\r192.168.1.1\r0/1/\n"
+    "WLAN0\r00:1B:2C:3D:4E:60\r10.0.0.7\r255.255.0.0\r10.0.0.1\r1/0/";
 const QByteArray defaultEPAR = "e-paragony.example.pl:443\r0/2/1/\r0/2000/2000/1/0/0/0/1/1/1/";
 const QByteArray defaultEMF = "hub.example.gov.pl\r65536/4/";
 
@@ -33,7 +34,8 @@ EMULATOR_COMMANDS(Network)
         if (next < list.size() && !list[next].isEmpty())
             x.sendFrame("1$if" + list[next]);
         else if (v.value("if.endless") == "1")
-            x.sendFrame("1$ifETH" + QByteArray::number(next) + "\r00:00:00:00:00:00\r0.0.0.0\r0.0.0.0\r0.0.0.0\r0/0/");
+            x.sendFrame("1$ifETH" + QByteArray::number(next) +
+                        "\r00:00:00:00:00:00\r0.0.0.0\r0.0.0.0\r0.0.0.0\r0/0/");
         else
             x.sendFrame("0$if");
     }));

@@ -39,7 +39,10 @@ protected:
     }
 
     // The daily report with the computer's date, as the device must receive it.
-    static QByteArray todaysReport() { return "1;" + QDate::currentDate().toString("yy;MM;dd").toLatin1() + "#r"; }
+    static QByteArray todaysReport()
+    {
+        return "1;" + QDate::currentDate().toString("yy;MM;dd").toLatin1() + "#r";
+    }
 
     DeviceEmulator emu{tcpOnly()};
     TCommunication link;
@@ -62,7 +65,8 @@ TEST_F(ClockOnDevice, ReadsTheDeviceClock)
 TEST_F(ClockOnDevice, AcceptsBothEndingsOfTheClockAnswer)
 {
     QByteArray answer;
-    emu.addCommand(EmulatorCommand::onFrame("#c", [&answer](EmulatorExchange &x) { x.sendFrame(answer, false); }));
+    emu.addCommand(
+        EmulatorCommand::onFrame("#c", [&answer](EmulatorExchange &x) { x.sendFrame(answer, false); }));
     struct Case {
         const char *answer;
         QDateTime expected;
@@ -82,7 +86,8 @@ TEST_F(ClockOnDevice, AcceptsBothEndingsOfTheClockAnswer)
 TEST_F(ClockOnDevice, BrokenClockAnswersRaise)
 {
     QByteArray answer;
-    emu.addCommand(EmulatorCommand::onFrame("#c", [&answer](EmulatorExchange &x) { x.sendFrame(answer, false); }));
+    emu.addCommand(
+        EmulatorCommand::onFrame("#c", [&answer](EmulatorExchange &x) { x.sendFrame(answer, false); }));
 
     answer = "1#X25;3;4;5;6;7";
     EXPECT_THROW(TFiscalPrinterDateTimeReader(&link).Execute(), EInvalidIntegerInResponse);
@@ -115,7 +120,8 @@ TEST_F(ClockOnDevice, DailyReportOnceThenTheClockAgain)
     writer.SetDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
     ASSERT_TRUE(writer.Execute());
     EXPECT_TRUE(writer.PerformDailyReport);
-    EXPECT_EQ(commands(), (QList<QByteArray>{"1#e", "27;01;02;03;04;05$c", todaysReport(), "27;01;02;03;04;05$c"}));
+    EXPECT_EQ(commands(),
+              (QList<QByteArray>{"1#e", "27;01;02;03;04;05$c", todaysReport(), "27;01;02;03;04;05$c"}));
 }
 
 TEST_F(ClockOnDevice, ASecondError8IsRaisedAfterOneRound)
@@ -129,7 +135,8 @@ TEST_F(ClockOnDevice, ASecondError8IsRaisedAfterOneRound)
     } catch (const EFiscalPrinterError &e) {
         EXPECT_TRUE(e.Message().contains(QString::fromUtf8("Sprzedaż musi być zerowa (8)"))) << e.what();
     }
-    EXPECT_EQ(commands(), (QList<QByteArray>{"1#e", "27;01;02;03;04;05$c", todaysReport(), "27;01;02;03;04;05$c"}));
+    EXPECT_EQ(commands(),
+              (QList<QByteArray>{"1#e", "27;01;02;03;04;05$c", todaysReport(), "27;01;02;03;04;05$c"}));
 }
 
 TEST_F(ClockOnDevice, OtherDeviceErrorsAreRaisedWithoutADailyReport)

@@ -9,15 +9,16 @@ TEST(EReceiptSettingsRecord, NeverReadRecordDescribesTheDefaults)
     EXPECT_EQ(s.MaxDataSize(), -1);
     EXPECT_EQ(s.RemoteSettings(), (TRemoteSettings{TEReceiptRemoteSettings::CanCreateEDocuments,
                                                    TEReceiptRemoteSettings::CanSendEDocuments}));
-    EXPECT_EQ(s.ToString(), QString::fromUtf8("Adres serwera e-paragonów:\r\n   \r\n\r\n"
-                                              "Standard komunikacji:\r\n   HUB e-paragonowy MF\r\n\r\n"
-                                              "Emitowane dokumenty:\r\n   Paragon\r\n\r\n"
-                                              "Przesyłane dane:\r\n   Dane i obraz dokumentu\r\n\r\n"
-                                              "Czas oczekiwania na potwierdzenie z serwera:\r\n   2000 [ms]\r\n\r\n"
-                                              "Czas wyświetlania informacji dla nabywcy:\r\n   2000 [ms]\r\n\r\n"
-                                              "Sprawdzanie połączenia przed wysyłką dokumentu:\r\n   TAK\r\n\r\n"
-                                              "Tryb działania przy braku komunikacji:\r\n"
-                                              "   Drukuj paragon i nie ponawiaj prób wysłania e-paragonu"));
+    EXPECT_EQ(s.ToString(),
+              QString::fromUtf8("Adres serwera e-paragonów:\r\n   \r\n\r\n"
+                                "Standard komunikacji:\r\n   HUB e-paragonowy MF\r\n\r\n"
+                                "Emitowane dokumenty:\r\n   Paragon\r\n\r\n"
+                                "Przesyłane dane:\r\n   Dane i obraz dokumentu\r\n\r\n"
+                                "Czas oczekiwania na potwierdzenie z serwera:\r\n   2000 [ms]\r\n\r\n"
+                                "Czas wyświetlania informacji dla nabywcy:\r\n   2000 [ms]\r\n\r\n"
+                                "Sprawdzanie połączenia przed wysyłką dokumentu:\r\n   TAK\r\n\r\n"
+                                "Tryb działania przy braku komunikacji:\r\n"
+                                "   Drukuj paragon i nie ponawiaj prób wysłania e-paragonu"));
 }
 
 TEST(EReceiptSettingsRecord, FilledRecordAndResetBack)
@@ -32,15 +33,16 @@ TEST(EReceiptSettingsRecord, FilledRecordAndResetBack)
     s.SetTimeOfDisplayingMessage(0);
     s.SetInternetChecking(false);
     s.SetMode(TEReceiptMode::PrintAndRepeatUntilDelivered);
-    EXPECT_EQ(s.ToString(), QString::fromUtf8("Adres serwera e-paragonów:\r\n   https://e.example/%s/100%\r\n\r\n"
-                                              "Standard komunikacji:\r\n   QUELMAR\r\n\r\n"
-                                              "Emitowane dokumenty:\r\n   Paragon\r\n   Faktura\r\n\r\n"
-                                              "Przesyłane dane:\r\n   Tylko dane dokumentu\r\n\r\n"
-                                              "Czas oczekiwania na potwierdzenie z serwera:\r\n   1500 [ms]\r\n\r\n"
-                                              "Czas wyświetlania informacji dla nabywcy:\r\n   0 [ms]\r\n\r\n"
-                                              "Sprawdzanie połączenia przed wysyłką dokumentu:\r\n   NIE\r\n\r\n"
-                                              "Tryb działania przy braku komunikacji:\r\n"
-                                              "   Drukuj paragon i ponawiaj próby wysłania e-paragonu do skutku"));
+    EXPECT_EQ(s.ToString(),
+              QString::fromUtf8("Adres serwera e-paragonów:\r\n   https://e.example/%s/100%\r\n\r\n"
+                                "Standard komunikacji:\r\n   QUELMAR\r\n\r\n"
+                                "Emitowane dokumenty:\r\n   Paragon\r\n   Faktura\r\n\r\n"
+                                "Przesyłane dane:\r\n   Tylko dane dokumentu\r\n\r\n"
+                                "Czas oczekiwania na potwierdzenie z serwera:\r\n   1500 [ms]\r\n\r\n"
+                                "Czas wyświetlania informacji dla nabywcy:\r\n   0 [ms]\r\n\r\n"
+                                "Sprawdzanie połączenia przed wysyłką dokumentu:\r\n   NIE\r\n\r\n"
+                                "Tryb działania przy braku komunikacji:\r\n"
+                                "   Drukuj paragon i ponawiaj próby wysłania e-paragonu do skutku"));
     s.Reset();
     EXPECT_EQ(s.ToString(), TEReceiptSettings().ToString());
     EXPECT_TRUE(s.AfterReset());

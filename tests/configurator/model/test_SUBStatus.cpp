@@ -81,7 +81,8 @@ TEST(SUBStatusText, JoinsSetFlagsInTableOrder)
     for (const Case &c : cases) {
         TSUBStatus s;
         s.SetStatusWord(c.word);
-        EXPECT_EQ(s.ToString(QString::fromUtf8(c.separator)), QString::fromUtf8(c.text)) << std::hex << c.word;
+        EXPECT_EQ(s.ToString(QString::fromUtf8(c.separator)), QString::fromUtf8(c.text))
+            << std::hex << c.word;
     }
 }
 

@@ -124,7 +124,8 @@ TEST_F(InspectionOnDevice, ProgramsTheDateAndReadsItBack)
 TEST_F(InspectionOnDevice, DateReaderAnswers)
 {
     QByteArray answer;
-    emu.addCommand(EmulatorCommand::onFrame("11", "^t", [&answer](EmulatorExchange &x) { x.sendFrame(answer); }));
+    emu.addCommand(
+        EmulatorCommand::onFrame("11", "^t", [&answer](EmulatorExchange &x) { x.sendFrame(answer); }));
     struct Case {
         const char *answer;
         QDateTime date;
@@ -186,7 +187,8 @@ TEST_F(InspectionOnDevice, ASilentDeviceEndsTheWaitAfterTheLimit)
         writer.Execute();
         FAIL() << "the wait did not end";
     } catch (const ECanNotReadFromDevice &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("(Ostatnie zapytanie: <ESC>P1^t27/06/14/600100200<CR>")))
+        EXPECT_TRUE(
+            e.Message().contains(QStringLiteral("(Ostatnie zapytanie: <ESC>P1^t27/06/14/600100200<CR>")))
             << e.what();
     }
     EXPECT_GE(clock.elapsed(), 1500);
@@ -200,5 +202,6 @@ TEST(InspectionWithoutLink, RequestsRefuseToRun)
                  ECommunicationObjectNotAssigned);
     EXPECT_THROW(TFiscalPrinterServiceInspectionDateWriter(nullptr, QDateTime(), QString()).Execute(),
                  ECommunicationObjectNotAssigned);
-    EXPECT_THROW(TFiscalPrinterServiceInspectionDateReader(nullptr).Execute(), ECommunicationObjectNotAssigned);
+    EXPECT_THROW(TFiscalPrinterServiceInspectionDateReader(nullptr).Execute(),
+                 ECommunicationObjectNotAssigned);
 }
