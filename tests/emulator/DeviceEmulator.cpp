@@ -714,6 +714,9 @@ private:
 
         if (failure)
             answer.clear();
+        if (isCommand && req.command == "#r" && row && !failure &&
+            state.dailyReportRequired == EmulatorState::DailyReport::Once)
+            state.dailyReportRequired = EmulatorState::DailyReport::NotRequired;
         if (isCommand && !(row && row->statusQuery)) {
             state.lastCommandOK = !failure;
             state.lastError = failure.value_or(0);

@@ -1,4 +1,4 @@
-// Setting the clock ("YY;MM;DD;HH;NN;SS$c") and the daily report ("1;YY;MM;DD#r").
+// Setting the clock: "YY;MM;DD;HH;NN;SS$c".
 #include "Emulator.Commands.h"
 
 #include <QDate>
@@ -41,19 +41,5 @@ EMULATOR_COMMANDS(DateTime)
         }
         x.state.setClock(QDateTime(date, time));
         x.state.values["clock.set"] = x.request.params;
-    }));
-
-    // Mode 1 and the date of the report; a report clears a daily report required once.
-    table.add(EmulatorCommand::onFrame("#r", [](EmulatorExchange &x) {
-        const QList<int> n = numbers(x.request.params, 4);
-        if (n.isEmpty() || n[0] != 1 || !QDate(2000 + n[1], n[2], n[3]).isValid() ||
-            !x.request.rest.isEmpty()) {
-            x.fail(4); // "Błąd parametru"
-            return;
-        }
-        if (x.state.dailyReportRequired == EmulatorState::DailyReport::Once)
-            x.state.dailyReportRequired = EmulatorState::DailyReport::NotRequired;
-        x.state.values["dailyReport.count"] =
-            QByteArray::number(x.state.values.value("dailyReport.count").toInt() + 1);
     }));
 }
