@@ -696,6 +696,10 @@ private:
         } else if (const EmulatorFault *f = isCommand ? fault(EmulatorFault::Kind::DeviceError) : nullptr) {
             notes << "device error";
             failure = f->code;
+        } else if (isCommand && state.dailyReportRequired != EmulatorState::DailyReport::NotRequired &&
+                   state.dailyReportCommands.contains(req.command)) {
+            notes << "daily report required";
+            failure = 8;
         } else if ((row = m_owner->m_table.find(req))) {
             EmulatorExchange x(req, state);
             row->handler(x);
@@ -710,6 +714,9 @@ private:
 
         if (failure)
             answer.clear();
+        if (isCommand && req.command == "#r" && row && !failure &&
+            state.dailyReportRequired == EmulatorState::DailyReport::Once)
+            state.dailyReportRequired = EmulatorState::DailyReport::NotRequired;
         if (isCommand && !(row && row->statusQuery)) {
             state.lastCommandOK = !failure;
             state.lastError = failure.value_or(0);

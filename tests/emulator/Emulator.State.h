@@ -56,6 +56,12 @@ struct EmulatorState {
     QDateTime clock() const { return QDateTime::currentDateTime().addMSecs(clockOffsetMs); }
     void setClock(const QDateTime &t) { clockOffsetMs = QDateTime::currentDateTime().msecsTo(t); }
 
+    // Daily report required: the commands listed fail with error 8 ("Sprzedaż musi być zerowa"); Once until the
+    // next daily report "#r", Always whatever is done.
+    enum class DailyReport { NotRequired, Once, Always };
+    DailyReport dailyReportRequired = DailyReport::NotRequired;
+    QList<QByteArray> dailyReportCommands = {"$c", "$p", "#a", "!a"};
+
     // Programmed data for the command rows of the other areas.
     QList<QByteArray> taxRates = {"23.00", "8.00", "5.00", "0.00", "100.00", "101.00", "101.00"};
     QList<QByteArray> headerLines;

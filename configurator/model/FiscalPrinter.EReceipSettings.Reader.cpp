@@ -1,0 +1,96 @@
+#include "FiscalPrinter.EReceipSettings.Reader.h"
+
+#include "FiscalPrinter.RequestScope.h"
+
+QString rstrCanNotReadEReceiptSettings =
+    QStringLiteral("Nie powiodło sie odczytanie ustawień e-paragonów z drukarki");
+QString rstrManuallyCheckEReceiptsSettings =
+    QStringLiteral("Nie powiodło sie odczytanie ustawień e-paragonów z drukarki.\r\n"
+                   "Raport ustawień e-paragonów można wydrukować w menu urządzenia: » \"Raporty\" » "
+                   "\"Konfiguracja\" » \"E-paragony\".");
+
+namespace {
+
+// Bits 0 to 5 of the document flags, each the document of that ordinal.
+void AddDocuments(TEDocuments &Documents, int Flags)
+{
+    for (int i = 0; i <= static_cast<int>(TEDocument::DepositsPrintout); ++i)
+        if (Flags & (1 << i))
+            Documents.insert(static_cast<TEDocument>(i));
+}
+
+} // namespace
+
+TFiscalPrinterEReceiptSettingsReader::TFiscalPrinterEReceiptSettingsReader(TCommunication *ACommunication,
+                                                                           TEReceiptSettings *ASettings)
+    : TFiscalPrinterDataReader(ACommunication), FSettings(ASettings)
+{
+}
+
+TPackets TFiscalPrinterEReceiptSettingsReader::GetRequests()
+{
+    TPackets packets = TFiscalPrinterDataReader::GetRequests();
+    AddPacket(packets, FRequestType == TRequestType::General ? "3?EPAR" : "?EMF");
+    return packets;
+}
+
+void TFiscalPrinterEReceiptSettingsReader::ParseResponse(const QByteArray &Response)
+{
+    TFiscalPrinterDataReader::ParseResponse(Response);
+    if (Response.contains("?EPAR")) {
+        StrToken(&Response, "?EPAR");
+        FSettings->SetServerAddress(PrnStrToStr(ExtractString("\r")));
+        FSettings->SetEncryption(static_cast<TEReceiptEncryption>(ExtractInteger(Response, "/")));
+        FSettings->SetDataFormat(static_cast<TEReceiptDataFormat>(ExtractInteger(Response, "/") - 1));
+        FSettings->SetProtocol(static_cast<TEReceiptProtocol>(ExtractInteger(Response, "/")));
+        FSettings->SetKey(PrnStrToStr(ExtractString("\r")));
+        FSettings->SetMode(static_cast<TEReceiptMode>(ExtractInteger(Response, "/")));
+        FSettings->SetConfirmationTimeout(ExtractInteger(Response, "/"));
+        FSettings->SetTimeOfDisplayingMessage(ExtractInteger(Response, "/"));
+        FSettings->SetInternetChecking(ExtractInteger(Response, "/") == 1);
+        TRemoteSettings remote;
+        for (TEReceiptRemoteSettings setting :
+             {TEReceiptRemoteSettings::CanChangeAddressFromPrinter,
+              TEReceiptRemoteSettings::CanChangeAddressFromComputer,
+              TEReceiptRemoteSettings::AutomaticallySetKID, TEReceiptRemoteSettings::CanCreateEDocuments,
+              TEReceiptRemoteSettings::CanSendEDocuments})
+            if (ExtractInteger(Response, "/") == 1)
+                remote.insert(setting);
+        FSettings->SetRemoteSettings(remote);
+        TEDocuments documents;
+        AddDocuments(documents, ExtractInteger(Response, "/"));
+        FSettings->SetEDocuments(documents);
+        FSettings->SetAfterReset(false);
+    } else if (Response.contains("?EMF")) {
+        StrToken(&Response, "?EMF");
+        FSettings->SetServerAddress(PrnStrToStr(ExtractString("\r")));
+        FSettings->SetMaxDataSize(ExtractInteger(Response, "/"));
+        TEDocuments documents = FSettings->EDocuments();
+        AddDocuments(documents, ExtractInteger(Response, "/"));
+        FSettings->SetEDocuments(documents);
+        FSettings->SetAfterReset(false);
+    }
+}
+
+bool TFiscalPrinterEReceiptSettingsReader::Execute(const TOnDataTransferProgress &OnProgress)
+{
+    TFiscalPrinterDataReader::Execute(OnProgress);
+    TRequestScope scope(FCommunication, 1000);
+    FSettings->Reset();
+    SetErrorModeOne(*this);
+
+    FRequestType = TRequestType::General;
+    QByteArray answer;
+    if (!Send(GetRequests().value(0)) || !Read(answer))
+        return false;
+    ParseResponse(answer);
+    if (FSettings->Protocol() != TEReceiptProtocol::HUB_MF)
+        return true;
+
+    FRequestType = TRequestType::HUB_MF;
+    answer.clear();
+    const bool ok = Send(GetRequests().value(0)) && Read(answer);
+    if (ok)
+        ParseResponse(answer);
+    return ok;
+}
