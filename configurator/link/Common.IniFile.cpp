@@ -1,0 +1,611 @@
+#include "Common.IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <array>
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+QString rstrIniFileWriteError = QStringLiteral("Nie można zapisać pliku %s.");
+
+namespace {
+
+// Windows-1250, bytes 0x80-0xFF. The five bytes the code page leaves undefined map to the C1 control of the
+// same number, so every byte survives a read and a write.
+constexpr std::array<char16_t, 128> Cp1250High = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, 0x0088, 0x2030, 0x0160, 0x2039, 0x015A,
+    0x0164, 0x017D, 0x0179, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
+    0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, 0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6,
+    0x00A7, 0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B, 0x00B0, 0x00B1, 0x02DB, 0x0142,
+    0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C, 0x0154,
+    0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, 0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD,
+    0x00CE, 0x010E, 0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, 0x0158, 0x016E, 0x00DA,
+    0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, 0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F, 0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4,
+    0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9};
+
+QString DecodeCp1250(const char *data, qsizetype size)
+{
+    QString result(size, Qt::Uninitialized);
+    QChar *out = result.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        out[i] = QChar(b < 0x80 ? char16_t(b) : Cp1250High[b - 0x80]);
+    }
+    return result;
+}
+
+QByteArray EncodeCp1250(const QString &text)
+{
+    static const QHash<char16_t, char> reverse = [] {
+        QHash<char16_t, char> map;
+        for (int i = 0; i < 128; ++i)
+            map.insert(Cp1250High[i], static_cast<char>(0x80 + i));
+        return map;
+    }();
+    QByteArray result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            result.append(static_cast<char>(u));
+            continue;
+        }
+        // A character the code page lacks becomes "?", once per character (a surrogate pair is one).
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i;
+        result.append(reverse.value(u, '?'));
+    }
+    return result;
+}
+
+constexpr char BomUtf8[] = "\xEF\xBB\xBF";
+constexpr char BomUtf16LE[] = "\xFF\xFE";
+
+QString Decode(TIniFile::TEncoding encoding, const char *data, qsizetype size)
+{
+    switch (encoding) {
+    case TIniFile::TEncoding::Utf8Bom:
+        return QString::fromUtf8(data, size);
+    case TIniFile::TEncoding::Utf16LEBom: {
+        QString result(size / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size / 2; ++i) {
+            const auto lo = static_cast<unsigned char>(data[2 * i]);
+            const auto hi = static_cast<unsigned char>(data[2 * i + 1]);
+            result[i] = QChar(char16_t(lo | (hi << 8)));
+        }
+        return result;
+    }
+    case TIniFile::TEncoding::Windows1250:
+        break;
+    }
+    return DecodeCp1250(data, size);
+}
+
+QByteArray Encode(TIniFile::TEncoding encoding, const QString &text)
+{
+    switch (encoding) {
+    case TIniFile::TEncoding::Utf8Bom:
+        return text.toUtf8();
+    case TIniFile::TEncoding::Utf16LEBom: {
+        QByteArray result(text.size() * 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            result[2 * i] = static_cast<char>(u & 0xFF);
+            result[2 * i + 1] = static_cast<char>(u >> 8);
+        }
+        return result;
+    }
+    case TIniFile::TEncoding::Windows1250:
+        break;
+    }
+    return EncodeCp1250(text);
+}
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QStringView TrimBlanks(QStringView s)
+{
+    qsizetype begin = 0, end = s.size();
+    while (begin < end && IsBlank(s[begin]))
+        ++begin;
+    while (end > begin && IsBlank(s[end - 1]))
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+bool SameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The name of a section header line, or a null view for any other line.
+QStringView HeaderName(const QString &line)
+{
+    const QStringView s = TrimBlanks(line);
+    if (!s.startsWith(u'['))
+        return {};
+    const qsizetype close = s.indexOf(u']');
+    if (close < 0)
+        return {};
+    const QStringView name = TrimBlanks(s.mid(1, close - 1));
+    return name.isNull() ? QStringView(u"") : name;
+}
+
+// Position of the "=" of a key line, or -1 for comments, blank lines, lines without a key and headers.
+qsizetype EqualsPos(const QString &line)
+{
+    const QStringView s = TrimBlanks(line);
+    if (s.isEmpty() || s.startsWith(u';') || s.startsWith(u'['))
+        return -1;
+    const qsizetype pos = line.indexOf(u'=');
+    if (pos < 0 || TrimBlanks(QStringView(line).left(pos)).isEmpty())
+        return -1;
+    return pos;
+}
+
+QStringView KeyName(const QString &line, qsizetype equals)
+{
+    return TrimBlanks(QStringView(line).left(equals));
+}
+
+QString ValueText(const QString &line, qsizetype equals)
+{
+    QStringView v = TrimBlanks(QStringView(line).mid(equals + 1));
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    return v.toString();
+}
+
+// A line break inside a name or value would split the line and plant foreign keys in the file.
+QString OneLine(QString text)
+{
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+bool ParseInt64(const QString &text, qint64 &value, quint64 hexLimit)
+{
+    QStringView s(text);
+    if (s.startsWith(u'$') || s.startsWith(u"0x", Qt::CaseInsensitive)) {
+        s = s.mid(s.startsWith(u'$') ? 1 : 2);
+        if (s.isEmpty())
+            return false;
+        for (QChar c : s)
+            if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+                return false;
+        bool ok = false;
+        const quint64 u = s.toULongLong(&ok, 16);
+        if (!ok || u > hexLimit)
+            return false;
+        // Like the Windows programs, hexadecimal texts wrap into the signed range.
+        value = hexLimit == 0xFFFFFFFFu ? qint64(qint32(quint32(u))) : qint64(u);
+        return true;
+    }
+    qsizetype i = (s.startsWith(u'+') || s.startsWith(u'-')) ? 1 : 0;
+    if (i == s.size())
+        return false;
+    for (; i < s.size(); ++i)
+        if (s[i] < u'0' || s[i] > u'9')
+            return false;
+    bool ok = false;
+    value = s.toLongLong(&ok, 10);
+    return ok;
+}
+
+} // namespace
+
+TIniFile::TIniFile(const QString &fileName) : FFileName(fileName) {}
+
+TIniFile::~TIniFile()
+{
+    // A batch left open (an exception between BeginUpdate and EndUpdate) still reaches the file.
+    if (FUpdateCount > 0 && !FPending.isEmpty()) {
+        try {
+            FUpdateCount = 0;
+            Refresh();
+            if (FDirty)
+                Save();
+        } catch (...) {
+        }
+    }
+}
+
+TIniFile::TStamp TIniFile::CurrentStamp() const
+{
+    TStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(FFileName).constData(), &st) != 0)
+        return stamp;
+    stamp.Exists = true;
+    stamp.Size = st.st_size;
+    stamp.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.ChangedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    stamp.Inode = st.st_ino;
+    stamp.Device = st.st_dev;
+#else
+    const QFileInfo info(FFileName);
+    if (!info.exists())
+        return stamp;
+    stamp.Exists = true;
+    stamp.Size = info.size();
+    stamp.ModifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return stamp;
+}
+
+void TIniFile::Refresh() const
+{
+    if (FLoaded && CurrentStamp() == FStamp)
+        return;
+    Load();
+    for (const TOperation &operation : FPending)
+        Apply(operation);
+}
+
+void TIniFile::Load() const
+{
+    FLines.clear();
+    FEncoding = TEncoding::Windows1250;
+    FLoaded = true;
+    FDirty = false;
+
+    QByteArray data;
+    // The stamp is taken before and after reading so that a file replaced meanwhile is read again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        FStamp = CurrentStamp();
+        data.clear();
+        if (!FStamp.Exists)
+            return;
+        QFile file(FFileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return; // an unreadable file reads as defaults, as a missing one does
+        data = file.readAll();
+        file.close();
+        if (CurrentStamp() == FStamp)
+            break;
+    }
+
+    qsizetype pos = 0;
+    if (data.startsWith(BomUtf8)) {
+        FEncoding = TEncoding::Utf8Bom;
+        pos = 3;
+    } else if (data.startsWith(BomUtf16LE)) {
+        FEncoding = TEncoding::Utf16LEBom;
+        pos = 2;
+    }
+    const bool wide = FEncoding == TEncoding::Utf16LEBom;
+    const qsizetype unit = wide ? 2 : 1;
+
+    while (pos < data.size()) {
+        qsizetype end = pos;
+        bool eol = false;
+        while (end + unit <= data.size()) {
+            const bool lf = data[end] == '\n' && (!wide || data[end + 1] == '\0');
+            end += unit;
+            if (lf) {
+                eol = true;
+                break;
+            }
+        }
+        if (!eol)
+            end = data.size();
+        qsizetype textEnd = eol ? end - unit : end;
+        if (eol && textEnd - unit >= pos && data[textEnd - unit] == '\r' &&
+            (!wide || data[textEnd - 1] == '\0'))
+            textEnd -= unit;
+        TLine line;
+        line.Raw = data.mid(pos, end - pos);
+        line.Eol = eol;
+        line.Text = Decode(FEncoding, data.constData() + pos, textEnd - pos);
+        FLines.append(std::move(line));
+        pos = end;
+    }
+}
+
+void TIniFile::Save()
+{
+    QByteArray data;
+    if (FEncoding == TEncoding::Utf8Bom)
+        data.append(BomUtf8);
+    else if (FEncoding == TEncoding::Utf16LEBom)
+        data.append(BomUtf16LE);
+    const QByteArray crlf = Encode(FEncoding, QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < FLines.size(); ++i) {
+        const TLine &line = FLines[i];
+        if (line.Raw.isNull()) {
+            data.append(Encode(FEncoding, line.Text));
+            data.append(crlf);
+        } else {
+            data.append(line.Raw);
+            if (!line.Eol && i + 1 < FLines.size())
+                data.append(crlf);
+        }
+    }
+
+    QSaveFile file(FFileName);
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    if (!ok) {
+        // Forget what did not reach the disk; the next access reads the file as it is.
+        FLoaded = false;
+        FPending.clear();
+        FDirty = false;
+        QString message = rstrIniFileWriteError;
+        throw EIniFileException(message.replace(QStringLiteral("%s"), FFileName));
+    }
+    FStamp = CurrentStamp();
+    FDirty = false;
+}
+
+qsizetype TIniFile::FindSection(const QString &section) const
+{
+    const QStringView wanted = TrimBlanks(section);
+    for (qsizetype i = 0; i < FLines.size(); ++i) {
+        const QStringView name = HeaderName(FLines[i].Text);
+        if (!name.isNull() && SameName(name, wanted))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype TIniFile::SectionEnd(qsizetype header) const
+{
+    qsizetype i = header + 1;
+    while (i < FLines.size() && HeaderName(FLines[i].Text).isNull())
+        ++i;
+    return i;
+}
+
+qsizetype TIniFile::FindKey(qsizetype header, const QString &key) const
+{
+    const QStringView wanted = TrimBlanks(key);
+    const qsizetype end = SectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const qsizetype eq = EqualsPos(FLines[i].Text);
+        if (eq >= 0 && SameName(KeyName(FLines[i].Text, eq), wanted))
+            return i;
+    }
+    return -1;
+}
+
+bool TIniFile::ValueOf(const QString &section, const QString &key, QString &value) const
+{
+    Refresh();
+    const qsizetype header = FindSection(section);
+    if (header < 0)
+        return false;
+    const qsizetype line = FindKey(header, key);
+    if (line < 0)
+        return false;
+    value = ValueText(FLines[line].Text, EqualsPos(FLines[line].Text));
+    return true;
+}
+
+void TIniFile::Apply(const TOperation &operation) const
+{
+    switch (operation.Op) {
+    case TOperation::Write: {
+        qsizetype header = FindSection(operation.Section);
+        if (header < 0) {
+            FLines.append(TLine{QLatin1Char('[') + operation.Section + QLatin1Char(']'), {}, true});
+            FLines.append(TLine{operation.Key + QLatin1Char('=') + operation.Value, {}, true});
+            FDirty = true;
+            return;
+        }
+        const qsizetype line = FindKey(header, operation.Key);
+        if (line >= 0) {
+            TLine &target = FLines[line];
+            const qsizetype eq = EqualsPos(target.Text);
+            // Everything up to "=" stays as it stands, only the value is replaced.
+            const QString text = target.Text.left(eq + 1) + operation.Value;
+            if (text == target.Text)
+                return;
+            target.Text = text;
+            target.Raw = QByteArray();
+            target.Eol = true;
+            FDirty = true;
+            return;
+        }
+        // A new key follows the last key of its section (comments and blank lines after it stay below).
+        qsizetype at = header + 1;
+        const qsizetype end = SectionEnd(header);
+        for (qsizetype i = header + 1; i < end; ++i)
+            if (EqualsPos(FLines[i].Text) >= 0)
+                at = i + 1;
+        FLines.insert(at, TLine{operation.Key + QLatin1Char('=') + operation.Value, {}, true});
+        FDirty = true;
+        return;
+    }
+    case TOperation::DeleteKey: {
+        const qsizetype header = FindSection(operation.Section);
+        if (header < 0)
+            return;
+        // Every line of the key goes, so that no later duplicate comes to light.
+        for (qsizetype line; (line = FindKey(header, operation.Key)) >= 0;) {
+            FLines.removeAt(line);
+            FDirty = true;
+        }
+        return;
+    }
+    case TOperation::EraseSection:
+        for (qsizetype header; (header = FindSection(operation.Section)) >= 0;) {
+            FLines.remove(header, SectionEnd(header) - header);
+            FDirty = true;
+        }
+        return;
+    }
+}
+
+void TIniFile::Perform(TOperation operation)
+{
+    operation.Section = OneLine(operation.Section);
+    operation.Key = OneLine(operation.Key);
+    operation.Value = OneLine(operation.Value);
+    Refresh();
+    Apply(operation);
+    if (FUpdateCount > 0) {
+        FPending.append(std::move(operation));
+        return;
+    }
+    if (FDirty)
+        Save();
+}
+
+QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+{
+    QString value;
+    return ValueOf(section, key, value) ? value : def;
+}
+
+void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    Perform({TOperation::Write, section, key, value});
+}
+
+int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
+{
+    QString text;
+    qint64 value = 0;
+    if (!ValueOf(section, key, text) || !ParseInt64(text, value, 0xFFFFFFFFu) ||
+        value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return def;
+    return int(value);
+}
+
+void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+qint64 TIniFile::ReadInt64(const QString &section, const QString &key, qint64 def) const
+{
+    QString text;
+    qint64 value = 0;
+    if (!ValueOf(section, key, text) || !ParseInt64(text, value, std::numeric_limits<quint64>::max()))
+        return def;
+    return value;
+}
+
+void TIniFile::WriteInt64(const QString &section, const QString &key, qint64 value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+bool TIniFile::ReadBool(const QString &section, const QString &key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+double TIniFile::ReadFloat(const QString &section, const QString &key, double def) const
+{
+    QString text;
+    if (!ValueOf(section, key, text))
+        return def;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : def;
+}
+
+void TIniFile::WriteFloat(const QString &section, const QString &key, double value)
+{
+    WriteString(section, key, QString::number(value, 'g', 15));
+}
+
+bool TIniFile::SectionExists(const QString &section) const
+{
+    return !ReadSection(section).isEmpty();
+}
+
+bool TIniFile::ValueExists(const QString &section, const QString &key) const
+{
+    QString value;
+    return ValueOf(section, key, value);
+}
+
+QStringList TIniFile::ReadSection(const QString &section) const
+{
+    Refresh();
+    QStringList keys;
+    const qsizetype header = FindSection(section);
+    if (header < 0)
+        return keys;
+    const qsizetype end = SectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const qsizetype eq = EqualsPos(FLines[i].Text);
+        if (eq < 0)
+            continue;
+        const QString key = KeyName(FLines[i].Text, eq).toString();
+        if (!keys.contains(key, Qt::CaseInsensitive))
+            keys.append(key);
+    }
+    return keys;
+}
+
+QStringList TIniFile::ReadSections() const
+{
+    Refresh();
+    QStringList sections;
+    for (const TLine &line : FLines) {
+        const QStringView name = HeaderName(line.Text);
+        if (!name.isNull() && !sections.contains(name.toString(), Qt::CaseInsensitive))
+            sections.append(name.toString());
+    }
+    return sections;
+}
+
+QStringList TIniFile::ReadSectionValues(const QString &section) const
+{
+    QStringList values;
+    for (const QString &key : ReadSection(section))
+        values.append(key + QLatin1Char('=') + ReadString(section, key, QString()));
+    return values;
+}
+
+void TIniFile::EraseSection(const QString &section)
+{
+    Perform({TOperation::EraseSection, section, {}, {}});
+}
+
+void TIniFile::DeleteKey(const QString &section, const QString &key)
+{
+    Perform({TOperation::DeleteKey, section, key, {}});
+}
+
+void TIniFile::BeginUpdate()
+{
+    if (FUpdateCount++ == 0)
+        FPending.clear();
+}
+
+void TIniFile::EndUpdate()
+{
+    if (FUpdateCount == 0 || --FUpdateCount > 0)
+        return;
+    if (FPending.isEmpty())
+        return;
+    Refresh();
+    FPending.clear();
+    if (FDirty)
+        Save();
+}
+
+TIniFile::TEncoding TIniFile::Encoding() const
+{
+    Refresh();
+    return FEncoding;
+}

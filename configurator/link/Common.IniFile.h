@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Common.Exception.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <utility>
+
+// A write to the file failed (folder missing, no permission, disk full).
+HALVOR_DECLARE_EXCEPTION(EIniFileException, Exception);
+
+extern QString rstrIniFileWriteError;
+
+// An INI file handled the way the Windows profile routines handle one, so files written here and by the
+// Windows programs travel both ways unchanged:
+// * sections and keys match case-insensitively, the first match wins;
+// * a write replaces the value where it stands, a new key goes to the end of its section, a new section to
+// the
+//   end of the file; every other line (comments, blank lines, sections nobody reads) stays byte for byte;
+// * a read trims blanks and tabs (nothing else) and strips one pair of matching quotes;
+// * Booleans are written "1"/"0", any non-zero integer reads true; numbers use "." as decimal separator;
+// * lines written end in CR LF; a new file is Windows-1250 without BOM, a UTF-8 or UTF-16LE BOM is honoured
+//   on read and kept on write.
+// Every write goes to disk at once, atomically; between BeginUpdate and EndUpdate the writes are collected
+// and saved once. The parsed file is kept in memory and read again whenever the file on disk changed, so
+// several objects (or programs) on one file never undo each other's keys.
+class TIniFile {
+public:
+    explicit TIniFile(const QString &fileName);
+    virtual ~TIniFile();
+
+    TIniFile(const TIniFile &) = delete;
+    TIniFile &operator=(const TIniFile &) = delete;
+
+    const QString &FileName() const { return FFileName; }
+
+    QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    // A text that is not an integer (decimal, or hexadecimal after "0x" or "$") gives the default.
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    void WriteInteger(const QString &section, const QString &key, int value);
+    qint64 ReadInt64(const QString &section, const QString &key, qint64 def) const;
+    void WriteInt64(const QString &section, const QString &key, qint64 value);
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
+    void WriteBool(const QString &section, const QString &key, bool value);
+    double ReadFloat(const QString &section, const QString &key, double def) const;
+    void WriteFloat(const QString &section, const QString &key, double value);
+
+    // True when the section holds at least one key (an empty header alone does not count).
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &key) const;
+    // Key names of the section in file order, each once, spelt as in the file.
+    QStringList ReadSection(const QString &section) const;
+    // Section names in file order, each once, spelt as in the file.
+    QStringList ReadSections() const;
+    // "key=value" for every key of the section, values read as ReadString reads them.
+    QStringList ReadSectionValues(const QString &section) const;
+    // Removes every section of that name with all its lines.
+    void EraseSection(const QString &section);
+    void DeleteKey(const QString &section, const QString &key);
+
+    // Writes between BeginUpdate and the matching EndUpdate are saved together by the outermost EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+
+    enum class TEncoding { Windows1250, Utf8Bom, Utf16LEBom };
+    // The encoding the file is written in (that of the file on disk, Windows-1250 for a new one).
+    TEncoding Encoding() const;
+
+private:
+    struct TLine {
+        QString Text;    // decoded, without line end
+        QByteArray Raw;  // bytes as read, with line end; null for a new or changed line
+        bool Eol = true; // false only for a last line read without line end
+    };
+    struct TStamp {
+        bool Exists = false;
+        qint64 Size = -1;
+        qint64 ModifiedNs = 0;
+        qint64 ChangedNs = 0;
+        quint64 Inode = 0;
+        quint64 Device = 0;
+        bool operator==(const TStamp &) const = default;
+    };
+    struct TOperation {
+        enum Kind { Write, DeleteKey, EraseSection } Op;
+        QString Section, Key, Value;
+    };
+
+    TStamp CurrentStamp() const;
+    void Refresh() const;
+    void Load() const;
+    void Save();
+    void Apply(const TOperation &operation) const;
+    void Perform(TOperation operation);
+
+    // Index of the first header of the section, or -1.
+    qsizetype FindSection(const QString &section) const;
+    // Index of the first line of the key inside the section that starts at header, or -1.
+    qsizetype FindKey(qsizetype header, const QString &key) const;
+    // Index one past the last line belonging to the section that starts at header.
+    qsizetype SectionEnd(qsizetype header) const;
+    bool ValueOf(const QString &section, const QString &key, QString &value) const;
+
+    QString FFileName;
+    // The parsed file is a cache of the disk content, refreshed from const readers.
+    mutable QList<TLine> FLines;
+    mutable TEncoding FEncoding = TEncoding::Windows1250;
+    mutable TStamp FStamp;
+    mutable bool FLoaded = false;
+    mutable bool FDirty = false; // the lines differ from the file on disk
+    int FUpdateCount = 0;
+    // Writes of the running batch, replayed over the disk content when another writer changed it meanwhile.
+    QList<TOperation> FPending;
+};
