@@ -1,10 +1,15 @@
 #include "Device.Info.h"
 
+#include "Common.Conversions.h"
+#include "Common.IniFile.h"
+
 #include <QIODevice>
 #include <QLocale>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <exception>
 #include <type_traits>
 
 QString rstrProtokolNieznany = QStringLiteral("Nieznana odmiana urządzenia");
@@ -321,11 +326,11 @@ void TDeviceInfo::Reset()
     FLiczbaZmianStawekPTU = -1;
     FMaksymalnaLiczbaZmianWaluty = -1;
     FLiczbaZmianWaluty = -1;
-    FDataFiskalizacji = 0;
-    FDataZamknieciaTrybuFiskalnego = 0;
+    FDataFiskalizacji = QDateTime();
+    FDataZamknieciaTrybuFiskalnego = QDateTime();
     FNazwaBiezacejWaluty = DEVICE_INFO_DEFAULT_STRING;
-    FDataOstatniegoRaportuDobowego = 0;
-    FDataOstatniegoZapisuDoPamieciFiskalnej = 0;
+    FDataOstatniegoRaportuDobowego = QDateTime();
+    FDataOstatniegoZapisuDoPamieciFiskalnej = QDateTime();
     FLiczbaZapisow = -1;
     FMaksymalnaLiczbaZapisow = -1;
     FLiczbaZmianStawekUlg = -1;
@@ -353,21 +358,21 @@ void TDeviceInfo::Reset()
     FPrzeznaczenie = TPrzeznaczenie::Nieznane;
     FTypNumeracji = TTypNumeracji::NieznanyTypNumeracji;
     FTypWlasnosci = TTypWlasnosci::NieznanyTypWlasnosci;
-    FDataOstatniejWysylkiDoCRK = 0;
-    FDataPoprawnejWysylkiDoCRK = 0;
+    FDataOstatniejWysylkiDoCRK = QDateTime();
+    FDataPoprawnejWysylkiDoCRK = QDateTime();
     FOstatniWyslanyJPKID = -1;
     FStawkaPTU.fill(-4);
     FOstatniBlad = -1;
     FTransakcjaOtwarta = -1;
     FOstatniaTransakcjaOK = -1;
     FIloscZerowan = -1;
-    FDataOstatniegoZapisuDoPF = 0;
+    FDataOstatniegoZapisuDoPF = QDateTime();
     FIloscParagonow = -1;
     FTotalizer.fill(-1);
     FGotowkaWKasie = -1;
-    FDataICzas = 0;
-    FDataPrzegladu = 0;
-    FDataBlokady = 0;
+    FDataICzas = QDateTime();
+    FDataPrzegladu = QDateTime();
+    FDataBlokady = QDateTime();
     FAdresSerweraEDokumentow = DEVICE_INFO_DEFAULT_STRING;
     FSzyfrowanieEDokumentow = -1;
     FFormatEDokumentow = -1;
@@ -631,6 +636,34 @@ TFiscalMemoryType TDeviceInfo::GetFiscalMemoryType()
 
 namespace {
 
+const QDate DayZero(1899, 12, 30);
+constexpr double MSecsPerDay = 86400000.0;
+
+// Date-time as a day count since 1899-12-30 with the time of day as fraction (0 for the null date-time).
+// Before day zero the fraction still counts forward from midnight, so it is subtracted.
+double DateTimeToDays(const QDateTime &Value)
+{
+    if (!Value.isValid())
+        return 0;
+    const double days = double(DayZero.daysTo(Value.date()));
+    const double fraction = Value.time().msecsSinceStartOfDay() / MSecsPerDay;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QDateTime DaysToDateTime(double Value)
+{
+    if (Value == 0 || !std::isfinite(Value) || std::fabs(Value) > 1e7)
+        return QDateTime();
+    double whole = std::trunc(Value);
+    qint64 msecs = std::llround(std::fabs(Value - whole) * MSecsPerDay);
+    if (msecs >= qint64(MSecsPerDay)) {
+        msecs -= qint64(MSecsPerDay);
+        whole += Value < 0 ? -1 : 1;
+    }
+    const QDateTime result(DayZero.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    return result.isValid() ? result : QDateTime();
+}
+
 // Little-endian writer that refuses a short write.
 class TStreamWriter {
 public:
@@ -654,6 +687,7 @@ public:
         std::memcpy(&bits, &Value, sizeof bits);
         Number(bits);
     }
+    void DateTime(const QDateTime &Value) { Double(DateTimeToDays(Value)); }
     void String(const QString &Value)
     {
         Number(qint32(Value.size()));
@@ -697,6 +731,12 @@ public:
         quint64 bits;
         Number(bits);
         std::memcpy(&Value, &bits, sizeof bits);
+    }
+    void DateTime(QDateTime &Value)
+    {
+        double days;
+        Double(days);
+        Value = DaysToDateTime(days);
     }
     // A count of 0 or less carries no characters and leaves the text as it was.
     void String(QString &Value)
@@ -760,11 +800,11 @@ void TDeviceInfo::SaveToStream(QIODevice &Stream) const
     w.Number(FLiczbaZmianStawekPTU);
     w.Number(FMaksymalnaLiczbaZmianWaluty);
     w.Number(FLiczbaZmianWaluty);
-    w.Double(FDataFiskalizacji);
-    w.Double(FDataZamknieciaTrybuFiskalnego);
+    w.DateTime(FDataFiskalizacji);
+    w.DateTime(FDataZamknieciaTrybuFiskalnego);
     w.String(FNazwaBiezacejWaluty);
-    w.Double(FDataOstatniegoRaportuDobowego);
-    w.Double(FDataOstatniegoZapisuDoPamieciFiskalnej);
+    w.DateTime(FDataOstatniegoRaportuDobowego);
+    w.DateTime(FDataOstatniegoZapisuDoPamieciFiskalnej);
     w.Number(FLiczbaZapisow);
     w.Number(FMaksymalnaLiczbaZapisow);
     w.Number(FLiczbaZmianStawekUlg);
@@ -792,8 +832,8 @@ void TDeviceInfo::SaveToStream(QIODevice &Stream) const
     w.Ordinal(FPrzeznaczenie);
     w.Ordinal(FTypNumeracji);
     w.Ordinal(FTypWlasnosci);
-    w.Double(FDataOstatniejWysylkiDoCRK);
-    w.Double(FDataPoprawnejWysylkiDoCRK);
+    w.DateTime(FDataOstatniejWysylkiDoCRK);
+    w.DateTime(FDataPoprawnejWysylkiDoCRK);
     w.Number(FOstatniWyslanyJPKID);
     for (qint32 rate : FStawkaPTU)
         w.Number(rate);
@@ -801,14 +841,14 @@ void TDeviceInfo::SaveToStream(QIODevice &Stream) const
     w.Number(FTransakcjaOtwarta);
     w.Number(FOstatniaTransakcjaOK);
     w.Number(FIloscZerowan);
-    w.Double(FDataOstatniegoZapisuDoPF);
+    w.DateTime(FDataOstatniegoZapisuDoPF);
     w.Number(FIloscParagonow);
     for (qint64 total : FTotalizer)
         w.Number(total);
     w.Number(FGotowkaWKasie);
-    w.Double(FDataICzas);
-    w.Double(FDataPrzegladu);
-    w.Double(FDataBlokady);
+    w.DateTime(FDataICzas);
+    w.DateTime(FDataPrzegladu);
+    w.DateTime(FDataBlokady);
     w.String(FAdresSerweraEDokumentow);
     w.Number(FSzyfrowanieEDokumentow);
     w.Number(FFormatEDokumentow);
@@ -872,11 +912,11 @@ void TDeviceInfo::LoadFromStream(QIODevice &Stream)
     r.Number(FLiczbaZmianStawekPTU);
     r.Number(FMaksymalnaLiczbaZmianWaluty);
     r.Number(FLiczbaZmianWaluty);
-    r.Double(FDataFiskalizacji);
-    r.Double(FDataZamknieciaTrybuFiskalnego);
+    r.DateTime(FDataFiskalizacji);
+    r.DateTime(FDataZamknieciaTrybuFiskalnego);
     r.String(FNazwaBiezacejWaluty);
-    r.Double(FDataOstatniegoRaportuDobowego);
-    r.Double(FDataOstatniegoZapisuDoPamieciFiskalnej);
+    r.DateTime(FDataOstatniegoRaportuDobowego);
+    r.DateTime(FDataOstatniegoZapisuDoPamieciFiskalnej);
     r.Number(FLiczbaZapisow);
     r.Number(FMaksymalnaLiczbaZapisow);
     r.Number(FLiczbaZmianStawekUlg);
@@ -906,8 +946,8 @@ void TDeviceInfo::LoadFromStream(QIODevice &Stream)
     r.Ordinal(FPrzeznaczenie);
     r.Ordinal(FTypNumeracji);
     r.Ordinal(FTypWlasnosci);
-    r.Double(FDataOstatniejWysylkiDoCRK);
-    r.Double(FDataPoprawnejWysylkiDoCRK);
+    r.DateTime(FDataOstatniejWysylkiDoCRK);
+    r.DateTime(FDataPoprawnejWysylkiDoCRK);
     r.Number(FOstatniWyslanyJPKID);
     for (qint32 &rate : FStawkaPTU)
         r.Number(rate);
@@ -915,14 +955,14 @@ void TDeviceInfo::LoadFromStream(QIODevice &Stream)
     r.Number(FTransakcjaOtwarta);
     r.Number(FOstatniaTransakcjaOK);
     r.Number(FIloscZerowan);
-    r.Double(FDataOstatniegoZapisuDoPF);
+    r.DateTime(FDataOstatniegoZapisuDoPF);
     r.Number(FIloscParagonow);
     for (qint64 &total : FTotalizer)
         r.Number(total);
     r.Number(FGotowkaWKasie);
-    r.Double(FDataICzas);
-    r.Double(FDataPrzegladu);
-    r.Double(FDataBlokady);
+    r.DateTime(FDataICzas);
+    r.DateTime(FDataPrzegladu);
+    r.DateTime(FDataBlokady);
     r.String(FAdresSerweraEDokumentow);
     r.Number(FSzyfrowanieEDokumentow);
     r.Number(FFormatEDokumentow);
@@ -952,4 +992,437 @@ void TDeviceInfo::LoadFromStream(QIODevice &Stream)
     r.Number(FCzasWaznosciTokenaQuelApi);
     r.Number(FLimitPobranTokenaQuelApi);
     r.Number(FCzasDlaLimituPobranTokenaQuelApi);
+}
+
+namespace {
+
+const QString DeviceInfoSection = QStringLiteral("DeviceInfo");
+
+QString DateText(const QDateTime &Value)
+{
+    return TConverter::DateTimeToStr(Value, false, true);
+}
+
+QChar Letter(int Index)
+{
+    return QChar(u'A' + Index);
+}
+
+// Begins a batch of INI writes and ends it however the writing ends, so the file is saved once.
+class TIniBatch {
+public:
+    explicit TIniBatch(TIniFile &Ini) : FIni(Ini) { FIni.BeginUpdate(); }
+    ~TIniBatch() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == FExceptions)
+            FIni.EndUpdate();
+        else
+            try {
+                FIni.EndUpdate();
+            } catch (...) {
+            }
+    }
+
+private:
+    TIniFile &FIni;
+    int FExceptions = std::uncaught_exceptions();
+};
+
+} // namespace
+
+QString TDeviceInfo::GetAsString() const
+{
+    QStringList lines;
+    lines.reserve(116);
+    auto add = [&lines](const QString &Label, const QString &Value) {
+        lines.append(Label + QStringLiteral(": ") + Value);
+    };
+    auto num = [](qint64 Value) { return QString::number(Value); };
+
+    add(QStringLiteral("RodzajProtokolu"), GetRodzajProtokoluToString());
+    add(QStringLiteral("TypUrzadzenia"), TypUrzadzeniaToStr(FTypUrzadzenia));
+    add(QStringLiteral("NazwaUrzadzenia"), FNazwaUrzadzenia);
+    add(QStringLiteral("WersjaProgramu"), FWersjaProgramu);
+    add(QStringLiteral("WersjaModuluDrukujacego"), FWersjaModuluDrukujacego);
+    add(QStringLiteral("IloscZnakowWLiniiMax"), num(FIloscZnakowWLiniiMax));
+    add(QStringLiteral("IloscZnakowWLinii"), num(FIloscZnakowWLinii));
+    add(QStringLiteral("SzerokoscPapieru"), num(FSzerokoscPapieru));
+    add(QStringLiteral("RodzajCzcionki"), RodzajCzcionkiToStr(FRodzajCzcionki));
+    add(QStringLiteral("Obcinacz"), TrybPracyObcinaczaToStr(FObcinacz));
+    add(QStringLiteral("IloscPapieru"), IloscPapieruToStr(FIloscPapieru));
+    add(QStringLiteral("NazwaSystemu"), FNazwaSystemu);
+    add(QStringLiteral("WersjaSystemu"), FWersjaSystemu);
+    add(QStringLiteral("RozmiarPamieciFiskalnej"), num(FRozmiarPamieciFiskalnej));
+    add(QStringLiteral("RozmiarRekordu"), num(FRozmiarRekordu));
+    add(QStringLiteral("TrybDzialania"), TrybDzialaniaToStr(FTrybDzialania));
+    add(QStringLiteral("NumerUnikatowy"), FNumerUnikatowy);
+    add(QStringLiteral("NumerNIP"), FNumerNIP);
+    add(QStringLiteral("MaksymalnaLiczbaRekordow"), num(FMaksymalnaLiczbaRekordow));
+    add(QStringLiteral("LiczbaRekordow"), num(FLiczbaRekordow));
+    add(QStringLiteral("MaksymalnaLiczbaRaportowDobowych"), num(FMaksymalnaLiczbaRaportowDobowych));
+    add(QStringLiteral("LiczbaRaportowDobowych"), num(FLiczbaRaportowDobowych));
+    add(QStringLiteral("MaksymalnaLiczbaZerowanRAM"), num(FMaksymalnaLiczbaZerowanRAM));
+    add(QStringLiteral("LiczbaZerowanRAM"), num(FLiczbaZerowanRAM));
+    add(QStringLiteral("MaksymalnaLiczbaZmianStawekPTU"), num(FMaksymalnaLiczbaZmianStawekPTU));
+    add(QStringLiteral("LiczbaZmianStawekPTU"), num(FLiczbaZmianStawekPTU));
+    add(QStringLiteral("MaksymalnaLiczbaZmianWaluty"), num(FMaksymalnaLiczbaZmianWaluty));
+    add(QStringLiteral("LiczbaZmianWaluty"), num(FLiczbaZmianWaluty));
+    add(QStringLiteral("DataFiskalizacji"), DateText(FDataFiskalizacji));
+    add(QStringLiteral("DataZamknieciaTrybuFiskalnego"), DateText(FDataZamknieciaTrybuFiskalnego));
+    add(QStringLiteral("NazwaBiezacejWaluty"), FNazwaBiezacejWaluty);
+    add(QStringLiteral("DataOstatniegoRaportuDobowego"), DateText(FDataOstatniegoRaportuDobowego));
+    add(QStringLiteral("DataOstatniegoZapisuDoPamieciFiskalnej"),
+        DateText(FDataOstatniegoZapisuDoPamieciFiskalnej));
+    add(QStringLiteral("LiczbaZapisow"), num(FLiczbaZapisow));
+    add(QStringLiteral("MaksymalnaLiczbaZapisow"), num(FMaksymalnaLiczbaZapisow));
+    add(QStringLiteral("LiczbaZmianStawekUlg"), num(FLiczbaZmianStawekUlg));
+    add(QStringLiteral("LiczbaZmianGrupUlg"), num(FLiczbaZmianGrupUlg));
+    add(QStringLiteral("LiczbaPrzegladowSerwisowych"), num(FLiczbaPrzegladowSerwisowych));
+    add(QStringLiteral("MaksymalnaLiczbaPrzegladowSerwisowych"), num(FMaksymalnaLiczbaPrzegladowSerwisowych));
+    add(QStringLiteral("RozmiarZapisanychDanych"), num(FRozmiarZapisanychDanych));
+    add(QStringLiteral("MaksymalnyRozmiarDoZapisu"), num(FMaksymalnyRozmiarDoZapisu));
+    add(QStringLiteral("OpcjeProducenta"), OpcjeProducentaToStr(FOpcjeProducenta));
+    add(QStringLiteral("FunkcjeUrzadzenia"), FunkcjeUrzadzeniaToStr(FFunkcjeUrzadzenia));
+    add(QStringLiteral("IloscTowarowWBazie"), num(FIloscTowarowWBazie));
+    add(QStringLiteral("PortKomunikacyjny"), FPortKomunikacyjny);
+    add(QStringLiteral("NumerPamieciChronionej"), num(FNumerPamieciChronionej));
+    add(QStringLiteral("EtykietaPamieciChronionej"), FEtykietaPamieciChronionej);
+    add(QStringLiteral("OstatniJPKID"), num(FOstatniJPKID));
+    add(QStringLiteral("PierwszyRaportDobowyWPamieciChronionej"),
+        num(FPierwszyRaportDobowyWPamieciChronionej));
+    add(QStringLiteral("WolneMiejsceWPamieciChronionej"), num(FWolneMiejsceWPamieciChronionej));
+    add(QStringLiteral("PojemnoscPamieciChronionej"), num(FPojemnoscPamieciChronionej));
+    add(QStringLiteral("NumerSeryjny"), FNumerSeryjny);
+    add(QStringLiteral("MechanizmDrukujacy"), MechanizmDrukujacyToStr(FMechanizmDrukujacy));
+    add(QStringLiteral("AdresMAC"), FAdresMAC);
+    add(QStringLiteral("AdresSerweraCPD"), FAdresSerweraCPD);
+    add(QStringLiteral("NumerEwidencyjny"), FNumerEwidencyjny);
+    add(QStringLiteral("IdentyfikatorPamieciChronionej"), FIdentyfikatorPamieciChronionej);
+    add(QStringLiteral("Przeznaczenie"), PrzeznaczenieToStr(FPrzeznaczenie));
+    add(QStringLiteral("TypNumeracji"), GetTypNumeracjiToString());
+    add(QStringLiteral("TypWlasnosci"), TypWlasnosciToStr(FTypWlasnosci));
+    add(QStringLiteral("DataOstatniejWysylkiDoCRK"), DateText(FDataOstatniejWysylkiDoCRK));
+    add(QStringLiteral("DataPoprawnejWysylkiDoCRK"), DateText(FDataPoprawnejWysylkiDoCRK));
+    add(QStringLiteral("OstatniWyslanyJPKID"), num(FOstatniWyslanyJPKID));
+    for (int i = 0; i < 7; ++i)
+        add(QStringLiteral("Stawka PTU ") + Letter(i), StawkaToStr(FStawkaPTU[std::size_t(i)]));
+    add(QStringLiteral("OstatniBlad"), num(FOstatniBlad));
+    add(QStringLiteral("TransakcjaOtwarta"), num(FTransakcjaOtwarta));
+    add(QStringLiteral("OstatniaTransakcjaOK"), num(FOstatniaTransakcjaOK));
+    add(QStringLiteral("IloscZerowan"), num(FIloscZerowan));
+    add(QStringLiteral("DataOstatniegoZapisuDoPF"), DateText(FDataOstatniegoZapisuDoPF));
+    add(QStringLiteral("IloscParagonow"), num(FIloscParagonow));
+    for (int i = 0; i < 7; ++i)
+        add(QStringLiteral("Totalizer ") + Letter(i), num(FTotalizer[std::size_t(i)]));
+    add(QStringLiteral("GotowkaWKasie"), num(FGotowkaWKasie));
+    add(QStringLiteral("DataICzas"), DateText(FDataICzas));
+    add(QStringLiteral("DataPrzegladu"), DateText(FDataPrzegladu));
+    add(QStringLiteral("DataBlokady"), DateText(FDataBlokady));
+    add(QStringLiteral("AdresSerweraEDokumentow"), FAdresSerweraEDokumentow);
+    add(QStringLiteral("SzyfrowanieEDokumentow"), num(FSzyfrowanieEDokumentow));
+    add(QStringLiteral("FormatEDokumentow"), num(FFormatEDokumentow));
+    add(QStringLiteral("ProtokolEDokumentow"), num(FProtokolEDokumentow));
+    add(QStringLiteral("KluczEDokumentow"), FKluczEDokumentow);
+    add(QStringLiteral("TrybDzialaniaEDokumentow"), num(FTrybDzialaniaEDokumentow));
+    add(QStringLiteral("TimeoutEDokumentow"), num(FTimeoutEDokumentow));
+    add(QStringLiteral("TimeoutKomunikatuEDokumentow"), num(FTimeoutKomunikatuEDokumentow));
+    add(QStringLiteral("SprawdzaniePolaczeniaZSerweremEDokumentow"),
+        num(FSprawdzaniePolaczeniaZSerweremEDokumentow));
+    add(QStringLiteral("ZmianaAdresuSerweraEDokumentowZMenu"), num(FZmianaAdresuSerweraEDokumentowZMenu));
+    add(QStringLiteral("ZmianaAdresuSerweraEDokumentowPoProtokole"),
+        num(FZmianaAdresuSerweraEDokumentowPoProtokole));
+    add(QStringLiteral("AutomatyczneNadawanieIdTransakcji"), num(FAutomatyczneNadawanieIdTransakcji));
+    add(QStringLiteral("ZezwalajNaTworzenieEDokumentow"), num(FZezwalajNaTworzenieEDokumentow));
+    add(QStringLiteral("ZezwalajNaWysylanieEDokumentow"), num(FZezwalajNaWysylanieEDokumentow));
+    add(QStringLiteral("WysylaneTypyEDokumentow"), num(FWysylaneTypyEDokumentow));
+    add(QStringLiteral("TrybZasilania"), GetTrybZasilaniaToString());
+    add(QStringLiteral("NapiecieZasilacza"), num(FNapiecieZasilacza));
+    add(QStringLiteral("NapiecieAkumulatora"), num(FNapiecieAkumulatora));
+    add(QStringLiteral("NapiecieBaterii"), num(FNapiecieBaterii));
+    add(QStringLiteral("StanAkumulatora"), GetStanAkumulatoraToString());
+    add(QStringLiteral("StanBaterii"), GetStanBateriiToString());
+    add(QStringLiteral("PoziomNaladowaniaAkumulatora"), num(FPoziomNaladowaniaAkumulatora));
+    add(QStringLiteral("StanUslugiQuelApi"), GetStanUslugiQuelApiToString());
+    add(QStringLiteral("ProtokolQuelApi"), GetProtokolQuelApiToString());
+    add(QStringLiteral("MonitorQuelApi"), GetMonitorQuelApiToString());
+    add(QStringLiteral("IloscSerwerowQuelApi"), num(FIloscSerwerowQuelApi));
+    add(QStringLiteral("CzasWaznosciTokenaQuelApi"), num(FCzasWaznosciTokenaQuelApi));
+    add(QStringLiteral("LimitPobranTokenaQuelApi"), num(FLimitPobranTokenaQuelApi));
+    add(QStringLiteral("CzasDlaLimituPobranTokenaQuelApi"), num(FCzasDlaLimituPobranTokenaQuelApi));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void TDeviceInfo::SaveTo(const QString &Directory) const
+{
+    QString folder = Directory;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    SaveToFile(folder + DEVICE_INFO_FILE);
+}
+
+void TDeviceInfo::LoadFrom(const QString &Directory)
+{
+    QString folder = Directory;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    LoadFromFile(folder + DEVICE_INFO_FILE);
+}
+
+void TDeviceInfo::SaveToFile(const QString &FileName) const
+{
+    TIniFile ini(FileName);
+    TIniBatch batch(ini);
+    const QString &S = DeviceInfoSection;
+    auto text = [&](const char *Key, const QString &Value) { ini.WriteString(S, QLatin1String(Key), Value); };
+    auto num = [&](const char *Key, qint32 Value) { ini.WriteInteger(S, QLatin1String(Key), Value); };
+    // 64-bit values: a value in the 32-bit range gives the same text as before; a larger one its full
+    // decimal text, which the reader reads back as 64 bits.
+    auto num64 = [&](const char *Key, qint64 Value) { ini.WriteInt64(S, QLatin1String(Key), Value); };
+    auto ord = [&](const char *Key, auto Value) {
+        ini.WriteInteger(S, QLatin1String(Key), int(quint8(Value)));
+    };
+    auto date = [&](const char *Key, const QDateTime &Value) { text(Key, DateText(Value)); };
+
+    ord("RodzajProtokolu", FRodzajProtokolu);
+    ord("TypUrzadzenia", FTypUrzadzenia);
+    text("NazwaUrzadzenia", FNazwaUrzadzenia);
+    text("WersjaProgramu", FWersjaProgramu);
+    text("WersjaModuluDrukujacego", FWersjaModuluDrukujacego);
+    num("SzerokoscWydrukuWZnakach", FIloscZnakowWLiniiMax);
+    num("IloscZnakowWLinii", FIloscZnakowWLinii);
+    num("SzerokoscPapieru", FSzerokoscPapieru);
+    ord("RodzajCzcionki", FRodzajCzcionki);
+    ord("Obcinacz", FObcinacz);
+    ord("IloscPapieru", FIloscPapieru);
+    text("NazwaSystemu", FNazwaSystemu);
+    text("WersjaSystemu", FWersjaSystemu);
+    num("RozmiarPamieciFiskalnej", FRozmiarPamieciFiskalnej);
+    num("RozmiarRekordu", FRozmiarRekordu);
+    ord("TrybDzialania", FTrybDzialania);
+    text("NumerUnikatowy", FNumerUnikatowy);
+    text("NumerNIP", FNumerNIP);
+    num("MaksymalnaLiczbaRekordow", FMaksymalnaLiczbaRekordow);
+    num("LiczbaRekordow", FLiczbaRekordow);
+    num("MaksymalnaLiczbaRaportowDobowych", FMaksymalnaLiczbaRaportowDobowych);
+    num("LiczbaRaportowDobowych", FLiczbaRaportowDobowych);
+    num("MaksymalnaLiczbaZerowanRAM", FMaksymalnaLiczbaZerowanRAM);
+    num("LiczbaZerowanRAM", FLiczbaZerowanRAM);
+    num("MaksymalnaLiczbaZmianStawekPTU", FMaksymalnaLiczbaZmianStawekPTU);
+    num("LiczbaZmianStawekPTU", FLiczbaZmianStawekPTU);
+    num("MaksymalnaLiczbaZmianWaluty", FMaksymalnaLiczbaZmianWaluty);
+    num("LiczbaZmianWaluty", FLiczbaZmianWaluty);
+    date("DataFiskalizacji", FDataFiskalizacji);
+    date("DataZamknieciaTrybuFiskalnego", FDataZamknieciaTrybuFiskalnego);
+    text("NazwaBiezacejWaluty", FNazwaBiezacejWaluty);
+    date("DataOstatniegoRaportuDobowego", FDataOstatniegoRaportuDobowego);
+    date("DataOstatniegoZapisuDoPamieciFiskalnej", FDataOstatniegoZapisuDoPamieciFiskalnej);
+    num("LiczbaZapisow", FLiczbaZapisow);
+    num("MaksymalnaLiczbaZapisow", FMaksymalnaLiczbaZapisow);
+    num("LiczbaZmianStawekUlg", FLiczbaZmianStawekUlg);
+    num("LiczbaZmianGrupUlg", FLiczbaZmianGrupUlg);
+    num("LiczbaPrzegladowSerwisowych", FLiczbaPrzegladowSerwisowych);
+    num("MaksymalnaLiczbaPrzegladowSerwisowych", FMaksymalnaLiczbaPrzegladowSerwisowych);
+    num("RozmiarZapisanychDanych", FRozmiarZapisanychDanych);
+    num("MaksymalnyRozmiarDoZapisu", FMaksymalnyRozmiarDoZapisu);
+    ord("OpcjeProducenta", FOpcjeProducenta);
+    num("IloscTowarowWBazie", FIloscTowarowWBazie);
+    text("PortKomunikacyjny", FPortKomunikacyjny);
+    num("NumerPamieciChronionej", FNumerPamieciChronionej);
+    text("EtykietaPamieciChronionej", FEtykietaPamieciChronionej);
+    num64("OstatniJPKID", FOstatniJPKID);
+    // These keys name the fields oddly, but files depend on them.
+    num("NumerPierwszegoRaportuDobowegoWPamieciChronionej", FPierwszyRaportDobowyWPamieciChronionej);
+    num("IloscZajetegoMiejsca", FWolneMiejsceWPamieciChronionej);
+    num("IloscWolnegoMiejsca", FPojemnoscPamieciChronionej);
+    text("NumerSeryjny", FNumerSeryjny);
+    ord("MechanizmDrukujacy", FMechanizmDrukujacy);
+    text("AdresMAC", FAdresMAC);
+    text("AdresSerweraCPD", FAdresSerweraCPD);
+    text("NumerEwidencyjny", FNumerEwidencyjny);
+    text("IdentyfikatorPamieciChronionej", FIdentyfikatorPamieciChronionej);
+    ord("Przeznaczenie", FPrzeznaczenie);
+    ord("TypNumeracji", FTypNumeracji);
+    ord("TypWlasnosci", FTypWlasnosci);
+    date("DataOstatniejWysylkiDoCRK", FDataOstatniejWysylkiDoCRK);
+    date("DataPoprawnejWysylkiDoCRK", FDataPoprawnejWysylkiDoCRK);
+    num64("OstatniWyslanyJPKID", FOstatniWyslanyJPKID);
+    for (int i = 0; i < 7; ++i)
+        ini.WriteInteger(S, QStringLiteral("StawkaPTU") + Letter(i), FStawkaPTU[std::size_t(i)]);
+    num("OstatniBlad", FOstatniBlad);
+    num("TransakcjaOtwarta", FTransakcjaOtwarta);
+    num("OstatniaTransakcjaOK", FOstatniaTransakcjaOK);
+    num("IloscZerowan", FIloscZerowan);
+    date("DataOstatniegoZapisuDoPF", FDataOstatniegoZapisuDoPF);
+    num("IloscParagonow", FIloscParagonow);
+    for (int i = 0; i < 7; ++i)
+        ini.WriteInt64(S, QStringLiteral("Totalizer") + Letter(i), FTotalizer[std::size_t(i)]);
+    num64("GotowkaWKasie", FGotowkaWKasie);
+    date("DataICzas", FDataICzas);
+    date("DataPrzegladu", FDataPrzegladu);
+    date("DataBlokady", FDataBlokady);
+    text("AdresSerweraEDokumentow", FAdresSerweraEDokumentow);
+    num("SzyfrowanieEDokumentow", FSzyfrowanieEDokumentow);
+    num("FormatEDokumentow", FFormatEDokumentow);
+    num("ProtokolEDokumentow", FProtokolEDokumentow);
+    text("KluczEDokumentow", FKluczEDokumentow);
+    num("TrybDzialaniaEDokumentow", FTrybDzialaniaEDokumentow);
+    num("TimeoutEDokumentow", FTimeoutEDokumentow);
+    num("TimeoutKomunikatuEDokumentow", FTimeoutKomunikatuEDokumentow);
+    num("SprawdzaniePolaczeniaZSerweremEDokumentow", FSprawdzaniePolaczeniaZSerweremEDokumentow);
+    num("ZmianaAdresuSerweraEDokumentowZMenu", FZmianaAdresuSerweraEDokumentowZMenu);
+    num("ZmianaAdresuSerweraEDokumentowPoProtokole", FZmianaAdresuSerweraEDokumentowPoProtokole);
+    num("AutomatyczneNadawanieIdTransakcji", FAutomatyczneNadawanieIdTransakcji);
+    num("ZezwalajNaTworzenieEDokumentow", FZezwalajNaTworzenieEDokumentow);
+    num("ZezwalajNaWysylanieEDokumentow", FZezwalajNaWysylanieEDokumentow);
+    num("WysylaneTypyEDokumentow", FWysylaneTypyEDokumentow);
+    ord("TrybZasilania", FTrybZasilania);
+    num("NapiecieZasilacza", FNapiecieZasilacza);
+    num("NapiecieAkumulatora", FNapiecieAkumulatora);
+    num("NapiecieBaterii", FNapiecieBaterii);
+    ord("StanAkumulatora", FStanAkumulatora);
+    ord("StanBaterii", FStanBaterii);
+    num("PoziomNaladowaniaAkumulatora", FPoziomNaladowaniaAkumulatora);
+    ord("StanUslugiQuelApi", FStanUslugiQuelApi);
+    ord("ProtokolQuelApi", FProtokolQuelApi);
+    ord("MonitorQuelApi", FMonitorQuelApi);
+    num("IloscSerwerowQuelApi", FIloscSerwerowQuelApi);
+    num("CzasWaznosciTokenaQuelApi", FCzasWaznosciTokenaQuelApi);
+    num("LimitPobranTokenaQuelApi", FLimitPobranTokenaQuelApi);
+    num("CzasDlaLimituPobranTokenaQuelApi", FCzasDlaLimituPobranTokenaQuelApi);
+}
+
+void TDeviceInfo::LoadFromFile(const QString &FileName)
+{
+    const TIniFile ini(FileName);
+    const QString &S = DeviceInfoSection;
+    // Every key is read with the field's current value as default, so a missing key changes nothing.
+    auto text = [&](const char *Key, QString &Field) {
+        Field = ini.ReadString(S, QLatin1String(Key), Field);
+    };
+    auto num = [&](const char *Key, qint32 &Field) { Field = ini.ReadInteger(S, QLatin1String(Key), Field); };
+    auto num64 = [&](const char *Key, qint64 &Field) { Field = ini.ReadInt64(S, QLatin1String(Key), Field); };
+    auto ord = [&](const char *Key, auto &Field) {
+        using E = std::remove_reference_t<decltype(Field)>;
+        Field = E(quint8(ini.ReadInteger(S, QLatin1String(Key), int(quint8(Field)))));
+    };
+    // A missing date key gives back the current value to the whole second.
+    auto date = [&](const char *Key, QDateTime &Field) {
+        const QString def = TConverter::DateTimeToStr(Field, false, false);
+        const QDateTime value = TConverter::StrToDateTime(ini.ReadString(S, QLatin1String(Key), def));
+        Field = value.isValid() && DateTimeToDays(value) == 0 ? QDateTime() : value;
+    };
+
+    TRodzajProtokolu protocol = FRodzajProtokolu;
+    ord("RodzajProtokolu", protocol);
+    SetRodzajProtokolu(protocol);
+    ord("TypUrzadzenia", FTypUrzadzenia);
+    text("NazwaUrzadzenia", FNazwaUrzadzenia);
+    text("WersjaProgramu", FWersjaProgramu);
+    text("WersjaModuluDrukujacego", FWersjaModuluDrukujacego);
+    num("SzerokoscWydrukuWZnakach", FIloscZnakowWLiniiMax);
+    num("IloscZnakowWLinii", FIloscZnakowWLinii);
+    num("SzerokoscPapieru", FSzerokoscPapieru);
+    ord("RodzajCzcionki", FRodzajCzcionki);
+    ord("Obcinacz", FObcinacz);
+    ord("IloscPapieru", FIloscPapieru);
+    text("NazwaSystemu", FNazwaSystemu);
+    text("WersjaSystemu", FWersjaSystemu);
+    num("RozmiarPamieciFiskalnej", FRozmiarPamieciFiskalnej);
+    num("RozmiarRekordu", FRozmiarRekordu);
+    TTrybDzialania mode = FTrybDzialania;
+    ord("TrybDzialania", mode);
+    SetTrybDzialania(mode);
+    text("NumerUnikatowy", FNumerUnikatowy);
+    text("NumerNIP", FNumerNIP);
+    num("MaksymalnaLiczbaRekordow", FMaksymalnaLiczbaRekordow);
+    num("LiczbaRekordow", FLiczbaRekordow);
+    num("MaksymalnaLiczbaRaportowDobowych", FMaksymalnaLiczbaRaportowDobowych);
+    num("LiczbaRaportowDobowych", FLiczbaRaportowDobowych);
+    num("MaksymalnaLiczbaZerowanRAM", FMaksymalnaLiczbaZerowanRAM);
+    num("LiczbaZerowanRAM", FLiczbaZerowanRAM);
+    num("MaksymalnaLiczbaZmianStawekPTU", FMaksymalnaLiczbaZmianStawekPTU);
+    num("LiczbaZmianStawekPTU", FLiczbaZmianStawekPTU);
+    num("MaksymalnaLiczbaZmianWaluty", FMaksymalnaLiczbaZmianWaluty);
+    num("LiczbaZmianWaluty", FLiczbaZmianWaluty);
+    date("DataFiskalizacji", FDataFiskalizacji);
+    date("DataZamknieciaTrybuFiskalnego", FDataZamknieciaTrybuFiskalnego);
+    text("NazwaBiezacejWaluty", FNazwaBiezacejWaluty);
+    date("DataOstatniegoRaportuDobowego", FDataOstatniegoRaportuDobowego);
+    date("DataOstatniegoZapisuDoPamieciFiskalnej", FDataOstatniegoZapisuDoPamieciFiskalnej);
+    num("LiczbaZapisow", FLiczbaZapisow);
+    num("MaksymalnaLiczbaZapisow", FMaksymalnaLiczbaZapisow);
+    num("LiczbaZmianStawekUlg", FLiczbaZmianStawekUlg);
+    num("LiczbaZmianGrupUlg", FLiczbaZmianGrupUlg);
+    num("LiczbaPrzegladowSerwisowych", FLiczbaPrzegladowSerwisowych);
+    num("MaksymalnaLiczbaPrzegladowSerwisowych", FMaksymalnaLiczbaPrzegladowSerwisowych);
+    num("RozmiarZapisanychDanych", FRozmiarZapisanychDanych);
+    num("MaksymalnyRozmiarDoZapisu", FMaksymalnyRozmiarDoZapisu);
+    ord("OpcjeProducenta", FOpcjeProducenta);
+    num("IloscTowarowWBazie", FIloscTowarowWBazie);
+    text("PortKomunikacyjny", FPortKomunikacyjny);
+    num("NumerPamieciChronionej", FNumerPamieciChronionej);
+    text("EtykietaPamieciChronionej", FEtykietaPamieciChronionej);
+    num64("OstatniJPKID", FOstatniJPKID);
+    num("NumerPierwszegoRaportuDobowegoWPamieciChronionej", FPierwszyRaportDobowyWPamieciChronionej);
+    num("IloscZajetegoMiejsca", FWolneMiejsceWPamieciChronionej);
+    num("IloscWolnegoMiejsca", FPojemnoscPamieciChronionej);
+    text("NumerSeryjny", FNumerSeryjny);
+    ord("MechanizmDrukujacy", FMechanizmDrukujacy);
+    text("AdresMAC", FAdresMAC);
+    text("AdresSerweraCPD", FAdresSerweraCPD);
+    text("NumerEwidencyjny", FNumerEwidencyjny);
+    text("IdentyfikatorPamieciChronionej", FIdentyfikatorPamieciChronionej);
+    ord("Przeznaczenie", FPrzeznaczenie);
+    ord("TypNumeracji", FTypNumeracji);
+    ord("TypWlasnosci", FTypWlasnosci);
+    date("DataOstatniejWysylkiDoCRK", FDataOstatniejWysylkiDoCRK);
+    date("DataPoprawnejWysylkiDoCRK", FDataPoprawnejWysylkiDoCRK);
+    num64("OstatniWyslanyJPKID", FOstatniWyslanyJPKID);
+    for (int i = 0; i < 7; ++i) {
+        qint32 &rate = FStawkaPTU[std::size_t(i)];
+        rate = ini.ReadInteger(S, QStringLiteral("StawkaPTU") + Letter(i), rate);
+    }
+    num("OstatniBlad", FOstatniBlad);
+    num("TransakcjaOtwarta", FTransakcjaOtwarta);
+    num("OstatniaTransakcjaOK", FOstatniaTransakcjaOK);
+    num("IloscZerowan", FIloscZerowan);
+    date("DataOstatniegoZapisuDoPF", FDataOstatniegoZapisuDoPF);
+    num("IloscParagonow", FIloscParagonow);
+    for (int i = 0; i < 7; ++i) {
+        qint64 &total = FTotalizer[std::size_t(i)];
+        total = ini.ReadInt64(S, QStringLiteral("Totalizer") + Letter(i), total);
+    }
+    num64("GotowkaWKasie", FGotowkaWKasie);
+    date("DataICzas", FDataICzas);
+    date("DataPrzegladu", FDataPrzegladu);
+    date("DataBlokady", FDataBlokady);
+    text("AdresSerweraEDokumentow", FAdresSerweraEDokumentow);
+    num("SzyfrowanieEDokumentow", FSzyfrowanieEDokumentow);
+    num("FormatEDokumentow", FFormatEDokumentow);
+    num("ProtokolEDokumentow", FProtokolEDokumentow);
+    text("KluczEDokumentow", FKluczEDokumentow);
+    num("TrybDzialaniaEDokumentow", FTrybDzialaniaEDokumentow);
+    num("TimeoutEDokumentow", FTimeoutEDokumentow);
+    num("TimeoutKomunikatuEDokumentow", FTimeoutKomunikatuEDokumentow);
+    num("SprawdzaniePolaczeniaZSerweremEDokumentow", FSprawdzaniePolaczeniaZSerweremEDokumentow);
+    num("ZmianaAdresuSerweraEDokumentowZMenu", FZmianaAdresuSerweraEDokumentowZMenu);
+    num("ZmianaAdresuSerweraEDokumentowPoProtokole", FZmianaAdresuSerweraEDokumentowPoProtokole);
+    num("AutomatyczneNadawanieIdTransakcji", FAutomatyczneNadawanieIdTransakcji);
+    num("ZezwalajNaTworzenieEDokumentow", FZezwalajNaTworzenieEDokumentow);
+    num("ZezwalajNaWysylanieEDokumentow", FZezwalajNaWysylanieEDokumentow);
+    num("WysylaneTypyEDokumentow", FWysylaneTypyEDokumentow);
+    ord("TrybZasilania", FTrybZasilania);
+    num("NapiecieZasilacza", FNapiecieZasilacza);
+    num("NapiecieAkumulatora", FNapiecieAkumulatora);
+    num("NapiecieBaterii", FNapiecieBaterii);
+    ord("StanAkumulatora", FStanAkumulatora);
+    ord("StanBaterii", FStanBaterii);
+    num("PoziomNaladowaniaAkumulatora", FPoziomNaladowaniaAkumulatora);
+    ord("StanUslugiQuelApi", FStanUslugiQuelApi);
+    ord("ProtokolQuelApi", FProtokolQuelApi);
+    ord("MonitorQuelApi", FMonitorQuelApi);
+    num("IloscSerwerowQuelApi", FIloscSerwerowQuelApi);
+    num("CzasWaznosciTokenaQuelApi", FCzasWaznosciTokenaQuelApi);
+    num("LimitPobranTokenaQuelApi", FLimitPobranTokenaQuelApi);
+    num("CzasDlaLimituPobranTokenaQuelApi", FCzasDlaLimituPobranTokenaQuelApi);
 }

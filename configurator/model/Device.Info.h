@@ -4,6 +4,7 @@
 #include "FiscalMemory.Info.h"
 
 #include <QChar>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -195,8 +196,8 @@ public:                                                                         
 private:                                                                                                     \
     Type F##Name
 
-// Everything the configurator learns about the connected device. Dates are date-time values (days since
-// 1899-12-30), 0 when unknown; integers are -1 when unknown.
+// Everything the configurator learns about the connected device. A date-time the device has not reported is
+// null; integers are -1 when unknown.
 class TDeviceInfo {
 public:
     // ConfigString is the link configuration string of the program's link; it names the storage folder.
@@ -243,12 +244,23 @@ public:
     bool IsVirtualECR() const { return FTypUrzadzenia == TTypUrzadzenia::TypKasaWirtualna; }
     TFiscalMemoryType GetFiscalMemoryType();
 
+    // One line "Label: value" per field, joined by CR LF (no line end after the last).
+    QString GetAsString() const;
+    QString AsString() const { return GetAsString(); }
+
+    // The INI form: section "DeviceInfo" of the file DEVICE_INFO_FILE in Directory. Reading keeps the fields
+    // whose keys are missing.
+    void SaveTo(const QString &Directory) const;
+    void LoadFrom(const QString &Directory);
+
     // The binary form, written at and read from the stream's current position. A failed write raises
     // EDeviceInfoStreamWriteError, a short read EDeviceInfoStreamReadError (the fields read so far stay).
     void SaveTo(QIODevice &Stream) const { SaveToStream(Stream); }
     void LoadFrom(QIODevice &Stream) { LoadFromStream(Stream); }
 
 private:
+    void SaveToFile(const QString &FileName) const;
+    void LoadFromFile(const QString &FileName);
     void SaveToStream(QIODevice &Stream) const;
     void LoadFromStream(QIODevice &Stream);
 
@@ -285,11 +297,11 @@ private:
     HALVOR_DEVICE_INFO_PROPERTY(qint32, LiczbaZmianStawekPTU);
     HALVOR_DEVICE_INFO_PROPERTY(qint32, MaksymalnaLiczbaZmianWaluty);
     HALVOR_DEVICE_INFO_PROPERTY(qint32, LiczbaZmianWaluty);
-    HALVOR_DEVICE_INFO_PROPERTY(double, DataFiskalizacji);
-    HALVOR_DEVICE_INFO_PROPERTY(double, DataZamknieciaTrybuFiskalnego);
+    HALVOR_DEVICE_INFO_PROPERTY(QDateTime, DataFiskalizacji);
+    HALVOR_DEVICE_INFO_PROPERTY(QDateTime, DataZamknieciaTrybuFiskalnego);
     HALVOR_DEVICE_INFO_PROPERTY(QString, NazwaBiezacejWaluty);
-    HALVOR_DEVICE_INFO_PROPERTY(double, DataOstatniegoRaportuDobowego);
-    HALVOR_DEVICE_INFO_PROPERTY(double, DataOstatniegoZapisuDoPamieciFiskalnej);
+    HALVOR_DEVICE_INFO_PROPERTY(QDateTime, DataOstatniegoRaportuDobowego);
+    HALVOR_DEVICE_INFO_PROPERTY(QDateTime, DataOstatniegoZapisuDoPamieciFiskalnej);
     HALVOR_DEVICE_INFO_PROPERTY(qint32, LiczbaZapisow);
     HALVOR_DEVICE_INFO_PROPERTY(qint32, MaksymalnaLiczbaZapisow);
     HALVOR_DEVICE_INFO_PROPERTY(qint32, LiczbaZmianStawekUlg);
@@ -317,8 +329,8 @@ private:
     HALVOR_DEVICE_INFO_PROPERTY(TPrzeznaczenie, Przeznaczenie);
     HALVOR_DEVICE_INFO_PROPERTY(TTypNumeracji, TypNumeracji);
     HALVOR_DEVICE_INFO_PROPERTY(TTypWlasnosci, TypWlasnosci);
-    HALVOR_DEVICE_INFO_PROPERTY(double, DataOstatniejWysylkiDoCRK);
-    HALVOR_DEVICE_INFO_PROPERTY(double, DataPoprawnejWysylkiDoCRK);
+    HALVOR_DEVICE_INFO_PROPERTY(QDateTime, DataOstatniejWysylkiDoCRK);
+    HALVOR_DEVICE_INFO_PROPERTY(QDateTime, DataPoprawnejWysylkiDoCRK);
     HALVOR_DEVICE_INFO_PROPERTY(qint64, OstatniWyslanyJPKID);
 
 private:
@@ -328,16 +340,16 @@ private:
     HALVOR_DEVICE_INFO_PROPERTY(qint32, TransakcjaOtwarta);
     HALVOR_DEVICE_INFO_PROPERTY(qint32, OstatniaTransakcjaOK);
     HALVOR_DEVICE_INFO_PROPERTY(qint32, IloscZerowan);
-    HALVOR_DEVICE_INFO_PROPERTY(double, DataOstatniegoZapisuDoPF);
+    HALVOR_DEVICE_INFO_PROPERTY(QDateTime, DataOstatniegoZapisuDoPF);
     HALVOR_DEVICE_INFO_PROPERTY(qint32, IloscParagonow);
 
 private:
     std::array<qint64, 7> FTotalizer;
 
     HALVOR_DEVICE_INFO_PROPERTY(qint64, GotowkaWKasie);
-    HALVOR_DEVICE_INFO_PROPERTY(double, DataICzas);
-    HALVOR_DEVICE_INFO_PROPERTY(double, DataPrzegladu);
-    HALVOR_DEVICE_INFO_PROPERTY(double, DataBlokady);
+    HALVOR_DEVICE_INFO_PROPERTY(QDateTime, DataICzas);
+    HALVOR_DEVICE_INFO_PROPERTY(QDateTime, DataPrzegladu);
+    HALVOR_DEVICE_INFO_PROPERTY(QDateTime, DataBlokady);
     HALVOR_DEVICE_INFO_PROPERTY(QString, AdresSerweraEDokumentow);
     HALVOR_DEVICE_INFO_PROPERTY(qint32, SzyfrowanieEDokumentow);
     HALVOR_DEVICE_INFO_PROPERTY(qint32, FormatEDokumentow);

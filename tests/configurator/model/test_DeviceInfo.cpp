@@ -16,7 +16,7 @@ protected:
 
 using TextGetter = QString (TDeviceInfo::*)() const;
 using IntGetter = qint32 (TDeviceInfo::*)() const;
-using DateGetter = double (TDeviceInfo::*)() const;
+using DateGetter = QDateTime (TDeviceInfo::*)() const;
 
 void ExpectResetValues(const TDeviceInfo &d)
 {
@@ -114,7 +114,7 @@ void ExpectResetValues(const TDeviceInfo &d)
         &TDeviceInfo::DataBlokady,
     };
     for (std::size_t i = 0; i < std::size(dates); ++i)
-        EXPECT_EQ((d.*dates[i])(), 0.0) << "date field " << i;
+        EXPECT_TRUE((d.*dates[i])().isNull()) << "date field " << i;
 
     EXPECT_EQ(d.OstatniJPKID(), -1);
     EXPECT_EQ(d.OstatniWyslanyJPKID(), -1);

@@ -9,6 +9,14 @@
 
 namespace deviceinfo_fixture {
 
+// The date-time that a day count since 1899-12-30 stands for (fractions of a day in whole seconds here).
+inline QDateTime Days(double Value)
+{
+    const qint64 day = qint64(Value);
+    const int seconds = int((Value - double(day)) * 86400.0 + 0.5);
+    return QDateTime(QDate(1899, 12, 30).addDays(day), QTime(0, 0).addSecs(seconds));
+}
+
 // Binary form of a record: equal bytes mean equal fields (all but the configuration string).
 inline QByteArray StreamOf(const TDeviceInfo &Info)
 {
@@ -51,11 +59,11 @@ inline void Fill(TDeviceInfo &d, bool EmptyStrings = false)
     d.SetLiczbaZmianStawekPTU(2);
     d.SetMaksymalnaLiczbaZmianWaluty(5);
     d.SetLiczbaZmianWaluty(1);
-    d.SetDataFiskalizacji(44927.5);                               // 2023-01-01 12:00:00
-    d.SetDataZamknieciaTrybuFiskalnego(45000.0 + 3661.0 / 86400); // 2023-03-15 01:01:01
+    d.SetDataFiskalizacji(Days(44927.5)); // 2023-01-01 12:00:00
+    d.SetDataZamknieciaTrybuFiskalnego(QDateTime(QDate(2023, 3, 15), QTime(1, 1, 1)));
     d.SetNazwaBiezacejWaluty(text("PLN"));
-    d.SetDataOstatniegoRaportuDobowego(45300.25);
-    d.SetDataOstatniegoZapisuDoPamieciFiskalnej(45300.75);
+    d.SetDataOstatniegoRaportuDobowego(Days(45300.25));
+    d.SetDataOstatniegoZapisuDoPamieciFiskalnej(Days(45300.75));
     d.SetLiczbaZapisow(2000);
     d.SetMaksymalnaLiczbaZapisow(60000);
     d.SetLiczbaZmianStawekUlg(4);
@@ -83,8 +91,8 @@ inline void Fill(TDeviceInfo &d, bool EmptyStrings = false)
     d.SetPrzeznaczenie(TPrzeznaczenie::Gastronomiczne);
     d.SetTypNumeracji(TTypNumeracji::Dobowy);
     d.SetTypWlasnosci(TTypWlasnosci::Leasing);
-    d.SetDataOstatniejWysylkiDoCRK(45301.5);
-    d.SetDataPoprawnejWysylkiDoCRK(45301.0);
+    d.SetDataOstatniejWysylkiDoCRK(Days(45301.5));
+    d.SetDataPoprawnejWysylkiDoCRK(Days(45301.0));
     d.SetOstatniWyslanyJPKID(4320);
     const qint32 rates[7] = {2300, 800, 500, 0, -1, -2, 550};
     for (int i = 0; i < 7; ++i) {
@@ -95,12 +103,12 @@ inline void Fill(TDeviceInfo &d, bool EmptyStrings = false)
     d.SetTransakcjaOtwarta(0);
     d.SetOstatniaTransakcjaOK(1);
     d.SetIloscZerowan(2);
-    d.SetDataOstatniegoZapisuDoPF(45300.0);
+    d.SetDataOstatniegoZapisuDoPF(Days(45300.0));
     d.SetIloscParagonow(777);
     d.SetGotowkaWKasie(98765);
-    d.SetDataICzas(45302.5);
-    d.SetDataPrzegladu(45400.0);
-    d.SetDataBlokady(45500.0);
+    d.SetDataICzas(Days(45302.5));
+    d.SetDataPrzegladu(Days(45400.0));
+    d.SetDataBlokady(Days(45500.0));
     d.SetAdresSerweraEDokumentow(text("https://e.example.invalid"));
     d.SetSzyfrowanieEDokumentow(1);
     d.SetFormatEDokumentow(2);
