@@ -122,39 +122,26 @@ QStringView TrimBlanks(QStringView s)
     return s.mid(begin, end - begin);
 }
 
-bool SameName(QStringView a, QStringView b)
+QString Folded(QStringView name)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return TrimBlanks(name).toString().toCaseFolded();
 }
 
-// The name of a section header line, or a null view for any other line.
-QStringView HeaderName(const QString &line)
+// The name of a key or header line as the file spells it.
+template <class Line> QString KeyText(const Line &line)
 {
-    const QStringView s = TrimBlanks(line);
-    if (!s.startsWith(u'['))
-        return {};
-    const qsizetype close = s.indexOf(u']');
-    if (close < 0)
-        return {};
-    const QStringView name = TrimBlanks(s.mid(1, close - 1));
-    return name.isNull() ? QStringView(u"") : name;
+    return TrimBlanks(QStringView(line.Text).left(line.Equals)).toString();
 }
 
-// Position of the "=" of a key line, or -1 for comments, blank lines, lines without a key and headers.
-qsizetype EqualsPos(const QString &line)
+template <class Line> QString SectionText(const Line &line)
 {
-    const QStringView s = TrimBlanks(line);
-    if (s.isEmpty() || s.startsWith(u';') || s.startsWith(u'['))
-        return -1;
-    const qsizetype pos = line.indexOf(u'=');
-    if (pos < 0 || TrimBlanks(QStringView(line).left(pos)).isEmpty())
-        return -1;
-    return pos;
+    const QStringView s = TrimBlanks(line.Text);
+    return TrimBlanks(s.mid(1, s.indexOf(u']') - 1)).toString();
 }
 
-QStringView KeyName(const QString &line, qsizetype equals)
+QString IndexKey(const QString &foldedSection, const QString &foldedKey)
 {
-    return TrimBlanks(QStringView(line).left(equals));
+    return foldedSection + QLatin1Char('\n') + foldedKey;
 }
 
 QString ValueText(const QString &line, qsizetype equals)
@@ -203,6 +190,28 @@ bool ParseInt64(const QString &text, qint64 &value, quint64 hexLimit)
 }
 
 } // namespace
+
+TIniFile::TLine::TLine(QString text, QByteArray raw, bool eol)
+    : Text(std::move(text)), Raw(std::move(raw)), Eol(eol), Kind(Other), Equals(-1)
+{
+    const QStringView s = TrimBlanks(Text);
+    if (s.startsWith(u'[')) {
+        const qsizetype close = s.indexOf(u']');
+        if (close >= 0) {
+            Kind = Header;
+            Name = Folded(s.mid(1, close - 1));
+        }
+        return;
+    }
+    if (s.isEmpty() || s.startsWith(u';'))
+        return;
+    const qsizetype pos = Text.indexOf(u'=');
+    if (pos < 0 || TrimBlanks(QStringView(Text).left(pos)).isEmpty())
+        return;
+    Kind = Key;
+    Equals = pos;
+    Name = Folded(QStringView(Text).left(pos));
+}
 
 TIniFile::TIniFile(const QString &fileName) : FFileName(fileName) {}
 
@@ -256,9 +265,11 @@ void TIniFile::Refresh() const
 void TIniFile::Load() const
 {
     FLines.clear();
+    FIndexed = false;
     FEncoding = TEncoding::Windows1250;
     FLoaded = true;
     FDirty = false;
+    FReadFailed = false;
 
     QByteArray data;
     // The stamp is taken before and after reading so that a file replaced meanwhile is read again.
@@ -268,8 +279,11 @@ void TIniFile::Load() const
         if (!FStamp.Exists)
             return;
         QFile file(FFileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return; // an unreadable file reads as defaults, as a missing one does
+        if (!file.open(QIODevice::ReadOnly)) {
+            // An unreadable file reads as defaults, but is never overwritten with what little we know.
+            FReadFailed = true;
+            return;
+        }
         data = file.readAll();
         file.close();
         if (CurrentStamp() == FStamp)
@@ -304,11 +318,8 @@ void TIniFile::Load() const
         if (eol && textEnd - unit >= pos && data[textEnd - unit] == '\r' &&
             (!wide || data[textEnd - 1] == '\0'))
             textEnd -= unit;
-        TLine line;
-        line.Raw = data.mid(pos, end - pos);
-        line.Eol = eol;
-        line.Text = Decode(FEncoding, data.constData() + pos, textEnd - pos);
-        FLines.append(std::move(line));
+        FLines.append(
+            TLine(Decode(FEncoding, data.constData() + pos, textEnd - pos), data.mid(pos, end - pos), eol));
         pos = end;
     }
 }
@@ -334,7 +345,8 @@ void TIniFile::Save()
     }
 
     QSaveFile file(FFileName);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    const bool ok =
+        !FReadFailed && file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
     if (!ok) {
         // Forget what did not reach the disk; the next access reads the file as it is.
         FLoaded = false;
@@ -347,35 +359,73 @@ void TIniFile::Save()
     FDirty = false;
 }
 
+void TIniFile::BuildIndex() const
+{
+    if (FIndexed)
+        return;
+    FSectionIndex.clear();
+    FKeyIndex.clear();
+    bool first = false; // inside the first section of its name
+    QString section;
+    for (qsizetype i = 0; i < FLines.size(); ++i) {
+        const TLine &line = FLines[i];
+        if (line.Kind == TLine::Header) {
+            first = !FSectionIndex.contains(line.Name);
+            if (first)
+                FSectionIndex.insert(line.Name, i);
+            section = line.Name;
+        } else if (line.Kind == TLine::Key && first) {
+            const QString key = IndexKey(section, line.Name);
+            if (!FKeyIndex.contains(key))
+                FKeyIndex.insert(key, i);
+        }
+    }
+    FIndexed = true;
+}
+
+void TIniFile::Appended() const
+{
+    if (!FIndexed)
+        return;
+    const qsizetype i = FLines.size() - 1;
+    const TLine &line = FLines[i];
+    if (line.Kind == TLine::Header) {
+        if (!FSectionIndex.contains(line.Name))
+            FSectionIndex.insert(line.Name, i);
+        return;
+    }
+    if (line.Kind != TLine::Key)
+        return;
+    // The key belongs to the nearest header above; it is indexed only when that header is the first of its
+    // name.
+    qsizetype header = i - 1;
+    while (header >= 0 && FLines[header].Kind != TLine::Header)
+        --header;
+    if (header < 0 || FSectionIndex.value(FLines[header].Name) != header)
+        return;
+    const QString key = IndexKey(FLines[header].Name, line.Name);
+    if (!FKeyIndex.contains(key))
+        FKeyIndex.insert(key, i);
+}
+
 qsizetype TIniFile::FindSection(const QString &section) const
 {
-    const QStringView wanted = TrimBlanks(section);
-    for (qsizetype i = 0; i < FLines.size(); ++i) {
-        const QStringView name = HeaderName(FLines[i].Text);
-        if (!name.isNull() && SameName(name, wanted))
-            return i;
-    }
-    return -1;
+    BuildIndex();
+    return FSectionIndex.value(Folded(section), -1);
 }
 
 qsizetype TIniFile::SectionEnd(qsizetype header) const
 {
     qsizetype i = header + 1;
-    while (i < FLines.size() && HeaderName(FLines[i].Text).isNull())
+    while (i < FLines.size() && FLines[i].Kind != TLine::Header)
         ++i;
     return i;
 }
 
 qsizetype TIniFile::FindKey(qsizetype header, const QString &key) const
 {
-    const QStringView wanted = TrimBlanks(key);
-    const qsizetype end = SectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const qsizetype eq = EqualsPos(FLines[i].Text);
-        if (eq >= 0 && SameName(KeyName(FLines[i].Text, eq), wanted))
-            return i;
-    }
-    return -1;
+    BuildIndex();
+    return FKeyIndex.value(IndexKey(FLines[header].Name, Folded(key)), -1);
 }
 
 bool TIniFile::ValueOf(const QString &section, const QString &key, QString &value) const
@@ -387,7 +437,7 @@ bool TIniFile::ValueOf(const QString &section, const QString &key, QString &valu
     const qsizetype line = FindKey(header, key);
     if (line < 0)
         return false;
-    value = ValueText(FLines[line].Text, EqualsPos(FLines[line].Text));
+    value = ValueText(FLines[line].Text, FLines[line].Equals);
     return true;
 }
 
@@ -395,19 +445,20 @@ void TIniFile::Apply(const TOperation &operation) const
 {
     switch (operation.Op) {
     case TOperation::Write: {
-        qsizetype header = FindSection(operation.Section);
+        const qsizetype header = FindSection(operation.Section);
         if (header < 0) {
-            FLines.append(TLine{QLatin1Char('[') + operation.Section + QLatin1Char(']'), {}, true});
-            FLines.append(TLine{operation.Key + QLatin1Char('=') + operation.Value, {}, true});
+            FLines.append(TLine(QLatin1Char('[') + operation.Section + QLatin1Char(']')));
+            Appended();
+            FLines.append(TLine(operation.Key + QLatin1Char('=') + operation.Value));
+            Appended();
             FDirty = true;
             return;
         }
         const qsizetype line = FindKey(header, operation.Key);
         if (line >= 0) {
             TLine &target = FLines[line];
-            const qsizetype eq = EqualsPos(target.Text);
             // Everything up to "=" stays as it stands, only the value is replaced.
-            const QString text = target.Text.left(eq + 1) + operation.Value;
+            const QString text = target.Text.left(target.Equals + 1) + operation.Value;
             if (text == target.Text)
                 return;
             target.Text = text;
@@ -420,9 +471,13 @@ void TIniFile::Apply(const TOperation &operation) const
         qsizetype at = header + 1;
         const qsizetype end = SectionEnd(header);
         for (qsizetype i = header + 1; i < end; ++i)
-            if (EqualsPos(FLines[i].Text) >= 0)
+            if (FLines[i].Kind == TLine::Key)
                 at = i + 1;
-        FLines.insert(at, TLine{operation.Key + QLatin1Char('=') + operation.Value, {}, true});
+        FLines.insert(at, TLine(operation.Key + QLatin1Char('=') + operation.Value));
+        if (at + 1 == FLines.size())
+            Appended(); // the usual case of a file written key by key: no line moves
+        else
+            FIndexed = false;
         FDirty = true;
         return;
     }
@@ -430,19 +485,29 @@ void TIniFile::Apply(const TOperation &operation) const
         const qsizetype header = FindSection(operation.Section);
         if (header < 0)
             return;
-        // Every line of the key goes, so that no later duplicate comes to light.
-        for (qsizetype line; (line = FindKey(header, operation.Key)) >= 0;) {
-            FLines.removeAt(line);
-            FDirty = true;
+        // Every line of the key in the section goes, so that no later duplicate comes to light.
+        const QString key = Folded(operation.Key);
+        const qsizetype end = SectionEnd(header);
+        for (qsizetype i = end - 1; i > header; --i) {
+            if (FLines[i].Kind == TLine::Key && FLines[i].Name == key) {
+                FLines.removeAt(i);
+                FIndexed = false;
+                FDirty = true;
+            }
         }
         return;
     }
-    case TOperation::EraseSection:
-        for (qsizetype header; (header = FindSection(operation.Section)) >= 0;) {
-            FLines.remove(header, SectionEnd(header) - header);
-            FDirty = true;
+    case TOperation::EraseSection: {
+        const QString section = Folded(operation.Section);
+        for (qsizetype i = FLines.size() - 1; i >= 0; --i) {
+            if (FLines[i].Kind == TLine::Header && FLines[i].Name == section) {
+                FLines.remove(i, SectionEnd(i) - i);
+                FIndexed = false;
+                FDirty = true;
+            }
         }
         return;
+    }
     }
 }
 
@@ -546,12 +611,10 @@ QStringList TIniFile::ReadSection(const QString &section) const
         return keys;
     const qsizetype end = SectionEnd(header);
     for (qsizetype i = header + 1; i < end; ++i) {
-        const qsizetype eq = EqualsPos(FLines[i].Text);
-        if (eq < 0)
-            continue;
-        const QString key = KeyName(FLines[i].Text, eq).toString();
-        if (!keys.contains(key, Qt::CaseInsensitive))
-            keys.append(key);
+        const TLine &line = FLines[i];
+        // Each key once, at its first line, spelt as there.
+        if (line.Kind == TLine::Key && FKeyIndex.value(IndexKey(FLines[header].Name, line.Name)) == i)
+            keys.append(KeyText(line));
     }
     return keys;
 }
@@ -559,12 +622,11 @@ QStringList TIniFile::ReadSection(const QString &section) const
 QStringList TIniFile::ReadSections() const
 {
     Refresh();
+    BuildIndex();
     QStringList sections;
-    for (const TLine &line : FLines) {
-        const QStringView name = HeaderName(line.Text);
-        if (!name.isNull() && !sections.contains(name.toString(), Qt::CaseInsensitive))
-            sections.append(name.toString());
-    }
+    for (qsizetype i = 0; i < FLines.size(); ++i)
+        if (FLines[i].Kind == TLine::Header && FSectionIndex.value(FLines[i].Name) == i)
+            sections.append(SectionText(FLines[i]));
     return sections;
 }
 

@@ -3,6 +3,7 @@
 #include "Common.Exception.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,9 +73,14 @@ public:
 
 private:
     struct TLine {
-        QString Text;    // decoded, without line end
-        QByteArray Raw;  // bytes as read, with line end; null for a new or changed line
-        bool Eol = true; // false only for a last line read without line end
+        enum TKind { Other, Header, Key };
+        explicit TLine(QString text, QByteArray raw = QByteArray(), bool eol = true);
+        QString Text;     // decoded, without line end
+        QByteArray Raw;   // bytes as read, with line end; null for a new or changed line
+        bool Eol;         // false only for a last line read without line end
+        TKind Kind;       // comments, blank lines and lines without a key name are Other
+        qsizetype Equals; // position of "=" in a key line
+        QString Name;     // section or key name, trimmed and case-folded
     };
     struct TStamp {
         bool Exists = false;
@@ -104,6 +110,9 @@ private:
     // Index one past the last line belonging to the section that starts at header.
     qsizetype SectionEnd(qsizetype header) const;
     bool ValueOf(const QString &section, const QString &key, QString &value) const;
+    void BuildIndex() const;
+    // Brings the index up to date after one line was appended to the list.
+    void Appended() const;
 
     QString FFileName;
     // The parsed file is a cache of the disk content, refreshed from const readers.
@@ -111,7 +120,13 @@ private:
     mutable TEncoding FEncoding = TEncoding::Windows1250;
     mutable TStamp FStamp;
     mutable bool FLoaded = false;
-    mutable bool FDirty = false; // the lines differ from the file on disk
+    mutable bool FDirty = false;      // the lines differ from the file on disk
+    mutable bool FReadFailed = false; // the file exists but could not be read
+    // Case-folded section name -> its first header; folded section and key joined by "\n" -> the key's line
+    // in that first section. Rebuilt after any change of the line list.
+    mutable QHash<QString, qsizetype> FSectionIndex;
+    mutable QHash<QString, qsizetype> FKeyIndex;
+    mutable bool FIndexed = false;
     int FUpdateCount = 0;
     // Writes of the running batch, replayed over the disk content when another writer changed it meanwhile.
     QList<TOperation> FPending;
