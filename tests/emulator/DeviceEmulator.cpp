@@ -1,0 +1,1009 @@
+#include "DeviceEmulator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cerrno>
+#include <deque>
+#include <fcntl.h>
+#include <list>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace emulator;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Faults
+
+EmulatorFault EmulatorFault::silence(const QByteArray &selector, int times)
+{
+    EmulatorFault f;
+    f.kind = Kind::Silence;
+    f.selector = selector;
+    f.times = times;
+    return f;
+}
+
+EmulatorFault EmulatorFault::replaceAnswer(const QByteArray &selector, const QByteArray &bytes, int times)
+{
+    EmulatorFault f = silence(selector, times);
+    f.kind = Kind::ReplaceAnswer;
+    f.bytes = bytes;
+    return f;
+}
+
+EmulatorFault EmulatorFault::badCheck(const QByteArray &selector, int times)
+{
+    EmulatorFault f = silence(selector, times);
+    f.kind = Kind::BadCheck;
+    return f;
+}
+
+EmulatorFault EmulatorFault::brokenFrame(const QByteArray &selector, FrameBreak how, int times)
+{
+    EmulatorFault f = silence(selector, times);
+    f.kind = Kind::BrokenFrame;
+    f.frameBreak = how;
+    f.bytes = "XX";
+    return f;
+}
+
+EmulatorFault EmulatorFault::garbageBefore(const QByteArray &selector, const QByteArray &bytes, int times)
+{
+    EmulatorFault f = silence(selector, times);
+    f.kind = Kind::GarbageBefore;
+    f.bytes = bytes;
+    return f;
+}
+
+EmulatorFault EmulatorFault::deviceError(const QByteArray &selector, int code, int times)
+{
+    EmulatorFault f = silence(selector, times);
+    f.kind = Kind::DeviceError;
+    f.code = code;
+    return f;
+}
+
+EmulatorFault EmulatorFault::split(const QByteArray &selector, int chunkSize, int gapMs, int times)
+{
+    EmulatorFault f = silence(selector, times);
+    f.kind = Kind::Split;
+    f.chunkSize = qMax(1, chunkSize);
+    f.gapMs = gapMs;
+    return f;
+}
+
+EmulatorFault EmulatorFault::late(const QByteArray &selector, int delayMs, int times)
+{
+    EmulatorFault f = silence(selector, times);
+    f.kind = Kind::Late;
+    f.delayMs = delayMs;
+    return f;
+}
+
+EmulatorFault EmulatorFault::dropMidAnswer(const QByteArray &selector, int afterBytes, int times)
+{
+    EmulatorFault f = silence(selector, times);
+    f.kind = Kind::DropMidAnswer;
+    f.afterBytes = afterBytes;
+    return f;
+}
+
+static const char *faultName(EmulatorFault::Kind kind)
+{
+    switch (kind) {
+    case EmulatorFault::Kind::Silence:
+        return "silence";
+    case EmulatorFault::Kind::ReplaceAnswer:
+        return "replaced answer";
+    case EmulatorFault::Kind::BadCheck:
+        return "bad check sent";
+    case EmulatorFault::Kind::BrokenFrame:
+        return "broken frame sent";
+    case EmulatorFault::Kind::GarbageBefore:
+        return "garbage before";
+    case EmulatorFault::Kind::DeviceError:
+        return "device error";
+    case EmulatorFault::Kind::Split:
+        return "split";
+    case EmulatorFault::Kind::Late:
+        return "late";
+    case EmulatorFault::Kind::DropMidAnswer:
+        return "dropped";
+    }
+    return "";
+}
+
+// Replaces the check characters of every checked frame in `bytes` by a wrong pair.
+static void corruptChecks(QByteArray &bytes)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype start = bytes.indexOf("\x1bP", from);
+        if (start < 0)
+            return;
+        const qsizetype end = bytes.indexOf("\x1b\\", start + 2);
+        if (end < 0)
+            return;
+        const FramePayload p = splitCheck(bytes.mid(start + 2, end - start - 2));
+        if (p.check == CheckState::Good) {
+            const QByteArray right = checkCharacters(p.data);
+            const uint8_t wrong = static_cast<uint8_t>(right.toUInt(nullptr, 16) ^ 0x5A);
+            bytes.replace(end - 2, 2, QByteArray::number(wrong, 16).toUpper().rightJustified(2, '0'));
+        }
+        from = end + 2;
+    }
+}
+
+static void breakFrame(QByteArray &bytes, const EmulatorFault &f)
+{
+    switch (f.frameBreak) {
+    case EmulatorFault::FrameBreak::MissingStart: {
+        const qsizetype start = bytes.indexOf("\x1bP");
+        if (start >= 0)
+            bytes.remove(start, 1);
+        break;
+    }
+    case EmulatorFault::FrameBreak::MissingEnd:
+        if (bytes.endsWith("\x1b\\"))
+            bytes.chop(2);
+        break;
+    case EmulatorFault::FrameBreak::BytesAfterEnd:
+        bytes += f.bytes;
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Parsing the incoming byte stream
+
+namespace {
+
+class RequestParser {
+public:
+    void feed(const QByteArray &bytes, QList<EmulatorRequest> &out)
+    {
+        for (char c : bytes) {
+            switch (m_state) {
+            case Idle:
+                if (c == ESC) {
+                    m_state = Esc;
+                } else if (c == ENQ || c == DLE || c == SUB) {
+                    flushText(out);
+                    EmulatorRequest r;
+                    r.kind = EmulatorRequestKind::Byte;
+                    r.raw = r.data = QByteArray(1, c);
+                    out.append(r);
+                } else {
+                    m_text += c;
+                }
+                break;
+            case Esc:
+                if (c == 'P') {
+                    flushText(out);
+                    m_frame = "\x1bP";
+                    m_state = InFrame;
+                } else if (c == ESC) {
+                    m_text += ESC;
+                } else {
+                    m_text += ESC;
+                    m_text += c;
+                    m_state = Idle;
+                }
+                break;
+            case InFrame:
+                if (c == ESC)
+                    m_state = InFrameEsc;
+                else
+                    m_frame += c;
+                break;
+            case InFrameEsc:
+                if (c == '\\') {
+                    m_frame += "\x1b\\";
+                    out.append(makeFrame(m_frame));
+                    m_frame.clear();
+                    m_state = Idle;
+                } else if (c == 'P') {
+                    out.append(broken(m_frame));
+                    m_frame = "\x1bP";
+                    m_state = InFrame;
+                } else if (c == ESC) {
+                    m_frame += ESC;
+                } else {
+                    m_frame += ESC;
+                    m_frame += c;
+                    m_state = InFrame;
+                }
+                break;
+            }
+        }
+        if (m_state == Idle)
+            flushText(out);
+    }
+
+    bool pending() const { return m_state != Idle; }
+
+    // The frame time-out: an unfinished frame is dropped, a lone ESC becomes text.
+    void expire(QList<EmulatorRequest> &out)
+    {
+        if (m_state == Esc) {
+            m_text += ESC;
+        } else if (m_state == InFrame || m_state == InFrameEsc) {
+            if (m_state == InFrameEsc)
+                m_frame += ESC;
+            out.append(broken(m_frame));
+            m_frame.clear();
+        }
+        m_state = Idle;
+        flushText(out);
+    }
+
+private:
+    void flushText(QList<EmulatorRequest> &out)
+    {
+        if (m_text.isEmpty())
+            return;
+        EmulatorRequest r;
+        r.kind = EmulatorRequestKind::Text;
+        r.raw = r.data = m_text;
+        out.append(r);
+        m_text.clear();
+    }
+
+    static EmulatorRequest broken(const QByteArray &bytes)
+    {
+        EmulatorRequest r;
+        r.kind = EmulatorRequestKind::BrokenFrame;
+        r.raw = r.data = bytes;
+        return r;
+    }
+
+    static EmulatorRequest makeFrame(const QByteArray &bytes)
+    {
+        EmulatorRequest r;
+        r.kind = EmulatorRequestKind::Frame;
+        r.raw = bytes;
+        const FramePayload p = splitCheck(bytes.mid(2, bytes.size() - 4));
+        r.data = p.data;
+        r.check = p.check;
+        const CommandParts parts = splitCommand(p.data);
+        r.params = parts.params;
+        r.command = parts.command;
+        r.rest = parts.rest;
+        return r;
+    }
+
+    enum State { Idle, Esc, InFrame, InFrameEsc } m_state = Idle;
+    QByteArray m_frame;
+    QByteArray m_text;
+};
+
+struct Piece {
+    QByteArray bytes;
+    int delayMs = 0;
+    bool drop = false;
+};
+
+struct Channel {
+    EmulatorChannel kind = EmulatorChannel::Tcp;
+    QTcpSocket *socket = nullptr;
+    int masterFd = -1;
+    int slaveFd = -1;
+    QSocketNotifier *readNotifier = nullptr;
+    QSocketNotifier *writeNotifier = nullptr;
+    QTimer *frameTimer = nullptr;
+    QTimer *sendTimer = nullptr;
+    RequestParser parser;
+    std::deque<Piece> pieces;
+    bool delayDone = false;
+    bool closed = false;
+    QByteArray ptyOut;
+};
+
+int baudOf(speed_t s)
+{
+    switch (s) {
+    case B0: return 0;
+    case B50: return 50;
+    case B75: return 75;
+    case B110: return 110;
+    case B134: return 134;
+    case B150: return 150;
+    case B200: return 200;
+    case B300: return 300;
+    case B600: return 600;
+    case B1200: return 1200;
+    case B1800: return 1800;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    case B460800: return 460800;
+    case B500000: return 500000;
+    case B576000: return 576000;
+    case B921600: return 921600;
+    case B1000000: return 1000000;
+    case B1152000: return 1152000;
+    case B1500000: return 1500000;
+    case B2000000: return 2000000;
+    default: return -1;
+    }
+}
+
+int speedOfPty(int slaveFd)
+{
+    termios t {};
+    if (slaveFd < 0 || tcgetattr(slaveFd, &t) != 0)
+        return -1;
+    return baudOf(cfgetospeed(&t));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// The worker: lives in the emulator's thread and owns every socket, descriptor, notifier and timer.
+
+class EmulatorWorker : public QObject {
+public:
+    explicit EmulatorWorker(DeviceEmulator *owner) : m_owner(owner) {}
+
+    bool start(const DeviceEmulator::Options &options)
+    {
+        m_clock.start();
+        if (options.tcp) {
+            m_server = new QTcpServer(this);
+            if (!m_server->listen(QHostAddress::LocalHost, options.tcpPort))
+                return false;
+            connect(m_server, &QTcpServer::newConnection, this, [this] { acceptConnections(); });
+            m_owner->m_port = m_server->serverPort();
+        }
+        if (options.pty && openPty().isEmpty())
+            return false;
+        return true;
+    }
+
+    void stop()
+    {
+        closePty(true);
+        for (auto &ch : m_channels)
+            if (ch->socket) {
+                ch->socket->disconnect(this);
+                ch->socket->abort();
+                delete ch->socket;
+            }
+        m_channels.clear();
+        delete m_server;
+        m_server = nullptr;
+    }
+
+    QString openPty()
+    {
+        closePty();
+        int master = -1;
+        int slave = -1;
+        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+            return {};
+        termios t {};
+        tcgetattr(slave, &t);
+        cfmakeraw(&t);
+        tcsetattr(slave, TCSANOW, &t);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
+
+        auto ch = std::make_unique<Channel>();
+        ch->kind = EmulatorChannel::Pty;
+        ch->masterFd = master;
+        ch->slaveFd = slave;
+        Channel *c = ch.get();
+        ch->readNotifier = new QSocketNotifier(master, QSocketNotifier::Read, this);
+        connect(ch->readNotifier, &QSocketNotifier::activated, this, [this, c] { readPty(c); });
+        ch->writeNotifier = new QSocketNotifier(master, QSocketNotifier::Write, this);
+        ch->writeNotifier->setEnabled(false);
+        connect(ch->writeNotifier, &QSocketNotifier::activated, this, [this, c] { writePty(c); });
+        makeTimers(c, this);
+        m_pty = c;
+        m_channels.push_back(std::move(ch));
+
+        const QString path = QString::fromLocal8Bit(ptsname(master));
+        std::lock_guard lock(m_owner->m_mutex);
+        m_owner->m_ptyPath = path;
+        return path;
+    }
+
+    // Closes the pty. From inside a callback of the pty (a dropped answer) the notifiers and descriptors go
+    // later, from the event loop, because a notifier must not be deleted in its own signal.
+    void closePty(bool now = false)
+    {
+        if (!m_pty)
+            return;
+        Channel *c = m_pty;
+        m_pty = nullptr;
+        c->closed = true;
+        c->readNotifier->setEnabled(false);
+        c->writeNotifier->setEnabled(false);
+        c->frameTimer->stop();
+        c->sendTimer->stop();
+        forgetPieces(c);
+        {
+            std::lock_guard lock(m_owner->m_mutex);
+            m_owner->m_ptyPath.clear();
+        }
+        auto destroy = [this, c] {
+            delete c->readNotifier; // notifiers go before their descriptor
+            delete c->writeNotifier;
+            delete c->frameTimer;
+            delete c->sendTimer;
+            ::close(c->masterFd);
+            ::close(c->slaveFd);
+            eraseChannel(c);
+        };
+        if (now)
+            destroy();
+        else
+            QMetaObject::invokeMethod(this, destroy, Qt::QueuedConnection);
+    }
+
+    int ptySpeed() const { return m_pty ? speedOfPty(m_pty->slaveFd) : -1; }
+
+    void dropConnections()
+    {
+        std::vector<Channel *> tcp;
+        for (auto &ch : m_channels)
+            if (ch->kind == EmulatorChannel::Tcp)
+                tcp.push_back(ch.get());
+        for (Channel *c : tcp)
+            closeChannel(c);
+    }
+
+private:
+    void makeTimers(Channel *c, QObject *parent)
+    {
+        c->frameTimer = new QTimer(parent);
+        c->frameTimer->setSingleShot(true);
+        connect(c->frameTimer, &QTimer::timeout, this, [this, c] {
+            QList<EmulatorRequest> requests;
+            c->parser.expire(requests);
+            process(c, requests);
+        });
+        c->sendTimer = new QTimer(parent);
+        c->sendTimer->setSingleShot(true);
+        c->sendTimer->setTimerType(Qt::PreciseTimer);
+        connect(c->sendTimer, &QTimer::timeout, this, [this, c] {
+            c->delayDone = true;
+            pump(c);
+        });
+    }
+
+    void acceptConnections()
+    {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            auto ch = std::make_unique<Channel>();
+            ch->kind = EmulatorChannel::Tcp;
+            ch->socket = socket;
+            Channel *c = ch.get();
+            makeTimers(c, socket);
+            connect(socket, &QTcpSocket::readyRead, this, [this, c] {
+                if (!c->closed)
+                    received(c, c->socket->readAll());
+            });
+            connect(socket, &QTcpSocket::disconnected, this, [this, c] {
+                // Removed from the event loop, never from inside a write or a signal of the socket itself.
+                QMetaObject::invokeMethod(this, [this, c] { removeTcp(c); }, Qt::QueuedConnection);
+            });
+            m_channels.push_back(std::move(ch));
+            {
+                std::lock_guard lock(m_owner->m_mutex);
+                ++m_owner->m_accepted;
+                ++m_owner->m_open;
+            }
+            m_owner->notifyAll();
+        }
+    }
+
+    void removeTcp(Channel *c)
+    {
+        if (!contains(c))
+            return;
+        c->closed = true;
+        c->frameTimer->disconnect(this);
+        c->sendTimer->disconnect(this);
+        forgetPieces(c);
+        c->socket->disconnect(this);
+        c->socket->deleteLater(); // takes its timers with it
+        eraseChannel(c);
+        {
+            std::lock_guard lock(m_owner->m_mutex);
+            --m_owner->m_open;
+        }
+        m_owner->notifyAll();
+    }
+
+    void readPty(Channel *c)
+    {
+        QByteArray bytes;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(c->masterFd, buffer, sizeof buffer);
+            if (n > 0) {
+                bytes.append(buffer, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                c->readNotifier->setEnabled(false); // the pty is gone; nothing more will come
+            break;
+        }
+        if (!bytes.isEmpty())
+            received(c, bytes);
+    }
+
+    void writePty(Channel *c)
+    {
+        while (!c->ptyOut.isEmpty()) {
+            const ssize_t n = ::write(c->masterFd, c->ptyOut.constData(), c->ptyOut.size());
+            if (n > 0) {
+                c->ptyOut.remove(0, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                c->ptyOut.clear();
+            break;
+        }
+        c->writeNotifier->setEnabled(!c->ptyOut.isEmpty());
+    }
+
+    void received(Channel *c, const QByteArray &bytes)
+    {
+        if (c->closed)
+            return;
+        QList<EmulatorRequest> requests;
+        c->parser.feed(bytes, requests);
+        int frameTimeout;
+        {
+            std::lock_guard lock(m_owner->m_mutex);
+            frameTimeout = m_owner->m_frameTimeoutMs;
+        }
+        if (c->parser.pending())
+            c->frameTimer->start(frameTimeout);
+        else
+            c->frameTimer->stop();
+        process(c, requests);
+    }
+
+    void process(Channel *c, QList<EmulatorRequest> &requests)
+    {
+        if (requests.isEmpty() || c->closed)
+            return;
+        const qint64 ns = m_clock.nsecsElapsed();
+        const QDateTime now = QDateTime::currentDateTime();
+        for (EmulatorRequest &r : requests) {
+            r.channel = c->kind;
+            dispatch(c, r, ns, now);
+        }
+        pump(c);
+    }
+
+    // Answers one request: decides what the device does, updates its state, records the transcript entry and
+    // queues the answer's pieces on the channel.
+    void dispatch(Channel *c, const EmulatorRequest &req, qint64 ns, const QDateTime &now)
+    {
+        std::unique_lock lock(m_owner->m_mutex);
+        EmulatorState &state = m_owner->m_state;
+        EmulatorTranscriptEntry e;
+        e.elapsedNs = ns;
+        e.time = now;
+        e.request = req;
+        QList<QByteArray> notes;
+
+        if (c->kind == EmulatorChannel::Pty) {
+            e.speed = speedOfPty(c->slaveFd);
+            if (m_owner->m_answerSpeed != 0 && e.speed != m_owner->m_answerSpeed) {
+                e.note = "wrong speed";
+                if (m_owner->m_recording)
+                    m_owner->m_transcript.append(e);
+                lock.unlock();
+                m_owner->notifyAll();
+                return;
+            }
+        }
+
+        QList<EmulatorFault> faults;
+        for (EmulatorFault &f : m_owner->m_faults) {
+            if (f.times == 0 || !req.selectedBy(f.selector))
+                continue;
+            if (f.kind == EmulatorFault::Kind::DeviceError && req.kind != EmulatorRequestKind::Frame)
+                continue;
+            faults.append(f);
+            if (f.times > 0)
+                --f.times;
+        }
+        m_owner->m_faults.removeIf([](const EmulatorFault &f) { return f.times == 0; });
+        auto fault = [&faults](EmulatorFault::Kind kind) -> const EmulatorFault * {
+            for (const EmulatorFault &f : faults)
+                if (f.kind == kind)
+                    return &f;
+            return nullptr;
+        };
+
+        const bool isCommand = req.kind == EmulatorRequestKind::Frame;
+        const EmulatorCommand *row = nullptr;
+        QByteArray answer;
+        std::optional<int> failure;
+        if (req.kind == EmulatorRequestKind::BrokenFrame) {
+            notes << "broken frame";
+        } else if (isCommand && req.check == CheckState::Bad) {
+            notes << "bad check";
+            failure = state.badCheckError;
+        } else if (const EmulatorFault *f = isCommand ? fault(EmulatorFault::Kind::DeviceError) : nullptr) {
+            notes << "device error";
+            failure = f->code;
+        } else if ((row = m_owner->m_table.find(req))) {
+            EmulatorExchange x(req, state);
+            row->handler(x);
+            answer = x.answer;
+            failure = x.failure;
+            e.row = row->name;
+        } else {
+            notes << "no row";
+            if (isCommand)
+                failure = state.unknownCommandError;
+        }
+
+        if (failure)
+            answer.clear();
+        if (isCommand && !(row && row->statusQuery)) {
+            state.lastCommandOK = !failure;
+            state.lastError = failure.value_or(0);
+            // In modes 2 and 3 the device replies to every command with its error code first.
+            if (state.errorMode == 2 || state.errorMode == 3)
+                answer.prepend(frame(QByteArray::number(failure.value_or(0)) + "#Z" + req.command, false));
+        }
+        e.executed = row && !failure;
+        e.failure = failure;
+
+        // What goes on the wire.
+        if (const EmulatorFault *f = fault(EmulatorFault::Kind::ReplaceAnswer))
+            answer = f->bytes;
+        if (fault(EmulatorFault::Kind::BadCheck))
+            corruptChecks(answer);
+        if (const EmulatorFault *f = fault(EmulatorFault::Kind::BrokenFrame))
+            breakFrame(answer, *f);
+        if (fault(EmulatorFault::Kind::Silence))
+            answer.clear();
+        if (const EmulatorFault *f = fault(EmulatorFault::Kind::GarbageBefore))
+            answer.prepend(f->bytes);
+
+        // How and when it goes.
+        const EmulatorFault *drop = fault(EmulatorFault::Kind::DropMidAnswer);
+        if (drop)
+            answer.truncate(drop->afterBytes);
+        std::vector<Piece> pieces;
+        const EmulatorFault *late = fault(EmulatorFault::Kind::Late);
+        const EmulatorFault *split = fault(EmulatorFault::Kind::Split);
+        const int firstDelay = late ? late->delayMs : 0;
+        if (split) {
+            for (qsizetype i = 0; i < answer.size(); i += split->chunkSize)
+                pieces.push_back({answer.mid(i, split->chunkSize), i == 0 ? firstDelay : split->gapMs, false});
+        } else if (!answer.isEmpty()) {
+            pieces.push_back({answer, firstDelay, false});
+        }
+        if (drop) {
+            if (pieces.empty())
+                pieces.push_back({QByteArray(), firstDelay, true});
+            pieces.back().drop = true;
+        }
+        for (const EmulatorFault &f : faults)
+            if (f.kind != EmulatorFault::Kind::DeviceError)
+                notes << faultName(f.kind);
+
+        e.answer = answer;
+        e.note = notes.join(", ");
+        if (m_owner->m_recording)
+            m_owner->m_transcript.append(e);
+        m_owner->m_pendingPieces += static_cast<int>(pieces.size());
+        lock.unlock();
+        m_owner->notifyAll();
+        for (Piece &p : pieces)
+            c->pieces.push_back(std::move(p));
+    }
+
+    // Sends the queued pieces of a channel in order, waiting out the delays.
+    void pump(Channel *c)
+    {
+        while (!c->pieces.empty() && !c->closed) {
+            Piece &front = c->pieces.front();
+            if (front.delayMs > 0 && !c->delayDone) {
+                if (!c->sendTimer->isActive())
+                    c->sendTimer->start(front.delayMs);
+                return;
+            }
+            c->delayDone = false;
+            const Piece piece = std::move(front);
+            c->pieces.pop_front();
+            write(c, piece.bytes);
+            {
+                std::lock_guard lock(m_owner->m_mutex);
+                --m_owner->m_pendingPieces;
+            }
+            m_owner->notifyAll();
+            if (piece.drop) {
+                closeChannel(c);
+                return;
+            }
+        }
+    }
+
+    void write(Channel *c, const QByteArray &bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        if (c->kind == EmulatorChannel::Tcp) {
+            c->socket->write(bytes);
+            c->socket->flush();
+        } else {
+            c->ptyOut += bytes;
+            writePty(c);
+        }
+    }
+
+    void closeChannel(Channel *c)
+    {
+        if (c->kind == EmulatorChannel::Pty) {
+            closePtyAfterRead(c);
+            return;
+        }
+        if (c->closed)
+            return;
+        c->closed = true;
+        forgetPieces(c);
+        c->socket->disconnectFromHost();
+    }
+
+    // Closing the master throws away what the program has not read yet, so a dropped answer's first bytes are
+    // given (up to a second) to reach the program before the pty goes.
+    void closePtyAfterRead(Channel *c)
+    {
+        c->closed = true;
+        c->readNotifier->setEnabled(false);
+        auto *wait = new QTimer(this);
+        auto *clock = new QElapsedTimer;
+        clock->start();
+        connect(wait, &QTimer::timeout, this, [this, c, wait, clock] {
+            if (m_pty == c && clock->elapsed() < 1000) {
+                int waiting = 0;
+                if (!c->ptyOut.isEmpty() || (ioctl(c->slaveFd, TIOCINQ, &waiting) == 0 && waiting > 0))
+                    return;
+            }
+            wait->stop();
+            wait->deleteLater();
+            delete clock;
+            if (m_pty == c)
+                closePty();
+        });
+        wait->start(5);
+    }
+
+    void forgetPieces(Channel *c)
+    {
+        if (c->pieces.empty())
+            return;
+        {
+            std::lock_guard lock(m_owner->m_mutex);
+            m_owner->m_pendingPieces -= static_cast<int>(c->pieces.size());
+        }
+        c->pieces.clear();
+        m_owner->notifyAll();
+    }
+
+    bool contains(Channel *c) const
+    {
+        for (const auto &ch : m_channels)
+            if (ch.get() == c)
+                return true;
+        return false;
+    }
+
+    void eraseChannel(Channel *c)
+    {
+        m_channels.remove_if([c](const std::unique_ptr<Channel> &ch) { return ch.get() == c; });
+    }
+
+    DeviceEmulator *m_owner;
+    QElapsedTimer m_clock;
+    QTcpServer *m_server = nullptr;
+    std::list<std::unique_ptr<Channel>> m_channels;
+    Channel *m_pty = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// The public face
+
+DeviceEmulator::DeviceEmulator() : DeviceEmulator(Options()) {}
+
+// Qt runs no event loop in any thread before an application object exists. A benchmark built on
+// BENCHMARK_MAIN() has none, so the first emulator makes one that lives for the rest of the process.
+static void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "device_emulator";
+    static char *argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+}
+
+DeviceEmulator::DeviceEmulator(const Options &options) : m_table(EmulatorCommandTable::standard())
+{
+    ensureApplication();
+    m_thread.setObjectName(QStringLiteral("DeviceEmulator"));
+    m_worker = new EmulatorWorker(this);
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
+    bool started = false;
+    QMetaObject::invokeMethod(
+        m_worker, [this, &options, &started] { started = m_worker->start(options); },
+        Qt::BlockingQueuedConnection);
+    if (!started)
+        qWarning("DeviceEmulator: could not listen on 127.0.0.1:%u or open a pty", unsigned(options.tcpPort));
+}
+
+DeviceEmulator::~DeviceEmulator()
+{
+    QMetaObject::invokeMethod(m_worker, [this] { m_worker->stop(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_worker;
+}
+
+quint16 DeviceEmulator::tcpPort() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_port;
+}
+
+QString DeviceEmulator::ptyPath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_ptyPath;
+}
+
+QString DeviceEmulator::reopenPty()
+{
+    QString path;
+    QMetaObject::invokeMethod(m_worker, [this, &path] { path = m_worker->openPty(); }, Qt::BlockingQueuedConnection);
+    return path;
+}
+
+void DeviceEmulator::setAnswerSpeed(int baud)
+{
+    std::lock_guard lock(m_mutex);
+    m_answerSpeed = baud;
+}
+
+int DeviceEmulator::ptySpeed() const
+{
+    int speed = -1;
+    QMetaObject::invokeMethod(m_worker, [this, &speed] { speed = m_worker->ptySpeed(); },
+                              Qt::BlockingQueuedConnection);
+    return speed;
+}
+
+EmulatorState DeviceEmulator::state() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+void DeviceEmulator::withState(const std::function<void(EmulatorState &)> &change)
+{
+    std::lock_guard lock(m_mutex);
+    change(m_state);
+}
+
+void DeviceEmulator::addCommand(const EmulatorCommand &row)
+{
+    std::lock_guard lock(m_mutex);
+    m_table.addFirst(row);
+}
+
+void DeviceEmulator::addFault(const EmulatorFault &fault)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.append(fault);
+}
+
+void DeviceEmulator::clearFaults()
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+}
+
+QList<EmulatorTranscriptEntry> DeviceEmulator::transcript() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_transcript;
+}
+
+QList<QByteArray> DeviceEmulator::requestKeys() const
+{
+    std::lock_guard lock(m_mutex);
+    QList<QByteArray> keys;
+    for (const EmulatorTranscriptEntry &e : m_transcript)
+        keys << e.request.key();
+    return keys;
+}
+
+void DeviceEmulator::setTranscriptEnabled(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_recording = on;
+}
+
+void DeviceEmulator::clearTranscript()
+{
+    std::lock_guard lock(m_mutex);
+    m_transcript.clear();
+}
+
+bool DeviceEmulator::waitForRequests(int count, int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_transcript.size() >= count; });
+}
+
+bool DeviceEmulator::waitForIdle(int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_pendingPieces == 0; });
+}
+
+void DeviceEmulator::setFrameTimeout(int ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_frameTimeoutMs = ms;
+}
+
+int DeviceEmulator::connectionsAccepted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_accepted;
+}
+
+int DeviceEmulator::openConnections() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_open;
+}
+
+bool DeviceEmulator::waitForConnections(int accepted, int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_accepted >= accepted; });
+}
+
+void DeviceEmulator::dropConnections()
+{
+    QMetaObject::invokeMethod(m_worker, [this] { m_worker->dropConnections(); }, Qt::BlockingQueuedConnection);
+}
+
+void DeviceEmulator::notifyAll()
+{
+    m_changed.notify_all();
+}

@@ -1,0 +1,14 @@
+// Device identity: "#v" (name and version) and "50$i" (the channel the device answers on).
+#include "Emulator.Commands.h"
+
+EMULATOR_COMMANDS(Identity)
+{
+    // "#R" name "/" version, without check characters.
+    table.add(EmulatorCommand::onFrame("#v", [](EmulatorExchange &x) {
+        x.sendFrame("#R" + x.state.deviceName + '/' + x.state.deviceVersion, false);
+    }));
+
+    table.add(EmulatorCommand::onFrame("50", "$i", [](EmulatorExchange &x) {
+        x.sendFrame("50$I" + x.state.channel + emulator::CR);
+    }));
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Emulator.Protocol.h"
+#include "Emulator.State.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+enum class EmulatorChannel { Tcp, Pty };
+
+enum class EmulatorRequestKind {
+    Byte,        // a single control byte outside a frame: ENQ, DLE, SUB
+    Frame,       // ESC "P" ... ESC "\"
+    Text,        // other bytes outside a frame, as they came in one read
+    BrokenFrame, // a frame start that never ended (a new frame start or the frame time-out came first)
+};
+
+// One request as the device parsed it.
+struct EmulatorRequest {
+    EmulatorRequestKind kind = EmulatorRequestKind::Text;
+    EmulatorChannel channel = EmulatorChannel::Tcp;
+    QByteArray raw;  // the bytes as received, frame bytes included
+    QByteArray data; // Frame: between ESC "P" and the check characters; otherwise the raw bytes
+    emulator::CheckState check = emulator::CheckState::None;
+    QByteArray params;  // Frame: the numeric parameters before the command identifier ("50" of "50$i")
+    QByteArray command; // Frame: the command identifier ("$i"); empty when the data holds none
+    QByteArray rest;    // Frame: everything after the identifier
+
+    bool isByte(char b) const { return kind == EmulatorRequestKind::Byte && raw.size() == 1 && raw[0] == b; }
+    // "ENQ", "DLE", "SUB" or "0xNN" for a byte, params + command for a frame ("50$i"), "TEXT", "BROKEN".
+    QByteArray key() const;
+    // Whether a fault or row selector names this request: "*" or empty (any), the key or the command alone.
+    bool selectedBy(const QByteArray &selector) const;
+};
+
+// A command row's view of one exchange: the request, the device state (lock held) and what it answers.
+class EmulatorExchange {
+public:
+    EmulatorExchange(const EmulatorRequest &request, EmulatorState &state) : request(request), state(state) {}
+
+    const EmulatorRequest &request;
+    EmulatorState &state;
+
+    // Bytes sent as they are (a status byte).
+    void send(const QByteArray &bytes) { answer += bytes; }
+    // A framed answer, by default with check characters ("#R", "#C" and "1#E" go without).
+    void sendFrame(const QByteArray &data, bool withCheck = true) { answer += emulator::frame(data, withCheck); }
+    // The command was not executed: the device records the code for "#n" and clears "last command OK".
+    void fail(int code) { failure = code; }
+
+    QByteArray answer;
+    std::optional<int> failure;
+};
+
+// One row of the command table: which requests it serves and how.
+struct EmulatorCommand {
+    QByteArray name; // shown in the transcript
+    std::function<bool(const EmulatorRequest &)> matches;
+    std::function<void(EmulatorExchange &)> handler;
+    // Status queries (ENQ, DLE, SUB, "#n") leave "last command OK" and the last error as they are and get no
+    // "#Z" reply in error modes 2 and 3.
+    bool statusQuery = false;
+
+    static EmulatorCommand onByte(char byte, const QByteArray &name, std::function<void(EmulatorExchange &)> handler);
+    // A frame with this command identifier, whatever its parameters.
+    static EmulatorCommand onFrame(const QByteArray &command, std::function<void(EmulatorExchange &)> handler);
+    // A frame with exactly these parameters and this identifier ("50", "$i").
+    static EmulatorCommand onFrame(const QByteArray &params, const QByteArray &command,
+                                   std::function<void(EmulatorExchange &)> handler);
+    // Bytes outside a frame that hold `contains` (an XML probe, say).
+    static EmulatorCommand onText(const QByteArray &contains, std::function<void(EmulatorExchange &)> handler);
+    EmulatorCommand &asStatusQuery()
+    {
+        statusQuery = true;
+        return *this;
+    }
+};
+
+// The rows in the order they are tried; the first that matches answers.
+class EmulatorCommandTable {
+public:
+    void add(EmulatorCommand row) { m_rows.append(std::move(row)); }
+    void addFirst(EmulatorCommand row) { m_rows.prepend(std::move(row)); }
+    const EmulatorCommand *find(const EmulatorRequest &request) const;
+    qsizetype size() const { return m_rows.size(); }
+
+    // Every area file registers a fill function once (EMULATOR_COMMANDS below); standard() runs them all, in
+    // the order of the area names.
+    using Fill = void (*)(EmulatorCommandTable &);
+    static bool registerArea(const char *area, Fill fill);
+    static EmulatorCommandTable standard();
+
+private:
+    QList<EmulatorCommand> m_rows;
+};
+
+// In an area file (Emulator.Commands.<Area>.cpp):
+//     EMULATOR_COMMANDS(Clock) { table.add(EmulatorCommand::onFrame("#c", [](EmulatorExchange &x) {...})); }
+// The library is an object library, so every area file is linked in and registers itself.
+#define EMULATOR_COMMANDS(Area)                                                                                \
+    static void emulatorFill##Area(EmulatorCommandTable &table);                                               \
+    [[maybe_unused]] static const bool emulatorRegistered##Area =                                              \
+        EmulatorCommandTable::registerArea(#Area, &emulatorFill##Area);                                        \
+    static void emulatorFill##Area(EmulatorCommandTable &table)

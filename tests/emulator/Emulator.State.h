@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+// What the emulated device knows and remembers. The command rows read and change it while they answer (on the
+// emulator's thread, under its lock); tests read and change it through DeviceEmulator::withState and state().
+struct EmulatorState {
+    // Identity, as "#v" ("#R" name "/" version) and "50$i" (the answering channel) report it.
+    QByteArray deviceName = "QLM-EMU";
+    QByteArray deviceVersion = "1.00";
+    QByteArray channel = "PC1";
+
+    // ENQ status byte: 0x60 with these flags in bits 3..0.
+    bool fiscal = false;
+    bool lastCommandOK = true;
+    bool receiptOpen = false;
+    bool lastReceiptOK = true;
+
+    // DLE status byte: 0x70 with these flags in bits 2..0; dleExtraBits are or-ed in (bit 3 for the detector).
+    bool online = true;
+    bool paperOut = false;
+    bool mechanismError = false;
+    uint8_t dleExtraBits = 0;
+
+    // Answers that replace the real status byte: the queue is used up one answer per query first (invalid
+    // answers for retry tests); a fixed answer replaces every later one (an ACK of a cash register, say).
+    std::deque<QByteArray> enqQueue;
+    std::deque<QByteArray> dleQueue;
+    std::optional<QByteArray> enqFixed;
+    std::optional<QByteArray> dleFixed;
+
+    // SUB status ("@s"): the status word and the two counters; the error code field is lastError.
+    uint32_t subStatusWord = 0;
+    int lastPrintoutNumber = 0;
+    int lastReceiptNumber = 0;
+
+    // Error handling: the mode set with "N#e" and the code "#n" reports (0 after a command that succeeded).
+    int errorMode = 0;
+    int lastError = 0;
+    // Codes the device gives a packet with wrong check characters and a command it does not know.
+    int badCheckError = 2;
+    int unknownCommandError = 1022;
+
+    // Clock: the device time is the computer's time plus this offset (so it runs on between queries).
+    qint64 clockOffsetMs = 0;
+    QDateTime clock() const { return QDateTime::currentDateTime().addMSecs(clockOffsetMs); }
+    void setClock(const QDateTime &t) { clockOffsetMs = QDateTime::currentDateTime().msecsTo(t); }
+
+    // Programmed data for the command rows of the other areas.
+    QList<QByteArray> taxRates = {"23.00", "8.00", "5.00", "0.00", "100.00", "101.00", "101.00"};
+    QList<QByteArray> headerLines;
+    QMap<int, QByteArray> graphics;   // graphic number -> device image text
+    QMap<int, QByteArray> parameters; // parameter number -> value text
+    QHash<QByteArray, QByteArray> values; // anything else a row wants to keep, by a name of its choice
+
+    uint8_t enqByte() const
+    {
+        return 0x60 | (fiscal ? 8 : 0) | (lastCommandOK ? 4 : 0) | (receiptOpen ? 2 : 0) | (lastReceiptOK ? 1 : 0);
+    }
+    uint8_t dleByte() const
+    {
+        return 0x70 | dleExtraBits | (online ? 4 : 0) | (paperOut ? 2 : 0) | (mechanismError ? 1 : 0);
+    }
+};

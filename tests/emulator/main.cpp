@@ -1,0 +1,102 @@
+// halvor_emulator: serves the device emulator so that a person can point Halvor2 or HalvorPL at it.
+// Prints "TCP 127.0.0.1:<port>" and, with --pty, "PTY <path>"; ends on SIGINT, SIGTERM or end of standard input.
+#include "DeviceEmulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+static int signalPipe[2] = {-1, -1};
+
+static void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("halvor_emulator"));
+
+    QCommandLineParser cl;
+    cl.setApplicationDescription(QStringLiteral("Device emulator on 127.0.0.1 and a pseudo-terminal."));
+    cl.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port (0: any free port)."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption noTcp(QStringLiteral("no-tcp"), QStringLiteral("Do not listen on TCP."));
+    const QCommandLineOption pty(QStringLiteral("pty"), QStringLiteral("Serve a pseudo-terminal too."));
+    const QCommandLineOption speed(QStringLiteral("speed"),
+                                   QStringLiteral("Answer on the pty only at this speed (0: any)."),
+                                   QStringLiteral("baud"), QStringLiteral("0"));
+    const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Device name answered to #v."),
+                                  QStringLiteral("text"));
+    const QCommandLineOption version(QStringLiteral("device-version"),
+                                     QStringLiteral("Firmware version answered to #v."), QStringLiteral("text"));
+    const QCommandLineOption channel(QStringLiteral("channel"),
+                                     QStringLiteral("Channel answered to 50$i (PC1 or PC2)."),
+                                     QStringLiteral("text"));
+    const QCommandLineOption fiscal(QStringLiteral("fiscal"), QStringLiteral("The device is in fiscal mode."));
+    cl.addOptions({port, noTcp, pty, speed, name, version, channel, fiscal});
+    cl.process(app);
+
+    bool ok = false;
+    const uint portNumber = cl.value(port).toUInt(&ok);
+    if (!ok || portNumber > 65535) {
+        std::fprintf(stderr, "halvor_emulator: bad port %s\n", qPrintable(cl.value(port)));
+        return 2;
+    }
+
+    DeviceEmulator::Options options;
+    options.tcp = !cl.isSet(noTcp);
+    options.tcpPort = static_cast<quint16>(portNumber);
+    options.pty = cl.isSet(pty);
+    DeviceEmulator emulator(options);
+    if ((options.tcp && emulator.tcpPort() == 0) || (options.pty && emulator.ptyPath().isEmpty())) {
+        std::fprintf(stderr, "halvor_emulator: cannot listen on 127.0.0.1:%u or open a pty\n", portNumber);
+        return 1;
+    }
+    emulator.setAnswerSpeed(cl.value(speed).toInt());
+    emulator.withState([&](EmulatorState &s) {
+        if (cl.isSet(name))
+            s.deviceName = cl.value(name).toLatin1();
+        if (cl.isSet(version))
+            s.deviceVersion = cl.value(version).toLatin1();
+        if (cl.isSet(channel))
+            s.channel = cl.value(channel).toLatin1();
+        s.fiscal = cl.isSet(fiscal);
+    });
+
+    if (options.tcp)
+        std::printf("TCP 127.0.0.1:%u\n", unsigned(emulator.tcpPort()));
+    if (options.pty)
+        std::printf("PTY %s\n", qPrintable(emulator.ptyPath()));
+    std::fflush(stdout);
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return 1;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+        }
+    });
+
+    const int rc = app.exec();
+    for (const EmulatorTranscriptEntry &e : emulator.transcript())
+        std::fprintf(stderr, "%s %s\n", e.request.raw.toHex(' ').constData(), e.note.constData());
+    return rc;
+}

@@ -1,0 +1,296 @@
+// The emulator as the programs see it: bytes on a TCP connection and on its pty.
+#include "DeviceEmulator.h"
+#include "EmulatorClients.h"
+
+#include <gtest/gtest.h>
+
+using emulator::ESC;
+
+static const QByteArray FrameEnd("\x1b\\");
+
+class DeviceEmulatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(emu.tcpPort(), 0);
+        client = std::make_unique<TcpClient>(emu.tcpPort());
+        ASSERT_TRUE(client->connected());
+    }
+
+    // Sends one request and waits until the emulator has recorded it and its answer has left.
+    QByteArray exchange(const QByteArray &request, const QByteArray &terminator = FrameEnd)
+    {
+        const int before = static_cast<int>(emu.transcript().size());
+        client->send(request);
+        EXPECT_TRUE(emu.waitForRequests(before + 1));
+        EXPECT_TRUE(emu.waitForIdle());
+        return terminator.isEmpty() ? client->drain() : client->readUntil(terminator);
+    }
+    char status(char query)
+    {
+        const QByteArray answer = exchange(QByteArray(1, query), QByteArray());
+        return answer.isEmpty() ? char(0) : answer[0];
+    }
+
+    DeviceEmulator emu;
+    std::unique_ptr<TcpClient> client;
+};
+
+TEST_F(DeviceEmulatorTest, AnswersTheStandardRowsFromItsState)
+{
+    emu.withState([](EmulatorState &s) {
+        s.fiscal = true;
+        s.paperOut = true;
+        s.deviceName = "QX-TEST";
+        s.deviceVersion = "3.14";
+        s.channel = "PC2";
+        s.subStatusWord = 0x40000044;
+        s.lastPrintoutNumber = 17;
+        s.lastReceiptNumber = 9;
+        s.setClock(QDateTime(QDate(2025, 3, 7), QTime(9, 5, 0)));
+    });
+    struct Case {
+        QByteArray request;
+        QByteArray answer;
+    } cases[] = {
+        {"\x05", "\x6D"}, // fiscal, last command OK, last receipt OK
+        {"\x10", "\x76"}, // on-line, out of paper
+        {"\x1A", framed("1@s0;17;9;40000044;")},
+        {framed("#v"), framed("#RQX-TEST/3.14", false)},
+        {framed("#v", false), framed("#RQX-TEST/3.14", false)}, // a packet without check characters is accepted
+        {framed("50$i"), framed("50$IPC2\r")},
+        {framed("#n"), framed("1#E0", false)},
+    };
+    for (const Case &c : cases) {
+        const QByteArray answer = c.answer.startsWith(ESC) ? exchange(c.request) : exchange(c.request, {});
+        EXPECT_EQ(answer.toHex(' '), c.answer.toHex(' ')) << c.request.toHex(' ').constData();
+    }
+
+    // The clock runs on from the time it was set.
+    const QByteArray clock = exchange(framed("#c"));
+    EXPECT_TRUE(clock.startsWith("\x1bP1#C25;3;7;9;5;")) << clock.constData();
+    EXPECT_TRUE(clock.endsWith(FrameEnd));
+}
+
+TEST_F(DeviceEmulatorTest, FailedCommandsAreReportedThroughEnqAndLastError)
+{
+    EXPECT_EQ(status(emulator::ENQ) & 0x04, 0x04);
+
+    // A command the device does not know: nothing answered, ENQ bit 2 clear, "#n" gives 1022.
+    EXPECT_EQ(exchange(framed("#q"), {}), QByteArray());
+    EXPECT_EQ(status(emulator::ENQ) & 0x04, 0);
+    EXPECT_EQ(exchange(framed("#n")), framed("1#E1022", false));
+    // "#n" and ENQ are status queries: they leave the error in place.
+    EXPECT_EQ(exchange(framed("#n")), framed("1#E1022", false));
+
+    // A command that succeeds clears it again.
+    EXPECT_EQ(exchange(framed("1#e"), {}), QByteArray());
+    EXPECT_EQ(status(emulator::ENQ) & 0x04, 0x04);
+    EXPECT_EQ(exchange(framed("#n")), framed("1#E0", false));
+    EXPECT_EQ(emu.state().errorMode, 1);
+
+    // A device error chosen for one command, once.
+    emu.addFault(EmulatorFault::deviceError("$i", 1037, 1));
+    EXPECT_EQ(exchange(framed("50$i"), {}), QByteArray());
+    EXPECT_EQ(exchange(framed("#n")), framed("1#E1037", false));
+    EXPECT_EQ(exchange(framed("50$i")), framed("50$IPC1\r"));
+
+    // A mode outside 0..3 is a parameter error.
+    exchange(framed("7#e"), {});
+    EXPECT_EQ(exchange(framed("#n")), framed("1#E4", false));
+    EXPECT_EQ(emu.state().errorMode, 1);
+}
+
+TEST_F(DeviceEmulatorTest, ErrorModesTwoAndThreeReplyWithTheCodeBeforeTheAnswer)
+{
+    EXPECT_EQ(exchange(framed("2#e")), framed("0#Z#e", false));
+    EXPECT_EQ(exchange(framed("#v")), framed("0#Z#v", false));
+    EXPECT_EQ(client->readUntil(FrameEnd), framed("#RQLM-EMU/1.00", false));
+
+    emu.addFault(EmulatorFault::deviceError("50$i", 1037, 1));
+    EXPECT_EQ(exchange(framed("50$i")), framed("1037#Z$i", false));
+    EXPECT_EQ(client->drain(), QByteArray()); // no answer of its own after a failure
+
+    // Status queries get no reply; back in mode 1 commands get none either.
+    EXPECT_EQ(exchange(framed("#n")), framed("1#E1037", false));
+    EXPECT_EQ(exchange(framed("1#e"), {}), QByteArray()); // the mode it sets decides
+    EXPECT_EQ(exchange(framed("#v")), framed("#RQLM-EMU/1.00", false));
+}
+
+TEST_F(DeviceEmulatorTest, PacketWithWrongCheckIsRecordedAndNotExecuted)
+{
+    QByteArray bad = framed("2#e");
+    bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
+    EXPECT_EQ(exchange(bad, {}), QByteArray());
+
+    const EmulatorTranscriptEntry e = emu.transcript().last();
+    EXPECT_EQ(e.request.check, emulator::CheckState::Bad);
+    EXPECT_FALSE(e.executed);
+    EXPECT_EQ(e.note, "bad check");
+    EXPECT_EQ(emu.state().errorMode, 0);
+    EXPECT_EQ(status(emulator::ENQ) & 0x04, 0);
+    EXPECT_EQ(exchange(framed("#n")), framed("1#E2", false));
+}
+
+TEST_F(DeviceEmulatorTest, InvalidStatusAnswersAreUsedUpBeforeTheRealOne)
+{
+    emu.withState([](EmulatorState &s) {
+        s.dleQueue = {"\x7C", "\x00", "\xFF"};
+        s.enqFixed = QByteArray(1, emulator::ACK); // a cash register
+        s.dleExtraBits = 0x08;
+    });
+    EXPECT_EQ(status(emulator::DLE), '\x7C');
+    EXPECT_EQ(status(emulator::DLE), '\x00');
+    EXPECT_EQ(status(emulator::DLE), '\xFF');
+    EXPECT_EQ(status(emulator::DLE), '\x7C'); // on-line with bit 3 set
+    EXPECT_EQ(status(emulator::ENQ), emulator::ACK);
+    EXPECT_EQ(status(emulator::ENQ), emulator::ACK);
+}
+
+TEST_F(DeviceEmulatorTest, FaultsShowOnTheWire)
+{
+    const QByteArray version = framed("#RQLM-EMU/1.00", false);
+    const QByteArray channel = framed("50$IPC1\r");
+    QByteArray wrongCheck = channel;
+    wrongCheck.replace(channel.size() - 4, 2, "E2"); // B8 ^ 5A
+
+    struct Case {
+        const char *name;
+        EmulatorFault fault;
+        QByteArray request;
+        QByteArray onWire;
+    } cases[] = {
+        {"silence", EmulatorFault::silence("#v"), framed("#v"), ""},
+        {"garbage", EmulatorFault::garbageBefore("#v", "\x00zz\x1bQ"), framed("#v"), "\x00zz\x1bQ" + version},
+        {"replaced", EmulatorFault::replaceAnswer("*", "\x15\x15"), "\x05", "\x15\x15"},
+        {"bad check", EmulatorFault::badCheck("50$i"), framed("50$i"), wrongCheck},
+        {"no start", EmulatorFault::brokenFrame("#v", EmulatorFault::FrameBreak::MissingStart), framed("#v"),
+         version.mid(1)},
+        {"no end", EmulatorFault::brokenFrame("#v", EmulatorFault::FrameBreak::MissingEnd), framed("#v"),
+         version.chopped(2)},
+        {"bytes after", EmulatorFault::brokenFrame("#v", EmulatorFault::FrameBreak::BytesAfterEnd), framed("#v"),
+         version + "XX"},
+    };
+    for (const Case &c : cases) {
+        emu.addFault(c.fault);
+        EXPECT_EQ(exchange(c.request, {}).toHex(' '), c.onWire.toHex(' ')) << c.name;
+        EXPECT_FALSE(emu.transcript().last().note.isEmpty()) << c.name;
+        emu.clearFaults();
+    }
+
+    // A fault for a number of requests only; other requests are not touched.
+    emu.addFault(EmulatorFault::silence("#v", 2));
+    EXPECT_EQ(exchange(framed("50$i")), channel);
+    EXPECT_EQ(exchange(framed("#v"), {}), QByteArray());
+    EXPECT_EQ(exchange(framed("#v"), {}), QByteArray());
+    EXPECT_EQ(exchange(framed("#v")), version);
+}
+
+TEST_F(DeviceEmulatorTest, SplitAndLateAnswersArriveInPiecesAtTheirTimes)
+{
+    const QByteArray version = framed("#RQLM-EMU/1.00", false); // 18 bytes: three pieces of 6
+    emu.addFault(EmulatorFault::late("#v", 300, 1));
+    emu.addFault(EmulatorFault::split("#v", 6, 200, 1));
+    const qint64 sentAt = client->elapsedMs();
+    client->send(framed("#v"));
+
+    EXPECT_EQ(client->readUntil(FrameEnd), version);
+    ASSERT_EQ(emu.transcript().size(), 1);
+    EXPECT_EQ(emu.transcript().last().note, "late, split");
+    const QList<ReceivedChunk> &chunks = client->chunks();
+    // The gaps are far longer than a loaded machine's hiccup, so the pieces never merge into one read.
+    ASSERT_GE(chunks.size(), 2);
+    EXPECT_LT(chunks.first().bytes.size(), version.size());
+    EXPECT_GE(chunks.first().atMs - sentAt, 290);
+    EXPECT_GE(chunks.last().atMs - chunks.first().atMs, 390);
+
+    // The next answer is whole and prompt again.
+    EXPECT_EQ(exchange(framed("#v")), version);
+}
+
+TEST_F(DeviceEmulatorTest, ConnectionDroppedMidAnswerAndANewOneServed)
+{
+    emu.addFault(EmulatorFault::dropMidAnswer("#v", 5, 1));
+    client->send(framed("#v"));
+    EXPECT_TRUE(client->waitForDisconnect());
+    EXPECT_EQ(client->buffered(), framed("#RQLM-EMU/1.00", false).left(5));
+    EXPECT_EQ(emu.transcript().last().note, "dropped");
+
+    client = std::make_unique<TcpClient>(emu.tcpPort());
+    ASSERT_TRUE(client->connected());
+    ASSERT_TRUE(emu.waitForConnections(2));
+    EXPECT_EQ(exchange(framed("#v")), framed("#RQLM-EMU/1.00", false));
+}
+
+TEST_F(DeviceEmulatorTest, TranscriptKeepsEveryRequestInOrderWithItsTime)
+{
+    emu.setFrameTimeout(200);
+    // Garbage, a frame broken by a new frame start, a good frame, then a frame that never ends.
+    client->send("xyz" + QByteArray("\x1bP#v") + framed("#v") + "\x10" + "\x1bP50$");
+    ASSERT_TRUE(emu.waitForRequests(5));
+    EXPECT_EQ(client->readUntil(FrameEnd), framed("#RQLM-EMU/1.00", false));
+    EXPECT_EQ(client->read(1), "\x74");
+
+    const QList<EmulatorTranscriptEntry> t = emu.transcript();
+    ASSERT_EQ(t.size(), 5);
+    EXPECT_EQ(emu.requestKeys(), (QList<QByteArray>{"TEXT", "BROKEN", "#v", "DLE", "BROKEN"}));
+    EXPECT_EQ(t[0].request.raw, "xyz");
+    EXPECT_EQ(t[1].request.raw, "\x1bP#v");
+    EXPECT_EQ(t[2].request.raw, framed("#v"));
+    EXPECT_EQ(t[2].row, "#v");
+    EXPECT_EQ(t[4].request.raw, "\x1bP50$");
+    for (int i = 1; i < t.size(); ++i)
+        EXPECT_LE(t[i - 1].elapsedNs, t[i].elapsedNs);
+    // The unfinished frame was given up after the frame time-out, not at once.
+    EXPECT_GE(t[4].elapsedNs - t[3].elapsedNs, 150'000'000);
+    EXPECT_TRUE(t[4].time.isValid());
+}
+
+TEST_F(DeviceEmulatorTest, RowsAddedByATestComeFirst)
+{
+    emu.addCommand(EmulatorCommand::onFrame("#v", [](EmulatorExchange &x) { x.sendFrame("#RMINE/" + x.request.rest); }));
+    EXPECT_EQ(exchange(framed("#v")), framed("#RMINE/"));
+    EXPECT_EQ(emu.transcript().last().row, "#v");
+
+    // Text outside frames is served by text rows; without one the device stays silent.
+    EXPECT_EQ(exchange("<pakiet><dle_pl/></pakiet>", {}), QByteArray());
+    EXPECT_EQ(emu.transcript().last().note, "no row");
+    emu.addCommand(EmulatorCommand::onText("<dle_pl/>", [](EmulatorExchange &x) { x.send("<pakiet/>"); }));
+    EXPECT_EQ(exchange("<pakiet><dle_pl/></pakiet>", "/>"), "<pakiet/>");
+}
+
+TEST(DeviceEmulatorPty, AnswersOnlyAtTheChosenSpeed)
+{
+    DeviceEmulator emu(DeviceEmulator::Options {false, 0, true});
+    ASSERT_FALSE(emu.ptyPath().isEmpty());
+    emu.setAnswerSpeed(115200);
+    {
+        PtyClient slow(emu.ptyPath(), B9600);
+        ASSERT_TRUE(slow.isOpen());
+        slow.send("\x10");
+        ASSERT_TRUE(emu.waitForRequests(1));
+        ASSERT_TRUE(emu.waitForIdle());
+        EXPECT_EQ(slow.drain(), QByteArray());
+        EXPECT_EQ(emu.transcript().last().speed, 9600);
+        EXPECT_EQ(emu.transcript().last().note, "wrong speed");
+    }
+    // The program closed its side and opens it again at the right speed.
+    PtyClient fast(emu.ptyPath(), B115200);
+    ASSERT_TRUE(fast.isOpen());
+    EXPECT_EQ(emu.ptySpeed(), 115200);
+    fast.send(framed("#v"));
+    EXPECT_EQ(fast.readUntil(FrameEnd), framed("#RQLM-EMU/1.00", false));
+    EXPECT_EQ(emu.transcript().last().speed, 115200);
+
+    // A dropped answer closes the pty, as a pulled-out adapter; a new one can be opened.
+    emu.addFault(EmulatorFault::dropMidAnswer("#v", 3, 1));
+    fast.send(framed("#v"));
+    EXPECT_TRUE(fast.hungUp());
+    EXPECT_EQ(fast.buffered(), framed("#RQLM-EMU/1.00", false).left(3));
+    EXPECT_TRUE(emu.ptyPath().isEmpty());
+    const QString again = emu.reopenPty();
+    ASSERT_FALSE(again.isEmpty());
+    PtyClient next(again, B115200);
+    next.send("\x05");
+    EXPECT_EQ(next.readUntil("\x65"), "\x65");
+}
