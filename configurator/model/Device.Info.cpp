@@ -2,7 +2,9 @@
 
 #include "Common.Conversions.h"
 #include "Common.IniFile.h"
+#include "Communication.Config.Utils.h"
 
+#include <QDir>
 #include <QIODevice>
 #include <QLocale>
 #include <QtEndian>
@@ -992,6 +994,75 @@ void TDeviceInfo::LoadFromStream(QIODevice &Stream)
     r.Number(FCzasWaznosciTokenaQuelApi);
     r.Number(FLimitPobranTokenaQuelApi);
     r.Number(FCzasDlaLimituPobranTokenaQuelApi);
+}
+
+namespace {
+
+// Parent + Name + "/", created with its missing parents when asked.
+QString SubFolder(const QString &Parent, const QString &Name, bool CreateIt)
+{
+    const QString folder = Parent + Name + QLatin1Char('/');
+    if (CreateIt)
+        QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+QString TDeviceInfo::SafeUniqueNumber() const
+{
+    return TConverter::ReplaceInvalidPathChars(FNumerUnikatowy, QStringLiteral("_"));
+}
+
+QString TDeviceInfo::GetDeviceStorageFolder(bool CreateIt) const
+{
+    return SubFolder(ExtractedStorageFolderName(FConfigString), SafeUniqueNumber(), CreateIt);
+}
+
+QString TDeviceInfo::GetFiscalMemoryStorageFolder(bool CreateIt) const
+{
+    return SubFolder(GetDeviceStorageFolder(false), GetFiscalMemoryStorageName(), CreateIt);
+}
+
+QString TDeviceInfo::GetFiscalMemoryBinaryDumpFolder(bool CreateIt) const
+{
+    return SubFolder(GetFiscalMemoryStorageFolder(false), GetFiscalMemoryBinaryDumpStorageName(), CreateIt);
+}
+
+QString TDeviceInfo::GetDeviceCertificatesFolder(bool CreateIt) const
+{
+    return SubFolder(GetFiscalMemoryStorageFolder(false), GetDeviceCertificatesStorageName(), CreateIt);
+}
+
+QString TDeviceInfo::GetDeviceCertificatesSubFolder(bool CreateIt) const
+{
+    return SubFolder(GetDeviceCertificatesFolder(CreateIt), GetDeviceCertificatesSubStorageName(), CreateIt);
+}
+
+QString TDeviceInfo::GetProtectedMemoryStorageFolder(bool CreateIt) const
+{
+    return SubFolder(GetDeviceStorageFolder(false), GetProtectedMemoryStorageName(), CreateIt);
+}
+
+QString TDeviceInfo::GetProtectedMemoryCertificatesFolder(bool CreateIt) const
+{
+    return SubFolder(GetProtectedMemoryStorageFolder(CreateIt), GetProtectedMemoryCertificatesStorageName(),
+                     CreateIt);
+}
+
+QString TDeviceInfo::GetPrintoutGraphicsFolder(bool CreateIt) const
+{
+    return SubFolder(GetProtectedMemoryStorageFolder(false), GetPrintoutGraphicsStorageName(), CreateIt);
+}
+
+QString TDeviceInfo::GetFMStorageFileName() const
+{
+    return GetDeviceStorageFolder(true) + SafeUniqueNumber() + QStringLiteral(".FM");
+}
+
+QString TDeviceInfo::GetPMStorageFileName() const
+{
+    return GetDeviceStorageFolder(true) + SafeUniqueNumber() + QStringLiteral(".PM");
 }
 
 namespace {

@@ -244,6 +244,27 @@ public:
     bool IsVirtualECR() const { return FTypUrzadzenia == TTypUrzadzenia::TypKasaWirtualna; }
     TFiscalMemoryType GetFiscalMemoryType();
 
+    // Per-device storage folders, each ending in a separator: the link's storage folder, then the device's unique
+    // number made into a harmless folder name. With CreateIt the folder and its missing parents are created.
+    QString GetDeviceStorageFolder(bool CreateIt) const;
+    QString GetFiscalMemoryStorageFolder(bool CreateIt) const;
+    QString GetFiscalMemoryBinaryDumpFolder(bool CreateIt) const;
+    QString GetDeviceCertificatesFolder(bool CreateIt) const;
+    QString GetDeviceCertificatesSubFolder(bool CreateIt) const;
+    QString GetProtectedMemoryStorageFolder(bool CreateIt) const;
+    QString GetProtectedMemoryCertificatesFolder(bool CreateIt) const;
+    QString GetPrintoutGraphicsFolder(bool CreateIt) const;
+    // The device folder (created), the unique number and ".FM" or ".PM".
+    QString GetFMStorageFileName() const;
+    QString GetPMStorageFileName() const;
+    static QString GetFiscalMemoryStorageName() { return QStringLiteral("FMData"); }
+    static QString GetFiscalMemoryBinaryDumpStorageName() { return QStringLiteral("Bin"); }
+    static QString GetDeviceCertificatesStorageName() { return QStringLiteral("Certificates"); }
+    static QString GetDeviceCertificatesSubStorageName() { return QStringLiteral("OtherCertificates"); }
+    static QString GetProtectedMemoryStorageName() { return QStringLiteral("PMData"); }
+    static QString GetProtectedMemoryCertificatesStorageName() { return QStringLiteral("Certificates"); }
+    static QString GetPrintoutGraphicsStorageName() { return QStringLiteral("PGData"); }
+
     // One line "Label: value" per field, joined by CR LF (no line end after the last).
     QString GetAsString() const;
     QString AsString() const { return GetAsString(); }
@@ -259,6 +280,9 @@ public:
     void LoadFrom(QIODevice &Stream) { LoadFromStream(Stream); }
 
 private:
+    // The unique number as one path component: no separators, no control characters, never "." or "..".
+    QString SafeUniqueNumber() const;
+
     void SaveToFile(const QString &FileName) const;
     void LoadFromFile(const QString &FileName);
     void SaveToStream(QIODevice &Stream) const;

@@ -1,7 +1,10 @@
 #include "Device.Info.h"
 #include "test_DeviceInfoFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace deviceinfo_fixture;
@@ -369,3 +372,66 @@ TEST(DeviceInfo, FunctionSetTextListsMembersInOrderEachFollowedByThreeBlanks)
 }
 
 } // namespace
+
+class DeviceFolders : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(storage.isValid()); }
+    QString root() const { return storage.path() + QLatin1Char('/'); }
+    TDeviceInfo device(const QString &uniqueNumber) const
+    {
+        TDeviceInfo d(QStringLiteral("PortName=TCP/IP;StorageFolderName=") + storage.path() +
+                      QLatin1Char(';'));
+        d.SetNumerUnikatowy(uniqueNumber);
+        return d;
+    }
+    QTemporaryDir storage;
+};
+
+TEST_F(DeviceFolders, FoldersLieUnderTheDeviceFolderOfTheStorageFolder)
+{
+    const TDeviceInfo d = device(QStringLiteral("ABC12345678"));
+    const QString dev = root() + QStringLiteral("ABC12345678/");
+    struct Row {
+        QString (TDeviceInfo::*getter)(bool) const;
+        QString path;
+    };
+    const Row rows[] = {
+        {&TDeviceInfo::GetDeviceStorageFolder, dev},
+        {&TDeviceInfo::GetFiscalMemoryStorageFolder, dev + QStringLiteral("FMData/")},
+        {&TDeviceInfo::GetFiscalMemoryBinaryDumpFolder, dev + QStringLiteral("FMData/Bin/")},
+        {&TDeviceInfo::GetDeviceCertificatesFolder, dev + QStringLiteral("FMData/Certificates/")},
+        {&TDeviceInfo::GetDeviceCertificatesSubFolder,
+         dev + QStringLiteral("FMData/Certificates/OtherCertificates/")},
+        {&TDeviceInfo::GetProtectedMemoryStorageFolder, dev + QStringLiteral("PMData/")},
+        {&TDeviceInfo::GetProtectedMemoryCertificatesFolder, dev + QStringLiteral("PMData/Certificates/")},
+        {&TDeviceInfo::GetPrintoutGraphicsFolder, dev + QStringLiteral("PMData/PGData/")},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ((d.*row.getter)(false), row.path);
+        EXPECT_FALSE(QDir(row.path).exists()) << row.path.toStdString();
+        EXPECT_EQ((d.*row.getter)(true), row.path);
+        EXPECT_TRUE(QDir(row.path).exists()) << row.path.toStdString();
+    }
+    EXPECT_EQ(d.GetFMStorageFileName(), dev + QStringLiteral("ABC12345678.FM"));
+    EXPECT_EQ(d.GetPMStorageFileName(), dev + QStringLiteral("ABC12345678.PM"));
+}
+
+TEST_F(DeviceFolders, UniqueNumberFromTheDeviceCannotLeaveTheStorageFolder)
+{
+    for (const char *number : {"../../etc", "..", ".", "/abs/path", "A\\B", "C:D", "X\x01Y", "a<b>|\"c"}) {
+        const TDeviceInfo d = device(QString::fromLatin1(number));
+        for (const QString &path : {d.GetDeviceStorageFolder(true), d.GetFMStorageFileName(),
+                                    d.GetPMStorageFileName(), d.GetDeviceCertificatesSubFolder(true)}) {
+            const QString clean = QDir::cleanPath(path);
+            EXPECT_TRUE(clean.startsWith(root())) << number << " -> " << path.toStdString();
+            // The device's part is one component directly below the storage folder.
+            const QString inside = clean.mid(root().size());
+            EXPECT_FALSE(inside.section(QLatin1Char('/'), 0, 0).isEmpty()) << number;
+            EXPECT_FALSE(inside.contains(QLatin1Char('\\')) || inside.contains(QLatin1Char('\x01')))
+                << number;
+        }
+        EXPECT_EQ(QFileInfo(d.GetFMStorageFileName()).dir().dirName() + QStringLiteral(".FM"),
+                  QFileInfo(d.GetFMStorageFileName()).fileName())
+            << number;
+    }
+}
