@@ -120,9 +120,4 @@ EMULATOR_COMMANDS(DeviceInfo)
         table.add(
             EmulatorCommand::onFrame(row.params, row.command, [id](EmulatorExchange &x) { answer(x, id); }));
     }
-
-    table.add(EmulatorCommand::onText("<pakiet>", [](EmulatorExchange &x) {
-        if (x.state.values.contains("deviceinfo xml"))
-            x.send(x.state.values.value("deviceinfo xml"));
-    }));
 }
