@@ -1,11 +1,10 @@
 // Device information queries of an online fiscal printer: "23#s", "0$i", "3$i", "6$i", "8$i", "10$i", "11$i",
 // "20$i", "51$i", "210#s", "?PROC", "11^t", "12^t", "2?EPAR", "0?NA" (with "50$i" of the identity area and
-// "#c" of the clock area that make up the whole read), and the answer to the XML probe of a device-kind
-// check.
+// "#c" of the clock area they make up the whole read). The standard device stays silent to the XML probe of a
+// device-kind check; a test that wants an XML device adds its own text row.
 //
 // Each answer is the answer identifier followed by a body. A test replaces the body of one answer by setting
-// state.values["deviceinfo " + request key] (for example "deviceinfo 3$i"); the XML probe is answered only
-// when state.values["deviceinfo xml"] is set (its value is the answer).
+// state.values["deviceinfo " + request key] (for example "deviceinfo 3$i").
 #include "Emulator.Commands.h"
 
 namespace {
