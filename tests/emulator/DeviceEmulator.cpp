@@ -310,40 +310,68 @@ struct Channel {
 int baudOf(speed_t s)
 {
     switch (s) {
-    case B0: return 0;
-    case B50: return 50;
-    case B75: return 75;
-    case B110: return 110;
-    case B134: return 134;
-    case B150: return 150;
-    case B200: return 200;
-    case B300: return 300;
-    case B600: return 600;
-    case B1200: return 1200;
-    case B1800: return 1800;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-    case B460800: return 460800;
-    case B500000: return 500000;
-    case B576000: return 576000;
-    case B921600: return 921600;
-    case B1000000: return 1000000;
-    case B1152000: return 1152000;
-    case B1500000: return 1500000;
-    case B2000000: return 2000000;
-    default: return -1;
+    case B0:
+        return 0;
+    case B50:
+        return 50;
+    case B75:
+        return 75;
+    case B110:
+        return 110;
+    case B134:
+        return 134;
+    case B150:
+        return 150;
+    case B200:
+        return 200;
+    case B300:
+        return 300;
+    case B600:
+        return 600;
+    case B1200:
+        return 1200;
+    case B1800:
+        return 1800;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    case B230400:
+        return 230400;
+    case B460800:
+        return 460800;
+    case B500000:
+        return 500000;
+    case B576000:
+        return 576000;
+    case B921600:
+        return 921600;
+    case B1000000:
+        return 1000000;
+    case B1152000:
+        return 1152000;
+    case B1500000:
+        return 1500000;
+    case B2000000:
+        return 2000000;
+    default:
+        return -1;
     }
 }
 
 int speedOfPty(int slaveFd)
 {
-    termios t {};
+    termios t{};
     if (slaveFd < 0 || tcgetattr(slaveFd, &t) != 0)
         return -1;
     return baudOf(cfgetospeed(&t));
@@ -366,6 +394,7 @@ public:
             if (!m_server->listen(QHostAddress::LocalHost, options.tcpPort))
                 return false;
             connect(m_server, &QTcpServer::newConnection, this, [this] { acceptConnections(); });
+            std::lock_guard lock(m_owner->m_mutex);
             m_owner->m_port = m_server->serverPort();
         }
         if (options.pty && openPty().isEmpty())
@@ -376,12 +405,18 @@ public:
     void stop()
     {
         closePty(true);
+        std::vector<Channel *> all;
         for (auto &ch : m_channels)
-            if (ch->socket) {
-                ch->socket->disconnect(this);
-                ch->socket->abort();
-                delete ch->socket;
+            all.push_back(ch.get());
+        for (Channel *c : all) {
+            if (c->kind == EmulatorChannel::Pty) {
+                destroyPty(c); // one whose queued close has not run yet
+            } else {
+                c->socket->disconnect(this);
+                c->socket->abort();
+                delete c->socket;
             }
+        }
         m_channels.clear();
         delete m_server;
         m_server = nullptr;
@@ -394,7 +429,7 @@ public:
         int slave = -1;
         if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
             return {};
-        termios t {};
+        termios t{};
         tcgetattr(slave, &t);
         cfmakeraw(&t);
         tcsetattr(slave, TCSANOW, &t);
@@ -416,7 +451,9 @@ public:
         m_pty = c;
         m_channels.push_back(std::move(ch));
 
-        const QString path = QString::fromLocal8Bit(ptsname(master));
+        char name[128] = {};
+        ptsname_r(master, name, sizeof name);
+        const QString path = QString::fromLocal8Bit(name);
         std::lock_guard lock(m_owner->m_mutex);
         m_owner->m_ptyPath = path;
         return path;
@@ -440,19 +477,24 @@ public:
             std::lock_guard lock(m_owner->m_mutex);
             m_owner->m_ptyPath.clear();
         }
-        auto destroy = [this, c] {
-            delete c->readNotifier; // notifiers go before their descriptor
-            delete c->writeNotifier;
-            delete c->frameTimer;
-            delete c->sendTimer;
-            ::close(c->masterFd);
-            ::close(c->slaveFd);
-            eraseChannel(c);
-        };
         if (now)
-            destroy();
+            destroyPty(c);
         else
-            QMetaObject::invokeMethod(this, destroy, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, c] { destroyPty(c); }, Qt::QueuedConnection);
+    }
+
+    void destroyPty(Channel *c)
+    {
+        if (!contains(c))
+            return;
+        delete c->readNotifier; // notifiers go before their descriptor
+        delete c->writeNotifier;
+        delete c->frameTimer;
+        delete c->sendTimer;
+        ::close(c->masterFd);
+        ::close(c->slaveFd);
+        eraseChannel(c);
     }
 
     int ptySpeed() const { return m_pty ? speedOfPty(m_pty->slaveFd) : -1; }
@@ -501,7 +543,8 @@ private:
             });
             connect(socket, &QTcpSocket::disconnected, this, [this, c] {
                 // Removed from the event loop, never from inside a write or a signal of the socket itself.
-                QMetaObject::invokeMethod(this, [this, c] { removeTcp(c); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, c] { removeTcp(c); }, Qt::QueuedConnection);
             });
             m_channels.push_back(std::move(ch));
             {
@@ -699,7 +742,8 @@ private:
         const int firstDelay = late ? late->delayMs : 0;
         if (split) {
             for (qsizetype i = 0; i < answer.size(); i += split->chunkSize)
-                pieces.push_back({answer.mid(i, split->chunkSize), i == 0 ? firstDelay : split->gapMs, false});
+                pieces.push_back(
+                    {answer.mid(i, split->chunkSize), i == 0 ? firstDelay : split->gapMs, false});
         } else if (!answer.isEmpty()) {
             pieces.push_back({answer, firstDelay, false});
         }
@@ -865,7 +909,8 @@ DeviceEmulator::DeviceEmulator(const Options &options) : m_table(EmulatorCommand
 
 DeviceEmulator::~DeviceEmulator()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { m_worker->stop(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_worker->stop(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
@@ -886,7 +931,8 @@ QString DeviceEmulator::ptyPath() const
 QString DeviceEmulator::reopenPty()
 {
     QString path;
-    QMetaObject::invokeMethod(m_worker, [this, &path] { path = m_worker->openPty(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this, &path] { path = m_worker->openPty(); }, Qt::BlockingQueuedConnection);
     return path;
 }
 
@@ -899,8 +945,8 @@ void DeviceEmulator::setAnswerSpeed(int baud)
 int DeviceEmulator::ptySpeed() const
 {
     int speed = -1;
-    QMetaObject::invokeMethod(m_worker, [this, &speed] { speed = m_worker->ptySpeed(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this, &speed] { speed = m_worker->ptySpeed(); }, Qt::BlockingQueuedConnection);
     return speed;
 }
 
@@ -971,7 +1017,8 @@ bool DeviceEmulator::waitForRequests(int count, int timeoutMs) const
 bool DeviceEmulator::waitForIdle(int timeoutMs) const
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_pendingPieces == 0; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_pendingPieces == 0; });
 }
 
 void DeviceEmulator::setFrameTimeout(int ms)
@@ -995,12 +1042,14 @@ int DeviceEmulator::openConnections() const
 bool DeviceEmulator::waitForConnections(int accepted, int timeoutMs) const
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_accepted >= accepted; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_accepted >= accepted; });
 }
 
 void DeviceEmulator::dropConnections()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { m_worker->dropConnections(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_worker->dropConnections(); }, Qt::BlockingQueuedConnection);
 }
 
 void DeviceEmulator::notifyAll()

@@ -61,12 +61,12 @@ struct EmulatorTranscriptEntry {
     qint64 elapsedNs = 0; // since the emulator started, when the request's last byte had been read
     QDateTime time;       // wall-clock time of the same moment
     EmulatorRequest request;
-    QByteArray row;     // name of the row that answered; empty when none did
-    QByteArray answer;  // the bytes the device sent back (after faults), in all chunks
-    int speed = 0;      // pty: the line speed set on the pty at that moment; TCP: 0
-    QByteArray note;    // "bad check", "wrong speed", "no row", "broken frame", faults applied, ...
-    bool executed = false;           // the command ran (a row answered and no device error)
-    std::optional<int> failure;      // the device error the command ended with
+    QByteArray row;             // name of the row that answered; empty when none did
+    QByteArray answer;          // the bytes the device sent back (after faults), in all chunks
+    int speed = 0;              // pty: the line speed set on the pty at that moment; TCP: 0
+    QByteArray note;            // "bad check", "wrong speed", "no row", "broken frame", faults applied, ...
+    bool executed = false;      // the command ran (a row answered and no device error)
+    std::optional<int> failure; // the device error the command ended with
 };
 
 class EmulatorWorker;

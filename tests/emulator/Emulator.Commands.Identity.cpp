@@ -8,7 +8,6 @@ EMULATOR_COMMANDS(Identity)
         x.sendFrame("#R" + x.state.deviceName + '/' + x.state.deviceVersion, false);
     }));
 
-    table.add(EmulatorCommand::onFrame("50", "$i", [](EmulatorExchange &x) {
-        x.sendFrame("50$I" + x.state.channel + emulator::CR);
-    }));
+    table.add(EmulatorCommand::onFrame(
+        "50", "$i", [](EmulatorExchange &x) { x.sendFrame("50$I" + x.state.channel + emulator::CR); }));
 }

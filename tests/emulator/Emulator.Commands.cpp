@@ -44,7 +44,8 @@ EmulatorCommand EmulatorCommand::onByte(char byte, const QByteArray &name,
     return row;
 }
 
-EmulatorCommand EmulatorCommand::onFrame(const QByteArray &command, std::function<void(EmulatorExchange &)> handler)
+EmulatorCommand EmulatorCommand::onFrame(const QByteArray &command,
+                                         std::function<void(EmulatorExchange &)> handler)
 {
     EmulatorCommand row;
     row.name = command;
@@ -67,7 +68,8 @@ EmulatorCommand EmulatorCommand::onFrame(const QByteArray &params, const QByteAr
     return row;
 }
 
-EmulatorCommand EmulatorCommand::onText(const QByteArray &contains, std::function<void(EmulatorExchange &)> handler)
+EmulatorCommand EmulatorCommand::onText(const QByteArray &contains,
+                                        std::function<void(EmulatorExchange &)> handler)
 {
     EmulatorCommand row;
     row.name = "TEXT " + contains;
@@ -86,15 +88,15 @@ const EmulatorCommand *EmulatorCommandTable::find(const EmulatorRequest &request
     return nullptr;
 }
 
-static std::map<std::string, EmulatorCommandTable::Fill> &areas()
+static std::multimap<std::string, EmulatorCommandTable::Fill> &areas()
 {
-    static std::map<std::string, EmulatorCommandTable::Fill> registry;
+    static std::multimap<std::string, EmulatorCommandTable::Fill> registry;
     return registry;
 }
 
 bool EmulatorCommandTable::registerArea(const char *area, Fill fill)
 {
-    areas()[area] = fill;
+    areas().emplace(area, fill);
     return true;
 }
 

@@ -47,7 +47,10 @@ public:
     // Bytes sent as they are (a status byte).
     void send(const QByteArray &bytes) { answer += bytes; }
     // A framed answer, by default with check characters ("#R", "#C" and "1#E" go without).
-    void sendFrame(const QByteArray &data, bool withCheck = true) { answer += emulator::frame(data, withCheck); }
+    void sendFrame(const QByteArray &data, bool withCheck = true)
+    {
+        answer += emulator::frame(data, withCheck);
+    }
     // The command was not executed: the device records the code for "#n" and clears "last command OK".
     void fail(int code) { failure = code; }
 
@@ -64,14 +67,17 @@ struct EmulatorCommand {
     // "#Z" reply in error modes 2 and 3.
     bool statusQuery = false;
 
-    static EmulatorCommand onByte(char byte, const QByteArray &name, std::function<void(EmulatorExchange &)> handler);
+    static EmulatorCommand onByte(char byte, const QByteArray &name,
+                                  std::function<void(EmulatorExchange &)> handler);
     // A frame with this command identifier, whatever its parameters.
-    static EmulatorCommand onFrame(const QByteArray &command, std::function<void(EmulatorExchange &)> handler);
+    static EmulatorCommand onFrame(const QByteArray &command,
+                                   std::function<void(EmulatorExchange &)> handler);
     // A frame with exactly these parameters and this identifier ("50", "$i").
     static EmulatorCommand onFrame(const QByteArray &params, const QByteArray &command,
                                    std::function<void(EmulatorExchange &)> handler);
     // Bytes outside a frame that hold `contains` (an XML probe, say).
-    static EmulatorCommand onText(const QByteArray &contains, std::function<void(EmulatorExchange &)> handler);
+    static EmulatorCommand onText(const QByteArray &contains,
+                                  std::function<void(EmulatorExchange &)> handler);
     EmulatorCommand &asStatusQuery()
     {
         statusQuery = true;
@@ -100,8 +106,8 @@ private:
 // In an area file (Emulator.Commands.<Area>.cpp):
 //     EMULATOR_COMMANDS(Clock) { table.add(EmulatorCommand::onFrame("#c", [](EmulatorExchange &x) {...})); }
 // The library is an object library, so every area file is linked in and registers itself.
-#define EMULATOR_COMMANDS(Area)                                                                                \
-    static void emulatorFill##Area(EmulatorCommandTable &table);                                               \
-    [[maybe_unused]] static const bool emulatorRegistered##Area =                                              \
-        EmulatorCommandTable::registerArea(#Area, &emulatorFill##Area);                                        \
+#define EMULATOR_COMMANDS(Area)                                                                              \
+    static void emulatorFill##Area(EmulatorCommandTable &table);                                             \
+    [[maybe_unused]] static const bool emulatorRegistered##Area =                                            \
+        EmulatorCommandTable::registerArea(#Area, &emulatorFill##Area);                                      \
     static void emulatorFill##Area(EmulatorCommandTable &table)

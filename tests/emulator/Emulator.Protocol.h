@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 
-// Byte-level pieces of the device protocol as the emulated device sees them. Written here on purpose instead of
-// borrowed from the programs' link code, so that a fault in that code cannot hide itself in the tests.
+// Byte-level pieces of the device protocol as the emulated device sees them. Written here on purpose instead
+// of borrowed from the programs' link code, so that a fault in that code cannot hide itself in the tests.
 namespace emulator {
 
 inline constexpr char ENQ = 0x05;

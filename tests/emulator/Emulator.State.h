@@ -25,7 +25,8 @@ struct EmulatorState {
     bool receiptOpen = false;
     bool lastReceiptOK = true;
 
-    // DLE status byte: 0x70 with these flags in bits 2..0; dleExtraBits are or-ed in (bit 3 for the detector).
+    // DLE status byte: 0x70 with these flags in bits 2..0; dleExtraBits are or-ed in (bit 3 for the
+    // detector).
     bool online = true;
     bool paperOut = false;
     bool mechanismError = false;
@@ -58,13 +59,14 @@ struct EmulatorState {
     // Programmed data for the command rows of the other areas.
     QList<QByteArray> taxRates = {"23.00", "8.00", "5.00", "0.00", "100.00", "101.00", "101.00"};
     QList<QByteArray> headerLines;
-    QMap<int, QByteArray> graphics;   // graphic number -> device image text
-    QMap<int, QByteArray> parameters; // parameter number -> value text
+    QMap<int, QByteArray> graphics;       // graphic number -> device image text
+    QMap<int, QByteArray> parameters;     // parameter number -> value text
     QHash<QByteArray, QByteArray> values; // anything else a row wants to keep, by a name of its choice
 
     uint8_t enqByte() const
     {
-        return 0x60 | (fiscal ? 8 : 0) | (lastCommandOK ? 4 : 0) | (receiptOpen ? 2 : 0) | (lastReceiptOK ? 1 : 0);
+        return 0x60 | (fiscal ? 8 : 0) | (lastCommandOK ? 4 : 0) | (receiptOpen ? 2 : 0) |
+               (lastReceiptOK ? 1 : 0);
     }
     uint8_t dleByte() const
     {

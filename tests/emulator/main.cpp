@@ -1,5 +1,6 @@
 // halvor_emulator: serves the device emulator so that a person can point Halvor2 or HalvorPL at it.
-// Prints "TCP 127.0.0.1:<port>" and, with --pty, "PTY <path>"; ends on SIGINT, SIGTERM or end of standard input.
+// Prints "TCP 127.0.0.1:<port>" and, with --pty, "PTY <path>"; ends on SIGINT, SIGTERM or end of standard
+// input.
 #include "DeviceEmulator.h"
 
 #include <QCommandLineParser>
@@ -37,11 +38,13 @@ int main(int argc, char **argv)
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Device name answered to #v."),
                                   QStringLiteral("text"));
     const QCommandLineOption version(QStringLiteral("device-version"),
-                                     QStringLiteral("Firmware version answered to #v."), QStringLiteral("text"));
+                                     QStringLiteral("Firmware version answered to #v."),
+                                     QStringLiteral("text"));
     const QCommandLineOption channel(QStringLiteral("channel"),
                                      QStringLiteral("Channel answered to 50$i (PC1 or PC2)."),
                                      QStringLiteral("text"));
-    const QCommandLineOption fiscal(QStringLiteral("fiscal"), QStringLiteral("The device is in fiscal mode."));
+    const QCommandLineOption fiscal(QStringLiteral("fiscal"),
+                                    QStringLiteral("The device is in fiscal mode."));
     cl.addOptions({port, noTcp, pty, speed, name, version, channel, fiscal});
     cl.process(app);
 
@@ -72,18 +75,19 @@ int main(int argc, char **argv)
         s.fiscal = cl.isSet(fiscal);
     });
 
-    if (options.tcp)
-        std::printf("TCP 127.0.0.1:%u\n", unsigned(emulator.tcpPort()));
-    if (options.pty)
-        std::printf("PTY %s\n", qPrintable(emulator.ptyPath()));
-    std::fflush(stdout);
-
+    // Ready for the signals before anyone learns where to find us.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return 1;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+
+    if (options.tcp)
+        std::printf("TCP 127.0.0.1:%u\n", unsigned(emulator.tcpPort()));
+    if (options.pty)
+        std::printf("PTY %s\n", qPrintable(emulator.ptyPath()));
+    std::fflush(stdout);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Plain clients of the emulator for its own tests: a TCP socket and a pty descriptor, nothing of the programs'
-// link code.
+// Plain clients of the emulator for its own tests: a TCP socket and a pty descriptor, nothing of the
+// programs' link code.
 #include "Emulator.Protocol.h"
 
 #include <QByteArray>
@@ -125,7 +125,7 @@ public:
         m_fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (m_fd < 0)
             return;
-        termios t {};
+        termios t{};
         tcgetattr(m_fd, &t);
         cfmakeraw(&t);
         cfsetispeed(&t, speed);
@@ -142,7 +142,10 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
 
-    void send(const QByteArray &bytes) { [[maybe_unused]] ssize_t n = ::write(m_fd, bytes.constData(), bytes.size()); }
+    void send(const QByteArray &bytes)
+    {
+        [[maybe_unused]] ssize_t n = ::write(m_fd, bytes.constData(), bytes.size());
+    }
 
     QByteArray readUntil(const QByteArray &terminator, int timeoutMs = 10000)
     {
@@ -170,7 +173,7 @@ public:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < timeoutMs) {
-            pollfd p {m_fd, POLLIN, 0};
+            pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0)
                 continue;
             if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR)))
@@ -189,7 +192,7 @@ public:
 private:
     bool waitForBytes(int timeoutMs)
     {
-        pollfd p {m_fd, POLLIN, 0};
+        pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLIN))
             return false;
         char buffer[4096];

@@ -2,6 +2,8 @@
 #include "DeviceEmulator.h"
 #include "EmulatorClients.h"
 
+#include <QDir>
+#include <QSerialPort>
 #include <gtest/gtest.h>
 
 using emulator::ESC;
@@ -29,6 +31,7 @@ protected:
     char status(char query)
     {
         const QByteArray answer = exchange(QByteArray(1, query), QByteArray());
+        EXPECT_EQ(answer.size(), 1) << "a status query is answered by exactly one byte";
         return answer.isEmpty() ? char(0) : answer[0];
     }
 
@@ -57,7 +60,8 @@ TEST_F(DeviceEmulatorTest, AnswersTheStandardRowsFromItsState)
         {"\x10", "\x76"}, // on-line, out of paper
         {"\x1A", framed("1@s0;17;9;40000044;")},
         {framed("#v"), framed("#RQX-TEST/3.14", false)},
-        {framed("#v", false), framed("#RQX-TEST/3.14", false)}, // a packet without check characters is accepted
+        {framed("#v", false),
+         framed("#RQX-TEST/3.14", false)}, // a packet without check characters is accepted
         {framed("50$i"), framed("50$IPC2\r")},
         {framed("#n"), framed("1#E0", false)},
     };
@@ -135,12 +139,12 @@ TEST_F(DeviceEmulatorTest, PacketWithWrongCheckIsRecordedAndNotExecuted)
 TEST_F(DeviceEmulatorTest, InvalidStatusAnswersAreUsedUpBeforeTheRealOne)
 {
     emu.withState([](EmulatorState &s) {
-        s.dleQueue = {"\x7C", "\x00", "\xFF"};
+        s.dleQueue = {"\x7C", QByteArray(1, '\0'), "\xFF"};
         s.enqFixed = QByteArray(1, emulator::ACK); // a cash register
         s.dleExtraBits = 0x08;
     });
     EXPECT_EQ(status(emulator::DLE), '\x7C');
-    EXPECT_EQ(status(emulator::DLE), '\x00');
+    EXPECT_EQ(exchange(QByteArray(1, emulator::DLE), {}), QByteArray(1, '\0')); // a byte, not silence
     EXPECT_EQ(status(emulator::DLE), '\xFF');
     EXPECT_EQ(status(emulator::DLE), '\x7C'); // on-line with bit 3 set
     EXPECT_EQ(status(emulator::ENQ), emulator::ACK);
@@ -151,6 +155,7 @@ TEST_F(DeviceEmulatorTest, FaultsShowOnTheWire)
 {
     const QByteArray version = framed("#RQLM-EMU/1.00", false);
     const QByteArray channel = framed("50$IPC1\r");
+    const QByteArray garbage("\x00zz\x1bQ", 5);
     QByteArray wrongCheck = channel;
     wrongCheck.replace(channel.size() - 4, 2, "E2"); // B8 ^ 5A
 
@@ -161,15 +166,15 @@ TEST_F(DeviceEmulatorTest, FaultsShowOnTheWire)
         QByteArray onWire;
     } cases[] = {
         {"silence", EmulatorFault::silence("#v"), framed("#v"), ""},
-        {"garbage", EmulatorFault::garbageBefore("#v", "\x00zz\x1bQ"), framed("#v"), "\x00zz\x1bQ" + version},
+        {"garbage", EmulatorFault::garbageBefore("#v", garbage), framed("#v"), garbage + version},
         {"replaced", EmulatorFault::replaceAnswer("*", "\x15\x15"), "\x05", "\x15\x15"},
         {"bad check", EmulatorFault::badCheck("50$i"), framed("50$i"), wrongCheck},
         {"no start", EmulatorFault::brokenFrame("#v", EmulatorFault::FrameBreak::MissingStart), framed("#v"),
          version.mid(1)},
         {"no end", EmulatorFault::brokenFrame("#v", EmulatorFault::FrameBreak::MissingEnd), framed("#v"),
          version.chopped(2)},
-        {"bytes after", EmulatorFault::brokenFrame("#v", EmulatorFault::FrameBreak::BytesAfterEnd), framed("#v"),
-         version + "XX"},
+        {"bytes after", EmulatorFault::brokenFrame("#v", EmulatorFault::FrameBreak::BytesAfterEnd),
+         framed("#v"), version + "XX"},
     };
     for (const Case &c : cases) {
         emu.addFault(c.fault);
@@ -220,6 +225,13 @@ TEST_F(DeviceEmulatorTest, ConnectionDroppedMidAnswerAndANewOneServed)
     ASSERT_TRUE(client->connected());
     ASSERT_TRUE(emu.waitForConnections(2));
     EXPECT_EQ(exchange(framed("#v")), framed("#RQLM-EMU/1.00", false));
+
+    // Switched off: every connection goes, and the next one is served again.
+    emu.dropConnections();
+    EXPECT_TRUE(client->waitForDisconnect());
+    client = std::make_unique<TcpClient>(emu.tcpPort());
+    ASSERT_TRUE(client->connected());
+    EXPECT_EQ(exchange(framed("#v")), framed("#RQLM-EMU/1.00", false));
 }
 
 TEST_F(DeviceEmulatorTest, TranscriptKeepsEveryRequestInOrderWithItsTime)
@@ -248,7 +260,8 @@ TEST_F(DeviceEmulatorTest, TranscriptKeepsEveryRequestInOrderWithItsTime)
 
 TEST_F(DeviceEmulatorTest, RowsAddedByATestComeFirst)
 {
-    emu.addCommand(EmulatorCommand::onFrame("#v", [](EmulatorExchange &x) { x.sendFrame("#RMINE/" + x.request.rest); }));
+    emu.addCommand(
+        EmulatorCommand::onFrame("#v", [](EmulatorExchange &x) { x.sendFrame("#RMINE/" + x.request.rest); }));
     EXPECT_EQ(exchange(framed("#v")), framed("#RMINE/"));
     EXPECT_EQ(emu.transcript().last().row, "#v");
 
@@ -261,7 +274,7 @@ TEST_F(DeviceEmulatorTest, RowsAddedByATestComeFirst)
 
 TEST(DeviceEmulatorPty, AnswersOnlyAtTheChosenSpeed)
 {
-    DeviceEmulator emu(DeviceEmulator::Options {false, 0, true});
+    DeviceEmulator emu(DeviceEmulator::Options{false, 0, true});
     ASSERT_FALSE(emu.ptyPath().isEmpty());
     emu.setAnswerSpeed(115200);
     {
@@ -293,4 +306,51 @@ TEST(DeviceEmulatorPty, AnswersOnlyAtTheChosenSpeed)
     PtyClient next(again, B115200);
     next.send("\x05");
     EXPECT_EQ(next.readUntil("\x65"), "\x65");
+}
+
+TEST(DeviceEmulatorPty, ServesQSerialPortAtItsSpeed)
+{
+    DeviceEmulator emu(DeviceEmulator::Options{false, 0, true});
+    emu.setAnswerSpeed(115200);
+    for (const int baud : {9600, 115200}) {
+        QSerialPort port(emu.ptyPath());
+        port.setBaudRate(baud);
+        ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
+        port.setBaudRate(baud);
+        const int before = static_cast<int>(emu.transcript().size());
+        port.write(QByteArray(1, emulator::DLE));
+        ASSERT_TRUE(port.waitForBytesWritten(10000));
+        ASSERT_TRUE(emu.waitForRequests(before + 1));
+        ASSERT_TRUE(emu.waitForIdle());
+        port.waitForReadyRead(baud == 115200 ? 10000 : 50);
+        EXPECT_EQ(port.readAll(), baud == 115200 ? QByteArray("\x74") : QByteArray()) << baud;
+        EXPECT_EQ(emu.transcript().last().speed, baud);
+    }
+}
+
+static int openDescriptors()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+TEST(DeviceEmulatorPty, LeavesNoDescriptorsBehind)
+{
+    {
+        DeviceEmulator warmUp;
+    } // Qt's own descriptors of the first event loop stay for the process
+    const int before = openDescriptors();
+    for (int i = 0; i < 3; ++i) {
+        DeviceEmulator emu;
+        emu.addFault(EmulatorFault::dropMidAnswer("ENQ", 0, 1));
+        {
+            PtyClient pty(emu.ptyPath(), B9600);
+            pty.send("\x05");
+            EXPECT_TRUE(pty.hungUp());
+        }
+        emu.reopenPty(); // dropped pty closed later, a new one open at the end
+        TcpClient tcp(emu.tcpPort());
+        EXPECT_TRUE(emu.waitForConnections(1));
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }

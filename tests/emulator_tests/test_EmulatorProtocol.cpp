@@ -8,7 +8,7 @@ using namespace emulator;
 
 TEST(EmulatorProtocol, FramesWithUpperCaseXorCheckFrom255)
 {
-    EXPECT_EQ(frame("#v"), QByteArray::fromHex("1B5023764141" "1B5C"));
+    EXPECT_EQ(frame("#v"), QByteArray::fromHex("1B50237641411B5C"));
     EXPECT_EQ(checkCharacters(""), "FF");
     EXPECT_EQ(checkCharacters("50$i"), "B7");
     // 0xFF ^ 0xF0 = 0x0F: a leading zero digit, upper case.

@@ -1,0 +1,208 @@
+// Round trips through the device link against the emulator, the same bytes without the link layer, the CPU
+// an idle open link uses, and the frame buffer's cost for a long answer arriving in small chunks.
+
+#include "Communication.Config.Utils.h"
+#include "Communication.h"
+#include "DeviceEmulator.h"
+#include "Emulator.Protocol.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QByteArray ESC_BS("\x1b\\");
+const QByteArray Request = emulator::frame("#v", false);
+
+DeviceEmulator &Emulator()
+{
+    static std::unique_ptr<DeviceEmulator> emulator = [] {
+        auto e = std::make_unique<DeviceEmulator>();
+        e->setTranscriptEnabled(false);
+        return e;
+    }();
+    return *emulator;
+}
+
+QString TcpConfig()
+{
+    return BuildTCPIPConfigString(QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"), Emulator().tcpPort(),
+                                  5000, 5000, 500, 0, QString(), 1, 0, QString(), 0,
+                                  QStringLiteral("Mazovia"), QStringLiteral("Mazovia"));
+}
+
+QString PtyConfig()
+{
+    return BuildRS232ConfigString(Emulator().ptyPath(), 8, 115200, QStringLiteral("N"), 1,
+                                  QStringLiteral("N"), 5000, 1000, 500, 0, QString(), 1, 0, QString(), 0,
+                                  QStringLiteral("Mazovia"), QStringLiteral("Mazovia"));
+}
+
+void LinkRoundTrip(benchmark::State &state, const QString &config)
+{
+    TCommunication link;
+    link.SetConfigString(config);
+    link.Open();
+    QByteArray answer;
+    for (auto _ : state) {
+        link.Write(Request);
+        if (!link.Read(answer, {ESC_BS})) {
+            state.SkipWithError("no answer");
+            break;
+        }
+        benchmark::DoNotOptimize(answer);
+    }
+    link.Close();
+}
+
+// Writes the request and reads to ESC "\" on a plain descriptor.
+bool RawRoundTrip(int fd, QByteArray &answer)
+{
+    if (::write(fd, Request.constData(), size_t(Request.size())) != Request.size())
+        return false;
+    answer.clear();
+    char buf[4096];
+    while (!answer.endsWith(ESC_BS)) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0)
+            return false;
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        answer.append(buf, n);
+    }
+    return true;
+}
+
+void RawLoop(benchmark::State &state, int fd)
+{
+    QByteArray answer;
+    for (auto _ : state) {
+        if (!RawRoundTrip(fd, answer)) {
+            state.SkipWithError("no answer");
+            break;
+        }
+        benchmark::DoNotOptimize(answer);
+    }
+    ::close(fd);
+}
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+static void BM_LinkRoundTripTcp(benchmark::State &state)
+{
+    LinkRoundTrip(state, TcpConfig());
+}
+BENCHMARK(BM_LinkRoundTripTcp)->UseRealTime();
+
+static void BM_RawSocketRoundTrip(benchmark::State &state)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(Emulator().tcpPort());
+    int one = 1;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        state.SkipWithError("cannot connect");
+        ::close(fd);
+        return;
+    }
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    RawLoop(state, fd);
+}
+BENCHMARK(BM_RawSocketRoundTrip)->UseRealTime();
+
+static void BM_LinkRoundTripPty(benchmark::State &state)
+{
+    LinkRoundTrip(state, PtyConfig());
+}
+BENCHMARK(BM_LinkRoundTripPty)->UseRealTime();
+
+static void BM_RawPtyRoundTrip(benchmark::State &state)
+{
+    const int fd = ::open(Emulator().ptyPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0) {
+        state.SkipWithError("cannot open the pty");
+        return;
+    }
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::cfsetspeed(&t, B115200);
+    ::tcsetattr(fd, TCSANOW, &t);
+    RawLoop(state, fd);
+}
+BENCHMARK(BM_RawPtyRoundTrip)->UseRealTime();
+
+// CPU time of the whole process (link, its I/O thread and the idle emulator) per second of wall time while
+// a TCP link stays open and unused.
+static void BM_IdleLinkCpu(benchmark::State &state)
+{
+    TCommunication link;
+    link.SetConfigString(TcpConfig());
+    link.Open();
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const double cpu0 = ProcessCpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        cpu += ProcessCpuSeconds() - cpu0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    }
+    state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+    link.Close();
+}
+BENCHMARK(BM_IdleLinkCpu)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A long answer arriving in 64-byte chunks, looked for after every chunk: linear in the answer's length.
+static void BM_IOBufferChunkedAnswer(benchmark::State &state)
+{
+    const qsizetype size = state.range(0);
+    const QByteArray answer = QByteArray("\x1bP") + QByteArray(size, 'x') + ESC_BS;
+    for (auto _ : state) {
+        TIOBuffer buffer;
+        QByteArray got;
+        for (qsizetype at = 0; got.isEmpty() && at < answer.size(); at += 64) {
+            buffer.Append(answer.mid(at, 64));
+            got = buffer.Extract(TIOBuffer::MaxCount, {ESC_BS});
+        }
+        benchmark::DoNotOptimize(got);
+    }
+    state.SetComplexityN(size);
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_IOBufferChunkedAnswer)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Complexity(benchmark::oN);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

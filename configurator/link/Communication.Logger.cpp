@@ -1,0 +1,177 @@
+#include "Communication.Logger.h"
+
+#include "Common.Conversions.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QUrl>
+
+#include <algorithm>
+
+const QString LOG_DATE_TIME_FORMAT = QStringLiteral("'['yyyy-MM-dd HH:mm:ss,zzz'] '");
+const QString LOG_DATE_TIME_SPACES = QString(26, QLatin1Char(' '));
+
+QString rstrVersion = QStringLiteral("Wersja");
+
+TLogger *Logger = nullptr;
+
+namespace {
+
+QString ProgramName()
+{
+    return QFileInfo(GetProgramFileName()).completeBaseName();
+}
+
+QByteArray ToUtf16LE(const QString &text)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE);
+    return encoder.encode(text);
+}
+
+} // namespace
+
+QByteArray MaskSecretFields(const QByteArray &Packet, const QList<TSecretField> &Fields)
+{
+    if (Fields.isEmpty())
+        return Packet;
+    QList<TSecretField> fields;
+    for (TSecretField f : Fields) {
+        const qsizetype from = std::clamp<qsizetype>(f.Offset, 0, Packet.size());
+        const qsizetype to =
+            std::clamp<qsizetype>(f.Offset + std::max<qsizetype>(f.Length, 0), 0, Packet.size());
+        if (to > from)
+            fields.append({from, to - from});
+    }
+    std::sort(fields.begin(), fields.end(),
+              [](const TSecretField &a, const TSecretField &b) { return a.Offset < b.Offset; });
+    // Overlapping or touching fields become one masked run.
+    QList<TSecretField> merged;
+    for (const TSecretField &f : fields) {
+        if (!merged.isEmpty() && f.Offset <= merged.last().Offset + merged.last().Length)
+            merged.last().Length = std::max(merged.last().Length, f.Offset + f.Length - merged.last().Offset);
+        else
+            merged.append(f);
+    }
+    QByteArray result;
+    qsizetype at = 0;
+    for (const TSecretField &f : merged) {
+        result += Packet.mid(at, f.Offset - at);
+        result += "********";
+        at = f.Offset + f.Length;
+    }
+    result += Packet.mid(at);
+    return result;
+}
+
+QString GetLogFileName(const QString &LogFolder, const QString &PortName)
+{
+    const QString time = TConverter::DateTimeStrToFileNameStr(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz")));
+    QString name = LogFolder + ProgramName() + QLatin1Char(' ') + time;
+    if (!PortName.isEmpty())
+        name += QStringLiteral(" [") + PortName + QLatin1Char(']');
+    return name + QStringLiteral(".log");
+}
+
+TLogger::TLogger(const QString &AFileName) : FileName(AFileName), Stream(AFileName)
+{
+    const QFileInfo info(FileName);
+    if (!QDir().mkpath(info.absolutePath()) ||
+        !Stream.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Stream.errorString()));
+    Log(ProgramName() + QStringLiteral(". ") + rstrVersion + QLatin1Char(' ') + GetAppVersion(),
+        lfDateAndTime);
+}
+
+TLogger::~TLogger() = default;
+
+void TLogger::Log(const QString &Text, TLoggerFlag Flag)
+{
+    QString line;
+    switch (Flag) {
+    case lfDateAndTime:
+        line = QDateTime::currentDateTime().toString(LOG_DATE_TIME_FORMAT) + Text;
+        break;
+    case lfSpaces:
+        line = LOG_DATE_TIME_SPACES + Text;
+        break;
+    case lfTextOnly:
+        line = Text;
+        break;
+    }
+    line += QStringLiteral("\r\n");
+    const QByteArray bytes = ToUtf16LE(line);
+    std::lock_guard lock(CriticalSection);
+    if (Stream.write(bytes) != bytes.size())
+        throw EWriteError(QStringLiteral("Stream write error: %1").arg(Stream.errorString()));
+}
+
+void TLogger::Show()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+}
+
+QString TLogger::Send()
+{
+    const QFileInfo info(FileName);
+    const QString zipName =
+        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".zip");
+    {
+        std::lock_guard lock(CriticalSection); // no line is half written while the file is packed
+        CompressFile(FileName, zipName);
+    }
+    EMailSent(QFileInfo(zipName).fileName(), rstrCheckAttachement, QString(), {zipName});
+    return zipName;
+}
+
+void TLogger::Clear()
+{
+    std::lock_guard lock(CriticalSection);
+    if (!Stream.resize(0) || !Stream.seek(0))
+        throw EWriteError(QStringLiteral("Stream write error: %1").arg(Stream.errorString()));
+}
+
+void TLogger::DeleteOldLogs()
+{
+    const QFileInfo own(FileName);
+    QDir folder = own.absoluteDir();
+    const QStringList names =
+        folder.entryList({ProgramName() + QStringLiteral(" *.log")}, QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString &name : names)
+        if (folder.absoluteFilePath(name) != own.absoluteFilePath())
+            folder.remove(name);
+}
+
+void Log(const QString &Text, TLoggerFlag Flag)
+{
+    if (TLogger *logger = Logger)
+        logger->Log(Text, Flag);
+}
+
+void ShowLog()
+{
+    if (Logger)
+        Logger->Show();
+}
+
+QString SendLog()
+{
+    return Logger ? Logger->Send() : QString();
+}
+
+void ClearLog()
+{
+    if (Logger)
+        Logger->Clear();
+}
+
+void DeleteOldLogs()
+{
+    if (Logger)
+        Logger->DeleteOldLogs();
+}

@@ -1,0 +1,271 @@
+#include "Communication.Thread.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTcpSocket>
+
+TCommunicationThread::TCommunicationThread(TIOBuffer *AReadBuffer, QObject *AReceiver, TIOBuffer *ASendBuffer)
+    : FReadBuffer(AReadBuffer), FSendBuffer(ASendBuffer), FReceiver(AReceiver)
+{
+}
+
+TCommunicationThread::~TCommunicationThread()
+{
+    CloseDevice();
+}
+
+template <typename F> void TCommunicationThread::RunInThread(F &&Function)
+{
+    QMetaObject::invokeMethod(FContext, std::forward<F>(Function), Qt::BlockingQueuedConnection);
+}
+
+void TCommunicationThread::run()
+{
+    QObject context;
+    FContext = &context;
+    FStarted.release();
+    exec();
+    // The device is closed and deleted in the thread that used it.
+    FClosing = true;
+    CloseInThread();
+    FDevice = nullptr;
+}
+
+bool TCommunicationThread::OpenDevice(QString &Error)
+{
+    start(QThread::HighestPriority);
+    FStarted.acquire();
+    bool opened = false;
+    RunInThread([&] {
+        opened = OpenInThread(Error);
+        if (opened) {
+            // Before the event loop delivers the first chunk, so nothing that arrives after the open is lost.
+            FReadBuffer->Clear();
+            FSendBuffer->Clear();
+        }
+    });
+    if (!opened)
+        CloseDevice();
+    return opened;
+}
+
+void TCommunicationThread::CloseDevice()
+{
+    if (!isRunning())
+        return;
+    quit();
+    wait();
+}
+
+void TCommunicationThread::Kick()
+{
+    if (FKickPending.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        FContext,
+        [this] {
+            FKickPending = false;
+            SendPass();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TCommunicationThread::Purge()
+{
+    if (IsLost() || !isRunning())
+        return !IsLost();
+    RunInThread([this] {
+        if (!IsLost())
+            PurgeInThread();
+    });
+    return !IsLost();
+}
+
+QString TCommunicationThread::LostReason() const
+{
+    std::lock_guard lock(FLostReasonLock);
+    return FLostReason;
+}
+
+void TCommunicationThread::Write(const QByteArray &) {}
+
+bool TCommunicationThread::Read(QByteArray &)
+{
+    return false;
+}
+
+void TCommunicationThread::WatchDevice(QIODevice *Device)
+{
+    FDevice = Device;
+    QObject::connect(Device, &QIODevice::readyRead, FContext, [this] { ReadPass(); });
+}
+
+void TCommunicationThread::ReadPass()
+{
+    QByteArray chunk;
+    if (!Read(chunk))
+        return;
+    FReadBuffer->Append(chunk);
+    if (FReceiver)
+        QCoreApplication::postEvent(FReceiver, new QEvent(QEvent::Type(CommunicationDataEventType)));
+}
+
+void TCommunicationThread::SendPass()
+{
+    for (QByteArray unit = FSendBuffer->Extract(); !unit.isEmpty(); unit = FSendBuffer->Extract())
+        Write(unit);
+}
+
+void TCommunicationThread::MarkLost(const QString &Reason)
+{
+    if (FClosing || FLost.load())
+        return;
+    ReadPass(); // whatever came before the failure still counts
+    {
+        std::lock_guard lock(FLostReasonLock);
+        FLostReason = Reason;
+    }
+    FLost = true;
+    if (FDevice)
+        FDevice->close();
+    FReadBuffer->Interrupt();
+}
+
+// TCP/IP
+
+TTCPIPCommunicationThread::TTCPIPCommunicationThread(TIOBuffer *AReadBuffer, QObject *AReceiver,
+                                                     TIOBuffer *ASendBuffer, const QString &AHost, int APort,
+                                                     int AConnectionTimeout)
+    : TCommunicationThread(AReadBuffer, AReceiver, ASendBuffer), FHost(AHost), FPort(APort),
+      FConnectionTimeout(AConnectionTimeout)
+{
+}
+
+bool TTCPIPCommunicationThread::OpenInThread(QString &Error)
+{
+    FConnection = new QTcpSocket;
+    FConnection->connectToHost(FHost, quint16(FPort));
+    if (!FConnection->waitForConnected(FConnectionTimeout)) {
+        Error = FConnection->errorString();
+        delete FConnection;
+        FConnection = nullptr;
+        return false;
+    }
+    // Set once connected: before connecting it would be dropped silently.
+    FConnection->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    WatchDevice(FConnection);
+    QObject::connect(FConnection, &QAbstractSocket::errorOccurred, FConnection,
+                     [this](QAbstractSocket::SocketError) { MarkLost(FConnection->errorString()); });
+    QObject::connect(FConnection, &QAbstractSocket::disconnected, FConnection,
+                     [this] { MarkLost(QStringLiteral("disconnected")); });
+    return true;
+}
+
+void TTCPIPCommunicationThread::CloseInThread()
+{
+    if (!FConnection)
+        return;
+    FConnection->disconnect();
+    if (FConnection->state() != QAbstractSocket::UnconnectedState) {
+        FConnection->disconnectFromHost();
+        if (FConnection->state() != QAbstractSocket::UnconnectedState)
+            FConnection->waitForDisconnected(1000);
+    }
+    delete FConnection;
+    FConnection = nullptr;
+}
+
+void TTCPIPCommunicationThread::Write(const QByteArray &Buffer)
+{
+    if (!FConnection || FConnection->state() != QAbstractSocket::ConnectedState)
+        return;
+    FConnection->write(Buffer);
+    FConnection->flush();
+}
+
+bool TTCPIPCommunicationThread::Read(QByteArray &Buffer)
+{
+    if (!FConnection)
+        return false;
+    Buffer = FConnection->readAll();
+    return !Buffer.isEmpty();
+}
+
+// Serial
+
+TCPortCommunicationThread::TCPortCommunicationThread(TIOBuffer *AReadBuffer, QObject *AReceiver,
+                                                     TIOBuffer *ASendBuffer, const TSerialSettings &ASettings)
+    : TCommunicationThread(AReadBuffer, AReceiver, ASendBuffer), FSettings(ASettings)
+{
+}
+
+bool TCPortCommunicationThread::OpenInThread(QString &Error)
+{
+    FComPort = new QSerialPort;
+    FComPort->setPortName(FSettings.PortName);
+    FComPort->setBaudRate(FSettings.BaudRate);
+    FComPort->setDataBits(FSettings.DataBits);
+    FComPort->setStopBits(FSettings.StopBits);
+    FComPort->setParity(FSettings.Parity);
+    FComPort->setFlowControl(FSettings.FlowControl);
+    if (!FComPort->open(QIODevice::ReadWrite)) {
+        Error = FComPort->errorString();
+        delete FComPort;
+        FComPort = nullptr;
+        return false;
+    }
+    if (FSettings.FlowControl == QSerialPort::HardwareControl) {
+        // Fails harmlessly on ports without modem lines (a pseudo-terminal).
+        FComPort->setDataTerminalReady(true);
+    }
+    WatchDevice(FComPort);
+    QObject::connect(FComPort, &QSerialPort::errorOccurred, FComPort,
+                     [this](QSerialPort::SerialPortError error) {
+                         switch (error) {
+                         case QSerialPort::ResourceError:
+                         case QSerialPort::ReadError:
+                         case QSerialPort::WriteError:
+                         case QSerialPort::DeviceNotFoundError:
+                         case QSerialPort::UnknownError:
+                             MarkLost(FComPort->errorString());
+                             break;
+                         default: // time-outs, settings the port does not support: the port stays usable
+                             break;
+                         }
+                     });
+    return true;
+}
+
+void TCPortCommunicationThread::CloseInThread()
+{
+    if (!FComPort)
+        return;
+    FComPort->disconnect();
+    FComPort->close();
+    delete FComPort;
+    FComPort = nullptr;
+}
+
+void TCPortCommunicationThread::PurgeInThread()
+{
+    if (FComPort && FComPort->isOpen())
+        FComPort->clear(QSerialPort::AllDirections);
+}
+
+void TCPortCommunicationThread::Write(const QByteArray &Buffer)
+{
+    // While the port is not open the unit is dropped.
+    if (!FComPort || !FComPort->isOpen() || IsLost())
+        return;
+    FComPort->write(Buffer);
+    FComPort->flush();
+}
+
+bool TCPortCommunicationThread::Read(QByteArray &Buffer)
+{
+    if (!FComPort || !FComPort->isOpen())
+        return false;
+    // Everything that arrived, never a part of it dropped.
+    Buffer = FComPort->readAll();
+    return !Buffer.isEmpty();
+}

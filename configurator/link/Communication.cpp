@@ -1,0 +1,373 @@
+#include "Communication.h"
+
+#include "Common.Conversions.h"
+#include "Communication.Config.Utils.h"
+
+#include <QRegularExpression>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+QString rstrCOMPortIsNotOpen = QStringLiteral("Nie powiodło sie otwarcie portu szeregowego %s.");
+QString rstrCOMPortIsOpen = QStringLiteral("Port szeregowy został otwarty. Parametry: %s");
+QString rstrCOMPortIsClosed = QStringLiteral("Port szeregowy %s został zamknięty");
+QString rstrTCPIPIsConnected = QStringLiteral("Nawiązano połączenie z portem %d hosta %s");
+QString rstrTCPIPIsDisconnected = QStringLiteral("Zakończono połączenie z portem %d hosta %s");
+QString rstrReadCountOfBytesTimeout =
+    QStringLiteral("Błąd: nie powiodło się odczytanie %d b, w czasie %d ms");
+QString rstrReadToTerminatorTimeout =
+    QStringLiteral("Błąd: nie powiodło się odczytanie danych kończących się \"%s\", w czasie %d ms");
+QString rstrOr = QStringLiteral(" lub ");
+QString rstrCOMPortLost = QStringLiteral("Błąd: utracono połączenie z portem szeregowym %s (%s)");
+QString rstrTCPIPLost = QStringLiteral("Błąd: utracono połączenie z portem %d hosta %s (%s)");
+QString rstrLinkLost = QStringLiteral("Utracono połączenie z drukarką. Konieczne jest ponowne jej wykrycie.");
+QString rstrRangeError = QStringLiteral("Range check error");
+
+std::recursive_mutex PC1CriticalSection;
+TCommunication *PC1Communication = nullptr;
+
+namespace {
+
+// Replaces the "%s" and "%d" placeholders of a message, in order, with the arguments.
+QString Format(QString Text, const QStringList &Args)
+{
+    qsizetype at = 0;
+    for (const QString &arg : Args) {
+        static const QRegularExpression placeholder(QStringLiteral("%[sd]"));
+        const QRegularExpressionMatch m = placeholder.match(Text, at);
+        if (!m.hasMatch())
+            break;
+        Text.replace(m.capturedStart(), 2, arg);
+        at = m.capturedStart() + arg.size();
+    }
+    return Text;
+}
+
+QString BytesCount(qsizetype Count)
+{
+    return TConverter::IntToStrSep(int32_t(std::min<qsizetype>(Count, std::numeric_limits<int32_t>::max())),
+                                   QLatin1Char(' '));
+}
+
+TSerialSettings SerialSettingsOf(const QString &cs)
+{
+    TSerialSettings s;
+    s.PortName = ExtractedCOMPortName(cs);
+    s.BaudRate = ExtractedCOMPortSpeed(cs);
+    s.DataBits = ExtractedCOMPortDataBits(cs);
+    s.StopBits = ExtractedCOMPortStopBits(cs);
+    s.Parity = ExtractedCOMPortParity(cs);
+    s.FlowControl = ExtractedCOMPortFlowControl(cs);
+    return s;
+}
+
+bool IsTCPIP(const QString &cs)
+{
+    return GetConnectionType(cs) == ctTCPIP;
+}
+
+} // namespace
+
+TCommunication::TCommunication(QObject *AReceiver)
+    : FReceiver(AReceiver),
+      FConfigString(QStringLiteral("PortName=TCP/IP;Host=127.0.0.1;Port=6001;ConnectionTimeout=10000;")),
+      FLoggedBytesCount(std::numeric_limits<int>::max())
+{
+    for (TIOBuffer *buffer : {&FReadBuffer, &FSendBuffer}) {
+        buffer->SetSTX(QByteArray("\x1bP"));
+        buffer->SetETX(QByteArray("\x1b\\"));
+    }
+}
+
+TCommunication::~TCommunication()
+{
+    ReleaseThread();
+}
+
+void TCommunication::SetConfigString(const QString &Value)
+{
+    FConfigString = Value;
+    FLoggedBytesCount = ExtractedDecreaseLogSize(Value) ? 1024 : std::numeric_limits<int>::max();
+}
+
+bool TCommunication::Open()
+{
+    ReleaseThread();
+    QString error;
+    if (IsTCPIP(FConfigString)) {
+        const QString host = ExtractedTCPIPHost(FConfigString);
+        const int port = ExtractedTCPIPPort(FConfigString);
+        if (port < 0 || port > 65535)
+            throw ERangeError(rstrRangeError);
+        const int connectionTimeout = ExtractedTCPIPConnectionTimeout(FConfigString);
+        auto thread = std::make_unique<TTCPIPCommunicationThread>(&FReadBuffer, FReceiver, &FSendBuffer, host,
+                                                                  port, connectionTimeout);
+        if (!thread->OpenDevice(error))
+            throw ETCPIPConnectError(error);
+        FCommunicationThread = std::move(thread);
+        FKind = ckTCPIP;
+        FTimeout = ExtractedTCPIPTimeout(FConfigString);
+        Log(Format(rstrTCPIPIsConnected, {QString::number(port), host}));
+    } else {
+        const TSerialSettings settings = SerialSettingsOf(FConfigString);
+        auto thread =
+            std::make_unique<TCPortCommunicationThread>(&FReadBuffer, FReceiver, &FSendBuffer, settings);
+        if (!thread->OpenDevice(error))
+            throw ECanNotOpenCOMPort(Format(rstrCOMPortIsNotOpen, {settings.PortName}));
+        FCommunicationThread = std::move(thread);
+        FKind = ckCOMPort;
+        FTimeout = ExtractedCOMPortReadTimeout(FConfigString);
+        Log(Format(rstrCOMPortIsOpen, {FConfigString}));
+    }
+    return true;
+}
+
+bool TCommunication::Close()
+{
+    ReleaseThread();
+    return true;
+}
+
+void TCommunication::ReleaseThread()
+{
+    if (!FCommunicationThread)
+        return;
+    std::unique_ptr<TCommunicationThread> thread = std::move(FCommunicationThread);
+    thread->CloseDevice();
+    FSendBuffer.Clear();
+    if (auto *tcp = dynamic_cast<TTCPIPCommunicationThread *>(thread.get()))
+        Log(Format(rstrTCPIPIsDisconnected, {QString::number(tcp->Port()), tcp->Host()}));
+    else if (auto *serial = dynamic_cast<TCPortCommunicationThread *>(thread.get()))
+        Log(Format(rstrCOMPortIsClosed, {serial->PortName()}));
+}
+
+bool TCommunication::IsOpen() const
+{
+    return FCommunicationThread && !FCommunicationThread->IsLost();
+}
+
+bool TCommunication::IsLost() const
+{
+    return FCommunicationThread && FCommunicationThread->IsLost();
+}
+
+bool TCommunication::Write(const QByteArray &Buffer, const QList<TSecretField> &Secrets)
+{
+    FSendBuffer.Append(Buffer);
+    if (FCommunicationThread)
+        FCommunicationThread->Kick();
+    QString line = QStringLiteral("-> ") + TConverter::StrToPrintable(MaskSecretFields(Buffer, Secrets));
+    if (Buffer.size() >= 2)
+        line += QStringLiteral(" (") + BytesCount(Buffer.size()) + QStringLiteral(" bytes)");
+    Log(line);
+    return true;
+}
+
+bool TCommunication::Read(QByteArray &Buffer, int Count)
+{
+    return Read(Buffer, Count, {});
+}
+
+bool TCommunication::Read(QByteArray &Buffer, const QList<QByteArray> &Terminators)
+{
+    return Read(Buffer, TIOBuffer::MaxCount, Terminators);
+}
+
+bool TCommunication::Read(QByteArray &Buffer, int Count, const QList<QByteArray> &Terminators)
+{
+    using Clock = std::chrono::steady_clock;
+    Buffer.clear();
+    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(FTimeout, 0));
+    for (;;) {
+        Buffer = FReadBuffer.Extract(Count, Terminators);
+        if (!Buffer.isEmpty()) {
+            LogReceived(Buffer);
+            return true;
+        }
+        if (IsLost()) {
+            LogLost();
+            return false;
+        }
+        // Woken by each arriving chunk (which restarts the silence limit) or by the loss of the device.
+        if (FReadBuffer.WaitForNewData(deadline))
+            deadline = Clock::now() + std::chrono::milliseconds(std::max(FTimeout, 0));
+        else
+            break;
+    }
+    // One last look: a chunk may have come in with the deadline.
+    Buffer = FReadBuffer.Extract(Count, Terminators);
+    if (!Buffer.isEmpty()) {
+        LogReceived(Buffer);
+        return true;
+    }
+    if (Terminators.isEmpty()) {
+        Log(QStringLiteral("<- ") +
+            Format(rstrReadCountOfBytesTimeout, {QString::number(Count), QString::number(FTimeout)}));
+    } else {
+        QStringList printable;
+        for (const QByteArray &t : Terminators)
+            printable << TConverter::StrToPrintable(t);
+        Log(QStringLiteral("<- ") +
+            Format(rstrReadToTerminatorTimeout, {printable.join(rstrOr), QString::number(FTimeout)}));
+    }
+    return false;
+}
+
+void TCommunication::LogReceived(const QByteArray &Buffer)
+{
+    QString line = QStringLiteral("<- ");
+    if (Buffer.size() <= 1)
+        line += TConverter::StrToPrintable(Buffer);
+    else if (Buffer.size() > FLoggedBytesCount)
+        line += TConverter::StrToPrintable(Buffer.left(100)) + QStringLiteral(" < ") +
+                BytesCount(Buffer.size() - 200) + QStringLiteral(" not logged bytes > ") +
+                TConverter::StrToPrintable(Buffer.right(100)) + QStringLiteral(" (") +
+                BytesCount(Buffer.size()) + QStringLiteral(" bytes)");
+    else
+        line += TConverter::StrToPrintable(Buffer) + QStringLiteral(" (") + BytesCount(Buffer.size()) +
+                QStringLiteral(" bytes)");
+    Log(line);
+}
+
+void TCommunication::LogLost()
+{
+    const QString reason = FCommunicationThread->LostReason();
+    if (auto *tcp = dynamic_cast<TTCPIPCommunicationThread *>(FCommunicationThread.get()))
+        Log(QStringLiteral("<- ") +
+            Format(rstrTCPIPLost, {QString::number(tcp->Port()), tcp->Host(), reason}));
+    else if (auto *serial = dynamic_cast<TCPortCommunicationThread *>(FCommunicationThread.get()))
+        Log(QStringLiteral("<- ") + Format(rstrCOMPortLost, {serial->PortName(), reason}));
+}
+
+void TCommunication::RemoveAllWaitingData()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (QByteArray chunk = FReadBuffer.ExtractAll(); !chunk.isEmpty(); chunk = FReadBuffer.ExtractAll()) {
+        LogReceived(chunk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void TCommunication::PurgeSerial()
+{
+    if (IsTCPIP(FConfigString))
+        return;
+    auto *serial = dynamic_cast<TCPortCommunicationThread *>(FCommunicationThread.get());
+    if (serial && !serial->Purge())
+        throw ELinkLost(rstrLinkLost);
+}
+
+void TCommunication::Clear()
+{
+    PurgeSerial();
+    FReadBuffer.Clear();
+    FSendBuffer.Clear();
+}
+
+void TCommunication::ClearReadBuffer()
+{
+    PurgeSerial();
+    FReadBuffer.Clear();
+}
+
+void TCommunication::ClearBuffers()
+{
+    FReadBuffer.Clear();
+    FSendBuffer.Clear();
+}
+
+void TCommunication::ReplaceTimeout(int NewTimeout)
+{
+    FStoredTimeout = FTimeout;
+    FTimeout = NewTimeout;
+}
+
+void TCommunication::RestoreTimeout()
+{
+    FTimeout = FStoredTimeout;
+}
+
+// The link's lock
+
+namespace {
+
+int EnterDepth = 0; // guarded by PC1CriticalSection
+
+struct TLinkUnit {
+    TLinkUnit() { PC1Communication = new TCommunication(nullptr); }
+    ~TLinkUnit()
+    {
+        delete PC1Communication;
+        PC1Communication = nullptr;
+    }
+};
+TLinkUnit LinkUnit;
+
+} // namespace
+
+void EnterCommunication(const QString &ConfigString, TCommunication *&Communication)
+{
+    Communication = EnterCommunication(ConfigString);
+}
+
+TCommunication *EnterCommunication(const QString &ConfigString)
+{
+    PC1CriticalSection.lock();
+    ++EnterDepth;
+    try {
+        if (!ConfigString.isEmpty()) {
+            PC1Communication->SetConfigString(ConfigString);
+            if (EnterDepth == 1 || !PC1Communication->IsOpen())
+                PC1Communication->Open();
+        }
+    } catch (...) {
+        --EnterDepth;
+        PC1CriticalSection.unlock();
+        throw;
+    }
+    return PC1Communication;
+}
+
+void LeaveCommunication()
+{
+    if (--EnterDepth == 0)
+        PC1Communication->Close();
+    PC1CriticalSection.unlock();
+}
+
+// Serial ports
+
+QStringList SortSerialPorts(const QStringList &Names)
+{
+    QStringList rest = Names;
+    QStringList result;
+    for (int n = 1; n <= 256; ++n) {
+        const qsizetype at = rest.indexOf(QStringLiteral("COM") + QString::number(n));
+        if (at >= 0)
+            result << rest.takeAt(at);
+    }
+    static const QRegularExpression trailingNumber(QStringLiteral("(\\d+)$"));
+    auto numberOf = [](const QString &name) {
+        const QRegularExpressionMatch m = trailingNumber.match(name);
+        bool ok = false;
+        const int n = m.hasMatch() ? m.captured(1).toInt(&ok) : -1;
+        return ok && n <= 256 ? n : -1;
+    };
+    std::stable_sort(rest.begin(), rest.end(), [&](const QString &a, const QString &b) {
+        const int na = numberOf(a), nb = numberOf(b);
+        if (na < 0 || nb < 0)
+            return na >= 0 && nb < 0; // numbered names before the others, which keep their order
+        return na != nb ? na < nb : a < b;
+    });
+    return result + rest;
+}
+
+void GetSystemSerialPorts(QStringList &Ports)
+{
+    QStringList names;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        names << info.systemLocation();
+    Ports = SortSerialPorts(names);
+}

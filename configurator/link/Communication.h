@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Common.Exception.h"
+#include "Communication.IOBuffer.h"
+#include "Communication.Logger.h"
+#include "Communication.Thread.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+enum TCommunicationKind { ckUnknown, ckCOMPort, ckTCPIP };
+
+extern QString rstrCOMPortIsNotOpen;
+extern QString rstrCOMPortIsOpen;
+extern QString rstrCOMPortIsClosed;
+extern QString rstrTCPIPIsConnected;
+extern QString rstrTCPIPIsDisconnected;
+extern QString rstrReadCountOfBytesTimeout;
+extern QString rstrReadToTerminatorTimeout;
+extern QString rstrOr;
+extern QString rstrCOMPortLost;
+extern QString rstrTCPIPLost;
+extern QString rstrLinkLost;
+extern QString rstrRangeError;
+
+HALVOR_DECLARE_EXCEPTION(ECanNotOpenCOMPort, Exception);
+// A TCP connection that is refused or times out; the message is the socket's own.
+HALVOR_DECLARE_EXCEPTION(ETCPIPConnectError, Exception);
+// A TCP port outside 0 to 65535.
+HALVOR_DECLARE_EXCEPTION(ERangeError, Exception);
+// The port or connection failed while open (a pulled USB adapter, a dropped connection); the device must be
+// detected again.
+HALVOR_DECLARE_EXCEPTION(ELinkLost, Exception);
+
+// The one device link: a serial port or a TCP client, chosen by the link configuration string, with a send
+// and a read buffer and an I/O thread per open link. All of it is driven from one thread (the main thread).
+class TCommunication {
+public:
+    explicit TCommunication(QObject *AReceiver = nullptr);
+    ~TCommunication();
+    TCommunication(const TCommunication &) = delete;
+    TCommunication &operator=(const TCommunication &) = delete;
+
+    QString ConfigString() const { return FConfigString; }
+    void SetConfigString(const QString &Value);
+
+    // Opens what the string names. Raises ECanNotOpenCOMPort, ETCPIPConnectError or ERangeError.
+    bool Open();
+    // Closes whatever is open; always true.
+    bool Close();
+    // Queues the bytes for the I/O thread and logs them. The secret fields are logged masked.
+    bool Write(const QByteArray &Buffer, const QList<TSecretField> &Secrets = {});
+    // Waits for exactly Count bytes; the time-out is a silence limit restarted by every arriving chunk.
+    bool Read(QByteArray &Buffer, int Count);
+    // Waits for the bytes up to and including the first listed terminator that is present.
+    bool Read(QByteArray &Buffer, const QList<QByteArray> &Terminators);
+    void RemoveAllWaitingData();
+    // Serial: discard the driver's buffers first. Raise ELinkLost on a lost serial link.
+    void Clear();
+    void ClearReadBuffer();
+    void ClearBuffers();
+    void ReplaceTimeout(int NewTimeout);
+    void RestoreTimeout();
+
+    int Timeout() const { return FTimeout; }
+    void SetTimeout(int Value) { FTimeout = Value; }
+    TCommunicationKind GetCommunicationKind() const { return FKind; }
+    TCommunicationKind Kind() const { return FKind; }
+    // An I/O thread is running and its device has not failed.
+    bool IsOpen() const;
+    // The device failed while open; cleared by the next Open.
+    bool IsLost() const;
+
+private:
+    bool Read(QByteArray &Buffer, int Count, const QList<QByteArray> &Terminators);
+    void LogReceived(const QByteArray &Buffer);
+    void LogLost();
+    void ReleaseThread();
+    void PurgeSerial();
+
+    QObject *FReceiver;
+    QString FConfigString;
+    int FLoggedBytesCount;
+    TIOBuffer FReadBuffer;
+    TIOBuffer FSendBuffer;
+    std::unique_ptr<TCommunicationThread> FCommunicationThread;
+    TCommunicationKind FKind = ckUnknown;
+    int FTimeout = 10000;
+    int FStoredTimeout = 10000;
+};
+
+// The process-wide link and its lock.
+extern TCommunication *PC1Communication;
+extern std::recursive_mutex PC1CriticalSection;
+
+// Takes the lock (re-entrant) and lends PC1Communication. With a string: the outermost take applies it and
+// opens the link; a nested take applies it and opens the link only when it is not open. When the open
+// raises, the lock is given back before the exception passes on.
+void EnterCommunication(const QString &ConfigString, TCommunication *&Communication);
+TCommunication *EnterCommunication(const QString &ConfigString);
+// Gives the link back; only the outermost give-back closes it.
+void LeaveCommunication();
+
+// EnterCommunication / LeaveCommunication as a scope.
+class TCommunicationGuard {
+public:
+    explicit TCommunicationGuard(const QString &ConfigString = QString())
+        : FCommunication(EnterCommunication(ConfigString))
+    {
+    }
+    ~TCommunicationGuard() { LeaveCommunication(); }
+    TCommunicationGuard(const TCommunicationGuard &) = delete;
+    TCommunicationGuard &operator=(const TCommunicationGuard &) = delete;
+
+    TCommunication *Communication() const { return FCommunication; }
+    TCommunication *operator->() const { return FCommunication; }
+
+private:
+    TCommunication *FCommunication;
+};
+
+// Fills Ports with the machine's serial ports, in SortSerialPorts order.
+void GetSystemSerialPorts(QStringList &Ports);
+// "COM1" to "COM256" first, in numeric order (the first of duplicates); then the other names by their
+// trailing number (0 to 256), equal numbers in name order, names without such a number last in list order.
+QStringList SortSerialPorts(const QStringList &Names);

@@ -1,0 +1,382 @@
+#include "Communication.h"
+
+#include "LinkPeers.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+using namespace linkpeers;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray ESC_BS("\x1b\\");
+QByteArray frame(const QByteArray &data)
+{
+    return "\x1bP" + data + ESC_BS;
+}
+
+// Each test runs over TCP and over a pseudo-terminal, with a log in a temporary folder.
+class LinkTest : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override
+    {
+        if (QByteArray(GetParam()) == "tcp")
+            FPeer = std::make_unique<TcpPeer>();
+        else
+            FPeer = std::make_unique<PtyPeer>();
+        Logger = new TLogger(FDir.path() + QStringLiteral("/link.log"));
+    }
+    void TearDown() override
+    {
+        FLink.reset(); // closes the link before the peer goes
+        FPeer.reset();
+        delete Logger;
+        Logger = nullptr;
+    }
+    TCommunication &Link(int Timeout = 1000, bool DecreaseLogSize = true)
+    {
+        FLink = std::make_unique<TCommunication>();
+        FLink->SetConfigString(FPeer->ConfigString(Timeout, DecreaseLogSize));
+        EXPECT_TRUE(FLink->Open());
+        return *FLink;
+    }
+    QString LogText() const
+    {
+        return QStringDecoder(QStringDecoder::Utf16LE)(testsupport::readFile(Logger->GetFileName()));
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<Peer> FPeer;
+    std::unique_ptr<TCommunication> FLink;
+};
+
+} // namespace
+
+TEST_P(LinkTest, WritesFramesAndReadsByCountAndByTerminator)
+{
+    FPeer->Serve([](int &fd) {
+        if (readFrame(fd) == frame("#v"))
+            sendAll(fd, "ab" + frame("#R1") + frame("#R2"));
+        readFrame(fd); // until the link goes
+    });
+    TCommunication &link = Link();
+    EXPECT_EQ(link.Kind(), FPeer->IsSerial() ? ckCOMPort : ckTCPIP);
+    link.Write(frame("#v"));
+    QByteArray got;
+    ASSERT_TRUE(link.Read(got, 1));
+    EXPECT_EQ(got, "a");
+    ASSERT_TRUE(link.Read(got, 1));
+    EXPECT_EQ(got, "b");
+    ASSERT_TRUE(link.Read(got, {ESC_BS}));
+    EXPECT_EQ(got, frame("#R1"));
+    ASSERT_TRUE(link.Read(got, {ESC_BS}));
+    EXPECT_EQ(got, frame("#R2"));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("-> <ESC>P#v<ESC>\\ (6 bytes)\r\n")));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("<- a\r\n")));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("<- <ESC>P#R1<ESC>\\ (7 bytes)\r\n")));
+}
+
+// The time-out is a silence limit: an answer that keeps coming is never cut off.
+TEST_P(LinkTest, ChunksHalfTheTimeOutApartDoNotTimeOut)
+{
+    FPeer->Serve([](int &fd) {
+        readFrame(fd);
+        for (const QByteArray &chunk :
+             {QByteArray("\x1bP#R"), QByteArray("12;3"), QByteArray("4/"), ESC_BS}) {
+            sendAll(fd, chunk);
+            std::this_thread::sleep_for(500ms);
+        }
+        readFrame(fd);
+    });
+    TCommunication &link = Link(1000);
+    link.Write(frame("#s"));
+    QByteArray got;
+    ASSERT_TRUE(link.Read(got, {ESC_BS}));
+    EXPECT_EQ(got, frame("#R12;34/"));
+}
+
+TEST_P(LinkTest, SilenceFailsAfterTheTimeOutAndIsLogged)
+{
+    FPeer->Serve([](int &fd) { readFrame(fd); });
+    TCommunication &link = Link(300);
+    QByteArray got = "stale";
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(link.Read(got, 5));
+    EXPECT_GE(timer.elapsed(), 300);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_TRUE(got.isEmpty());
+    EXPECT_FALSE(link.Read(got, {ESC_BS, "\r"}));
+    const QString log = LogText();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("] <- Błąd: nie powiodło się odczytanie 5 b, w czasie 300 ms\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("] <- Błąd: nie powiodło się odczytanie danych kończących się "
+                                            "\"<ESC>\\ lub <CR>\", w czasie 300 ms\r\n")));
+}
+
+// A dropped connection or a vanished port fails the waiting read at once instead of after its time-out.
+TEST_P(LinkTest, LostDeviceFailsTheReadAtOnce)
+{
+    FPeer->Serve([](int &fd) {
+        readFrame(fd);
+        sendAll(fd, "\x1bP#R1;2");
+        std::this_thread::sleep_for(200ms);
+        closeFd(fd);
+    });
+    TCommunication &link = Link(60000);
+    link.Write(frame("#v"));
+    QByteArray got;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(link.Read(got, {ESC_BS}));
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_TRUE(link.IsLost());
+    EXPECT_FALSE(link.IsOpen());
+    // The next read does not wait either.
+    timer.restart();
+    EXPECT_FALSE(link.Read(got, {ESC_BS}));
+    EXPECT_LT(timer.elapsed(), 20000);
+    // What came before the loss is still there to be taken.
+    EXPECT_TRUE(link.Read(got, 3));
+    EXPECT_EQ(got, "\x1bP#");
+    EXPECT_TRUE(LogText().contains(QStringLiteral("<- Błąd: utracono połączenie z ")));
+    if (FPeer->IsSerial()) {
+        try {
+            link.Clear();
+            ADD_FAILURE() << "Clear on a lost serial link must raise";
+        } catch (const ELinkLost &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Utracono połączenie z drukarką. Konieczne jest ponowne jej wykrycie."));
+        }
+        EXPECT_THROW(link.ClearReadBuffer(), ELinkLost);
+    } else {
+        EXPECT_NO_THROW(link.Clear());
+    }
+}
+
+TEST_P(LinkTest, LongReadsAreLoggedShortenedOnlyWithDecreaseLogSize)
+{
+    auto answer = [](int size) {
+        QByteArray a(size, 'x');
+        a[0] = 'F';
+        a[99] = 'L';
+        a[100] = 'M';
+        a[size - 101] = 'm';
+        a[size - 100] = 'l';
+        a[size - 1] = 'E';
+        return a;
+    };
+    for (bool decrease : {true, false}) {
+        SCOPED_TRACE(decrease ? "DecreaseLogSize on" : "DecreaseLogSize off");
+        TearDown();
+        SetUp();
+        FPeer->Serve([&](int &fd) {
+            readFrame(fd);
+            sendAll(fd, answer(1025) + answer(1024));
+            readFrame(fd);
+        });
+        TCommunication &link = Link(1000, decrease);
+        link.Write(frame("#g"));
+        QByteArray got;
+        ASSERT_TRUE(link.Read(got, 1025));
+        EXPECT_EQ(got, answer(1025));
+        ASSERT_TRUE(link.Read(got, 1024));
+        const QString log = LogText();
+        const QString shortened = QStringLiteral("<- F") + QString(98, 'x') +
+                                  QStringLiteral("L < 825 not logged bytes > l") + QString(98, 'x') +
+                                  QStringLiteral("E (1 025 bytes)\r\n");
+        EXPECT_EQ(log.contains(shortened), decrease);
+        EXPECT_EQ(log.contains(QStringLiteral("<- ") + QString::fromLatin1(answer(1025)) +
+                               QStringLiteral(" (1 025 bytes)\r\n")),
+                  !decrease);
+        EXPECT_TRUE(log.contains(QStringLiteral("<- ") + QString::fromLatin1(answer(1024)) +
+                                 QStringLiteral(" (1 024 bytes)\r\n")));
+    }
+}
+
+TEST_P(LinkTest, SecretFieldsReachTheDeviceButNotTheLog)
+{
+    QByteArray received;
+    std::atomic<bool> done{false};
+    FPeer->Serve([&](int &fd) {
+        received = readFrame(fd);
+        done = true;
+        readFrame(fd);
+    });
+    TCommunication &link = Link();
+    const QByteArray packet = frame("1;haslo123/#p");
+    link.Write(packet, {{4, 8}});
+    for (int i = 0; i < 2000 && !done; ++i)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(received, packet);
+    const QString log = LogText();
+    EXPECT_FALSE(log.contains(QStringLiteral("haslo")));
+    EXPECT_TRUE(log.contains(QStringLiteral("-> <ESC>P1;********/#p<ESC>\\ (17 bytes)")));
+}
+
+// A write while closed stays queued and is dropped by the next open; the receiver hears of every chunk.
+TEST_P(LinkTest, OpenDropsWhatWasQueuedWhileClosed)
+{
+    QByteArray received;
+    std::atomic<bool> done{false};
+    FPeer->Serve([&](int &fd) {
+        received = readFrame(fd);
+        sendAll(fd, frame("#R"));
+        done = true;
+        readFrame(fd);
+    });
+    struct Receiver : QObject {
+        int events = 0;
+        bool event(QEvent *e) override
+        {
+            return e->type() == CommunicationDataEventType ? ++events, true : false;
+        }
+    } receiver;
+    FLink = std::make_unique<TCommunication>(&receiver);
+    FLink->SetConfigString(FPeer->ConfigString(5000, true));
+    FLink->Write(frame("old"));
+    ASSERT_TRUE(FLink->Open());
+    FLink->Write(frame("new"));
+    QByteArray got;
+    ASSERT_TRUE(FLink->Read(got, {ESC_BS}));
+    EXPECT_EQ(received, frame("new"));
+    // The event is posted just after the chunk is appended, so it may still be on its way.
+    for (int i = 0; i < 2000 && receiver.events == 0; ++i) {
+        QCoreApplication::sendPostedEvents(&receiver);
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_GE(receiver.events, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, LinkTest, ::testing::Values("tcp", "pty"),
+                         [](const auto &info) { return std::string(info.param); });
+
+TEST(Link, OpenFailuresRaiseTheirExceptions)
+{
+    TCommunication link;
+    link.SetConfigString(QStringLiteral("PortName=/dev/halvor-no-such-port;"));
+    try {
+        link.Open();
+        ADD_FAILURE() << "no exception";
+    } catch (const ECanNotOpenCOMPort &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Nie powiodło sie otwarcie portu szeregowego /dev/halvor-no-such-port."));
+    }
+    int closedPort;
+    {
+        TcpPeer gone;
+        closedPort = gone.Port();
+    }
+    link.SetConfigString(
+        QStringLiteral("PortName=TCP/IP;Host=127.0.0.1;Port=%1;ConnectionTimeout=5000;").arg(closedPort));
+    EXPECT_THROW(link.Open(), ETCPIPConnectError);
+    link.SetConfigString(QStringLiteral("PortName=TCP/IP;Host=127.0.0.1;Port=65536;"));
+    EXPECT_THROW(link.Open(), ERangeError);
+    EXPECT_EQ(link.Kind(), ckUnknown);
+    EXPECT_FALSE(link.IsOpen());
+}
+
+TEST(Link, ReplaceTimeoutKeepsOneLevel)
+{
+    TCommunication link;
+    link.SetTimeout(3000);
+    link.ReplaceTimeout(1000);
+    link.ReplaceTimeout(500);
+    EXPECT_EQ(link.Timeout(), 500);
+    link.RestoreTimeout();
+    EXPECT_EQ(link.Timeout(), 1000);
+}
+
+TEST(LinkLending, NestedTakesShareOneOpenLinkAndOnlyTheOutermostCloses)
+{
+    TcpPeer peer;
+    peer.Serve([](int &fd) { readFrame(fd, 60000); });
+    const QString cs = peer.ConfigString(1000, true);
+
+    {
+        TCommunicationGuard outer(cs);
+        EXPECT_TRUE(outer->IsOpen());
+        {
+            TCommunicationGuard nested(cs);
+            EXPECT_EQ(nested.Communication(), outer.Communication());
+            TCommunicationGuard lent; // no string: lent as it is
+            EXPECT_TRUE(lent->IsOpen());
+        }
+        EXPECT_TRUE(outer->IsOpen());
+        // A step that closed the link in between gets it opened again by its nested take.
+        outer->Close();
+        TCommunicationGuard reopened(cs);
+        EXPECT_TRUE(reopened->IsOpen());
+    }
+    EXPECT_FALSE(PC1Communication->IsOpen());
+    for (int i = 0; i < 400 && peer.Connections() < 2; ++i)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(peer.Connections(), 2);
+
+    // Other threads could take the lock only after the outermost give-back.
+    TCommunication *link = nullptr;
+    EnterCommunication(QString(), link);
+    EXPECT_EQ(link, PC1Communication);
+    bool taken = true;
+    std::thread([&] { taken = PC1CriticalSection.try_lock(); }).join();
+    EXPECT_FALSE(taken);
+    LeaveCommunication();
+    std::thread([&] {
+        taken = PC1CriticalSection.try_lock();
+        if (taken)
+            PC1CriticalSection.unlock();
+    }).join();
+    EXPECT_TRUE(taken);
+}
+
+TEST(LinkLending, AFailedOpenGivesTheLockBack)
+{
+    EXPECT_THROW(EnterCommunication(QStringLiteral("PortName=/dev/halvor-no-such-port;")),
+                 ECanNotOpenCOMPort);
+    bool taken = false;
+    std::thread([&] {
+        taken = PC1CriticalSection.try_lock();
+        if (taken)
+            PC1CriticalSection.unlock();
+    }).join();
+    EXPECT_TRUE(taken);
+    // And the depth count is right: one take and give-back closes again.
+    {
+        TCommunicationGuard guard;
+    }
+    EXPECT_FALSE(PC1Communication->IsOpen());
+}
+
+TEST(SerialPortList, SortsComNamesFirstAndOthersByTrailingNumber)
+{
+    struct Case {
+        const char *name;
+        QStringList listed;
+        QStringList sorted;
+    };
+    const Case cases[] = {
+        {"COM names", {"COM10", "COM3", "CNCA0", "COM1"}, {"COM1", "COM3", "COM10", "CNCA0"}},
+        {"Linux names",
+         {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB1", "/dev/ttyACM0", "/dev/serial/by-id/x"},
+         {"/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB1", "/dev/serial/by-id/x"}},
+        {"out of range and unnumbered keep their order",
+         {"b", "COM257", "/dev/ttyUSB300", "a", "COM256", "COM0"},
+         {"COM256", "COM0", "b", "COM257", "/dev/ttyUSB300", "a"}},
+        {"duplicate COM names", {"COM2", "COM2", "COM1"}, {"COM1", "COM2", "COM2"}},
+        {"empty", {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SortSerialPorts(c.listed), c.sorted);
+    }
+}
