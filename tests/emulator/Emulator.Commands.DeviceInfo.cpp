@@ -79,7 +79,7 @@ QByteArray defaultBody(const QByteArray &key, const EmulatorState &s)
     if (key == "210#s")
         return "17;KARTA 17" + QByteArray(1, CR) + "4321;301;100;4000;";
     if (key == "?PROC")
-        return lines({"2025-06-30 08:00:00", "2025-06-30 08:00:05"}) + "4321/4320/";
+        return lines({"2025-06-30 08:00:00", "2025-06-30 08:00:05"}) + "4322/4321/";
     if (key == "11^t")
         return "26/6/30/";
     if (key == "12^t")
