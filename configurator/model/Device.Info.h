@@ -244,8 +244,9 @@ public:
     bool IsVirtualECR() const { return FTypUrzadzenia == TTypUrzadzenia::TypKasaWirtualna; }
     TFiscalMemoryType GetFiscalMemoryType();
 
-    // Per-device storage folders, each ending in a separator: the link's storage folder, then the device's unique
-    // number made into a harmless folder name. With CreateIt the folder and its missing parents are created.
+    // Per-device storage folders, each ending in a separator: the link's storage folder, then the device's
+    // unique number made into a harmless folder name. With CreateIt the folder and its missing parents are
+    // created.
     QString GetDeviceStorageFolder(bool CreateIt) const;
     QString GetFiscalMemoryStorageFolder(bool CreateIt) const;
     QString GetFiscalMemoryBinaryDumpFolder(bool CreateIt) const;

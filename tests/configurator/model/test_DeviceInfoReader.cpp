@@ -317,11 +317,9 @@ TEST_P(InfoReadTcp, EveryOtherFailureEndsTheReadWithItsException)
         emu.clearFaults();
         emu.clearTranscript();
         emu.addFault(fault);
-        link.ReplaceTimeout(5000);
         EXPECT_THROW(read(), decltype(expected));
         EXPECT_EQ(emu.requestKeys().last(), lastKey);
         EXPECT_EQ(info.RodzajProtokolu(), TRodzajProtokolu::ProtokolNieznany);
-        link.RestoreTimeout();
     };
     check("silent 51$i", EmulatorFault::silence("51$i"), "51$i", ECanNotReadFromDevice(QString()));
     check("bad check of 10$i", EmulatorFault::badCheck("10$i"), "10$i", EInvalidPacketCRC(QString()));
