@@ -1,6 +1,11 @@
 #include "FiscalPrinter.Fiscalization.Writer.h"
 
 #include "Common.Conversions.h"
+#include "FiscalPrinter.ErrorList.h"
+#include "FiscalPrinter.RequestScope.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 QString rstrInvalidFiscalizationMode =
     QStringLiteral("Nieprawidłowy tryb kreatora (musi być szkoleniowy lub fiskalizacja).");
@@ -8,6 +13,9 @@ QString rstrInvalidDeviceCategory = QStringLiteral("Nieprawidłowa kategoria kas
 QString rstrUndefinedUseType = QStringLiteral("Niezdefiniowany sposób użytkowania kasy.");
 QString rstrUndefinedOwnershipType = QStringLiteral("Niezdefiniowany typ własności kasy.");
 QString rstrUndefinedNumberingType = QStringLiteral("Niezdefiniowany rodzaj numeracji paragonów.");
+QString rstrFiscalizationCommandAlreadySent =
+    QStringLiteral("Polecenie fiskalizacji zostało już wysłane do urządzenia. Sprawdź stan urządzenia przed "
+                   "ponowieniem fiskalizacji.");
 
 namespace {
 
@@ -155,4 +163,80 @@ QByteArray GetFiscalizationPacket(const TFiscalizationData &Data, const TDeviceT
     field(Data.FirstFiscalization ? QByteArray() : ToDevice(Data.FileNumber));
     field(ToDevice(Data.ServiceNIP));
     return packet;
+}
+
+TFiscalPrinterFiscalizationWriter::TFiscalPrinterFiscalizationWriter(TCommunication *ACommunication,
+                                                                     const TFiscalizationData &AData)
+    : TFiscalPrinterDataReader(ACommunication), FData(AData)
+{
+}
+
+TPackets TFiscalPrinterFiscalizationWriter::GetRequests()
+{
+    TPackets packets = TFiscalPrinterDataReader::GetRequests();
+    AddPacket(packets,
+              GetFiscalizationPacket(FData, [this](const QString &text) { return StrToPrnStr(text); }));
+    return packets;
+}
+
+bool TFiscalPrinterFiscalizationWriter::Execute(const TOnDataTransferProgress &OnProgress)
+{
+    TFiscalPrinterDataReader::Execute(OnProgress);
+    FCancelled = false;
+    TRequestScope scope(FCommunication, 250);
+    // Built before anything is sent, so a missing choice leaves the device untouched.
+    const TPackets packets = GetRequests();
+    for (const QByteArray &packet : packets)
+        Send(packet);
+    bool aborted = false;
+    const bool done = CheckContinuously(aborted, OnProgress);
+    return done && !aborted;
+}
+
+bool TFiscalPrinterFiscalizationWriter::CheckContinuously(bool &Aborted,
+                                                          const TOnDataTransferProgress &OnProgress)
+{
+    Aborted = false;
+    bool result = false;
+    bool fiscal = false;
+    if (OnProgress)
+        OnProgress(0, 100, -1);
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
+    for (;;) {
+        bool lastCommandOK = false, receiptOpen = false, lastReceiptOK = false;
+        bool answered = false;
+        if (ReadENQStatus(fiscal, lastCommandOK, receiptOpen, lastReceiptOK)) {
+            answered = true;
+            result = lastCommandOK;
+            if (!lastCommandOK && !ReadLastNativeError(false))
+                throw ELastCommandError(rstrLastCommandError);
+        } else {
+            // A busy device may leave ENQ unanswered; the DLE query tells whether it is still there.
+            try {
+                bool online = false, paperOut = false, error = false;
+                ReadDLEStatus(online, paperOut, error);
+                answered = true;
+            } catch (const ECanNotReadFromDevice &) {
+            } catch (const ENoDLEAnswer &) {
+            }
+        }
+        if (answered)
+            sinceAnswer.restart();
+        QThread::msleep(1);
+        if (OnProgress)
+            OnProgress(0, 100, -1);
+        if (FCancelled) {
+            Aborted = true;
+            return false;
+        }
+        if (fiscal)
+            return result;
+        if (FData.CreatorMode == TCreatorMode::Training && result)
+            return true;
+        if (!answered && sinceAnswer.elapsed() >= FSilenceLimit)
+            throw ECanNotReadFromDevice(
+                FormatMessage(rstrCanNotReadFromDevice, {TConverter::StrToPrintable(QByteArray(1, '\x05'))}) +
+                QStringLiteral("\r\n\r\n") + rstrFiscalizationCommandAlreadySent);
+    }
 }

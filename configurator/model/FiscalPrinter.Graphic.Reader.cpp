@@ -1,6 +1,7 @@
 #include "FiscalPrinter.Graphic.Reader.h"
 
 #include "FiscalPrinter.Graphic.h"
+#include "FiscalPrinter.RequestScope.h"
 
 QString rstrCanNotReadGraphicFromDevice = QStringLiteral("Odczyt grafiki z urządzenia nie powiódł się.");
 QString rstrGraphicNotProgrammed = QStringLiteral("Grafika nie jest zaprogramowana w urządzeniu.");
@@ -84,4 +85,92 @@ QImage DeviceImageTextToBitmap(const QByteArray &Text)
         }
     }
     return image;
+}
+
+namespace {
+
+int toIntDef(const QByteArray &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+TFiscalPrinterGraphicReader::TFiscalPrinterGraphicReader(TCommunication *ACommunication, int AIndex)
+    : TFiscalPrinterDataReader(ACommunication), FIndex(AIndex)
+{
+}
+
+TPackets TFiscalPrinterGraphicReader::GetRequests()
+{
+    TPackets packets = TFiscalPrinterDataReader::GetRequests();
+    AddPacket(packets, GetGraphicReadPacket(FIndex, FReadOffset));
+    return packets;
+}
+
+void TFiscalPrinterGraphicReader::ParseResponse(const QByteArray &Response)
+{
+    TFiscalPrinterDataReader::ParseResponse(Response);
+    StrToken(&Response, "^f");
+    ExtractString("/");
+    FMax = toIntDef(ExtractString("/"));
+    FPosition = toIntDef(ExtractString("/")) / 2;
+    const int size = toIntDef(ExtractString("/"));
+    if (size < 1) {
+        FEndOfData = true;
+        if (!FDataBuffer.isEmpty()) {
+            QImage image = DeviceImageTextToBitmap(FDataBuffer);
+            FLoadedBitmap = image;
+        }
+        return;
+    }
+    FDataBuffer += ExtractString("\r");
+    FReadOffset += size;
+    ++FRounds;
+
+    // Every round must bring digits: before the header is complete at most eight rounds, after it no more
+    // rounds and no more digits than the header's image takes.
+    qint64 limit = 8;
+    int width = 0;
+    int height = 0;
+    if (DeviceImageTextHeader(FDataBuffer, width, height)) {
+        if (qint64(width) * height > MAX_DEVICE_IMAGE_PIXELS)
+            throw EInvalidBitmapData(rstrInvalidBitmapData);
+        limit = DeviceImageTextLength(width, height);
+        if (FDataBuffer.size() > limit)
+            throw EInvalidBitmapData(rstrInvalidBitmapData);
+    } else if (FDataBuffer.size() >= 8) {
+        throw EInvalidBitmapData(rstrInvalidBitmapData);
+    }
+    if (FRounds > limit)
+        throw EInvalidBitmapData(rstrInvalidBitmapData);
+}
+
+bool TFiscalPrinterGraphicReader::Execute(const TOnDataTransferProgress &OnProgress)
+{
+    TFiscalPrinterDataReader::Execute(OnProgress);
+    TRequestScope scope(FCommunication, 10000);
+    SetErrorModeOne(*this);
+    FReadOffset = 0;
+    FDataBuffer.clear();
+    FEndOfData = false;
+    FRounds = 0;
+    while (!FEndOfData) {
+        Send(GetRequests().constLast());
+        QByteArray answer;
+        Read(answer);
+        if (answer == GRAPHIC_NOT_PROGRAMMED_ANSWER) {
+            FDataBuffer.clear();
+            FEndOfData = true;
+        } else {
+            ParseResponse(answer);
+        }
+        if (OnProgress)
+            OnProgress(0, FMax, FPosition);
+    }
+    if (FDataBuffer.isEmpty())
+        throw EGraphicNotProgrammed(rstrGraphicNotProgrammed);
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common.Exception.h"
+#include "FiscalPrinter.DataReader.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -31,3 +32,37 @@ bool DeviceImageTextHeader(const QByteArray &Text, int &Width, int &Height);
 // not hexadecimal, or a size no image can be made of (none at all, or more than MAX_DEVICE_IMAGE_PIXELS),
 // raise EInvalidBitmapData.
 QImage DeviceImageTextToBitmap(const QByteArray &Text);
+
+// Reads programmed graphic number Index back chunk by chunk and rebuilds it as a bitmap. The reader asks for
+// the next chunk until an answer announces a size below 1. Once the header is in, an answer that makes the
+// text longer than the header's image, or more rounds than that length, raises EInvalidBitmapData, so a
+// confused device cannot keep the reader asking for ever.
+class TFiscalPrinterGraphicReader : public TFiscalPrinterDataReader {
+public:
+    TFiscalPrinterGraphicReader(TCommunication *ACommunication, int AIndex);
+
+    const QImage &LoadedBitmap() const { return FLoadedBitmap; }
+    int Index() const { return FIndex; }
+    int ReadOffset() const { return FReadOffset; }
+    const QByteArray &DataBuffer() const { return FDataBuffer; }
+    bool EndOfData() const { return FEndOfData; }
+
+    // The read packet for the current offset.
+    TPackets GetRequests() override;
+    // One chunk answer: "^f", a field that is ignored, the maximum, twice the position and the chunk size
+    // (non-numbers count as 0), then the chunk up to CR.
+    void ParseResponse(const QByteArray &Response) override;
+    // Raises EGraphicNotProgrammed when the device holds no such graphic; progress (0, max, position) after
+    // each answer.
+    bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress()) override;
+
+private:
+    QImage FLoadedBitmap;
+    int FIndex;
+    int FReadOffset = 0;
+    QByteArray FDataBuffer;
+    bool FEndOfData = false;
+    int FMax = 0;
+    int FPosition = 0;
+    qint64 FRounds = 0;
+};

@@ -1,6 +1,8 @@
 #include "FiscalPrinter.Graphic.Writer.h"
 
+#include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.Graphic.h"
+#include "FiscalPrinter.RequestScope.h"
 
 #include <cmath>
 
@@ -71,4 +73,63 @@ QList<QByteArray> GetGraphicProgramPackets(int Index, const QByteArray &ImageTex
                                             QByteArray::number(chunk.size()) + '/' + chunk));
     }
     return packets;
+}
+
+TFiscalPrinterGraphicWriter::TFiscalPrinterGraphicWriter(TCommunication *ACommunication,
+                                                         const QImage *ABitmap, int AIndex)
+    : TFiscalPrinterDataReader(ACommunication), FBitmap(ABitmap), FIndex(AIndex)
+{
+}
+
+TFiscalPrinterGraphicWriter::TFiscalPrinterGraphicWriter(TCommunication *ACommunication, int AIndex)
+    : TFiscalPrinterGraphicWriter(ACommunication, nullptr, AIndex)
+{
+}
+
+TPackets TFiscalPrinterGraphicWriter::GetRequests()
+{
+    TPackets packets = TFiscalPrinterDataReader::GetRequests();
+    if (!FBitmap || FBitmap->isNull()) {
+        AddPacket(packets, GetGraphicDeletePacket(FIndex));
+        return packets;
+    }
+    if (FRemoveCurrentGraphic)
+        AddPacket(packets, GetGraphicDeletePacket(FIndex));
+    FDataBuffer = BitmapToDeviceImageText(*FBitmap);
+    packets.append(GetGraphicProgramPackets(FIndex, FDataBuffer));
+    return packets;
+}
+
+bool TFiscalPrinterGraphicWriter::Execute(const TOnDataTransferProgress &OnProgress)
+{
+    TFiscalPrinterDataReader::Execute(OnProgress);
+    TRequestScope scope(FCommunication, 10000);
+    SetErrorModeOne(*this);
+    FRemoveCurrentGraphic = false;
+    for (;;) {
+        const TPackets packets = GetRequests();
+        const int last = int(packets.size()) - 1;
+        if (OnProgress && last > 0)
+            OnProgress(0, last, 0);
+        bool failed = false;
+        for (int i = 0; i <= last && !failed; ++i) {
+            if (OnProgress && last > 0)
+                OnProgress(0, last, i);
+            Send(packets[i]);
+            try {
+                bool aborted = false;
+                failed = !CheckContinuously(aborted, TOnDataTransferProgress());
+            } catch (const EFiscalPrinterError &) {
+                failed = true;
+            }
+        }
+        if (!failed)
+            return true;
+        // Programmed already: delete it and program it again, once.
+        if (ErrorCode() == 1076 && !FRemoveCurrentGraphic && FBitmap && !FBitmap->isNull()) {
+            FRemoveCurrentGraphic = true;
+            continue;
+        }
+        RaiseDeviceErrorException(ErrorCode());
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common.Exception.h"
+#include "FiscalPrinter.DataReader.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -25,3 +26,29 @@ QByteArray BitmapToDeviceImageText(const QImage &Bitmap);
 // The program packets of an image text: chunks of at most GRAPHIC_CHUNK_SIZE digits from its start, each with
 // the total length and its own offset and size.
 QList<QByteArray> GetGraphicProgramPackets(int Index, const QByteArray &ImageText);
+
+// Programs a bitmap as graphic number Index, or deletes the graphic when there is no bitmap. The bitmap is
+// borrowed. The device's 1076 ("Grafika już zaprogramowana") leads to one delete and a full resend; any other
+// device error, and a second 1076, is raised.
+class TFiscalPrinterGraphicWriter : public TFiscalPrinterDataReader {
+public:
+    TFiscalPrinterGraphicWriter(TCommunication *ACommunication, const QImage *ABitmap, int AIndex);
+    TFiscalPrinterGraphicWriter(TCommunication *ACommunication, int AIndex);
+
+    const QImage *Bitmap() const { return FBitmap; }
+    int Index() const { return FIndex; }
+    bool RemoveCurrentGraphic() const { return FRemoveCurrentGraphic; }
+    const QByteArray &DataBuffer() const { return FDataBuffer; }
+
+    // The delete packet for no bitmap (or an empty one); else the delete packet when RemoveCurrentGraphic is
+    // set, then the program packets of the image text, which is built anew.
+    TPackets GetRequests() override;
+    // Progress (0, packets - 1, packet number) before each packet when there is more than one.
+    bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress()) override;
+
+private:
+    const QImage *FBitmap;
+    int FIndex;
+    QByteArray FDataBuffer;
+    bool FRemoveCurrentGraphic = false;
+};
