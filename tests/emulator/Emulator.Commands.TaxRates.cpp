@@ -1,6 +1,6 @@
 // Tax rates: "7;1$p" A "/" ... G "/" date ";" programs them (an empty field keeps the letter's rate; the same
-// rates again fail with 1020, "Identyczne stawki PTU są już zaprogramowane"), "23#s" reports them after "#X",
-// and "1;YY;MM;DD#r" is the daily report.
+// rates again fail with 1020, "Identyczne stawki PTU są już zaprogramowane"), "23#s" reports them after "#X"
+// (the daily report "#r" is a row of the header area).
 #include "Emulator.Commands.h"
 
 #include <QDate>
@@ -39,12 +39,5 @@ EMULATOR_COMMANDS(TaxRates)
         for (const QByteArray &rate : x.state.taxRates)
             answer += rate + '/';
         x.sendFrame(answer + "0.00/");
-    }));
-
-    table.add(EmulatorCommand::onFrame("#r", [](EmulatorExchange &x) {
-        const QList<QByteArray> p = x.request.params.split(';');
-        if (p.size() != 4 || p[0] != "1" ||
-            !QDate(2000 + p[1].toInt(), p[2].toInt(), p[3].toInt()).isValid() || !x.request.rest.isEmpty())
-            x.fail(4); // "Błąd parametru"
     }));
 }
