@@ -17,6 +17,7 @@ static QByteArray takeStatusAnswer(std::deque<QByteArray> &queue, const std::opt
 EMULATOR_COMMANDS(Status)
 {
     table.add(EmulatorCommand::onByte(emulator::ENQ, "ENQ", [](EmulatorExchange &x) {
+                  x.state.statusRound();
                   x.send(takeStatusAnswer(x.state.enqQueue, x.state.enqFixed, x.state.enqByte()));
               }).asStatusQuery());
 

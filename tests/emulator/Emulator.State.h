@@ -70,6 +70,20 @@ struct EmulatorState {
     QMap<int, QByteArray> parameters;     // parameter number -> value text
     QHash<QByteArray, QByteArray> values; // anything else a row wants to keep, by a name of its choice
 
+    // Fiscalization ("@f" in mode 1): the ENQ queries after the command until the device reports fiscal mode,
+    // counting the one that first shows it; -1 while none is under way. In training mode the device only
+    // confirms the command.
+    int fiscalizationRounds = 3;
+    int fiscalizationRoundsLeft = -1;
+    // Work the device finishes while it is polled; called for every ENQ before it is answered.
+    void statusRound()
+    {
+        if (fiscalizationRoundsLeft > 0 && --fiscalizationRoundsLeft == 0) {
+            fiscal = true;
+            fiscalizationRoundsLeft = -1;
+        }
+    }
+
     uint8_t enqByte() const
     {
         return 0x60 | (fiscal ? 8 : 0) | (lastCommandOK ? 4 : 0) | (receiptOpen ? 2 : 0) |
