@@ -6,8 +6,7 @@ QString rstrCanNotReadEReceiptSettings =
     QStringLiteral("Nie powiodło sie odczytanie ustawień e-paragonów z drukarki");
 QString rstrManuallyCheckEReceiptsSettings =
     QStringLiteral("Nie powiodło sie odczytanie ustawień e-paragonów z drukarki.\r\n"
-                   "Raport ustawień e-paragonów można wydrukować w menu urządzenia: » \"Raporty\" » "
-                   "\"Konfiguracja\" » \"E-paragony\".");
+                   "Raport ustawień e-paragonów można wydrukować z menu raportów urządzenia.");
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Device information queries of an online fiscal printer: "23#s", "0$i", "3$i", "6$i", "8$i", "10$i", "11$i",
-// "20$i", "51$i", "210#s", "?PROC", "11^t", "12^t", "2?EPAR", "0?NA" (with "50$i" of the identity area and
-// "#c" of the clock area they make up the whole read). The standard device stays silent to the XML probe of a
+// "20$i", "51$i", "210#s", "?PROC", "12^t", "2?EPAR", "0?NA" (with "50$i" of the identity area and
+// "#c" of the clock area and "11^t" of the inspection area they make up the whole read). The standard device stays silent to the XML probe of a
 // device-kind check; a test that wants an XML device adds its own text row.
 //
 // Each answer is the answer identifier followed by a body. A test replaces the body of one answer by setting
@@ -80,8 +80,6 @@ QByteArray defaultBody(const QByteArray &key, const EmulatorState &s)
         return "17;KARTA 17" + QByteArray(1, CR) + "4321;301;100;4000;";
     if (key == "?PROC")
         return lines({"2025-06-30 08:00:00", "2025-06-30 08:00:05"}) + "4322/4321/";
-    if (key == "11^t")
-        return "26/6/30/";
     if (key == "12^t")
         return "27/1/15/";
     if (key == "2?EPAR")
@@ -111,7 +109,7 @@ EMULATOR_COMMANDS(DeviceInfo)
     static const Row rows[] = {
         {"23", "#s", "2#X"},  {"210", "#s", "210#X"},   {"0", "$i", "0$I"},     {"3", "$i", "3$I"},
         {"6", "$i", "6$I"},   {"8", "$i", "8$I"},       {"10", "$i", "10$I"},   {"11", "$i", "11$I"},
-        {"20", "$i", "20$I"}, {"51", "$i", "51$I"},     {"", "?PROC", "?PROC"}, {"11", "^t", "1^t"},
+        {"20", "$i", "20$I"}, {"51", "$i", "51$I"},     {"", "?PROC", "?PROC"},
         {"12", "^t", "2^t"},  {"2", "?EPAR", "2?EPAR"}, {"0", "?NA", "0?NA"},
     };
     for (const Row &row : rows) {

@@ -69,9 +69,13 @@ EMULATOR_COMMANDS(Inspection)
     }));
 
     table.add(EmulatorCommand::onFrame("11", "^t", [](EmulatorExchange &x) {
+        // The device-information tests replace the whole body with "deviceinfo 11^t".
         const auto &v = x.state.values;
-        x.sendFrame("1^t" + v.value("inspection.date", "00/00/00/") + v.value("inspection.phone") +
-                    emulator::CR);
+        if (v.contains("deviceinfo 11^t")) {
+            x.sendFrame("1^t" + v.value("deviceinfo 11^t"));
+            return;
+        }
+        x.sendFrame("1^t" + v.value("inspection.date", "26/6/30/") + v.value("inspection.phone") + emulator::CR);
     }));
 
     table.add(EmulatorCommand::onFrame("#b", [](EmulatorExchange &x) {
