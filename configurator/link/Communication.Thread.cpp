@@ -248,8 +248,10 @@ void TCPortCommunicationThread::CloseInThread()
 
 void TCPortCommunicationThread::PurgeInThread()
 {
+    // Only what arrived is discarded: bytes queued for sending belong to a request the caller already
+    // made (a packet written just before a status query would otherwise be lost unsent).
     if (FComPort && FComPort->isOpen())
-        FComPort->clear(QSerialPort::AllDirections);
+        FComPort->clear(QSerialPort::Input);
 }
 
 void TCPortCommunicationThread::Write(const QByteArray &Buffer)

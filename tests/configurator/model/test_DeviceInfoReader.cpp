@@ -298,9 +298,9 @@ TEST_P(InfoRead, UnansweredCloudApiQueryFailsTheReadAndKeepsTheEarlierAnswers)
     EXPECT_EQ(link.Timeout(), 5000);
 }
 
-// Over a pty the link's status query purges the serial driver in both directions and can discard the
-// error-mode packet written just before it, so the serial runs join once the purge keeps pending output.
-INSTANTIATE_TEST_SUITE_P(Channels, InfoRead, ::testing::Values(EmulatorChannel::Tcp),
+// Over a pty every status query purges the serial driver's input right after a packet was written, which
+// must never discard that packet.
+INSTANTIATE_TEST_SUITE_P(Channels, InfoRead, ::testing::Values(EmulatorChannel::Tcp, EmulatorChannel::Pty),
                          [](const auto &info) { return info.param == EmulatorChannel::Tcp ? "Tcp" : "Pty"; });
 
 // The remaining cases need one channel only.
