@@ -1,0 +1,286 @@
+#include "QLM.Controls.CaptionBar.h"
+
+#include "SVGImages.SVGTexts.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWindow>
+
+QString rstrSysButtonMinimize = QStringLiteral("Minimalizuj");
+QString rstrSysButtonMaximize = QStringLiteral("Maksymalizuj");
+QString rstrSysButtonRestore = QStringLiteral("Przywróć");
+QString rstrSysButtonClose = QStringLiteral("Zamknij");
+QString rstrSysButtonReturnToMainForm = QStringLiteral("Powrót do okna głównego");
+
+namespace {
+
+constexpr QSizeF WORDMARK_SIZE(117, 24.8);
+constexpr int SYS_ICON_SIZE = 22;
+
+void SetWhiteText(QLabel *label)
+{
+    QPalette palette = label->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, ToQColor(QLMWhite));
+    label->setPalette(palette);
+}
+
+bool InNormalState(const QWidget *form)
+{
+    return (form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// TQLMLogo
+
+TQLMLogo::TQLMLogo(QWidget *parent) : TQLMPanel(parent), Image(new TQLMImage(this))
+{
+    SetAlign(TAlignLayout::Left);
+    resize(DEFAULT_QLM_LOGO_WIDTH, height());
+    TQLMPanel::SetColorType(QLMLogoBackgroundColors);
+    TQLMPanel::SetCornerRadius(QLMLogoBackgroundRadius);
+    Image->resize(qRound(WORDMARK_SIZE.width()), qRound(WORDMARK_SIZE.height()));
+    Image->SetHitTest(false);
+    Image->SetSVGText(QLMIconSVGText(QLMIcon::Wordmark));
+}
+
+void TQLMLogo::resizeEvent(QResizeEvent *event)
+{
+    TQLMPanel::resizeEvent(event);
+    Image->move((width() - Image->width()) / 2, (height() - Image->height()) / 2);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TQLMSysButton
+
+TQLMSysButton::TQLMSysButton(QWidget *parent) : TQLMButton(parent), FIcon(new TQLMImage(this))
+{
+    resize(DEFAULT_QLM_SYS_BUTTON_WIDTH, DEFAULT_QLM_SYS_BUTTON_HEIGHT);
+    SetTheme(QLMBright);
+    SetCanChangeTheme(false);
+    SetScreenLayout(QLMHorizontal);
+    SetColorType(QLMButtonColors);
+    SetIsFilled(true);
+    FIcon->resize(SYS_ICON_SIZE, SYS_ICON_SIZE);
+    FIcon->SetHitTest(false);
+    connect(this, &QAbstractButton::clicked, this, [this] { Clicked(); });
+    SetButtonType(TQLMSysButtonType::Close);
+}
+
+void TQLMSysButton::SetButtonType(TQLMSysButtonType type)
+{
+    if (type == FButtonType)
+        return;
+    FButtonType = type;
+    const char *icon = nullptr;
+    QString name;
+    switch (type) {
+    case TQLMSysButtonType::Minimize:
+        icon = QLMIcon::SysMinimize;
+        name = rstrSysButtonMinimize;
+        break;
+    case TQLMSysButtonType::Maximize:
+        icon = QLMIcon::SysMaximize;
+        name = rstrSysButtonMaximize;
+        break;
+    case TQLMSysButtonType::Restore:
+        icon = QLMIcon::SysRestore;
+        name = rstrSysButtonRestore;
+        break;
+    case TQLMSysButtonType::Close:
+        icon = QLMIcon::SysClose;
+        name = rstrSysButtonClose;
+        break;
+    case TQLMSysButtonType::ReturnToMainForm:
+        icon = QLMIcon::SysHome;
+        name = rstrSysButtonReturnToMainForm;
+        break;
+    case TQLMSysButtonType::Custom:
+        break;
+    }
+    if (icon) {
+        FIcon->SetSVGText(QLMIconSVGText(QString::fromLatin1(icon)));
+        setAccessibleName(name);
+    }
+}
+
+void TQLMSysButton::Clicked()
+{
+    QWidget *form = window() != this ? window() : nullptr;
+    switch (FButtonType) {
+    case TQLMSysButtonType::Minimize:
+        if (form) {
+            form->showMinimized();
+            if (TQLMCaptionBar *bar = FindCaptionBar(form))
+                bar->SysButtonRestore()->SetButtonType(TQLMSysButtonType::Maximize);
+        }
+        break;
+    case TQLMSysButtonType::Maximize:
+        if (form)
+            form->showMaximized();
+        SetButtonType(TQLMSysButtonType::Restore);
+        break;
+    case TQLMSysButtonType::Restore:
+        if (form)
+            form->showNormal();
+        SetButtonType(TQLMSysButtonType::Maximize);
+        break;
+    case TQLMSysButtonType::Close:
+        // An own handler takes the decision to close.
+        if (!FOnClick && form)
+            form->close();
+        break;
+    case TQLMSysButtonType::ReturnToMainForm: {
+        QWidget *mainForm = ApplicationMainForm() ? ApplicationMainForm() : form;
+        const QWidgetList forms = QApplication::topLevelWidgets();
+        for (QWidget *other : forms)
+            if (other != mainForm && other->isWindow() && other->isVisible())
+                other->close();
+        break;
+    }
+    case TQLMSysButtonType::Custom:
+        break;
+    }
+    if (FOnClick)
+        FOnClick(this);
+}
+
+void TQLMSysButton::resizeEvent(QResizeEvent *event)
+{
+    TQLMButton::resizeEvent(event);
+    FIcon->move((width() - FIcon->width()) / 2, (height() - FIcon->height()) / 2);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TQLMCaptionBar
+
+TQLMCaptionBar::TQLMCaptionBar(QWidget *parent) : TQLMPanel(parent)
+{
+    SetAlign(TAlignLayout::Top);
+    resize(width(), DEFAULT_QLM_CAPTION_HEIGHT);
+    TQLMPanel::SetColorType(QLMCaptionBarColors);
+    TQLMPanel::SetCornerRadius(QLMCaptionRadius);
+    SetCanChangeTheme(false);
+
+    FLogo = new TQLMLogo(this);
+    FLogo->SetCornerRadius(QLMCaptionRadius);
+    FLogo->SetHitTest(false);
+
+    FDescription = new QLabel(this);
+    FDescription->setFont(QLMFont(15));
+    FDescription->setWordWrap(false);
+    FDescription->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SetWhiteText(FDescription);
+
+    FSeparator = new TRectangle(this);
+    FSeparator->resize(12, height());
+    FSeparator->SetFill({TBrushKind::None, QLMWhite});
+    FSeparator->SetStroke({TBrushKind::Solid, QLMGrayBlue});
+    FSeparator->SetSides(SideRight);
+    FSeparator->SetHitTest(false);
+
+    FApplicationName = new QLabel(QStringLiteral("HALVOR 2"), this);
+    FApplicationName->setFont(QLMFont(15, true));
+    FApplicationName->setWordWrap(false);
+    FApplicationName->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SetWhiteText(FApplicationName);
+
+    FSysButtonMinimize = new TQLMSysButton(this);
+    FSysButtonMinimize->SetButtonType(TQLMSysButtonType::Minimize);
+    FSysButtonRestore = new TQLMSysButton(this);
+    FSysButtonRestore->SetButtonType(TQLMSysButtonType::Maximize);
+    FSysButtonClose = new TQLMSysButton(this);
+    FSysButtonClose->SetButtonType(TQLMSysButtonType::ReturnToMainForm);
+
+    setAccessibleName(FApplicationName->text());
+    LayoutChildren();
+}
+
+QString TQLMCaptionBar::ApplicationName() const
+{
+    return FApplicationName->text();
+}
+
+void TQLMCaptionBar::SetApplicationName(const QString &text)
+{
+    FApplicationName->setText(text);
+    setAccessibleName(text);
+    LayoutChildren();
+}
+
+QString TQLMCaptionBar::Description() const
+{
+    return FDescription->text();
+}
+
+void TQLMCaptionBar::SetDescription(const QString &text)
+{
+    FDescription->setText(text);
+    setAccessibleDescription(text);
+    LayoutChildren();
+}
+
+// Left to right: logo, description, separator, program name; the system buttons at the right end.
+void TQLMCaptionBar::LayoutChildren()
+{
+    const int h = height();
+    FLogo->setGeometry(0, 0, FLogo->width(), h);
+    int x = FLogo->width() + 12;
+    const int descriptionWidth = FDescription->text().isEmpty() ? 0 : FDescription->sizeHint().width();
+    FDescription->setGeometry(x, 0, descriptionWidth, h);
+    x += descriptionWidth;
+    FSeparator->setGeometry(x, 12, 12, qMax(0, h - 24));
+    x += 12 + 12;
+    FApplicationName->setGeometry(x, 0, FApplicationName->sizeHint().width(), h);
+
+    const int y = (h - FSysButtonClose->height()) / 2;
+    FSysButtonClose->move(width() - 8 - FSysButtonClose->width(), y);
+    FSysButtonRestore->move(FSysButtonClose->x() - 4 - FSysButtonRestore->width(), y);
+    FSysButtonMinimize->move(FSysButtonRestore->x() - 4 - FSysButtonMinimize->width(), y);
+}
+
+void TQLMCaptionBar::resizeEvent(QResizeEvent *event)
+{
+    TQLMPanel::resizeEvent(event);
+    LayoutChildren();
+    if (FOnResized)
+        FOnResized(this);
+}
+
+void TQLMCaptionBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        TQLMPanel::mousePressEvent(event);
+        return;
+    }
+    // A maximised or minimised window is not moved by its caption.
+    const QWidget *mainForm = ApplicationMainForm() ? ApplicationMainForm() : window();
+    if (!InNormalState(mainForm))
+        return;
+    StartWindowDrag();
+}
+
+bool TQLMCaptionBar::StartWindowDrag()
+{
+    QWindow *handle = window()->windowHandle();
+    return handle && handle->startSystemMove();
+}
+
+void TQLMCaptionBar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        FSysButtonRestore->click();
+}
+
+TQLMCaptionBar *FindCaptionBar(QObject *root)
+{
+    for (QObject *child : root->children()) {
+        if (auto *bar = qobject_cast<TQLMCaptionBar *>(child))
+            return bar;
+        if (TQLMCaptionBar *bar = FindCaptionBar(child))
+            return bar;
+    }
+    return nullptr;
+}
