@@ -299,7 +299,8 @@ void TDialogPanel::FillList(const QStringList &Items, bool CheckBoxes, int Visib
         }
     QLMPanelDialogList->SetShowCheckboxes(CheckBoxes);
     QLMPanelDialogListBackground->AdjustListBoxItems();
-    QLMPanelDialogList->setCurrentRow(-1);
+    // Through the view, so that taking the focus later does not select the first line by itself.
+    QLMPanelDialogList->setCurrentIndex(QModelIndex());
     QLMPanelDialogList->blockSignals(false);
     const int rows = qMax(0, qMin(VisibleItemsCount, int(Items.size())));
     QLMPanelDialogListBackground->resize(QLMPanelDialogListBackground->width(), rows * ListRowHeight + 8);
