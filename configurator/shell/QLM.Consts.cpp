@@ -6,12 +6,14 @@ const QString QLM_MONO_FONT_FAMILY = QStringLiteral("DejaVu Sans Mono");
 namespace {
 
 constexpr std::array<const char *, QLM_COLOR_TYPE_COUNT> ColorTypeNames = {
-    "QLMCaptionBarColors", "QLMLogoBackgroundColors", "QLMBottomBarColors", "QLMBackgroundColors",
-    "QLMPanelColors",      "QLMRectPanelColors",      "QLMRectPanelNavyOrBlue", "QLMEditColors",
-    "QLMGroupColors",      "QLMButtonColors",         "QLMParameterColors",  "QLMRadioButtonColors",
-    "QLMWhiteOrWhite",     "QLMBlackOrBlack",         "QLMGrayOrGray",       "QLMOrangeOrOrange",
-    "QLMOrangeOrRed",      "QLMRedOrRed",             "QLMGreenOrGreen",     "QLMWhiteOrBlack",
-    "QLMBlackOrWhite",     "QLMWhiteOrBlue",          "QLMGrayBlueOrGrayBlue",
+    "QLMCaptionBarColors",    "QLMLogoBackgroundColors", "QLMBottomBarColors",
+    "QLMBackgroundColors",    "QLMPanelColors",          "QLMRectPanelColors",
+    "QLMRectPanelNavyOrBlue", "QLMEditColors",           "QLMGroupColors",
+    "QLMButtonColors",        "QLMParameterColors",      "QLMRadioButtonColors",
+    "QLMWhiteOrWhite",        "QLMBlackOrBlack",         "QLMGrayOrGray",
+    "QLMOrangeOrOrange",      "QLMOrangeOrRed",          "QLMRedOrRed",
+    "QLMGreenOrGreen",        "QLMWhiteOrBlack",         "QLMBlackOrWhite",
+    "QLMWhiteOrBlue",         "QLMGrayBlueOrGrayBlue",
 };
 
 // A type whose every surface takes one pair.

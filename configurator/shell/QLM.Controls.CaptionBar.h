@@ -22,7 +22,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 };
 
-enum class TQLMSysButtonType { Custom = 0, Minimize = 1, Maximize = 2, Restore = 3, Close = 4, ReturnToMainForm = 5 };
+enum class TQLMSysButtonType {
+    Custom = 0,
+    Minimize = 1,
+    Maximize = 2,
+    Restore = 3,
+    Close = 4,
+    ReturnToMainForm = 5
+};
 
 class TQLMSysButton : public TQLMButton {
     Q_OBJECT

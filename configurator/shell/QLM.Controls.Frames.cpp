@@ -130,8 +130,8 @@ void TQLMTextBackground::LayoutPrompt()
         FPrompt->SetOpacity(QLM_EDIT_TEXT_PROMPT_OPACITY);
         const int top = FMemo ? MEMO_PROMPT_TOP_MARGIN : 0;
         FPrompt->setAlignment(Qt::AlignLeft | (FMemo ? Qt::AlignTop : Qt::AlignVCenter));
-        FPrompt->setGeometry(QLM_EDIT_TEXT_PROMPT_LEFT_MARGIN, top, width() - QLM_EDIT_TEXT_PROMPT_LEFT_MARGIN,
-                             height() - top);
+        FPrompt->setGeometry(QLM_EDIT_TEXT_PROMPT_LEFT_MARGIN, top,
+                             width() - QLM_EDIT_TEXT_PROMPT_LEFT_MARGIN, height() - top);
         FPrompt->setVisible(!Linked() || LinkedText().isEmpty());
         FPrompt->raise();
     }
@@ -217,7 +217,8 @@ void TQLMEditBackground::SetEdit(QLineEdit *edit)
     edit->setFont(QLMMonoFont(QLM_EDIT_FONT_SIZE, true));
     const QMargins margins = edit->textMargins();
     if (margins.left() == 0)
-        edit->setTextMargins(QLM_EDIT_TEXT_PROMPT_LEFT_MARGIN, margins.top(), margins.right(), margins.bottom());
+        edit->setTextMargins(QLM_EDIT_TEXT_PROMPT_LEFT_MARGIN, margins.top(), margins.right(),
+                             margins.bottom());
     edit->setPlaceholderText(QString());
     FConnection = connect(edit, &QLineEdit::textChanged, this, [this] { Evaluate(FEdit, true); });
     AfterLink();
@@ -260,7 +261,8 @@ void TQLMMemoBackground::SetMemo(QPlainTextEdit *memo)
 void TQLMMemoBackground::PaintLinked()
 {
     FMemo->setStyleSheet(
-        QStringLiteral("QPlainTextEdit{background:transparent;border:none;color:%1;padding:%2px %3px %4px %5px;}")
+        QStringLiteral(
+            "QPlainTextEdit{background:transparent;border:none;color:%1;padding:%2px %3px %4px %5px;}")
             .arg(CssColor(QLMEditTextColor[Theme()]))
             .arg(FMemoMargins.top())
             .arg(FMemoMargins.right())
@@ -300,7 +302,8 @@ void TQLMComboBoxItemPainter::paint(QPainter *painter, const QStyleOptionViewIte
     painter->setFont(font.isValid() ? font.value<QFont>() : QLMFont(QLM_COMBO_BOX_FONT_SIZE, true));
     painter->setPen(textColor);
     painter->drawText(r.adjusted(QLM_COMBO_BOX_LEFT_MARGIN, 0, 0, 0),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      index.data(Qt::DisplayRole).toString());
 
     const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     if (FFrame->ShowCheckMarks() && checked) {
@@ -360,7 +363,8 @@ void TQLMComboBoxBackground::SetComboBox(QComboBox *comboBox)
     comboBox->setItemDelegate(FPainter);
     AdjustComboBoxItems();
     comboBox->setGeometry(rect());
-    FConnection = connect(comboBox, &QComboBox::currentIndexChanged, this, [this] { Evaluate(FComboBox, true); });
+    FConnection =
+        connect(comboBox, &QComboBox::currentIndexChanged, this, [this] { Evaluate(FComboBox, true); });
     Evaluate(comboBox, false);
     SetTheme(Theme());
     PaintLinked();

@@ -15,8 +15,8 @@
 
 // The check mark: six points as fractions of its box.
 inline constexpr std::array<QPointF, 6> CHECK_MARK = {
-    QPointF(0.0, 0.48122868),        QPointF(0.14595497, 0.2821388), QPointF(0.39282736, 0.6086462),
-    QPointF(0.852377, 0.0),          QPointF(0.99916595, 0.20022753), QPointF(0.39282736, 0.9988623),
+    QPointF(0.0, 0.48122868), QPointF(0.14595497, 0.2821388),  QPointF(0.39282736, 0.6086462),
+    QPointF(0.852377, 0.0),   QPointF(0.99916595, 0.20022753), QPointF(0.39282736, 0.9988623),
 };
 
 // Item data role that marks an item prepared for a frame's own painting.
@@ -135,7 +135,8 @@ class TQLMComboBoxItemPainter : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit TQLMComboBoxItemPainter(TQLMComboBoxBackground *frame);
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
 
 private:
     TQLMComboBoxBackground *FFrame;
@@ -200,7 +201,8 @@ class TQLMListBoxItemPainter : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit TQLMListBoxItemPainter(TQLMListBoxBackground *frame);
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // Painted items have their own check box, which the list box toggles; the style's indicator is not used.
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

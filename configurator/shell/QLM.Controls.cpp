@@ -17,6 +17,8 @@ void SetWidgetTextColor(QWidget *widget, const QColor &color)
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::WindowText, color);
         palette.setColor(group, QPalette::Text, color);
+        // A label inside a button takes the button's foreground role.
+        palette.setColor(group, QPalette::ButtonText, color);
     }
     widget->setPalette(palette);
 }
@@ -156,7 +158,8 @@ void TShape::RealignChildren(QWidget *parent)
             area.setTop(area.top() + shape->height() + m.top() + m.bottom());
             break;
         case TAlignLayout::Bottom:
-            shape->setGeometry(inner.left(), inner.bottom() + 1 - shape->height(), inner.width(), shape->height());
+            shape->setGeometry(inner.left(), inner.bottom() + 1 - shape->height(), inner.width(),
+                               shape->height());
             area.setBottom(area.bottom() - shape->height() - m.top() - m.bottom());
             break;
         case TAlignLayout::Left:
@@ -164,7 +167,8 @@ void TShape::RealignChildren(QWidget *parent)
             area.setLeft(area.left() + shape->width() + m.left() + m.right());
             break;
         case TAlignLayout::Right:
-            shape->setGeometry(inner.right() + 1 - shape->width(), inner.top(), shape->width(), inner.height());
+            shape->setGeometry(inner.right() + 1 - shape->width(), inner.top(), shape->width(),
+                               inner.height());
             area.setRight(area.right() - shape->width() - m.left() - m.right());
             break;
         case TAlignLayout::Client:

@@ -1,8 +1,8 @@
 #pragma once
 
-// The program's themed control set: shapes, SVG image, panels, group, label, button, parameter row, check box,
-// radio button, the tree walks that switch the theme or recolour icons, the selectable tiles and the status
-// record of the bottom bar. Every control paints itself from the colour model of QLM.Consts.
+// The program's themed control set: shapes, SVG image, panels, group, label, button, parameter row, check
+// box, radio button, the tree walks that switch the theme or recolour icons, the selectable tiles and the
+// status record of the bottom bar. Every control paints itself from the colour model of QLM.Consts.
 
 #include "QLM.Consts.h"
 

@@ -59,6 +59,7 @@ struct EmulatorState {
     // Programmed data for the command rows of the other areas.
     QList<QByteArray> taxRates = {"23.00", "8.00", "5.00", "0.00", "100.00", "101.00", "101.00"};
     QList<QByteArray> headerLines;
+    QList<int> headerFieldCounts; // per header line, the number of fields of its block
     QMap<int, QByteArray> graphics;       // graphic number -> device image text
     QMap<int, QByteArray> parameters;     // parameter number -> value text
     QHash<QByteArray, QByteArray> values; // anything else a row wants to keep, by a name of its choice

@@ -52,11 +52,11 @@ const TypeRow Rows[] = {
 
 // The text colour types give their one pair to every column.
 const std::pair<TQLMColorType, TQLMColor> TextTypes[] = {
-    {QLMWhiteOrWhite, P(0xFFFFFFFF, 0xFFFFFFFF)}, {QLMBlackOrBlack, P(0xFF000000, 0xFF000000)},
-    {QLMGrayOrGray, P(0xFFCFCFCF, 0xFFCFCFCF)},   {QLMOrangeOrOrange, P(0xFFF39200, 0xFFFF6A00)},
-    {QLMOrangeOrRed, P(0xFFF39200, 0xFFE30613)},  {QLMRedOrRed, P(0xFFFF4747, 0xFFE30613)},
-    {QLMGreenOrGreen, P(0xFF51E549, 0xFF3AAA35)}, {QLMWhiteOrBlack, P(0xFFFFFFFF, 0xFF000000)},
-    {QLMBlackOrWhite, P(0xFF000000, 0xFFFFFFFF)}, {QLMWhiteOrBlue, P(0xFFFFFFFF, 0xFF0F4681)},
+    {QLMWhiteOrWhite, P(0xFFFFFFFF, 0xFFFFFFFF)},       {QLMBlackOrBlack, P(0xFF000000, 0xFF000000)},
+    {QLMGrayOrGray, P(0xFFCFCFCF, 0xFFCFCFCF)},         {QLMOrangeOrOrange, P(0xFFF39200, 0xFFFF6A00)},
+    {QLMOrangeOrRed, P(0xFFF39200, 0xFFE30613)},        {QLMRedOrRed, P(0xFFFF4747, 0xFFE30613)},
+    {QLMGreenOrGreen, P(0xFF51E549, 0xFF3AAA35)},       {QLMWhiteOrBlack, P(0xFFFFFFFF, 0xFF000000)},
+    {QLMBlackOrWhite, P(0xFF000000, 0xFFFFFFFF)},       {QLMWhiteOrBlue, P(0xFFFFFFFF, 0xFF0F4681)},
     {QLMGrayBlueOrGrayBlue, P(0xFF7996B4, 0xFF7996B4)},
 };
 
@@ -149,7 +149,8 @@ TEST(QLMRecolor, RecoloredReplacesOnlyTheExactPattern)
         {"no blue in dark", "<rect style=\"fill:#FF0000\"/>", QLMDark, "<rect style=\"fill:#FF0000\"/>"},
         {"blue to white", ".st0{fill:#104781;} .st1{fill:#104781;}", QLMDark,
          ".st0{fill:#FFFFFF;} .st1{fill:#FFFFFF;}"},
-        {"mixed, bright", "a{fill:#FFFFFF;} b{fill:#104781;}", QLMBright, "a{fill:#104781;} b{fill:#104781;}"},
+        {"mixed, bright", "a{fill:#FFFFFF;} b{fill:#104781;}", QLMBright,
+         "a{fill:#104781;} b{fill:#104781;}"},
         {"mixed, dark", "a{fill:#FFFFFF;} b{fill:#104781;}", QLMDark, "a{fill:#FFFFFF;} b{fill:#FFFFFF;}"},
         {"lower-case white stays", "a{fill:#ffffff;}", QLMBright, "a{fill:#ffffff;}"},
         {"blank form stays", "a{fill: #104781;}", QLMDark, "a{fill: #104781;}"},
@@ -170,8 +171,8 @@ TEST(QLMRecolor, CarriedIconsUseTheRecolourablePatterns)
         ASSERT_TRUE(text.contains("fill:#104781")) << "blue icon";
         EXPECT_FALSE(Recolored(text, QLMDark).contains("fill:#104781"));
     }
-    for (const char *name : {QLMIcon::Wordmark, QLMIcon::SysMinimize, QLMIcon::SysMaximize, QLMIcon::SysRestore,
-                             QLMIcon::SysClose, QLMIcon::SysHome}) {
+    for (const char *name : {QLMIcon::Wordmark, QLMIcon::SysMinimize, QLMIcon::SysMaximize,
+                             QLMIcon::SysRestore, QLMIcon::SysClose, QLMIcon::SysHome}) {
         SCOPED_TRACE(name);
         const QString text = QLMIconSVGText(name);
         EXPECT_TRUE(text.contains("fill:#FFFFFF"));

@@ -56,12 +56,12 @@ TEST(QLMPanel, FogReplacesDisablingWhileItExists)
     };
     const Step steps[] = {
         {"disable without fog", [](TQLMPanel &p) { p.SetEnabled(false); }, false, false, false},
-        {"fog on re-applies the disabled state", [](TQLMPanel &p) { p.SetShowFogIfDisabled(true); }, false, true,
-         true},
+        {"fog on re-applies the disabled state", [](TQLMPanel &p) { p.SetShowFogIfDisabled(true); }, false,
+         true, true},
         {"enable hides the fog", [](TQLMPanel &p) { p.SetEnabled(true); }, true, true, false},
         {"disable shows it again", [](TQLMPanel &p) { p.SetEnabled(false); }, false, true, true},
-        {"fog off disables the panel itself", [](TQLMPanel &p) { p.SetShowFogIfDisabled(false); }, false, false,
-         false},
+        {"fog off disables the panel itself", [](TQLMPanel &p) { p.SetShowFogIfDisabled(false); }, false,
+         false, false},
         {"enable without fog", [](TQLMPanel &p) { p.SetEnabled(true); }, true, true, false},
     };
     QWidget form;
@@ -364,6 +364,7 @@ TEST(QLMBottomBarData, CreateSetsOnlyTheButtonFlags)
         EXPECT_EQ(data.FiscalizationCreatorAvailable, !asStatus);
         EXPECT_FALSE(data.DeviceNameChanged || data.TopStatusLabelTextChanged || data.TopStatusTextChanged ||
                      data.BottomStatusLabelTextChanged || data.BottomStatusTextChanged);
-        EXPECT_TRUE(data.DeviceName.isEmpty() && data.TopStatusText.isEmpty() && data.BottomStatusText.isEmpty());
+        EXPECT_TRUE(data.DeviceName.isEmpty() && data.TopStatusText.isEmpty() &&
+                    data.BottomStatusText.isEmpty());
     }
 }

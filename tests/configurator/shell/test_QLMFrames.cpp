@@ -86,13 +86,13 @@ TEST(QLMEditBackground, MarkedExactlyWhileTooShort)
         bool marked;
     };
     const Case cases[] = {
-        {true, 3, "ab", true}, {true, 3, "abc", false}, {true, 3, "", true},
+        {true, 3, "ab", true},   {true, 3, "abc", false}, {true, 3, "", true},
         {false, 3, "ab", false}, {true, 0, "", false},
     };
     for (TQLMColorTheme theme : {QLMBright, QLMDark}) {
         for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << "mark " << c.mark << " min " << c.minLength << " text '" << c.text
-                                            << "' dark " << (theme == QLMDark));
+            SCOPED_TRACE(testing::Message() << "mark " << c.mark << " min " << c.minLength << " text '"
+                                            << c.text << "' dark " << (theme == QLMDark));
             EditForm f;
             f.frame->SetEdit(f.edit);
             f.frame->SetTheme(theme);

@@ -14,8 +14,8 @@ TEST(QLMProgressBarRules, SettersKeepMinBelowMaxAndPosInside)
     };
     const Case cases[] = {
         {"0..10 at 5 is half full", [](auto &r) { r.UpdateProgress(0, 10, 5); }, 0, 10, 5, 100},
-        {"a minimum above the old maximum is refused",
-         [](auto &r) { r.UpdateProgress(200, 300, 250); }, 0, 300, 250, 200.0 * 250 / 300},
+        {"a minimum above the old maximum is refused", [](auto &r) { r.UpdateProgress(200, 300, 250); }, 0,
+         300, 250, 200.0 * 250 / 300},
         {"a position above the maximum fills the bar", [](auto &r) { r.SetPos(1000); }, 0, 100, 100, 200},
         {"a position below the minimum empties it",
          [](auto &r) {
@@ -66,9 +66,9 @@ TEST(QLMProgressBarRules, BusySegmentRunsToAndFro)
         int delta;
     };
     const Checkpoint checkpoints[] = {
-        {1, 0, 5, 5},      {20, 0, 100, 5},    {21, 5, 100, 5},  {40, 100, 100, 5}, {59, 195, 5, 5},
-        {60, 200, 0, -5},  {61, 195, 5, -5},   {80, 100, 100, -5}, {99, 5, 100, -5}, {100, 0, 95, -5},
-        {118, 0, 5, -5},   {119, 0, 0, 5},     {120, 0, 5, 5},   {139, 0, 100, 5},  {140, 5, 100, 5},
+        {1, 0, 5, 5},     {20, 0, 100, 5},  {21, 5, 100, 5},    {40, 100, 100, 5}, {59, 195, 5, 5},
+        {60, 200, 0, -5}, {61, 195, 5, -5}, {80, 100, 100, -5}, {99, 5, 100, -5},  {100, 0, 95, -5},
+        {118, 0, 5, -5},  {119, 0, 0, 5},   {120, 0, 5, 5},     {139, 0, 100, 5},  {140, 5, 100, 5},
     };
     size_t next = 0;
     for (int step = 1; step <= 140; ++step) {

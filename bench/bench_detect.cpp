@@ -1,0 +1,101 @@
+// Device detection on four pseudo-terminals: three ports without our device (silent, or answering garbage)
+// and the device on the fourth, answering only at 115 200 bps, the speed probed last. Probing the ports at
+// the same time against probing one candidate after another.
+//
+// The argument is the number of ports that answer garbage (the second, then the first). A silent port costs
+// 250 ms of silence per speed; a port answering garbage fails at once. The parallel search cannot end before
+// the earlier silent ports have been tried at all three speeds (3 x 250 ms), since the result must be the
+// first success in scan order.
+#include "Communication.h"
+#include "DeviceEmulator.h"
+#include "FiscalPrinter.Detector.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+DeviceEmulator::Options ptyOnly()
+{
+    DeviceEmulator::Options o;
+    o.tcp = false;
+    return o;
+}
+
+struct FourPorts {
+    explicit FourPorts(int garbagePorts)
+    {
+        for (int i = 0; i < 4; ++i)
+            devices.push_back(std::make_unique<DeviceEmulator>(ptyOnly()));
+        for (int i : {1, 0, 2}) {
+            if (garbagePorts-- > 0)
+                devices[i]->addFault(EmulatorFault::replaceAnswer("*", "\x06garbage\r\n"));
+            else
+                devices[i]->addFault(EmulatorFault::silence());
+        }
+        devices[3]->setAnswerSpeed(115200);
+        for (const auto &d : devices)
+            ports.append(d->ptyPath());
+    }
+
+    std::vector<std::unique_ptr<DeviceEmulator>> devices;
+    QStringList ports;
+};
+
+void Detect(benchmark::State &state, int parallelProbes)
+{
+    FourPorts setup(static_cast<int>(state.range(0)));
+    TCommunication link;
+    for (auto _ : state) {
+        TFiscalPrinterDetector detector(&link);
+        detector.SetMaxParallelProbes(parallelProbes);
+        detector.Ports() = setup.ports;
+        detector.Speeds() = {QStringLiteral("115200"), QStringLiteral("57600"), QStringLiteral("9600")};
+        if (!detector.Execute() || detector.Port() != setup.ports[3]) {
+            state.SkipWithError("device not found");
+            break;
+        }
+    }
+}
+
+void BM_DetectParallel(benchmark::State &state)
+{
+    Detect(state, 16);
+}
+
+void BM_DetectSequential(benchmark::State &state)
+{
+    Detect(state, 1);
+}
+
+} // namespace
+
+BENCHMARK(BM_DetectParallel)
+    ->ArgName("garbage")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_DetectSequential)
+    ->ArgName("garbage")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,531 @@
+#include "FiscalPrinter.DataReader.h"
+
+#include "Common.Conversions.h"
+#include "Communication.Config.Utils.h"
+#include "Communication.h"
+#include "FiscalPrinter.ErrorList.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+QString rstrCommunicationObjectNotAssigned = QStringLiteral("Obiekt komunikacyjny nie został przypisany.");
+QString rstrInvalidPacketFrame = QStringLiteral("Odebrany pakiet %s ma nieprawidłową ramkę.");
+QString rstrInvalidPacketCRC = QStringLiteral("Odebrany pakiet %s ma nieprawidłową sumę kontrolną.");
+QString rstrCanNotWriteToDevice = QStringLiteral("Nie powiódł się zapis %s do urządzenia.");
+QString rstrCanNotReadFromDevice =
+    QStringLiteral("Odczyt informacji z drukarki nie powiódł się.\r\n\r\n(Ostatnie zapytanie: %s)");
+QString rstrNoENQAnswer = QStringLiteral("To nie jest odpowiedź na pytanie ENQ");
+QString rstrNoDLEAnswer = QStringLiteral("To nie jest odpowiedź na pytanie DLE");
+QString rstrLastCommandError = QStringLiteral("Nie powiodło sie wykonanie ostatniej komendy");
+QString rstrSetErrorModeFailed =
+    QStringLiteral("Nie powiodło sie ustawienie trybu obsługi błędów w urządzeniu.");
+QString rstrInvalidIntegerInResponse =
+    QStringLiteral("Nie powiodła się konwersja \"%s\" z odpowiedzi \"%s\" do liczby całkowitej.");
+QString rstrInvalidFloatInResponse =
+    QStringLiteral("Nie powiodła się konwersja \"%s\" z odpowiedzi \"%s\" do liczby zmiennoprzecinkowej.");
+QString rstrInvalidDateTimeInResponse =
+    QStringLiteral("Nie powiodła się konwersja \"%s\" z odpowiedzi \"%s\" do daty i czasu.");
+
+namespace {
+
+const QByteArray FrameStart("\x1b"
+                            "P");
+const QByteArray FrameEnd("\x1b\\");
+constexpr char DLE = '\x10';
+constexpr char ENQ = '\x05';
+
+// Answers longer than this are shown shortened in the check-character message.
+constexpr int MaxWholeAnswerInMessage = 1023;
+constexpr int AnswerEdgeInMessage = 100;
+
+QString Printable(const QByteArray &Bytes)
+{
+    return TConverter::StrToPrintable(Bytes, false);
+}
+
+// Optional sign and decimal digits, nothing else.
+template <typename T> bool ParseDecimal(const QByteArray &Text, T &Value)
+{
+    const char *begin = Text.constData();
+    const char *end = begin + Text.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+        if (begin != end && (*begin == '-' || *begin == '+'))
+            return false;
+    }
+    if (begin == end)
+        return false;
+    const auto [ptr, ec] = std::from_chars(begin, end, Value, 10);
+    return ec == std::errc() && ptr == end;
+}
+
+// A decimal number with "." as the decimal point and an optional exponent; blanks around it are ignored.
+bool ParseFloat(const QByteArray &Field, double &Value)
+{
+    const QByteArray text = Field.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    const qsizetype mantissaStart = i;
+    qsizetype digits = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        const qsizetype expStart = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i == expStart)
+            return false;
+    }
+    if (i != n)
+        return false;
+    // from_chars takes no leading "+"; it is locale-independent, unlike strtod.
+    const char *begin = text.constData() + mantissaStart;
+    const bool negative = mantissaStart > 0 && text[0] == '-';
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(begin, text.constData() + n, v, std::chars_format::general);
+    if (ptr != text.constData() + n || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return false;
+    if (!std::isfinite(v))
+        return false;
+    Value = negative ? -v : v;
+    return true;
+}
+
+[[noreturn]] void RaiseConversionError(const QString &Format, const QByteArray &Field,
+                                       const QByteArray &Response, int Kind)
+{
+    const QString message = FormatMessage(Format, {Printable(Field), Printable(Response)});
+    switch (Kind) {
+    case 0:
+        throw EInvalidIntegerInResponse(message);
+    case 1:
+        throw EInvalidFloatInResponse(message);
+    default:
+        throw EInvalidDateTimeInResponse(message);
+    }
+}
+
+// Nearest integer, halves to the even neighbour; refuses what does not fit.
+bool RoundToInt64(double Value, qint64 &Result)
+{
+    const double r = std::nearbyint(Value);
+    // 2^63 is exactly representable; every double below it fits.
+    if (!std::isfinite(r) || r >= 9223372036854775808.0 || r < -9223372036854775808.0)
+        return false;
+    Result = static_cast<qint64>(r);
+    return true;
+}
+
+QByteArray CurrString;
+bool CursorReplaced = false;
+
+bool CursorServiceAvailable()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+TFiscalPrinterDataReader::TFiscalPrinterDataReader(TCommunication *ACommunication)
+    : FCommunication(ACommunication), FTimeout(DEFAULT_DATA_READER_TIMEOUT), FCheckCRC(true), FErrorCode(-1),
+      FInputCodePage(0), FOutputCodePage(0)
+{
+    if (FCommunication) {
+        FInputCodePage = ExtractedInputCodePage(FCommunication->ConfigString());
+        FOutputCodePage = ExtractedOutputCodePage(FCommunication->ConfigString());
+    }
+}
+
+QByteArray TFiscalPrinterDataReader::GetCRC(const QByteArray &Data)
+{
+    quint8 crc = 0xFF;
+    for (char c : Data)
+        crc ^= static_cast<quint8>(c);
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray result(2, '0');
+    result[0] = digits[crc >> 4];
+    result[1] = digits[crc & 0x0F];
+    return result;
+}
+
+QByteArray TFiscalPrinterDataReader::GetPacket(const QByteArray &Data, TPacketFlags Flags)
+{
+    QByteArray result = Data;
+    if (Flags.testFlag(AddCRC))
+        result += GetCRC(Data);
+    if (Flags.testFlag(AddFrame))
+        result = FrameStart + result + FrameEnd;
+    return result;
+}
+
+bool TFiscalPrinterDataReader::FrameIsOK(const QByteArray &Packet)
+{
+    if (!Packet.startsWith(FrameStart))
+        return false;
+    const qsizetype end = Packet.indexOf(FrameEnd);
+    return end >= 0 && end == Packet.size() - FrameEnd.size();
+}
+
+bool TFiscalPrinterDataReader::CRCIsOK(const QByteArray &Packet)
+{
+    QByteArray data;
+    QByteArray check;
+    if (FrameIsOK(Packet)) {
+        const qsizetype inner = Packet.size() - FrameStart.size() - FrameEnd.size();
+        if (inner < 2)
+            return false;
+        data = Packet.mid(FrameStart.size(), inner - 2);
+        check = Packet.mid(FrameStart.size() + inner - 2, 2);
+    } else {
+        if (Packet.size() < 2)
+            return false;
+        data = Packet.left(Packet.size() - 2);
+        check = Packet.right(2);
+    }
+    return check.toUpper() == GetCRC(data);
+}
+
+void TFiscalPrinterDataReader::DeleteFrame(QByteArray &Buffer)
+{
+    if (FrameIsOK(Buffer))
+        Buffer = Buffer.mid(FrameStart.size(), Buffer.size() - FrameStart.size() - FrameEnd.size());
+}
+
+bool TFiscalPrinterDataReader::Send(const QByteArray &Data)
+{
+    FLastRequest = GetPacket(Data, TPacketFlags(AddCRC) | AddFrame);
+    if (!FCommunication->Write(FLastRequest))
+        throw ECanNotWriteToDevice(FormatMessage(rstrCanNotWriteToDevice, {Printable(FLastRequest)}));
+    return true;
+}
+
+bool TFiscalPrinterDataReader::Read(QByteArray &Response)
+{
+    if (!FCommunication->Read(Response, QList<QByteArray>{FrameEnd}))
+        throw ECanNotReadFromDevice(FormatMessage(rstrCanNotReadFromDevice, {Printable(FLastRequest)}));
+    return true;
+}
+
+bool TFiscalPrinterDataReader::ReadDLEStatus(bool &IsOnline, bool &PaperOut, bool &Error)
+{
+    const QByteArray query(1, DLE);
+    for (int retryCount = 0;;) {
+        FCommunication->ClearReadBuffer();
+        if (!FCommunication->Write(query))
+            throw ECanNotWriteToDevice(FormatMessage(rstrCanNotWriteToDevice, {Printable(query)}));
+        QByteArray answer;
+        if (!FCommunication->Read(answer, 1) || answer.size() != 1)
+            throw ECanNotReadFromDevice(FormatMessage(rstrCanNotReadFromDevice, {Printable(query)}));
+        const quint8 status = static_cast<quint8>(answer[0]);
+        // 0111 0xxx
+        if ((status & 0xF8) == 0x70) {
+            IsOnline = status & 0x04;
+            PaperOut = status & 0x02;
+            Error = status & 0x01;
+            return true;
+        }
+        FCommunication->RemoveAllWaitingData();
+        if (++retryCount > MAX_DLE_RETRY_COUNT)
+            throw ENoDLEAnswer(rstrNoDLEAnswer);
+    }
+}
+
+bool TFiscalPrinterDataReader::ReadENQStatus(bool &PrinterIsFiscal, bool &LastCommandOK, bool &ReceiptIsOpen,
+                                             bool &LastReceiptOK)
+{
+    const QByteArray query(1, ENQ);
+    for (int retryCount = 0;;) {
+        FCommunication->ClearReadBuffer();
+        if (!FCommunication->Write(query))
+            throw ECanNotWriteToDevice(FormatMessage(rstrCanNotWriteToDevice, {Printable(query)}));
+        QByteArray answer;
+        if (!FCommunication->Read(answer, 1) || answer.size() != 1)
+            return false;
+        const quint8 status = static_cast<quint8>(answer[0]);
+        // 0110 xxxx
+        if ((status & 0xF0) == 0x60) {
+            PrinterIsFiscal = status & 0x08;
+            LastCommandOK = status & 0x04;
+            ReceiptIsOpen = status & 0x02;
+            LastReceiptOK = status & 0x01;
+            return true;
+        }
+        FCommunication->RemoveAllWaitingData();
+        if (++retryCount > MAX_ENQ_RETRY_COUNT)
+            throw ENoENQAnswer(rstrNoENQAnswer);
+    }
+}
+
+bool TFiscalPrinterDataReader::ReadLastNativeError(bool IgnoreError)
+{
+    Send("#n");
+    QByteArray answer;
+    Read(answer);
+    DeleteFrame(answer);
+    const qsizetype marker = answer.indexOf("1#E");
+    if (marker >= 0)
+        answer.remove(marker, 3);
+    int code = 0;
+    if (!ParseDecimal(answer, code))
+        return false;
+    FErrorCode = code;
+    if (!IgnoreError)
+        RaiseDeviceErrorException(FErrorCode);
+    return true;
+}
+
+bool TFiscalPrinterDataReader::Check(bool IgnoreError)
+{
+    bool fiscal = false, lastCommandOK = false, receiptOpen = false, lastReceiptOK = false;
+    if (!ReadENQStatus(fiscal, lastCommandOK, receiptOpen, lastReceiptOK))
+        throw ECanNotReadFromDevice(FormatMessage(rstrCanNotReadFromDevice, {Printable(QByteArray(1, ENQ))}));
+    if (!lastCommandOK && !ReadLastNativeError(IgnoreError))
+        throw ELastCommandError(rstrLastCommandError);
+    return true;
+}
+
+bool TFiscalPrinterDataReader::CheckContinuously(bool &Aborted, const TOnDataTransferProgress &OnProgress)
+{
+    constexpr int MaxWait = 60000;
+    constexpr int PollInterval = 500;
+    Aborted = false;
+    QElapsedTimer started;
+    started.start();
+    if (OnProgress)
+        OnProgress(0, MaxWait, 0);
+    do {
+        bool fiscal = false, lastCommandOK = false, receiptOpen = false, lastReceiptOK = false;
+        if (ReadENQStatus(fiscal, lastCommandOK, receiptOpen, lastReceiptOK)) {
+            if (lastCommandOK)
+                return true;
+            if (!ReadLastNativeError(false))
+                throw ELastCommandError(rstrLastCommandError);
+        } else {
+            bool online = false, paperOut = false, error = false;
+            ReadDLEStatus(online, paperOut, error);
+        }
+        QThread::msleep(PollInterval);
+        if (OnProgress)
+            OnProgress(0, MaxWait, static_cast<int>(started.elapsed()));
+    } while (started.elapsed() <= MaxWait);
+    Aborted = true;
+    return false;
+}
+
+bool TFiscalPrinterDataReader::ClearLastNativeError()
+{
+    return Check(true);
+}
+
+TPackets TFiscalPrinterDataReader::GetRequests()
+{
+    return {};
+}
+
+void TFiscalPrinterDataReader::ParseResponse(const QByteArray &Response)
+{
+    if (!FrameIsOK(Response))
+        throw EInvalidPacketFrame(FormatMessage(rstrInvalidPacketFrame, {Printable(Response)}));
+    if (FCheckCRC && !CRCIsOK(Response)) {
+        QString shown;
+        if (Response.size() <= MaxWholeAnswerInMessage) {
+            shown = Printable(Response);
+        } else {
+            shown = QStringLiteral("\r\n\r\n") + Printable(Response.left(AnswerEdgeInMessage)) +
+                    QStringLiteral("\r\n...\r\n") + Printable(Response.right(AnswerEdgeInMessage)) +
+                    QStringLiteral("\r\n\r\no rozmiarze ") +
+                    TConverter::IntToStrSep(static_cast<int>(Response.size()), u' ') +
+                    QStringLiteral(" bajtów");
+        }
+        throw EInvalidPacketCRC(FormatMessage(rstrInvalidPacketCRC, {shown}));
+    }
+}
+
+bool TFiscalPrinterDataReader::Execute(const TOnDataTransferProgress &)
+{
+    if (!FCommunication)
+        throw ECommunicationObjectNotAssigned(rstrCommunicationObjectNotAssigned);
+    return true;
+}
+
+QByteArray TFiscalPrinterDataReader::StrToPrnStr(const QString &Str) const
+{
+    switch (FOutputCodePage) {
+    case 0:
+        return TConverter::WinToMazovia(Str);
+    case 1:
+        return TConverter::StrToAnsi(Str);
+    case 2:
+        return TConverter::WinToISO8859_2(Str);
+    case 3:
+        return TConverter::WinToCP852(Str);
+    default:
+        return TConverter::CharsToBytes(Str);
+    }
+}
+
+QString TFiscalPrinterDataReader::PrnStrToStr(const QByteArray &Str) const
+{
+    switch (FInputCodePage) {
+    case 0:
+        return TConverter::MazoviaToWin(Str);
+    case 1:
+        return TConverter::AnsiToStr(Str);
+    case 2:
+        return TConverter::ISO8859_2ToWin(Str);
+    case 3:
+        return TConverter::CP852ToWin(Str);
+    default:
+        return TConverter::CharsOf(Str);
+    }
+}
+
+void AddPacket(TPackets &Packets, const QByteArray &Packet)
+{
+    Packets.append(Packet);
+}
+
+QByteArray StrToken(const QByteArray *pstr, const QByteArray &tok)
+{
+    if (pstr)
+        CurrString = *pstr;
+    const qsizetype pos = tok.isEmpty() ? -1 : CurrString.indexOf(tok);
+    QByteArray result;
+    if (pos >= 0) {
+        result = CurrString.left(pos);
+        CurrString = CurrString.mid(pos + tok.size());
+    } else {
+        result = CurrString;
+        CurrString.clear();
+    }
+    return result;
+}
+
+QByteArray ExtractString(const QByteArray &Separator)
+{
+    return StrToken(nullptr, Separator);
+}
+
+int ExtractInteger(const QByteArray &Response, const QByteArray &Separator)
+{
+    const QByteArray field = StrToken(nullptr, Separator);
+    int value = 0;
+    if (!ParseDecimal(field, value))
+        RaiseConversionError(rstrInvalidIntegerInResponse, field, Response, 0);
+    return value;
+}
+
+qint64 ExtractInt64(const QByteArray &Response, const QByteArray &Separator)
+{
+    const QByteArray field = StrToken(nullptr, Separator);
+    qint64 value = 0;
+    if (!ParseDecimal(field, value))
+        RaiseConversionError(rstrInvalidIntegerInResponse, field, Response, 0);
+    return value;
+}
+
+double ExtractFloat(const QByteArray &Response, const QByteArray &Separator)
+{
+    const QByteArray field = StrToken(nullptr, Separator);
+    double value = 0;
+    if (!ParseFloat(field, value))
+        RaiseConversionError(rstrInvalidFloatInResponse, field, Response, 1);
+    return value;
+}
+
+QDateTime ExtractDateTime(const QByteArray &Response, const QByteArray &Separator)
+{
+    const QByteArray field = StrToken(nullptr, Separator);
+    if (field.isEmpty())
+        return QDateTime();
+    QList<QByteArray> parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= field.size(); ++i) {
+        if (i == field.size() || field[i] == '-' || field[i] == ' ' || field[i] == ':') {
+            parts.append(field.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    int v[6];
+    bool allIntegers = parts.size() == 6;
+    for (int i = 0; allIntegers && i < 6; ++i)
+        allIntegers = ParseDecimal(parts[i], v[i]);
+    if (!allIntegers)
+        RaiseConversionError(rstrInvalidDateTimeInResponse, field, Response, 2);
+    if (v[0] < 1 || v[0] > 9999 || !QDate::isValid(v[0], v[1], v[2]) || !QTime::isValid(v[3], v[4], v[5]))
+        return QDateTime();
+    return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
+}
+
+int ExtractTaxRate(const QByteArray &Response, const QByteArray &Separator)
+{
+    const double rate = ExtractFloat(Response, Separator);
+    const double whole = std::nearbyint(rate);
+    if (whole == 100)
+        return -1;
+    if (whole == 101)
+        return -2;
+    qint64 hundredths = 0;
+    if (!RoundToInt64(rate * 100, hundredths) || hundredths > std::numeric_limits<int>::max() ||
+        hundredths < std::numeric_limits<int>::min())
+        RaiseConversionError(rstrInvalidFloatInResponse, QByteArray::number(rate), Response, 1);
+    return static_cast<int>(hundredths);
+}
+
+qint64 ExtractTotalizer(const QByteArray &Response, const QByteArray &Separator)
+{
+    const double amount = ExtractFloat(Response, Separator);
+    qint64 hundredths = 0;
+    if (!RoundToInt64(amount * 100, hundredths))
+        RaiseConversionError(rstrInvalidFloatInResponse, QByteArray::number(amount), Response, 1);
+    return hundredths;
+}
+
+void ReplaceCursor(Qt::CursorShape NewCursor)
+{
+    if (!CursorServiceAvailable())
+        return;
+    if (CursorReplaced) {
+        QGuiApplication::changeOverrideCursor(QCursor(NewCursor));
+    } else {
+        QGuiApplication::setOverrideCursor(QCursor(NewCursor));
+        CursorReplaced = true;
+    }
+}
+
+void RestoreCursor()
+{
+    if (!CursorReplaced || !CursorServiceAvailable())
+        return;
+    QGuiApplication::restoreOverrideCursor();
+    CursorReplaced = false;
+}
+
+QByteArray GetCommandSetErrorMode(int ErrorMode)
+{
+    return QByteArray::number(ErrorMode) + "#e";
+}

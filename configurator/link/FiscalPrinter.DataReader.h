@@ -1,0 +1,141 @@
+#pragma once
+
+#include "Common.Exception.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFlags>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class TCommunication;
+
+// Base of every device request: packet framing and check characters, sending a packet and reading its answer,
+// answer verification, the DLE and ENQ status queries, the device's last error, polling until a command has
+// finished, the code-page conversion of text fields and a tokenizer with typed field readers for answers.
+//
+// Wire data (packets and answers) are byte strings; program text is QString and crosses to the wire only
+// through StrToPrnStr / PrnStrToStr.
+
+// The packets of one request, in sending order, without frame or check characters.
+using TPackets = QList<QByteArray>;
+
+enum TPacketFlag { AddCRC = 0x1, AddFrame = 0x2 };
+Q_DECLARE_FLAGS(TPacketFlags, TPacketFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TPacketFlags)
+
+// Progress of a long exchange (minimum, maximum, position).
+using TOnDataTransferProgress = std::function<void(int Min, int Max, int Position)>;
+
+constexpr int DEFAULT_DATA_READER_TIMEOUT = 10000;
+constexpr int MAX_DLE_RETRY_COUNT = 10;
+constexpr int MAX_ENQ_RETRY_COUNT = 10;
+
+HALVOR_DECLARE_EXCEPTION(ECommunicationObjectNotAssigned, Exception);
+HALVOR_DECLARE_EXCEPTION(EInvalidPacketFrame, Exception);
+HALVOR_DECLARE_EXCEPTION(EInvalidPacketCRC, Exception);
+HALVOR_DECLARE_EXCEPTION(ECanNotWriteToDevice, Exception);
+HALVOR_DECLARE_EXCEPTION(ECanNotReadFromDevice, Exception);
+HALVOR_DECLARE_EXCEPTION(ENoENQAnswer, Exception);
+HALVOR_DECLARE_EXCEPTION(ENoDLEAnswer, Exception);
+HALVOR_DECLARE_EXCEPTION(ELastCommandError, Exception);
+HALVOR_DECLARE_EXCEPTION(ESetErrorModeFailed, Exception);
+HALVOR_DECLARE_EXCEPTION(EInvalidIntegerInResponse, Exception);
+HALVOR_DECLARE_EXCEPTION(EInvalidFloatInResponse, Exception);
+HALVOR_DECLARE_EXCEPTION(EInvalidDateTimeInResponse, Exception);
+
+extern QString rstrCommunicationObjectNotAssigned;
+extern QString rstrInvalidPacketFrame;
+extern QString rstrInvalidPacketCRC;
+extern QString rstrCanNotWriteToDevice;
+extern QString rstrCanNotReadFromDevice;
+extern QString rstrNoENQAnswer;
+extern QString rstrNoDLEAnswer;
+extern QString rstrLastCommandError;
+extern QString rstrSetErrorModeFailed;
+extern QString rstrInvalidIntegerInResponse;
+extern QString rstrInvalidFloatInResponse;
+extern QString rstrInvalidDateTimeInResponse;
+
+class TFiscalPrinterDataReader {
+public:
+    // The link is borrowed, never freed here; it may be none.
+    explicit TFiscalPrinterDataReader(TCommunication *ACommunication);
+    virtual ~TFiscalPrinterDataReader() = default;
+
+    TFiscalPrinterDataReader(const TFiscalPrinterDataReader &) = delete;
+    TFiscalPrinterDataReader &operator=(const TFiscalPrinterDataReader &) = delete;
+
+    int Timeout() const { return FTimeout; }
+    void SetTimeout(int Value) { FTimeout = Value; }
+    bool CheckCRC() const { return FCheckCRC; }
+    void SetCheckCRC(bool Value) { FCheckCRC = Value; }
+    int ErrorCode() const { return FErrorCode; }
+    int InputCodePage() const { return FInputCodePage; }
+    void SetInputCodePage(int Value) { FInputCodePage = Value; }
+    int OutputCodePage() const { return FOutputCodePage; }
+    void SetOutputCodePage(int Value) { FOutputCodePage = Value; }
+    TCommunication *Communication() const { return FCommunication; }
+
+    // Framing and checking; no link needed.
+    static QByteArray GetCRC(const QByteArray &Data);
+    static QByteArray GetPacket(const QByteArray &Data, TPacketFlags Flags);
+    static bool FrameIsOK(const QByteArray &Packet);
+    static bool CRCIsOK(const QByteArray &Packet);
+    static void DeleteFrame(QByteArray &Buffer);
+
+    // Exchange over the link.
+    bool Send(const QByteArray &Data);
+    bool Read(QByteArray &Response);
+    bool ReadDLEStatus(bool &IsOnline, bool &PaperOut, bool &Error);
+    bool ReadENQStatus(bool &PrinterIsFiscal, bool &LastCommandOK, bool &ReceiptIsOpen, bool &LastReceiptOK);
+    bool ReadLastNativeError(bool IgnoreError);
+
+    virtual TPackets GetRequests();
+    virtual void ParseResponse(const QByteArray &Response);
+    virtual bool Check(bool IgnoreError);
+    virtual bool CheckContinuously(bool &Aborted, const TOnDataTransferProgress &OnProgress);
+    virtual bool ClearLastNativeError();
+    virtual bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress());
+
+    // Code pages: 0 Mazovia, 1 Windows-1250, 2 ISO-8859-2, 3 CP852.
+    QByteArray StrToPrnStr(const QString &Str) const;
+    QString PrnStrToStr(const QByteArray &Str) const;
+
+protected:
+    TCommunication *FCommunication;
+    int FTimeout;
+    bool FCheckCRC;
+    int FErrorCode;
+    int FInputCodePage;
+    int FOutputCodePage;
+    QByteArray FLastRequest;
+};
+
+void AddPacket(TPackets &Packets, const QByteArray &Packet);
+
+// Answer tokenizer. One process-wide state: one answer is tokenized at a time (main thread only).
+// With pstr given, the state becomes a copy of *pstr. Returns the part of the state before the first tok and
+// keeps the part after it; without tok, returns the whole state and empties it.
+QByteArray StrToken(const QByteArray *pstr, const QByteArray &tok);
+
+// Field readers on the tokenizer state; Response serves only the failure message.
+QByteArray ExtractString(const QByteArray &Separator);
+int ExtractInteger(const QByteArray &Response, const QByteArray &Separator);
+qint64 ExtractInt64(const QByteArray &Response, const QByteArray &Separator);
+// "." is the decimal point whatever the locale.
+double ExtractFloat(const QByteArray &Response, const QByteArray &Separator);
+// "YYYY-MM-DD HH:NN:SS"; an empty field and an impossible date or time give a null date-time.
+QDateTime ExtractDateTime(const QByteArray &Response, const QByteArray &Separator);
+// Hundredths of a percent; 100 gives -1 (exempt), 101 gives -2 (not in use). Halves go to even.
+int ExtractTaxRate(const QByteArray &Response, const QByteArray &Separator);
+// Hundredths; halves go to even.
+qint64 ExtractTotalizer(const QByteArray &Response, const QByteArray &Separator);
+
+// One-level cursor replacement around device exchanges; does nothing without a GUI application.
+void ReplaceCursor(Qt::CursorShape NewCursor);
+void RestoreCursor();
+
+// Sets the device's error-handling mode.
+QByteArray GetCommandSetErrorMode(int ErrorMode);
