@@ -5,6 +5,7 @@
 // through the callback the caller handed in.
 
 #include "Common.Exception.h"
+#include "FiscalPrinter.Detector.h"
 #include "QLM.Controls.CaptionBar.h"
 #include "QLM.Controls.Frames.h"
 #include "QLM.Controls.ProgressBar.h"
@@ -26,8 +27,7 @@ extern QString rstrDialogButtonOKCaption;
 extern QString rstrDialogButtonCancelCaption;
 extern QString rstrInterruptedByUser;
 
-// A progress run that the user stopped.
-HALVOR_DECLARE_EXCEPTION(EInterruptedByUser, Exception);
+// EInterruptedByUser, the exception of a progress run that the user stopped, is the detector's.
 
 using TDialogMethod = std::function<void()>;
 using TOnDialogReadStr = std::function<void(const QString &Value)>;

@@ -51,11 +51,16 @@ QString TAppInstances::ServerName() const
     return QDir(InstancesFolder()).filePath(FKey + QStringLiteral(".socket"));
 }
 
+QString TAppInstances::LockFileName() const
+{
+    return QDir(InstancesFolder()).filePath(FKey + QStringLiteral(".lock"));
+}
+
 bool TAppInstances::CheckInstance()
 {
     if (FLock && FLock->isLocked())
         return true;
-    FLock = std::make_unique<QLockFile>(QDir(InstancesFolder()).filePath(FKey + QStringLiteral(".lock")));
+    FLock = std::make_unique<QLockFile>(LockFileName());
     // A lock is stale only when its process is gone, never by its age: the program may run for days.
     FLock->setStaleLockTime(0);
     if (!FLock->tryLock(0)) {

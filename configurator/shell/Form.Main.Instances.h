@@ -32,12 +32,15 @@ public:
     // Asks the running instance to bring its window to the front; true when the request was delivered.
     bool SwitchTo(int TimeoutMs = 5000);
 
+    // Where the lock file and the local socket of the key lie.
+    QString LockFileName() const;
+    QString ServerName() const;
+
     // Runs in the first instance whenever a later start asks for the window.
     void SetOnRaiseRequest(std::function<void()> Handler) { FOnRaiseRequest = std::move(Handler); }
 
 private:
     void Listen();
-    QString ServerName() const;
 
     QString FKey;
     std::unique_ptr<QLockFile> FLock;

@@ -34,7 +34,8 @@ extern QString rstrPrinterIsReady;
 // Shown as the details of an exception that carries no message of ours.
 extern QString rstrUnknownException;
 
-class TMainForm : public QWidget {
+// The main window is the detector's dialog panel.
+class TMainForm : public QWidget, public TDetectorDialogs {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
@@ -95,7 +96,7 @@ public:
     // ---- Dialog panel ----
     void ShowInfo(const QString &Info, const QString &Details, bool HideButtons);
     void ShowWarning(const QString &Warning, const QString &Details, bool HideButtons);
-    void ShowError(const QString &Error, const QString &Details, bool HideButtons);
+    void ShowError(const QString &Error, const QString &Details, bool HideButtons) override;
     void HideInfo();
     void ShowQuestion(const QString &Question, const QString &Details, TDialogMethod OnYesMethod,
                       TDialogMethod OnNoMethod);
@@ -108,10 +109,10 @@ public:
     void GetCheckedIndexes(const QString &Caption, const QString &Prompt, const QStringList &Items,
                            const QList<int> &CheckedIndexes, int VisibleItemsCount,
                            TDialogGetIndexesMethod OnGetIndexesMethod);
-    void ShowProgressInfo(const QString &Caption, const QString &Info, int Min, int Max, int Pos);
-    void UpdateProgressInfo(const QString &Info, int Min, int Max, int Pos, bool &Interrupted);
-    void HideProgressInfo();
-    [[noreturn]] void InterruptProgress();
+    void ShowProgressInfo(const QString &Caption, const QString &Info, int Min, int Max, int Pos) override;
+    void UpdateProgressInfo(const QString &Info, int Min, int Max, int Pos, bool &Interrupted) override;
+    void HideProgressInfo() override;
+    [[noreturn]] void InterruptProgress() override;
     bool ProgressInterrupted() const { return QLMPanelDialog->ProgressInterrupted(); }
     void CloseDialog() { QLMPanelDialog->CloseDialog(); }
 
