@@ -29,7 +29,8 @@ void Say(const QString &text)
 
 void ShowAlreadyRunning()
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Halvor 2"), rstrAlreadyRunning, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Halvor 2"), rstrAlreadyRunning,
+                    QMessageBox::Ok);
     if (TestMode()) {
         Say(rstrAlreadyRunning);
         QTimer::singleShot(0, &box, &QMessageBox::accept);

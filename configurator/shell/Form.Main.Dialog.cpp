@@ -85,6 +85,8 @@ TDialogPanel::TDialogPanel(QWidget *parent, TRectangle *Fog) : TQLMPanel(parent)
 {
     setObjectName(QStringLiteral("QLMPanelDialog"));
     SetColorType(QLMBackgroundColors);
+    // An outline keeps the panel apart from the fog in the dark theme, where both are navy.
+    SetStrokeColor({QLMGrayBlue, QLMGray});
     SetCornerRadius({5, 5});
     resize(PanelWidth, 300);
 
@@ -434,8 +436,8 @@ void TDialogPanel::AdjustDialog()
         label->show();
         y += label->height() + gap;
     }
-    for (QWidget *part : std::initializer_list<QWidget *>{QLMPanelDialogEditBackground,
-                                                           QLMPanelDialogListBackground, QLMDialogProgressBar}) {
+    for (QWidget *part : std::initializer_list<QWidget *>{
+             QLMPanelDialogEditBackground, QLMPanelDialogListBackground, QLMDialogProgressBar}) {
         if (part->isHidden())
             continue;
         part->move(part->x(), y);

@@ -18,7 +18,8 @@
 QString rstrAlreadyRunning = QStringLiteral("Program Halvor2 można uruchomić tylko raz.");
 QString rstrCurrentFiscalPrinterState = QStringLiteral("Aktualny status drukarki:");
 QString rstrNotConnected = QStringLiteral("ROZŁĄCZONA");
-QString rstrReconnectDevice = QStringLiteral("Utracono połączenie z drukarką. Konieczne jest ponowne jej wykrycie.");
+QString rstrReconnectDevice =
+    QStringLiteral("Utracono połączenie z drukarką. Konieczne jest ponowne jej wykrycie.");
 QString rstrReallyQuit = QStringLiteral("Czy rzeczywiście chcesz zamknąć program?");
 QString rstrParametersNotSavedYet =
     QStringLiteral("Parametry pracy drukarki nie zostały zapisane do pliku i zostaną utracone.");
@@ -45,13 +46,13 @@ constexpr int StatusPanelWidth = 420;
 
 const QString ProgramDescription = QStringLiteral("Aplikacja serwisowa drukarek fiskalnych");
 const QString CopyrightLine = QStringLiteral("© 2026 Halvor. Wszelkie prawa zastrzeżone.");
-const QString LicenseText = QStringLiteral(
-    "Program jest przeznaczony dla serwisantów drukarek i kas fiskalnych.\n"
-    "Wolno go używać do konfiguracji, przeglądów i fiskalizacji urządzeń\n"
-    "w ramach działalności serwisowej. Program dostarczany jest bez\n"
-    "gwarancji; autor nie odpowiada za skutki błędnie wprowadzonych\n"
-    "danych. Dane odczytane z urządzeń pozostają własnością ich\n"
-    "użytkowników i nie są nigdzie przesyłane bez wiedzy serwisanta.");
+const QString LicenseText =
+    QStringLiteral("Program jest przeznaczony dla serwisantów drukarek i kas fiskalnych.\n"
+                   "Wolno go używać do konfiguracji, przeglądów i fiskalizacji urządzeń\n"
+                   "w ramach działalności serwisowej. Program dostarczany jest bez\n"
+                   "gwarancji; autor nie odpowiada za skutki błędnie wprowadzonych\n"
+                   "danych. Dane odczytane z urządzeń pozostają własnością ich\n"
+                   "użytkowników i nie są nigdzie przesyłane bez wiedzy serwisanta.");
 
 QString Formatted(const QString &pattern, const QString &value)
 {
@@ -184,8 +185,9 @@ void TMainForm::BuildBottomBar()
     BottomBarAdvancedSettingsPanel = new TQLMPanel(BottomBar);
     BottomBarAdvancedSettingsPanel->setObjectName(QStringLiteral("BottomBarAdvancedSettingsPanel"));
     BottomBarAdvancedSettingsPanel->SetColorType(QLMBottomBarColors);
-    QLMButtonAdvancedSettings = MakeButton(BottomBarAdvancedSettingsPanel, QStringLiteral("QLMButtonAdvancedSettings"),
-                                           QStringLiteral("    OPCJE ZAAWANSOWANE"), 210);
+    QLMButtonAdvancedSettings =
+        MakeButton(BottomBarAdvancedSettingsPanel, QStringLiteral("QLMButtonAdvancedSettings"),
+                   QStringLiteral("    OPCJE ZAAWANSOWANE"), 210);
 
     BottomBarDevicePanel = new TQLMPanel(BottomBar);
     BottomBarDevicePanel->setObjectName(QStringLiteral("BottomBarDevicePanel"));
@@ -220,8 +222,8 @@ void TMainForm::BuildBottomBar()
         value = MakeLabel(frame, valueName, QString(), 12, true, QLMRedOrRed);
         value->setAlignment(Qt::AlignCenter);
     };
-    makeRow(QStringLiteral("BottomBarTopStatusPanel"), BottomBarTopStatusPanel, LabelTopStatus, RoundRectStatus,
-            TopStatus, QStringLiteral("LabelTopStatus"), QStringLiteral("RoundRectStatus"),
+    makeRow(QStringLiteral("BottomBarTopStatusPanel"), BottomBarTopStatusPanel, LabelTopStatus,
+            RoundRectStatus, TopStatus, QStringLiteral("LabelTopStatus"), QStringLiteral("RoundRectStatus"),
             QStringLiteral("TopStatus"));
     makeRow(QStringLiteral("BottomBarBottomStatusPanel"), BottomBarBottomStatusPanel, LabelBottomStatus,
             RoundRectBottomStatus, BottomStatus, QStringLiteral("LabelBottomStatus"),
@@ -254,13 +256,14 @@ void TMainForm::BuildAbout()
     OS = addLine(QStringLiteral("OS"), QString(), 13, false);
     y += 8;
     addLine(QStringLiteral("AboutCopyright"), CopyrightLine, 12, false);
-    ShowLicenseLabel = addLine(QStringLiteral("ShowLicenseLabel"), QStringLiteral("Warunki użytkowania"), 13, true);
+    ShowLicenseLabel =
+        addLine(QStringLiteral("ShowLicenseLabel"), QStringLiteral("Warunki użytkowania"), 13, true);
     ShowLicenseLabel->SetColorType(QLMOrangeOrOrange);
     ShowLicenseLabel->setCursor(Qt::PointingHandCursor);
     ShowLicenseLabel->installEventFilter(this);
 
-    QLMButtonCloseAbout = MakeButton(QLMPanelAbout, QStringLiteral("QLMButtonCloseAbout"), QStringLiteral("OK"),
-                                     DEFAULT_QLM_BUTTON_WIDTH);
+    QLMButtonCloseAbout = MakeButton(QLMPanelAbout, QStringLiteral("QLMButtonCloseAbout"),
+                                     QStringLiteral("OK"), DEFAULT_QLM_BUTTON_WIDTH);
     QLMButtonCloseAbout->move(QLMPanelAbout->width() - 30 - DEFAULT_QLM_BUTTON_WIDTH,
                               QLMPanelAbout->height() - 24 - DEFAULT_QLM_BUTTON_HEIGHT);
     connect(QLMButtonCloseAbout, &QAbstractButton::clicked, this, [this] { QLMButtonCloseAboutClick(); });
@@ -270,16 +273,15 @@ void TMainForm::BuildAbout()
     QLMPanelLicense->SetColorType(QLMBackgroundColors);
     QLMPanelLicense->SetCornerRadius({5, 5});
     QLMPanelLicense->setGeometry(QLMPanelAbout->rect());
-    TQLMLabel *title =
-        MakeLabel(QLMPanelLicense, QStringLiteral("LicenseTitle"), ProgramDescription, 16, true, QLMWhiteOrBlack);
+    TQLMLabel *title = MakeLabel(QLMPanelLicense, QStringLiteral("LicenseTitle"), ProgramDescription, 16,
+                                 true, QLMWhiteOrBlack);
     title->setGeometry(30, 24, 460, 28);
     TQLMLabel *text =
         MakeLabel(QLMPanelLicense, QStringLiteral("LicenseText"), LicenseText, 12, false, QLMWhiteOrBlack);
     text->setGeometry(30, 64, 460, 200);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    HideLicenseLabel =
-        MakeLabel(QLMPanelLicense, QStringLiteral("HideLicenseLabel"), QStringLiteral("Powrót"), 13, true,
-                  QLMOrangeOrOrange);
+    HideLicenseLabel = MakeLabel(QLMPanelLicense, QStringLiteral("HideLicenseLabel"),
+                                 QStringLiteral("Powrót"), 13, true, QLMOrangeOrOrange);
     HideLicenseLabel->setGeometry(30, QLMPanelAbout->height() - 50, 200, 26);
     HideLicenseLabel->setCursor(Qt::PointingHandCursor);
     HideLicenseLabel->installEventFilter(this);
@@ -305,7 +307,8 @@ void TMainForm::FormCreate()
                 QLatin1Char(' ') + QSysInfo::kernelVersion() + QLatin1Char(')'));
     QLMPanelAbout->hide();
 
-    SetApplicationExceptionHandler([this](const std::exception_ptr &e) { OnApplicationException(nullptr, e); });
+    SetApplicationExceptionHandler(
+        [this](const std::exception_ptr &e) { OnApplicationException(nullptr, e); });
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         AdjustToScreenScale(this, screen->availableGeometry());
@@ -329,9 +332,8 @@ void TMainForm::FormCreate()
             break;
         }
     }
-    CaptionBar->SysButtonRestore()->SetButtonType(windowState() & Qt::WindowMaximized
-                                                      ? TQLMSysButtonType::Restore
-                                                      : TQLMSysButtonType::Maximize);
+    CaptionBar->SysButtonRestore()->SetButtonType(
+        windowState() & Qt::WindowMaximized ? TQLMSysButtonType::Restore : TQLMSysButtonType::Maximize);
 
     MainTabControl->setCurrentWidget(TabItemMain);
     MainTabControlChange();
@@ -358,9 +360,9 @@ void TMainForm::AfterTranslation()
 {
     VersionLabel->SetText(Formatted(rstrVersionLabelText, GetAppVersion()));
     ReleaseDateLabel->SetText(Formatted(rstrReleaseDateLabelText, GetAppReleaseDate()));
-    CRC32Label->SetText(Formatted(rstrCRC32LabelText, QStringLiteral("%1").arg(FileCRC32(GetProgramFileName()), 8,
-                                                                              16, QLatin1Char('0'))
-                                                          .toUpper()));
+    CRC32Label->SetText(Formatted(
+        rstrCRC32LabelText,
+        QStringLiteral("%1").arg(FileCRC32(GetProgramFileName()), 8, 16, QLatin1Char('0')).toUpper()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -370,7 +372,8 @@ double ScreenScale(const QSize &FormSize, const QSize &WorkArea)
 {
     if (FormSize.width() <= WorkArea.width() && FormSize.height() <= WorkArea.height())
         return 1.0;
-    return std::min(double(WorkArea.width()) / FormSize.width(), double(WorkArea.height()) / FormSize.height());
+    return std::min(double(WorkArea.width()) / FormSize.width(),
+                    double(WorkArea.height()) / FormSize.height());
 }
 
 double AdjustToScreenScale(QWidget *Form, const QRect &WorkArea)
@@ -395,10 +398,13 @@ void TMainForm::resizeEvent(QResizeEvent *event)
     const int buttonY = (BottomBarHeight - DEFAULT_QLM_BUTTON_HEIGHT) / 2;
     BottomBarAdvancedSettingsPanel->setGeometry(0, 0, 240, BottomBarHeight);
     QLMButtonAdvancedSettings->move(16, buttonY);
-    BottomBarStatusPanelBackground->setGeometry(w - StatusPanelWidth, 0, StatusPanelWidth, BottomBarHeight);
-    BottomBarCreatorPanel->setGeometry(w - StatusPanelWidth - 240, 0, 240, BottomBarHeight);
+    // On a narrow screen the status rows give up room first, so the two buttons never overlap.
+    const int statusWidth = qBound(300, w - 480, StatusPanelWidth);
+    BottomBarStatusPanelBackground->setGeometry(w - statusWidth, 0, statusWidth, BottomBarHeight);
+    const int creatorX = qMax(240, w - statusWidth - 240);
+    BottomBarCreatorPanel->setGeometry(creatorX, 0, 240, BottomBarHeight);
     QLMButtonOpenFiscalizationCreator->move(14, buttonY);
-    BottomBarDevicePanel->setGeometry(240, 0, qMax(0, w - StatusPanelWidth - 480), BottomBarHeight);
+    BottomBarDevicePanel->setGeometry(240, 0, qMax(0, creatorX - 240), BottomBarHeight);
     LabelDeviceName->setGeometry(BottomBarDevicePanel->rect());
     LayoutBottomStatusRows();
 
@@ -425,7 +431,8 @@ void TMainForm::LayoutBottomStatusRows()
         auto *label = row == BottomBarTopStatusPanel ? LabelTopStatus : LabelBottomStatus;
         auto *frame = row == BottomBarTopStatusPanel ? RoundRectStatus : RoundRectBottomStatus;
         auto *value = row == BottomBarTopStatusPanel ? TopStatus : BottomStatus;
-        const int frameWidth = qMax(32, int(std::ceil(QFontMetricsF(value->font()).horizontalAdvance(value->Text()))) + 32);
+        const int frameWidth =
+            qMax(32, int(std::ceil(QFontMetricsF(value->font()).horizontalAdvance(value->Text()))) + 32);
         frame->setGeometry(row->width() - frameWidth, 0, frameWidth, StatusRowHeight);
         value->setGeometry(frame->rect());
         label->setGeometry(0, 0, qMax(0, frame->x() - 8), StatusRowHeight);
@@ -438,7 +445,8 @@ void TMainForm::LayoutBottomStatusRows()
     } else if (top) {
         BottomBarTopStatusPanel->move(8, int(std::round((h - StatusRowHeight) / 2.0)));
     } else if (bottom) {
-        BottomBarBottomStatusPanel->move(8, h - StatusRowHeight - int(std::round((h - StatusRowHeight) / 2.0)));
+        BottomBarBottomStatusPanel->move(8,
+                                         h - StatusRowHeight - int(std::round((h - StatusRowHeight) / 2.0)));
     }
 }
 
@@ -446,9 +454,8 @@ void TMainForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        CaptionBar->SysButtonRestore()->SetButtonType(windowState() & Qt::WindowMaximized
-                                                          ? TQLMSysButtonType::Restore
-                                                          : TQLMSysButtonType::Maximize);
+        CaptionBar->SysButtonRestore()->SetButtonType(
+            windowState() & Qt::WindowMaximized ? TQLMSysButtonType::Restore : TQLMSysButtonType::Maximize);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -482,7 +489,8 @@ TFileNameDeviceData TMainForm::DeviceData() const
     return {unknown, unknown, unknown, unknown, QString()};
 }
 
-void TMainForm::SetCreatorNameSource(std::function<QString()> TaxPayerName, std::function<QString()> CategoryText)
+void TMainForm::SetCreatorNameSource(std::function<QString()> TaxPayerName,
+                                     std::function<QString()> CategoryText)
 {
     FCreatorTaxPayerName = std::move(TaxPayerName);
     FCreatorCategoryText = std::move(CategoryText);
@@ -524,7 +532,8 @@ QString TMainForm::GetParametersBackupFileName() const
 QString TMainForm::GetFiscalizationDataFileName(const QString &NIP) const
 {
     return BuildFiscalizationDataFileName(FCreatorTaxPayerName ? FCreatorTaxPayerName() : QString(), NIP,
-                                          DeviceData(), FCreatorCategoryText ? FCreatorCategoryText() : QString());
+                                          DeviceData(),
+                                          FCreatorCategoryText ? FCreatorCategoryText() : QString());
 }
 
 QString TMainForm::GetOfflineFiscalizationDataFileName(const QString &NIP, const QString &DeviceName,
@@ -558,7 +567,8 @@ void TMainForm::UpdateStatus(QObject *, const TBottomBarData &Data)
         LabelTopStatus->SetText(Data.TopStatusLabelText);
         TopStatus->SetText(Data.TopStatusText);
         TopStatus->SetColorType(Data.TopStatusText == rstrPrinterIsReady ? QLMGreenOrGreen : QLMRedOrRed);
-        BottomBarTopStatusPanel->setVisible(!Data.TopStatusLabelText.isEmpty() || !Data.TopStatusText.isEmpty());
+        BottomBarTopStatusPanel->setVisible(!Data.TopStatusLabelText.isEmpty() ||
+                                            !Data.TopStatusText.isEmpty());
     }
     if (Data.BottomStatusLabelTextChanged || Data.BottomStatusTextChanged) {
         LabelBottomStatus->SetText(Data.BottomStatusLabelText);
@@ -740,8 +750,9 @@ void TMainForm::TryToClose(QObject *)
         notes << rstrParametersNotSavedYet;
     if (FCreatorDataNotSavedYet && FCreatorDataNotSavedYet())
         notes << rstrCreatorDataNotSavedYet;
-    ShowQuestion(rstrReallyQuit, notes.join(QStringLiteral("\r\n")), [this] { CloseApplication(); },
-                 [this] { CloseDialog(); });
+    ShowQuestion(
+        rstrReallyQuit, notes.join(QStringLiteral("\r\n")), [this] { CloseApplication(); },
+        [this] { CloseDialog(); });
 }
 
 void TMainForm::CloseApplication()
@@ -810,7 +821,8 @@ void TMainForm::ReadString(const QString &Caption, const QString &Prompt, const 
 void TMainForm::SelectIndex(const QString &Caption, const QString &Prompt, const QStringList &Items,
                             int DefaultIndex, int VisibleItemsCount, TOnDialogGetInt OnSelectMethod)
 {
-    QLMPanelDialog->SelectIndex(Caption, Prompt, Items, DefaultIndex, VisibleItemsCount, std::move(OnSelectMethod));
+    QLMPanelDialog->SelectIndex(Caption, Prompt, Items, DefaultIndex, VisibleItemsCount,
+                                std::move(OnSelectMethod));
 }
 
 void TMainForm::SelectOrReadString(const QString &Caption, const QString &Prompt, const QStringList &Items,
@@ -883,7 +895,8 @@ void ShowQuestion(const QString &Question, const QString &Details, TDialogMethod
         MainForm->ShowQuestion(Question, Details, std::move(OnYesMethod), std::move(OnNoMethod));
 }
 
-void ReadString(const QString &Caption, const QString &Prompt, const QString &Default, TOnDialogReadStr OnReadMethod)
+void ReadString(const QString &Caption, const QString &Prompt, const QString &Default,
+                TOnDialogReadStr OnReadMethod)
 {
     if (MainForm)
         MainForm->ReadString(Caption, Prompt, Default, std::move(OnReadMethod));
@@ -893,7 +906,8 @@ void SelectIndex(const QString &Caption, const QString &Prompt, const QStringLis
                  int VisibleItemsCount, TOnDialogGetInt OnSelectMethod)
 {
     if (MainForm)
-        MainForm->SelectIndex(Caption, Prompt, Items, DefaultIndex, VisibleItemsCount, std::move(OnSelectMethod));
+        MainForm->SelectIndex(Caption, Prompt, Items, DefaultIndex, VisibleItemsCount,
+                              std::move(OnSelectMethod));
 }
 
 void SelectOrReadString(const QString &Caption, const QString &Prompt, const QStringList &Items,

@@ -102,10 +102,11 @@ public:
                       TDialogMethod OnNoMethod);
     void ReadString(const QString &Caption, const QString &Prompt, const QString &Default,
                     TOnDialogReadStr OnReadMethod);
-    void SelectIndex(const QString &Caption, const QString &Prompt, const QStringList &Items, int DefaultIndex,
-                     int VisibleItemsCount, TOnDialogGetInt OnSelectMethod);
+    void SelectIndex(const QString &Caption, const QString &Prompt, const QStringList &Items,
+                     int DefaultIndex, int VisibleItemsCount, TOnDialogGetInt OnSelectMethod);
     void SelectOrReadString(const QString &Caption, const QString &Prompt, const QStringList &Items,
-                            const QString &DefaultString, int VisibleItemsCount, TOnDialogGetStr OnSelectMethod);
+                            const QString &DefaultString, int VisibleItemsCount,
+                            TOnDialogGetStr OnSelectMethod);
     void GetCheckedIndexes(const QString &Caption, const QString &Prompt, const QStringList &Items,
                            const QList<int> &CheckedIndexes, int VisibleItemsCount,
                            TDialogGetIndexesMethod OnGetIndexesMethod);

@@ -18,7 +18,8 @@ QString SplashPicture(TQLMColorTheme Theme)
     const QString background = dark ? QStringLiteral("#051C34") : QStringLiteral("#FFFFFF");
     const QString text = dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#0F4681");
     return QStringLiteral(
-               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"526\" height=\"366\" viewBox=\"0 0 526 366\">"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"526\" height=\"366\" viewBox=\"0 0 526 "
+               "366\">"
                "<rect x=\"1\" y=\"1\" width=\"524\" height=\"364\" rx=\"8\" style=\"fill:%1;stroke:#0F4681;"
                "stroke-width:2\"/>"
                "<rect x=\"0\" y=\"0\" width=\"526\" height=\"64\" rx=\"8\" style=\"fill:#0F4681\"/>"

@@ -12,7 +12,8 @@ TEST_F(DialogPanel, YesRunsOnlyTheCallbackOfTheDialogShownAndClearsIt)
     MakeForm();
     QStringList calls;
     // A question replaced by an input dialog: neither its Yes nor its No may run for the new dialog.
-    ShowQuestion("Pierwsze?", "", [&] { calls << "yes1"; }, [&] { calls << "no1"; });
+    ShowQuestion(
+        "Pierwsze?", "", [&] { calls << "yes1"; }, [&] { calls << "no1"; });
     ReadString("NAZWA", "Podaj nazwę:", "abc", [&](const QString &v) { calls << "read:" + v; });
     QTest::keyClicks(Dialog().QLMPanelDialogEdit, "d");
     QTest::mouseClick(Dialog().QLMButtonDialogYes, Qt::LeftButton);
@@ -25,7 +26,8 @@ TEST_F(DialogPanel, YesRunsOnlyTheCallbackOfTheDialogShownAndClearsIt)
     EXPECT_EQ(calls.size(), 1);
 
     calls.clear();
-    ShowQuestion("Drugie?", "", [&] { calls << "yes2"; }, [&] { calls << "no2"; });
+    ShowQuestion(
+        "Drugie?", "", [&] { calls << "yes2"; }, [&] { calls << "no2"; });
     ShowInfo("Informacja", "", false);
     Dialog().QLMButtonDialogNoClick();
     Dialog().QLMButtonDialogYesClick();
@@ -36,11 +38,13 @@ TEST_F(DialogPanel, CloseButtonAndEscDiscardTheCallbacks)
 {
     MakeForm();
     int runs = 0;
-    ShowQuestion("Zamknąć?", "", [&] { ++runs; }, [&] { ++runs; });
+    ShowQuestion(
+        "Zamknąć?", "", [&] { ++runs; }, [&] { ++runs; });
     QTest::mouseClick(Dialog().QLMButtonCloseDialog, Qt::LeftButton);
     EXPECT_FALSE(Dialog().isVisible());
 
-    ShowQuestion("Zamknąć?", "", [&] { ++runs; }, [&] { ++runs; });
+    ShowQuestion(
+        "Zamknąć?", "", [&] { ++runs; }, [&] { ++runs; });
     Press(Qt::Key_Escape);
     EXPECT_FALSE(Dialog().isVisible());
     // Neither answer of the closed questions survives into a later dialog.
@@ -81,7 +85,8 @@ TEST_F(DialogPanel, EnterAnswersOnlyThroughAVisibleYesOrOK)
     Press(Qt::Key_Enter);
     EXPECT_FALSE(Dialog().isVisible());
 
-    ShowQuestion("Tak?", "", [&] { ++yes; }, nullptr);
+    ShowQuestion(
+        "Tak?", "", [&] { ++yes; }, nullptr);
     Press(Qt::Key_Enter);
     EXPECT_EQ(yes, 1);
 }
@@ -115,7 +120,8 @@ TEST_F(DialogPanel, InputDialogsAnswerWithWhatTheUserChose)
     EXPECT_EQ(text, "COM30");
 
     QList<int> checked{99};
-    GetCheckedIndexes("STAWKI", "Zaznacz:", {"A", "B", "C"}, {2, 0}, 5, [&](const QList<int> &v) { checked = v; });
+    GetCheckedIndexes("STAWKI", "Zaznacz:", {"A", "B", "C"}, {2, 0}, 5,
+                      [&](const QList<int> &v) { checked = v; });
     QListWidget *list = Dialog().QLMPanelDialogList;
     EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
@@ -189,7 +195,8 @@ TEST_F(DialogPanel, WithoutMainWindowTheRoutinesDoNothing)
 {
     ASSERT_EQ(MainForm, nullptr);
     int runs = 0;
-    ShowQuestion("?", "", [&] { ++runs; }, nullptr);
+    ShowQuestion(
+        "?", "", [&] { ++runs; }, nullptr);
     ShowInfo("i");
     bool interrupted = true;
     UpdateProgressInfo("x", 0, 1, 0, interrupted);
@@ -208,23 +215,40 @@ TEST_F(DialogPanel, ScreenshotsOfEveryKindInBothThemes)
             std::function<void()> Show;
         } kinds[] = {
             {"info", [] { ShowInfo("Zapisano parametry.", "Plik: parametry.cfg", false); }},
-            {"warning", [] { ShowWarning("Stawki PTU zostały zapisane z ostrzeżeniem.", "Kod 1020", false); }},
+            {"warning",
+             [] { ShowWarning("Stawki PTU zostały zapisane z ostrzeżeniem.", "Kod 1020", false); }},
             {"error",
-             [] { ShowError("", "Utracono połączenie z drukarką. Konieczne jest ponowne jej wykrycie.", false); }},
-            {"question", [] { ShowQuestion("Czy rzeczywiście chcesz zamknąć program?", "", nullptr, nullptr); }},
+             [] {
+                 ShowError("", "Utracono połączenie z drukarką. Konieczne jest ponowne jej wykrycie.", false);
+             }},
+            {"question",
+             [] { ShowQuestion("Czy rzeczywiście chcesz zamknąć program?", "", nullptr, nullptr); }},
             {"read-string", [] { ReadString("NUMER", "Podaj identyfikator serwisanta:", "AB12", nullptr); }},
-            {"select-index", [] { SelectIndex("PORT", "Wybierz port:", {"COM1", "COM3", "COM4"}, 1, 3, nullptr); }},
+            {"select-index",
+             [] {
+                 SelectIndex("PORT", "Wybierz port:", {"COM1", "COM3", "COM4"}, 1, 3, nullptr);
+             }},
             {"select-or-read",
-             [] { SelectOrReadString("HOST", "Adres urządzenia:", {"10.0.0.5", "10.0.0.6"}, "10.0.0.6", 4, nullptr); }},
+             [] {
+                 SelectOrReadString("HOST", "Adres urządzenia:", {"10.0.0.5", "10.0.0.6"}, "10.0.0.6", 4,
+                                    nullptr);
+             }},
             {"checked-indexes",
-             [] { GetCheckedIndexes("STAWKI", "Zaznacz stawki:", {"A 23%", "B 8%", "C 5%"}, {0, 2}, 3, nullptr); }},
-            {"progress", [] { ShowProgressInfo("POSZUKIWANIE URZĄDZENIA", "Protokół QUELMAR (COM3, 115200)...", 0, 4, 2); }},
+             [] {
+                 GetCheckedIndexes("STAWKI", "Zaznacz stawki:", {"A 23%", "B 8%", "C 5%"}, {0, 2}, 3,
+                                   nullptr);
+             }},
+            {"progress",
+             [] {
+                 ShowProgressInfo("POSZUKIWANIE URZĄDZENIA", "Protokół QUELMAR (COM3, 115200)...", 0, 4, 2);
+             }},
         };
         for (const auto &kind : kinds) {
             kind.Show();
             QApplication::processEvents();
             const QImage image = Form->grab().toImage();
-            const QString file = testsupport::outputDir("screens") + "/dialog-" + kind.Name + "-" + suffix + ".png";
+            const QString file =
+                testsupport::outputDir("screens") + "/dialog-" + kind.Name + "-" + suffix + ".png";
             EXPECT_TRUE(image.save(file)) << file.toStdString();
             // The panel is painted: the pixel in its middle differs from the fog's.
             const QPoint inside = Dialog().geometry().topLeft() + QPoint(Dialog().width() / 2, 20);

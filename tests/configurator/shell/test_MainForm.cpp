@@ -30,8 +30,8 @@ TEST_F(MainWindow, StartUpFillsTheAboutBoxAndWritesTheDemoFiles)
 
     const QString demo = GetTrainingDataFolder(false);
     for (const char *end : {"57_kreator.txt", "57_kreator.png", "80_kreator.txt", "80_kreator.png"}) {
-        const QString file =
-            demo + QString::fromUtf8("ORBA SPÓŁKA AKCYJNA_1234563218_EIDER II Online_") + QString::fromLatin1(end);
+        const QString file = demo + QString::fromUtf8("ORBA SPÓŁKA AKCYJNA_1234563218_EIDER II Online_") +
+                             QString::fromLatin1(end);
         EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
     }
     EXPECT_TRUE(QDir(GetParametersFolder(false)).exists());
@@ -154,7 +154,8 @@ TEST_F(MainWindow, ExceptionsOfHandlersReachTheDialogPanel)
     } cases[] = {
         {"lost link", [] { throw ELinkLost(QStringLiteral("PurgeComm")); },
          "Utracono połączenie z drukarką. Konieczne jest ponowne jej wykrycie."},
-        {"port open", [] { throw ECanNotOpenCOMPort(QStringLiteral("Nie można otworzyć portu /dev/ttyUSB0")); },
+        {"port open",
+         [] { throw ECanNotOpenCOMPort(QStringLiteral("Nie można otworzyć portu /dev/ttyUSB0")); },
          "Nie można otworzyć portu /dev/ttyUSB0"},
         {"base class", [] { throw Exception(QStringLiteral("Błąd ogólny")); }, "Błąd ogólny"},
         {"std", [] { throw std::runtime_error("std failure"); }, "std failure"},
@@ -194,7 +195,8 @@ TEST_F(MainWindow, StatusRowsFollowTheBottomBarRecords)
 
     form.UpdateTopStatus("DRUKARKA GOTOWA");
     EXPECT_EQ(form.TopStatus->ColorType(), QLMGreenOrGreen);
-    const int textWidth = int(std::ceil(QFontMetricsF(form.TopStatus->font()).horizontalAdvance("DRUKARKA GOTOWA")));
+    const int textWidth =
+        int(std::ceil(QFontMetricsF(form.TopStatus->font()).horizontalAdvance("DRUKARKA GOTOWA")));
     EXPECT_EQ(form.RoundRectStatus->width(), textWidth + 32);
 
     TBottomBarData data;
@@ -248,14 +250,12 @@ TEST(MainWindowScreen, AWindowLargerThanTheWorkAreaShrinksByTheSmallerRatio)
         QSize Area;
         double Factor;
     } cases[] = {
-        {{1920, 1080}, 1.0},
-        {{1024, 768}, 1.0},
-        {{800, 600}, 0.78125},
-        {{1366, 700}, 700.0 / 768},
-        {{900, 740}, 900.0 / 1024},
+        {{1920, 1080}, 1.0},        {{1024, 768}, 1.0},         {{800, 600}, 0.78125},
+        {{1366, 700}, 700.0 / 768}, {{900, 740}, 900.0 / 1024},
     };
     for (const auto &c : cases) {
-        EXPECT_DOUBLE_EQ(ScreenScale({1024, 768}, c.Area), c.Factor) << c.Area.width() << "x" << c.Area.height();
+        EXPECT_DOUBLE_EQ(ScreenScale({1024, 768}, c.Area), c.Factor)
+            << c.Area.width() << "x" << c.Area.height();
         QWidget form;
         form.resize(1024, 768);
         AdjustToScreenScale(&form, QRect(QPoint(0, 0), c.Area));
@@ -271,9 +271,9 @@ protected:
     {
         MainFormTest::SetUp();
         MakeForm();
-        Form->SetConfigString(BuildTCPIPConfigString(
-            "TCP/IP", "127.0.0.1", Emulator.tcpPort(), 5000, 5000, 500, 0, QString(), 0, 0, QString(), 0,
-            "Mazovia", "Mazovia"));
+        Form->SetConfigString(BuildTCPIPConfigString("TCP/IP", "127.0.0.1", Emulator.tcpPort(), 5000, 5000,
+                                                     500, 0, QString(), 0, 0, QString(), 0, "Mazovia",
+                                                     "Mazovia"));
         Other = new TQLMButton(Form->TabItemMain);
         Other->setGeometry(10, 10, 100, 30);
         Other->show();
@@ -382,10 +382,12 @@ TEST_F(MainWindow, ScreenshotsOfTheWindowInBothThemes)
                   ToQColor(QLMBackgroundColor[theme]));
         form.QLMButtonAboutClick();
         QApplication::processEvents();
-        EXPECT_TRUE(form.grab().toImage().save(testsupport::outputDir("screens") + "/about-" + suffix + ".png"));
+        EXPECT_TRUE(
+            form.grab().toImage().save(testsupport::outputDir("screens") + "/about-" + suffix + ".png"));
         form.ShowLicenseLabelClick();
         QApplication::processEvents();
-        EXPECT_TRUE(form.grab().toImage().save(testsupport::outputDir("screens") + "/license-" + suffix + ".png"));
+        EXPECT_TRUE(
+            form.grab().toImage().save(testsupport::outputDir("screens") + "/license-" + suffix + ".png"));
         Form.reset();
     }
 }

@@ -70,5 +70,6 @@ TEST_F(MainFormDetector, NothingFoundIsShownAsAnError)
     Form->LeaveCommunication();
     ASSERT_TRUE(Dialog().isVisible());
     EXPECT_EQ(Dialog().QLMLabelDialogCaption->Text(), "BŁĄD!");
-    EXPECT_TRUE(Dialog().QLMLabelDialogText->Text().startsWith("Nie wykryto urządzenia połączonego z siecią."));
+    EXPECT_TRUE(
+        Dialog().QLMLabelDialogText->Text().startsWith("Nie wykryto urządzenia połączonego z siecią."));
 }

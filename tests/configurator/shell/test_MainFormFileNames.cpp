@@ -34,10 +34,12 @@ TEST(MainFormFileNames, ParametersFileNames)
         TLookup Company;
         const char *Expected;
     } cases[] = {
-        {{"1234563218", "EIDER II Online", "1.02", "ABC1234567", ""}, TLookup::Found,
+        {{"1234563218", "EIDER II Online", "1.02", "ABC1234567", ""},
+         TLookup::Found,
          "ORBA S.A._1234563218_EIDER II Online_1.02_ABC1234567_parametry.cfg"},
         // A failed or empty lookup keeps the "_" before the NIP.
-        {{"1234563218", "EIDER II Online", "1.02", "ABC1234567", ""}, TLookup::Fails,
+        {{"1234563218", "EIDER II Online", "1.02", "ABC1234567", ""},
+         TLookup::Fails,
          "_1234563218_EIDER II Online_1.02_ABC1234567_parametry.cfg"},
         {{"1234563218", U, U, U, ""}, TLookup::Empty, "_1234563218_parametry.cfg"},
         {{U, "DUNLIN", "2.0", "XYZ", ""}, TLookup::Found, "DUNLIN_2.0_XYZ_parametry.cfg"},
@@ -53,13 +55,15 @@ TEST(MainFormFileNames, ParametersFileNames)
             << c.Expected;
     }
     // The company name from the lookup is made path-safe too.
-    EXPECT_EQ(BuildParametersFileName({"1", U, U, U, ""}, [](const QString &) { return QStringLiteral("A/B"); }),
-              "A B_1_parametry.cfg");
+    EXPECT_EQ(
+        BuildParametersFileName({"1", U, U, U, ""}, [](const QString &) { return QStringLiteral("A/B"); }),
+        "A B_1_parametry.cfg");
 }
 
 TEST(MainFormFileNames, BackupAndCreatorFileNames)
 {
-    EXPECT_EQ(BuildParametersBackupFileName({U, "EIDER Online", "1", "UNQ1", ""}), "EIDER Online_UNQ1_auto_backup.cfg");
+    EXPECT_EQ(BuildParametersBackupFileName({U, "EIDER Online", "1", "UNQ1", ""}),
+              "EIDER Online_UNQ1_auto_backup.cfg");
     EXPECT_EQ(BuildParametersBackupFileName({U, U, U, U, ""}), "auto_backup.cfg");
 
     const struct {
@@ -69,7 +73,10 @@ TEST(MainFormFileNames, BackupAndCreatorFileNames)
         const char *Category;
         const char *Expected;
     } online[] = {
-        {"ORBA SPÓŁKA AKCYJNA", "1234563218", {U, "EIDER II Online", "1.02", "UNQ", "80 mm"}, "Ogólna",
+        {"ORBA SPÓŁKA AKCYJNA",
+         "1234563218",
+         {U, "EIDER II Online", "1.02", "UNQ", "80 mm"},
+         "Ogólna",
          "ORBA SPÓŁKA AKCYJNA_1234563218_EIDER II Online_1.02_Ogólna_UNQ_80_kreator.txt"},
         // VIREO and SKUA print on 57 mm whatever the parameter holds.
         {"Firma", "", {U, "Vireo Online", U, U, "80 mm"}, "", "Firma_Vireo Online_57_kreator.txt"},
@@ -84,7 +91,8 @@ TEST(MainFormFileNames, BackupAndCreatorFileNames)
                   QString::fromUtf8(c.Expected))
             << c.Expected;
 
-    EXPECT_EQ(BuildOfflineFiscalizationDataFileName("ORBA", "1234563218", "EIDER II Online", "Taksówkowa", 57),
-              QString::fromUtf8("ORBA_1234563218_EIDER II Online_Taksówkowa_57_kreator.txt"));
+    EXPECT_EQ(
+        BuildOfflineFiscalizationDataFileName("ORBA", "1234563218", "EIDER II Online", "Taksówkowa", 57),
+        QString::fromUtf8("ORBA_1234563218_EIDER II Online_Taksówkowa_57_kreator.txt"));
     EXPECT_EQ(BuildOfflineFiscalizationDataFileName("", "", "", "", 80), "80_kreator.txt");
 }

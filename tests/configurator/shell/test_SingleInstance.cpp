@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QSysInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -112,8 +112,7 @@ TEST(SingleInstance, AnInstanceGoneWithoutCleaningUpBlocksNothing)
     ASSERT_TRUE(ended.waitForFinished(30000));
     QFile lock(instances.LockFileName());
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(deadPid) + "\nHalvor2\n" +
-               QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.write(QByteArray::number(deadPid) + "\nHalvor2\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     lock.close();
     QFile socket(instances.ServerName());
     ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
