@@ -1,8 +1,84 @@
-#include <QApplication>
+// The program block of Halvor2: one instance per program file, the splash window, the main window and the
+// event loop.
+
+#include "Common.h"
+#include "Form.Main.Application.h"
+#include "Form.Main.Instances.h"
+#include "Form.Main.h"
+#include "Frame.Settings.h"
+#include "Splash.h"
+
+#include <QMessageBox>
+#include <QTextStream>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+// Test switch: message boxes answer themselves, the texts they show and the start of the main window are
+// written to standard output, and the program ends as soon as its window is up.
+bool TestMode()
+{
+    return qEnvironmentVariableIntValue("HALVOR2_TEST_MODE") == 1;
+}
+
+void Say(const QString &text)
+{
+    QTextStream(stdout) << text << Qt::endl;
+}
+
+void ShowAlreadyRunning()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Halvor 2"), rstrAlreadyRunning,
+                    QMessageBox::Ok);
+    if (TestMode()) {
+        Say(rstrAlreadyRunning);
+        QTimer::singleShot(0, &box, &QMessageBox::accept);
+    }
+    box.exec();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    THalvorApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Halvor2"));
-    return 0;
+    QApplication::setApplicationVersion(GetAppVersion());
+
+    TAppInstances instances(GetProgramFileName());
+    if (!instances.CheckInstance()) {
+        ShowAlreadyRunning();
+        instances.SwitchTo();
+        return 0;
+    }
+
+    auto settings = std::make_unique<TApplicationSettings>(GetAppIniFileName());
+    ApplicationSettings = settings.get();
+
+    SplashForm = new TSplashForm;
+    SplashForm->show();
+    QApplication::processEvents();
+
+    int result = 0;
+    {
+        TMainForm window;
+        instances.SetOnRaiseRequest([&window] {
+            if (window.isMinimized())
+                window.showNormal();
+            window.show();
+            window.raise();
+            window.activateWindow();
+        });
+        window.show();
+        if (TestMode()) {
+            Say(QStringLiteral("Halvor2: main window shown"));
+            QTimer::singleShot(0, &window, [&window] { window.CloseApplication(); });
+        }
+        result = QApplication::exec();
+        instances.SetOnRaiseRequest(nullptr);
+    }
+    ApplicationSettings = nullptr;
+    settings.reset();
+    return result;
 }

@@ -1,0 +1,239 @@
+#pragma once
+
+// The one window of Halvor2: a borderless window with its own caption bar, the pages on a tab control whose
+// tabs are hidden, a bottom bar with the device status rows, the fog that dims the window behind pop-ups,
+// the about box and the dialog panel. It is also the program's switchboard: it owns the exception handler,
+// lends the device link, builds the default file names and carries the bottom bar's status texts.
+
+#include "Communication.h"
+#include "Form.Main.Dialog.h"
+#include "Form.Main.FileNames.h"
+#include "QLM.Controls.CaptionBar.h"
+#include "QLM.Controls.h"
+
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWidget>
+#include <exception>
+#include <functional>
+
+extern QString rstrAlreadyRunning;
+extern QString rstrCurrentFiscalPrinterState;
+extern QString rstrNotConnected;
+extern QString rstrReconnectDevice;
+extern QString rstrReallyQuit;
+extern QString rstrParametersNotSavedYet;
+extern QString rstrCreatorDataNotSavedYet;
+extern QString rstrVersionLabelText;
+extern QString rstrReleaseDateLabelText;
+extern QString rstrCRC32LabelText;
+extern QString rstrActive;
+extern QString rstrInactive;
+// The status text of a device that answers; the status reader shows the same text.
+extern QString rstrPrinterIsReady;
+// Shown as the details of an exception that carries no message of ours.
+extern QString rstrUnknownException;
+
+// The main window is the detector's dialog panel.
+class TMainForm : public QWidget, public TDetectorDialogs {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- Services to the pages (main thread only) ----
+    // Takes the link configured with the main page's configuration string and opened; give it back with
+    // LeaveCommunication, also when the operation fails.
+    void EnterCommunication(TCommunication *&Communication);
+    // Takes the link lock only: the link is neither configured nor opened.
+    void GetCommunication(TCommunication *&Communication);
+    void LeaveCommunication();
+    // The main page's link configuration string.
+    QString GetConfigString() const;
+    // Until the main page exists, the window keeps the string that the page (or a test) sets.
+    void SetConfigString(const QString &Value) { FConfigString = Value; }
+
+    // The device data the default file names are built from; the main page provides it.
+    void SetDeviceDataSource(std::function<TFileNameDeviceData()> Source) { FDeviceData = std::move(Source); }
+    // The company-name lookup by NIP; without one the name is empty.
+    void SetCustomerNameLookup(TCustomerNameLookup Lookup) { FCustomerNameLookup = std::move(Lookup); }
+    QString GetParametersFileName() const;
+    QString GetParametersBackupFileName() const;
+    QString GetFiscalizationDataFileName(const QString &NIP) const;
+    QString GetOfflineFiscalizationDataFileName(const QString &NIP, const QString &DeviceName,
+                                                int PaperWidth) const;
+    // The creator's tax payer names and category texts (empty for the unknown category) that the creator
+    // data file names start with; the creator pages provide them.
+    void SetCreatorNameSource(std::function<QString()> TaxPayerName, std::function<QString()> CategoryText);
+    void SetOfflineCreatorNameSource(std::function<QString()> TaxPayerName,
+                                     std::function<QString()> CategoryText);
+    // The company name for a NIP, looked up online; an empty text when the lookup fails.
+    QString GetCustomerName(const QString &NIP) const;
+
+    void UpdateTopStatus(const QString &Text);
+    void UpdateStatus(QObject *Sender, const TBottomBarData &Data);
+    void AfterTranslation();
+    void ReturnToMainTab(QObject *Sender = nullptr);
+
+    // ---- What the pages plug in until they are built ----
+    // Whether a device is connected (the main page's refresh button is enabled).
+    void SetIsConnected(std::function<bool()> IsConnected) { FIsConnected = std::move(IsConnected); }
+    // The main page's whole refresh, and its silent status read on other pages.
+    void SetOnRefreshData(std::function<void()> Handler) { FOnRefreshData = std::move(Handler); }
+    void SetOnReadStatus(std::function<void()> Handler) { FOnReadStatus = std::move(Handler); }
+    // Whether the parameters page and the creators hold unsaved data.
+    void SetParametersNotSavedYet(std::function<bool()> Test) { FParametersNotSavedYet = std::move(Test); }
+    void SetCreatorDataNotSavedYet(std::function<bool()> Test) { FCreatorDataNotSavedYet = std::move(Test); }
+    // The update check that the one-shot timer starts.
+    void SetOnCheckUpdates(std::function<void()> Handler) { FOnCheckUpdates = std::move(Handler); }
+
+    // ---- Start and shut-down ----
+    void TryToClose(QObject *Sender = nullptr);
+    void CloseApplication();
+    // Shows an exception that left an event handler as an error without a main text.
+    void OnApplicationException(QObject *Sender, const std::exception_ptr &E);
+
+    // ---- Dialog panel ----
+    void ShowInfo(const QString &Info, const QString &Details, bool HideButtons);
+    void ShowWarning(const QString &Warning, const QString &Details, bool HideButtons);
+    void ShowError(const QString &Error, const QString &Details, bool HideButtons) override;
+    void HideInfo();
+    void ShowQuestion(const QString &Question, const QString &Details, TDialogMethod OnYesMethod,
+                      TDialogMethod OnNoMethod);
+    void ReadString(const QString &Caption, const QString &Prompt, const QString &Default,
+                    TOnDialogReadStr OnReadMethod);
+    void SelectIndex(const QString &Caption, const QString &Prompt, const QStringList &Items,
+                     int DefaultIndex, int VisibleItemsCount, TOnDialogGetInt OnSelectMethod);
+    void SelectOrReadString(const QString &Caption, const QString &Prompt, const QStringList &Items,
+                            const QString &DefaultString, int VisibleItemsCount,
+                            TOnDialogGetStr OnSelectMethod);
+    void GetCheckedIndexes(const QString &Caption, const QString &Prompt, const QStringList &Items,
+                           const QList<int> &CheckedIndexes, int VisibleItemsCount,
+                           TDialogGetIndexesMethod OnGetIndexesMethod);
+    void ShowProgressInfo(const QString &Caption, const QString &Info, int Min, int Max, int Pos) override;
+    void UpdateProgressInfo(const QString &Info, int Min, int Max, int Pos, bool &Interrupted) override;
+    void HideProgressInfo() override;
+    [[noreturn]] void InterruptProgress() override;
+    bool ProgressInterrupted() const { return QLMPanelDialog->ProgressInterrupted(); }
+    void CloseDialog() { QLMPanelDialog->CloseDialog(); }
+
+    // ---- Handlers of the window's own controls ----
+    void MainTabControlChange();
+    void QLMButtonAboutClick();
+    void QLMButtonCloseAboutClick();
+    void ShowLicenseLabelClick();
+    void HideLicenseLabelClick();
+    void QLMButtonApplicationSettingsClick();
+    void QLMButtonAdvancedSettingsClick();
+    void QLMButtonOpenFiscalizationCreatorClick();
+    void OnCheckUpdates();
+    // Esc and Enter as the window handles them.
+    bool HandleKey(int Key);
+
+    // ---- Controls ----
+    QWidget *Layout;
+    TQLMCaptionBar *CaptionBar;
+    TQLMButton *QLMButtonAbout;
+    TQLMButton *QLMButtonApplicationSettings;
+    QStackedWidget *MainTabControl;
+    QWidget *TabItemMain;
+    QWidget *TabItemSettings;
+    QWidget *TabItemAdvancedSettings;
+    QWidget *TabItemCreatorMode;
+    QWidget *TabItemDeviceCategory;
+    QWidget *TabItemOfflineDeviceCategory;
+    QWidget *TabItemCreator;
+    QWidget *TabItemOfflineCreator;
+    QWidget *TabItemMoreInfo;
+    TQLMBottomBar *BottomBar;
+    TQLMPanel *BottomBarAdvancedSettingsPanel;
+    TQLMButton *QLMButtonAdvancedSettings;
+    TQLMPanel *BottomBarDevicePanel;
+    TQLMLabel *LabelDeviceName;
+    TQLMPanel *BottomBarCreatorPanel;
+    TQLMButton *QLMButtonOpenFiscalizationCreator;
+    TQLMPanel *BottomBarStatusPanelBackground;
+    QWidget *BottomBarTopStatusPanel;
+    TQLMLabel *LabelTopStatus;
+    TQLMRoundRectPanel *RoundRectStatus;
+    TQLMLabel *TopStatus;
+    QWidget *BottomBarBottomStatusPanel;
+    TQLMLabel *LabelBottomStatus;
+    TQLMRoundRectPanel *RoundRectBottomStatus;
+    TQLMLabel *BottomStatus;
+    TRectangle *PopupsBackgroundFog;
+    TQLMPanel *QLMPanelAbout;
+    TQLMButton *QLMButtonCloseAbout;
+    TQLMLabel *VersionLabel;
+    TQLMLabel *ReleaseDateLabel;
+    TQLMLabel *CRC32Label;
+    TQLMLabel *OS;
+    TQLMLabel *ShowLicenseLabel;
+    TQLMPanel *QLMPanelLicense;
+    TQLMLabel *HideLicenseLabel;
+    TDialogPanel *QLMPanelDialog;
+    QTimer *CheckUpdatesTimer;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void BuildBottomBar();
+    void BuildAbout();
+    void FormCreate();
+    void LayoutBottomStatusRows();
+    void PlaceCaptionButtons();
+    void ShowFog();
+    TFileNameDeviceData DeviceData() const;
+
+    QString FConfigString;
+    std::function<TFileNameDeviceData()> FDeviceData;
+    TCustomerNameLookup FCustomerNameLookup;
+    std::function<QString()> FCreatorTaxPayerName;
+    std::function<QString()> FCreatorCategoryText;
+    std::function<QString()> FOfflineCreatorTaxPayerName;
+    std::function<QString()> FOfflineCreatorCategoryText;
+    std::function<bool()> FIsConnected;
+    std::function<void()> FOnRefreshData;
+    std::function<void()> FOnReadStatus;
+    std::function<bool()> FParametersNotSavedYet;
+    std::function<bool()> FCreatorDataNotSavedYet;
+    std::function<void()> FOnCheckUpdates;
+};
+
+// The main window; set before its pages are built, null before and after.
+extern TMainForm *MainForm;
+
+// Fits a window to the screen's work area: a window wider or taller than the work area shrinks by the
+// smaller of the two ratios; one that fits keeps its size. Returns the factor applied (1 when none).
+double AdjustToScreenScale(QWidget *Form, const QRect &WorkArea);
+// The factor alone.
+double ScreenScale(const QSize &FormSize, const QSize &WorkArea);
+
+// The dialog routines of the program. Each does nothing without a main window.
+void ShowInfo(const QString &Info, const QString &Details = QString(), bool HideButtons = false);
+void ShowWarning(const QString &Warning, const QString &Details = QString(), bool HideButtons = false);
+void ShowError(const QString &Error, const QString &Details = QString(), bool HideButtons = false);
+void HideInfo();
+void ShowQuestion(const QString &Question, const QString &Details, TDialogMethod OnYesMethod,
+                  TDialogMethod OnNoMethod);
+void ReadString(const QString &Caption, const QString &Prompt, const QString &Default,
+                TOnDialogReadStr OnReadMethod);
+void SelectIndex(const QString &Caption, const QString &Prompt, const QStringList &Items, int DefaultIndex,
+                 int VisibleItemsCount, TOnDialogGetInt OnSelectMethod);
+void SelectOrReadString(const QString &Caption, const QString &Prompt, const QStringList &Items,
+                        const QString &DefaultString, int VisibleItemsCount, TOnDialogGetStr OnSelectMethod);
+void GetCheckedIndexes(const QString &Caption, const QString &Prompt, const QStringList &Items,
+                       const QList<int> &CheckedIndexes, int VisibleItemsCount,
+                       TDialogGetIndexesMethod OnGetIndexesMethod);
+void ShowProgressInfo(const QString &Caption, const QString &Info, int Min, int Max, int Pos);
+void UpdateProgressInfo(const QString &Info, int Min, int Max, int Pos, bool &Interrupted);
+void HideProgressInfo();
+// Closes the progress display and raises EInterruptedByUser; without a main window it does nothing.
+void InterruptProgress();
+
+// Writes the demo creator files into the training data folder, each only when it does not exist yet.
+void PrepareTrainingModeFiles();

@@ -1,0 +1,66 @@
+#pragma once
+
+// A main window over a temporary program folder and settings file, for the widget tests of the shell.
+
+#include "Common.h"
+#include "Form.Main.h"
+#include "Frame.Settings.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        // The storage folders (demo files, parameters) go beside this pretended program file.
+        SetProgramFileName(Dir.filePath(QStringLiteral("Halvor2")));
+        Settings = std::make_unique<TApplicationSettings>(Dir.filePath(QStringLiteral("Halvor2.ini")));
+        Settings->SetCheckUpdates(false);
+        ApplicationSettings = Settings.get();
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        ApplicationSettings = nullptr;
+        Settings.reset();
+        SetProgramFileName(QString());
+    }
+
+    TMainForm &MakeForm(TQLMColorTheme theme = QLMBright)
+    {
+        Settings->SetTheme(theme);
+        Form = std::make_unique<TMainForm>();
+        Form->show();
+        Form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        return *Form;
+    }
+
+    // Sends a key press to the window's focused widget, as the keyboard does.
+    void Press(int key)
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || target->window() != Form.get())
+            target = Form.get();
+        QTest::keyClick(target, Qt::Key(key));
+    }
+
+    TDialogPanel &Dialog() { return *Form->QLMPanelDialog; }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<TApplicationSettings> Settings;
+    std::unique_ptr<TMainForm> Form;
+};
