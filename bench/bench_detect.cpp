@@ -6,45 +6,14 @@
 // 250 ms of silence per speed; a port answering garbage fails at once. The parallel search cannot end before
 // the earlier silent ports have been tried at all three speeds (3 x 250 ms), since the result must be the
 // first success in scan order.
+#include "BenchMain.h"
 #include "Communication.h"
-#include "DeviceEmulator.h"
 #include "FiscalPrinter.Detector.h"
+#include "LinkTestSupport.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-
-#include <memory>
-#include <vector>
+using linktest::FourPorts;
 
 namespace {
-
-DeviceEmulator::Options ptyOnly()
-{
-    DeviceEmulator::Options o;
-    o.tcp = false;
-    return o;
-}
-
-struct FourPorts {
-    explicit FourPorts(int garbagePorts)
-    {
-        for (int i = 0; i < 4; ++i)
-            devices.push_back(std::make_unique<DeviceEmulator>(ptyOnly()));
-        for (int i : {1, 0, 2}) {
-            if (garbagePorts-- > 0)
-                devices[i]->addFault(EmulatorFault::replaceAnswer("*", "\x06garbage\r\n"));
-            else
-                devices[i]->addFault(EmulatorFault::silence());
-        }
-        devices[3]->setAnswerSpeed(115200);
-        for (const auto &d : devices)
-            ports.append(d->ptyPath());
-    }
-
-    std::vector<std::unique_ptr<DeviceEmulator>> devices;
-    QStringList ports;
-};
 
 void Detect(benchmark::State &state, int parallelProbes)
 {
@@ -91,11 +60,5 @@ BENCHMARK(BM_DetectSequential)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
