@@ -41,22 +41,16 @@ void BM_DetectSequential(benchmark::State &state)
     Detect(state, 1);
 }
 
+// No port and one port answering garbage; five runs each, in wall-clock milliseconds.
+void GarbagePortRuns(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("garbage")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+}
+
 } // namespace
 
-BENCHMARK(BM_DetectParallel)
-    ->ArgName("garbage")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
-BENCHMARK(BM_DetectSequential)
-    ->ArgName("garbage")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
+BENCHMARK(BM_DetectParallel)->Apply(GarbagePortRuns);
+BENCHMARK(BM_DetectSequential)->Apply(GarbagePortRuns);
 
 int main(int argc, char **argv)
 {
