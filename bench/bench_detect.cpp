@@ -6,45 +6,14 @@
 // 250 ms of silence per speed; a port answering garbage fails at once. The parallel search cannot end before
 // the earlier silent ports have been tried at all three speeds (3 x 250 ms), since the result must be the
 // first success in scan order.
+#include "BenchMain.h"
 #include "Communication.h"
-#include "DeviceEmulator.h"
 #include "FiscalPrinter.Detector.h"
+#include "LinkTestSupport.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-
-#include <memory>
-#include <vector>
+using linktest::FourPorts;
 
 namespace {
-
-DeviceEmulator::Options ptyOnly()
-{
-    DeviceEmulator::Options o;
-    o.tcp = false;
-    return o;
-}
-
-struct FourPorts {
-    explicit FourPorts(int garbagePorts)
-    {
-        for (int i = 0; i < 4; ++i)
-            devices.push_back(std::make_unique<DeviceEmulator>(ptyOnly()));
-        for (int i : {1, 0, 2}) {
-            if (garbagePorts-- > 0)
-                devices[i]->addFault(EmulatorFault::replaceAnswer("*", "\x06garbage\r\n"));
-            else
-                devices[i]->addFault(EmulatorFault::silence());
-        }
-        devices[3]->setAnswerSpeed(115200);
-        for (const auto &d : devices)
-            ports.append(d->ptyPath());
-    }
-
-    std::vector<std::unique_ptr<DeviceEmulator>> devices;
-    QStringList ports;
-};
 
 void Detect(benchmark::State &state, int parallelProbes)
 {
@@ -72,30 +41,18 @@ void BM_DetectSequential(benchmark::State &state)
     Detect(state, 1);
 }
 
+// No port and one port answering garbage; five runs each, in wall-clock milliseconds.
+void GarbagePortRuns(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("garbage")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+}
+
 } // namespace
 
-BENCHMARK(BM_DetectParallel)
-    ->ArgName("garbage")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
-BENCHMARK(BM_DetectSequential)
-    ->ArgName("garbage")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
+BENCHMARK(BM_DetectParallel)->Apply(GarbagePortRuns);
+BENCHMARK(BM_DetectSequential)->Apply(GarbagePortRuns);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

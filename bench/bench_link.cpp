@@ -1,12 +1,12 @@
 // Round trips through the device link against the emulator, the same bytes without the link layer, the CPU
 // an idle open link uses, and the frame buffer's cost for a long answer arriving in small chunks.
 
+#include "BenchMain.h"
 #include "Communication.Config.Utils.h"
 #include "Communication.h"
 #include "DeviceEmulator.h"
 #include "Emulator.Protocol.h"
-
-#include <QCoreApplication>
+#include "LinkTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,9 +24,11 @@
 #include <memory>
 #include <thread>
 
+using linktest::ESC_BS;
+using linktest::ESC_P;
+
 namespace {
 
-const QByteArray ESC_BS("\x1b\\");
 const QByteArray Request = emulator::frame("#v", false);
 
 DeviceEmulator &Emulator()
@@ -181,7 +183,7 @@ BENCHMARK(BM_IdleLinkCpu)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillis
 static void BM_IOBufferChunkedAnswer(benchmark::State &state)
 {
     const qsizetype size = state.range(0);
-    const QByteArray answer = QByteArray("\x1bP") + QByteArray(size, 'x') + ESC_BS;
+    const QByteArray answer = ESC_P + QByteArray(size, 'x') + ESC_BS;
     for (auto _ : state) {
         TIOBuffer buffer;
         QByteArray got;
@@ -198,11 +200,5 @@ BENCHMARK(BM_IOBufferChunkedAnswer)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include "Cryptography.Adler32.h"
 
+#include <QHash>
 #include <QTextBoundaryFinder>
 #include <zlib.h>
 
@@ -46,10 +47,13 @@ char AnsiByteOf(QChar c)
     const char16_t u = c.unicode();
     if (u < 0x80)
         return static_cast<char>(u);
-    for (int i = 0; i < 128; ++i)
-        if (Cp1250High[i] == u)
-            return static_cast<char>(0x80 + i);
-    return '?';
+    static const QHash<char16_t, char> bytes = [] {
+        QHash<char16_t, char> map;
+        for (int i = 0; i < 128; ++i)
+            map.insert(Cp1250High[i], static_cast<char>(0x80 + i));
+        return map;
+    }();
+    return bytes.value(u, '?');
 }
 
 QChar AnsiCharOf(char b)

@@ -14,6 +14,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 QString rstrCommunicationObjectNotAssigned = QStringLiteral("Obiekt komunikacyjny nie został przypisany.");
 QString rstrInvalidPacketFrame = QStringLiteral("Odebrany pakiet %s ma nieprawidłową ramkę.");
@@ -139,6 +141,33 @@ bool RoundToInt64(double Value, qint64 &Result)
     return true;
 }
 
+// Sends the one-byte status query until the answer byte matches Pattern under Mask and gives that byte;
+// after MaxRetryCount further wrong answers raises ENoAnswer. When no byte comes back at all, raises
+// ECanNotReadFromDevice if SilenceRaises and gives nothing otherwise.
+template <class ENoAnswer>
+std::optional<quint8> QueryStatus(TCommunication *Link, char Query, quint8 Mask, quint8 Pattern,
+                                  int MaxRetryCount, const QString &NoAnswerMessage, bool SilenceRaises)
+{
+    const QByteArray query(1, Query);
+    for (int retryCount = 0;;) {
+        Link->ClearReadBuffer();
+        if (!Link->Write(query))
+            throw ECanNotWriteToDevice(FormatMessage(rstrCanNotWriteToDevice, {Printable(query)}));
+        QByteArray answer;
+        if (!Link->Read(answer, 1) || answer.size() != 1) {
+            if (SilenceRaises)
+                throw ECanNotReadFromDevice(FormatMessage(rstrCanNotReadFromDevice, {Printable(query)}));
+            return std::nullopt;
+        }
+        const quint8 status = static_cast<quint8>(answer[0]);
+        if ((status & Mask) == Pattern)
+            return status;
+        Link->RemoveAllWaitingData();
+        if (++retryCount > MaxRetryCount)
+            throw ENoAnswer(NoAnswerMessage);
+    }
+}
+
 QByteArray CurrString;
 bool CursorReplaced = false;
 
@@ -232,52 +261,28 @@ bool TFiscalPrinterDataReader::Read(QByteArray &Response)
 
 bool TFiscalPrinterDataReader::ReadDLEStatus(bool &IsOnline, bool &PaperOut, bool &Error)
 {
-    const QByteArray query(1, DLE);
-    for (int retryCount = 0;;) {
-        FCommunication->ClearReadBuffer();
-        if (!FCommunication->Write(query))
-            throw ECanNotWriteToDevice(FormatMessage(rstrCanNotWriteToDevice, {Printable(query)}));
-        QByteArray answer;
-        if (!FCommunication->Read(answer, 1) || answer.size() != 1)
-            throw ECanNotReadFromDevice(FormatMessage(rstrCanNotReadFromDevice, {Printable(query)}));
-        const quint8 status = static_cast<quint8>(answer[0]);
-        // 0111 0xxx
-        if ((status & 0xF8) == 0x70) {
-            IsOnline = status & 0x04;
-            PaperOut = status & 0x02;
-            Error = status & 0x01;
-            return true;
-        }
-        FCommunication->RemoveAllWaitingData();
-        if (++retryCount > MAX_DLE_RETRY_COUNT)
-            throw ENoDLEAnswer(rstrNoDLEAnswer);
-    }
+    // 0111 0xxx
+    const quint8 status = *QueryStatus<ENoDLEAnswer>(FCommunication, DLE, 0xF8, 0x70, MAX_DLE_RETRY_COUNT,
+                                                     rstrNoDLEAnswer, true);
+    IsOnline = status & 0x04;
+    PaperOut = status & 0x02;
+    Error = status & 0x01;
+    return true;
 }
 
 bool TFiscalPrinterDataReader::ReadENQStatus(bool &PrinterIsFiscal, bool &LastCommandOK, bool &ReceiptIsOpen,
                                              bool &LastReceiptOK)
 {
-    const QByteArray query(1, ENQ);
-    for (int retryCount = 0;;) {
-        FCommunication->ClearReadBuffer();
-        if (!FCommunication->Write(query))
-            throw ECanNotWriteToDevice(FormatMessage(rstrCanNotWriteToDevice, {Printable(query)}));
-        QByteArray answer;
-        if (!FCommunication->Read(answer, 1) || answer.size() != 1)
-            return false;
-        const quint8 status = static_cast<quint8>(answer[0]);
-        // 0110 xxxx
-        if ((status & 0xF0) == 0x60) {
-            PrinterIsFiscal = status & 0x08;
-            LastCommandOK = status & 0x04;
-            ReceiptIsOpen = status & 0x02;
-            LastReceiptOK = status & 0x01;
-            return true;
-        }
-        FCommunication->RemoveAllWaitingData();
-        if (++retryCount > MAX_ENQ_RETRY_COUNT)
-            throw ENoENQAnswer(rstrNoENQAnswer);
-    }
+    // 0110 xxxx
+    const std::optional<quint8> status = QueryStatus<ENoENQAnswer>(
+        FCommunication, ENQ, 0xF0, 0x60, MAX_ENQ_RETRY_COUNT, rstrNoENQAnswer, false);
+    if (!status)
+        return false;
+    PrinterIsFiscal = *status & 0x08;
+    LastCommandOK = *status & 0x04;
+    ReceiptIsOpen = *status & 0x02;
+    LastReceiptOK = *status & 0x01;
+    return true;
 }
 
 bool TFiscalPrinterDataReader::ReadLastNativeError(bool IgnoreError)
@@ -430,31 +435,40 @@ QByteArray ExtractString(const QByteArray &Separator)
     return StrToken(nullptr, Separator);
 }
 
+namespace {
+
+// The next field as a number of type T; a field that is not one raises the conversion error of its kind.
+template <typename T> T ExtractNumber(const QByteArray &Response, const QByteArray &Separator)
+{
+    constexpr bool isFloat = std::is_floating_point_v<T>;
+    const QByteArray field = StrToken(nullptr, Separator);
+    T value = 0;
+    bool parsed;
+    if constexpr (isFloat)
+        parsed = ParseFloat(field, value);
+    else
+        parsed = ParseDecimal(field, value);
+    if (!parsed)
+        RaiseConversionError(isFloat ? rstrInvalidFloatInResponse : rstrInvalidIntegerInResponse, field,
+                             Response, isFloat ? 1 : 0);
+    return value;
+}
+
+} // namespace
+
 int ExtractInteger(const QByteArray &Response, const QByteArray &Separator)
 {
-    const QByteArray field = StrToken(nullptr, Separator);
-    int value = 0;
-    if (!ParseDecimal(field, value))
-        RaiseConversionError(rstrInvalidIntegerInResponse, field, Response, 0);
-    return value;
+    return ExtractNumber<int>(Response, Separator);
 }
 
 qint64 ExtractInt64(const QByteArray &Response, const QByteArray &Separator)
 {
-    const QByteArray field = StrToken(nullptr, Separator);
-    qint64 value = 0;
-    if (!ParseDecimal(field, value))
-        RaiseConversionError(rstrInvalidIntegerInResponse, field, Response, 0);
-    return value;
+    return ExtractNumber<qint64>(Response, Separator);
 }
 
 double ExtractFloat(const QByteArray &Response, const QByteArray &Separator)
 {
-    const QByteArray field = StrToken(nullptr, Separator);
-    double value = 0;
-    if (!ParseFloat(field, value))
-        RaiseConversionError(rstrInvalidFloatInResponse, field, Response, 1);
-    return value;
+    return ExtractNumber<double>(Response, Separator);
 }
 
 QDateTime ExtractDateTime(const QByteArray &Response, const QByteArray &Separator)
@@ -523,6 +537,19 @@ void RestoreCursor()
         return;
     QGuiApplication::restoreOverrideCursor();
     CursorReplaced = false;
+}
+
+TRequestScope::TRequestScope(TCommunication *Link, int Timeout) : FLink(Link)
+{
+    ReplaceCursor(Qt::WaitCursor);
+    FLink->Clear();
+    FLink->ReplaceTimeout(Timeout);
+}
+
+TRequestScope::~TRequestScope()
+{
+    FLink->RestoreTimeout();
+    RestoreCursor();
 }
 
 QByteArray GetCommandSetErrorMode(int ErrorMode)

@@ -137,5 +137,19 @@ qint64 ExtractTotalizer(const QByteArray &Response, const QByteArray &Separator)
 void ReplaceCursor(Qt::CursorShape NewCursor);
 void RestoreCursor();
 
+// For the span of one request: the wait cursor, an emptied link and the request's own time-out. The link's
+// time-out and the cursor come back however the request ends. The link must be there.
+class TRequestScope {
+public:
+    TRequestScope(TCommunication *Link, int Timeout);
+    ~TRequestScope();
+
+    TRequestScope(const TRequestScope &) = delete;
+    TRequestScope &operator=(const TRequestScope &) = delete;
+
+private:
+    TCommunication *FLink;
+};
+
 // Sets the device's error-handling mode.
 QByteArray GetCommandSetErrorMode(int ErrorMode);

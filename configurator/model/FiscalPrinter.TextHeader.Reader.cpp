@@ -14,22 +14,6 @@ const QByteArray ESC_P("\x1b"
                        "P");
 constexpr char CR = 0x0D;
 
-// Restores the link's time-out and the cursor however the request ends.
-struct TRequestScope {
-    TRequestScope(TCommunication *Link, int Timeout) : FLink(Link)
-    {
-        ReplaceCursor(Qt::WaitCursor);
-        FLink->Clear();
-        FLink->ReplaceTimeout(Timeout);
-    }
-    ~TRequestScope()
-    {
-        FLink->RestoreTimeout();
-        RestoreCursor();
-    }
-    TCommunication *FLink;
-};
-
 void AppendWithBlank(QString &Text, const QString &Part)
 {
     if (!Text.isEmpty())

@@ -18,22 +18,6 @@ constexpr int ERROR_SALES_NOT_ZERO = 8;
 const QByteArray PRINTOUT_CLOSE("1;200$w");
 const QByteArray PRINTOUT_OPEN("0;200;1;12$w");
 
-// Restores the link's time-out and the cursor however the request ends.
-struct TRequestScope {
-    TRequestScope(TCommunication *Link, int Timeout) : FLink(Link)
-    {
-        ReplaceCursor(Qt::WaitCursor);
-        FLink->Clear();
-        FLink->ReplaceTimeout(Timeout);
-    }
-    ~TRequestScope()
-    {
-        FLink->RestoreTimeout();
-        RestoreCursor();
-    }
-    TCommunication *FLink;
-};
-
 int AlignmentCode(TTextAlign Alignment)
 {
     switch (Alignment) {

@@ -985,141 +985,42 @@ void MakeBoxParts(QWidget *box, Shape *&background, Shape *&point, TQLMLabel *&l
 
 } // namespace
 
-TQLMCheckBox::TQLMCheckBox(QWidget *parent) : QCheckBox(parent)
+template <class Button, class Shape>
+TQLMBoxButton<Button, Shape>::TQLMBoxButton(QWidget *parent, int width, int height, int pointSize)
+    : Button(parent)
 {
-    resize(DEFAULT_QLM_CHECK_BOX_WIDTH, DEFAULT_QLM_CHECK_BOX_HEIGHT);
-    setFont(QLMFont(QLM_LABEL_TEXT_FONT_SIZE));
-    MakeBoxParts(this, FBackground, FPoint, FText, DEFAULT_QLM_CHECK_BOX_HEIGHT, 8);
-    FText->SetText(text());
-    connect(this, &QCheckBox::toggled, this, [this] { Changed(); });
+    this->resize(width, height);
+    this->setFont(QLMFont(QLM_LABEL_TEXT_FONT_SIZE));
+    MakeBoxParts(this, FBackground, FPoint, FText, height, pointSize);
+    FText->SetText(this->text());
+    QObject::connect(this, &QAbstractButton::toggled, this, [this] { Changed(); });
     UpdateBox();
     Changed();
 }
 
-TQLMColorTheme TQLMCheckBox::Theme() const
-{
-    return FText->Theme();
-}
-
-TQLMScreenLayout TQLMCheckBox::ScreenLayout() const
-{
-    return FText->ScreenLayout();
-}
-
-TQLMColorType TQLMCheckBox::ColorType() const
-{
-    return FText->ColorType();
-}
-
-void TQLMCheckBox::SetText(const QString &text)
-{
-    setText(text);
-    setAccessibleName(text);
-    FText->SetText(text);
-}
-
-void TQLMCheckBox::SetTextOnTheLeft(bool value)
-{
-    if (FTextOnTheLeft == value)
-        return;
-    FTextOnTheLeft = value;
-    UpdateBox();
-}
-
-void TQLMCheckBox::SetTheme(TQLMColorTheme theme)
-{
-    FText->SetTheme(theme);
-    UpdateBox();
-}
-
-void TQLMCheckBox::SetScreenLayout(TQLMScreenLayout layout)
-{
-    FText->SetScreenLayout(layout);
-}
-
-void TQLMCheckBox::SetColorType(TQLMColorType type)
-{
-    FText->SetColorType(type);
-}
-
-void TQLMCheckBox::UpdateBox()
-{
-    UpdateBoxParts(this, FBackground, FPoint, FText, FTextOnTheLeft);
-}
-
-void TQLMCheckBox::Changed()
-{
-    FPoint->setVisible(isChecked());
-    if (FOnChange)
-        FOnChange(this);
-}
-
-void TQLMCheckBox::paintEvent(QPaintEvent *)
-{
-    // The box, its point and the label are child shapes that paint themselves.
-}
-
-void TQLMCheckBox::resizeEvent(QResizeEvent *event)
-{
-    QCheckBox::resizeEvent(event);
-    UpdateBox();
-    if (FOnResize)
-        FOnResize(this);
-}
-
-void TQLMCheckBox::changeEvent(QEvent *event)
-{
-    QCheckBox::changeEvent(event);
-    if (!FText)
-        return;
-    if (event->type() == QEvent::FontChange) {
-        FText->setFont(font());
-    } else if (event->type() == QEvent::StyleChange) {
-        SetTheme(Theme());
-        if (FOnApplyStyleLookup)
-            FOnApplyStyleLookup(this);
-    }
-}
-
-bool TQLMCheckBox::hitButton(const QPoint &pos) const
-{
-    return rect().contains(pos);
-}
-
-TQLMRadioButton::TQLMRadioButton(QWidget *parent) : QRadioButton(parent)
-{
-    resize(DEFAULT_QLM_RADIO_BUTTON_WIDTH, DEFAULT_QLM_RADIO_BUTTON_HEIGHT);
-    setFont(QLMFont(QLM_LABEL_TEXT_FONT_SIZE));
-    MakeBoxParts(this, FBackground, FPoint, FText, DEFAULT_QLM_RADIO_BUTTON_HEIGHT, 10);
-    FText->SetText(text());
-    connect(this, &QRadioButton::toggled, this, [this] { Changed(); });
-    UpdateBox();
-    Changed();
-}
-
-TQLMColorTheme TQLMRadioButton::Theme() const
+template <class Button, class Shape> TQLMColorTheme TQLMBoxButton<Button, Shape>::Theme() const
 {
     return FText ? FText->Theme() : QLMBright;
 }
 
-TQLMScreenLayout TQLMRadioButton::ScreenLayout() const
+template <class Button, class Shape> TQLMScreenLayout TQLMBoxButton<Button, Shape>::ScreenLayout() const
 {
     return FText ? FText->ScreenLayout() : QLMHorizontal;
 }
 
-TQLMColorType TQLMRadioButton::ColorType() const
+template <class Button, class Shape> TQLMColorType TQLMBoxButton<Button, Shape>::ColorType() const
 {
     return FText ? FText->ColorType() : QLMWhiteOrBlue;
 }
 
-void TQLMRadioButton::SetText(const QString &text)
+template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::SetText(const QString &text)
 {
-    setText(text);
-    setAccessibleName(text);
+    this->setText(text);
+    this->setAccessibleName(text);
     FText->SetText(text);
 }
 
-void TQLMRadioButton::SetTextOnTheLeft(bool value)
+template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::SetTextOnTheLeft(bool value)
 {
     if (FTextOnTheLeft == value)
         return;
@@ -1127,51 +1028,55 @@ void TQLMRadioButton::SetTextOnTheLeft(bool value)
     UpdateBox();
 }
 
-void TQLMRadioButton::SetTheme(TQLMColorTheme theme)
+template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::SetTheme(TQLMColorTheme theme)
 {
     FText->SetTheme(theme);
     UpdateBox();
 }
 
-void TQLMRadioButton::SetScreenLayout(TQLMScreenLayout layout)
+template <class Button, class Shape>
+void TQLMBoxButton<Button, Shape>::SetScreenLayout(TQLMScreenLayout layout)
 {
     FText->SetScreenLayout(layout);
 }
 
-void TQLMRadioButton::SetColorType(TQLMColorType type)
+template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::SetColorType(TQLMColorType type)
 {
     FText->SetColorType(type);
 }
 
-void TQLMRadioButton::UpdateBox()
+template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::UpdateBox()
 {
     UpdateBoxParts(this, FBackground, FPoint, FText, FTextOnTheLeft);
 }
 
-void TQLMRadioButton::Changed()
+template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::Changed()
 {
-    FPoint->setVisible(isChecked());
+    FPoint->setVisible(this->isChecked());
     if (FOnChange)
         FOnChange(this);
 }
 
-void TQLMRadioButton::paintEvent(QPaintEvent *) {}
-
-void TQLMRadioButton::resizeEvent(QResizeEvent *event)
+template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::paintEvent(QPaintEvent *)
 {
-    QRadioButton::resizeEvent(event);
+    // The box, its point and the label are child shapes that paint themselves.
+}
+
+template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::resizeEvent(QResizeEvent *event)
+{
+    Button::resizeEvent(event);
     UpdateBox();
     if (FOnResize)
         FOnResize(this);
 }
 
-void TQLMRadioButton::changeEvent(QEvent *event)
+template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::changeEvent(QEvent *event)
 {
-    QRadioButton::changeEvent(event);
+    Button::changeEvent(event);
     if (!FText)
         return;
     if (event->type() == QEvent::FontChange) {
-        FText->setFont(font());
+        FText->setFont(this->font());
     } else if (event->type() == QEvent::StyleChange) {
         SetTheme(Theme());
         if (FOnApplyStyleLookup)
@@ -1179,9 +1084,22 @@ void TQLMRadioButton::changeEvent(QEvent *event)
     }
 }
 
-bool TQLMRadioButton::hitButton(const QPoint &pos) const
+template <class Button, class Shape> bool TQLMBoxButton<Button, Shape>::hitButton(const QPoint &pos) const
 {
-    return rect().contains(pos);
+    return this->rect().contains(pos);
+}
+
+template class TQLMBoxButton<QCheckBox, TRectangle>;
+template class TQLMBoxButton<QRadioButton, TCircle>;
+
+TQLMCheckBox::TQLMCheckBox(QWidget *parent)
+    : TQLMCheckBoxBase(parent, DEFAULT_QLM_CHECK_BOX_WIDTH, DEFAULT_QLM_CHECK_BOX_HEIGHT, 8)
+{
+}
+
+TQLMRadioButton::TQLMRadioButton(QWidget *parent)
+    : TQLMRadioButtonBase(parent, DEFAULT_QLM_RADIO_BUTTON_WIDTH, DEFAULT_QLM_RADIO_BUTTON_HEIGHT, 10)
+{
 }
 
 // ---------------------------------------------------------------------------------------------------------

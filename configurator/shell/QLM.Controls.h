@@ -466,12 +466,10 @@ private:
 // ---------------------------------------------------------------------------------------------------------
 // Check box and radio button: a box (or circle) with a point and a themed label beside it.
 
-class TQLMCheckBox : public QCheckBox {
-    Q_OBJECT
+// The parts both share, over the Qt button (Button) that holds the state; Shape is the box or the circle.
+template <class Button, class Shape> class TQLMBoxButton : public Button {
 public:
-    explicit TQLMCheckBox(QWidget *parent = nullptr);
-
-    QString Text() const { return text(); }
+    QString Text() const { return this->text(); }
     virtual void SetText(const QString &text);
     bool TextOnTheLeft() const { return FTextOnTheLeft; }
     void SetTextOnTheLeft(bool value);
@@ -484,8 +482,8 @@ public:
     void SetOnChange(TNotifyEvent handler) { FOnChange = std::move(handler); }
     const TNotifyEvent &OnResize() const { return FOnResize; }
     void SetOnResize(TNotifyEvent handler) { FOnResize = std::move(handler); }
-    TRectangle *Background() const { return FBackground; }
-    TRectangle *Point() const { return FPoint; }
+    Shape *Background() const { return FBackground; }
+    Shape *Point() const { return FPoint; }
     TQLMLabel *Label() const { return FText; }
 
     virtual void SetTheme(TQLMColorTheme theme);
@@ -493,6 +491,9 @@ public:
     virtual void SetColorType(TQLMColorType type);
 
 protected:
+    // A control of the given size whose box is as high as the control, with a point of pointSize inside.
+    TQLMBoxButton(QWidget *parent, int width, int height, int pointSize);
+
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -502,8 +503,8 @@ private:
     void UpdateBox();
     void Changed();
 
-    TRectangle *FBackground = nullptr;
-    TRectangle *FPoint = nullptr;
+    Shape *FBackground = nullptr;
+    Shape *FPoint = nullptr;
     TQLMLabel *FText = nullptr;
     bool FTextOnTheLeft = false;
     TNotifyEvent FOnApplyStyleLookup;
@@ -511,50 +512,23 @@ private:
     TNotifyEvent FOnResize;
 };
 
-class TQLMRadioButton : public QRadioButton {
+using TQLMCheckBoxBase = TQLMBoxButton<QCheckBox, TRectangle>;
+using TQLMRadioButtonBase = TQLMBoxButton<QRadioButton, TCircle>;
+extern template class TQLMBoxButton<QCheckBox, TRectangle>;
+extern template class TQLMBoxButton<QRadioButton, TCircle>;
+
+class TQLMCheckBox : public TQLMCheckBoxBase {
+    Q_OBJECT
+public:
+    explicit TQLMCheckBox(QWidget *parent = nullptr);
+};
+
+class TQLMRadioButton : public TQLMRadioButtonBase {
     Q_OBJECT
 public:
     explicit TQLMRadioButton(QWidget *parent = nullptr);
 
     QString GetText() const { return text(); }
-    QString Text() const { return text(); }
-    virtual void SetText(const QString &text);
-    bool TextOnTheLeft() const { return FTextOnTheLeft; }
-    void SetTextOnTheLeft(bool value);
-    TQLMColorTheme Theme() const;
-    TQLMScreenLayout ScreenLayout() const;
-    TQLMColorType ColorType() const;
-    const TNotifyEvent &OnApplyStyleLookup() const { return FOnApplyStyleLookup; }
-    void SetOnApplyStyleLookup(TNotifyEvent handler) { FOnApplyStyleLookup = std::move(handler); }
-    const TNotifyEvent &OnChange() const { return FOnChange; }
-    void SetOnChange(TNotifyEvent handler) { FOnChange = std::move(handler); }
-    const TNotifyEvent &OnResize() const { return FOnResize; }
-    void SetOnResize(TNotifyEvent handler) { FOnResize = std::move(handler); }
-    TCircle *Background() const { return FBackground; }
-    TCircle *Point() const { return FPoint; }
-    TQLMLabel *Label() const { return FText; }
-
-    virtual void SetTheme(TQLMColorTheme theme);
-    virtual void SetScreenLayout(TQLMScreenLayout layout);
-    virtual void SetColorType(TQLMColorType type);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    bool hitButton(const QPoint &pos) const override;
-
-private:
-    void UpdateBox();
-    void Changed();
-
-    TCircle *FBackground = nullptr;
-    TCircle *FPoint = nullptr;
-    TQLMLabel *FText = nullptr;
-    bool FTextOnTheLeft = false;
-    TNotifyEvent FOnApplyStyleLookup;
-    TNotifyEvent FOnChange;
-    TNotifyEvent FOnResize;
 };
 
 // ---------------------------------------------------------------------------------------------------------

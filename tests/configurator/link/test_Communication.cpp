@@ -1,6 +1,7 @@
 #include "Communication.h"
 
 #include "LinkPeers.h"
+#include "LinkTestSupport.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -14,12 +15,12 @@
 #include <memory>
 #include <thread>
 
+using linktest::ESC_BS;
 using namespace linkpeers;
 using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray ESC_BS("\x1b\\");
 QByteArray frame(const QByteArray &data)
 {
     return "\x1bP" + data + ESC_BS;

@@ -4,14 +4,15 @@
 #include "Communication.h"
 #include "DeviceEmulator.h"
 #include "Emulator.Protocol.h"
+#include "LinkTestSupport.h"
 
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
-namespace {
+using linktest::ESC_BS;
 
-const QByteArray ESC_BS("\x1b\\");
+namespace {
 
 class LinkEmulatorTest : public ::testing::TestWithParam<const char *> {
 protected:

@@ -1,4 +1,5 @@
 #include "FiscalPrinter.DataReader.h"
+#include "LinkTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,10 @@
 
 #include <clocale>
 
-namespace {
+using linktest::ESC_BS;
+using linktest::ESC_P;
 
-const QByteArray ESC_P("\x1b"
-                       "P");
-const QByteArray ESC_BS("\x1b\\");
+namespace {
 
 QByteArray framed(const QByteArray &inner)
 {

@@ -4,23 +4,17 @@
 #include "DeviceEmulator.h"
 #include "FiscalPrinter.DataReader.h"
 #include "FiscalPrinter.ErrorList.h"
+#include "LinkTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 
+using linktest::ESC_BS;
+using linktest::ESC_P;
+using linktest::tcpOnly;
+
 namespace {
-
-const QByteArray ESC_P("\x1b"
-                       "P");
-const QByteArray ESC_BS("\x1b\\");
-
-DeviceEmulator::Options tcpOnly()
-{
-    DeviceEmulator::Options o;
-    o.pty = false;
-    return o;
-}
 
 int countOf(const QList<QByteArray> &keys, const QByteArray &key)
 {

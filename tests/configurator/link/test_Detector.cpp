@@ -5,6 +5,7 @@
 #include "DetectorDialogs.h"
 #include "DeviceEmulator.h"
 #include "FiscalPrinter.Detector.h"
+#include "LinkTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,11 @@
 
 #include <stdexcept>
 
+using linktest::ESC_BS;
+using linktest::ESC_P;
+using linktest::tcpOnly;
+
 namespace {
-
-const QByteArray ESC_P("\x1b"
-                       "P");
-const QByteArray ESC_BS("\x1b\\");
-
-DeviceEmulator::Options tcpOnly()
-{
-    DeviceEmulator::Options o;
-    o.pty = false;
-    return o;
-}
 
 // A loopback port on which nobody listens: connections to it are refused at once.
 int refusedPort()

@@ -4,42 +4,13 @@
 #include "DetectorDialogs.h"
 #include "DeviceEmulator.h"
 #include "FiscalPrinter.Detector.h"
+#include "LinkTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QSerialPort>
 
-#include <memory>
-#include <vector>
-
-namespace {
-
-DeviceEmulator::Options ptyOnly()
-{
-    DeviceEmulator::Options o;
-    o.tcp = false;
-    return o;
-}
-
-// Three ports without a device of ours (two silent, one answering garbage) and the device on the fourth.
-struct FourPorts {
-    FourPorts()
-    {
-        for (int i = 0; i < 4; ++i)
-            devices.push_back(std::make_unique<DeviceEmulator>(ptyOnly()));
-        devices[0]->addFault(EmulatorFault::silence());
-        devices[1]->addFault(EmulatorFault::replaceAnswer("*", "\x06garbage\r\n"));
-        devices[2]->addFault(EmulatorFault::silence());
-        devices[3]->setAnswerSpeed(115200);
-        for (const auto &d : devices)
-            ports.append(d->ptyPath());
-    }
-
-    std::vector<std::unique_ptr<DeviceEmulator>> devices;
-    QStringList ports;
-};
-
-} // namespace
+using linktest::FourPorts;
 
 class DetectorOnPorts : public ::testing::TestWithParam<int> {};
 
@@ -48,7 +19,7 @@ INSTANTIATE_TEST_SUITE_P(OneByOneAndParallel, DetectorOnPorts, ::testing::Values
 
 TEST_P(DetectorOnPorts, FoundOnTheFourthPortAtTheSpeedProbedLast)
 {
-    FourPorts setup;
+    FourPorts setup(1); // the first and third port silent, the second answering garbage
     TCommunication link;
     RecordingDetectorDialogs dialogs;
     TFiscalPrinterDetector detector(&link, &dialogs);
@@ -91,7 +62,7 @@ TEST_P(DetectorOnPorts, FoundOnTheFourthPortAtTheSpeedProbedLast)
 
 TEST_P(DetectorOnPorts, APortInUseFailsOnlyItsCandidate)
 {
-    FourPorts setup;
+    FourPorts setup(1); // the first and third port silent, the second answering garbage
     // Another program holds the third port.
     QSerialPort other;
     other.setPortName(setup.ports[2]);

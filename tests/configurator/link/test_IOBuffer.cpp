@@ -1,13 +1,15 @@
 #include "Communication.IOBuffer.h"
+#include "LinkTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
+using linktest::ESC_BS;
+using linktest::ESC_P;
+
 namespace {
 
-const QByteArray ESC_P("\x1bP");
-const QByteArray ESC_BS("\x1b\\");
 const QByteArray DLE("\x10");
 
 QByteArray frame(const QByteArray &data)

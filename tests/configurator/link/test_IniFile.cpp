@@ -140,6 +140,18 @@ TEST_F(IniFileTest, EveryByteSurvivesAnUntouchedLine)
     EXPECT_EQ(readFile(path()), expected);
 }
 
+TEST_F(IniFileTest, WrittenValuesKeepUndefinedBytesAndMarkEachMissingCharacterOnce)
+{
+    // The five bytes the code page leaves undefined are written as the controls of the same number; a
+    // character outside the code page is one "?", also when it takes a surrogate pair.
+    const QString value =
+        QString::fromUtf16(u"\u0081\u0083\u0088\u0090\u0098|\U0001F600|\xD83D|\xDE00|\u4E2D");
+    TIniFile(path()).WriteString("A", "k", value);
+    EXPECT_EQ(readFile(path()), QByteArray("[A]\r\nk=\x81\x83\x88\x90\x98|?|?|?|?\r\n"));
+    EXPECT_EQ(TIniFile(path()).ReadString("A", "k", ""),
+              QString::fromUtf16(u"\u0081\u0083\u0088\u0090\u0098|?|?|?|?"));
+}
+
 TEST_F(IniFileTest, ByteOrderMarkIsHonouredAndKept)
 {
     struct Case {

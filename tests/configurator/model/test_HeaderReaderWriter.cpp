@@ -7,6 +7,7 @@
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.TextHeader.Reader.h"
 #include "FiscalPrinter.TextHeader.Writer.h"
+#include "LinkTestSupport.h"
 #include "TestSupport.h"
 
 #include <QDate>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using T = TInformationType;
+using linktest::tcpOnly;
 
 void PrintTo(const QString &s, std::ostream *os)
 {
@@ -95,13 +97,6 @@ QByteArray Today()
     return QDate::currentDate().toString(QStringLiteral("yy;MM;dd")).toLatin1();
 }
 
-DeviceEmulator::Options TcpOnly()
-{
-    DeviceEmulator::Options o;
-    o.pty = false;
-    return o;
-}
-
 class HeaderOnDevice : public ::testing::Test {
 protected:
     void Connect(const QString &codePage)
@@ -142,7 +137,7 @@ protected:
         return out;
     }
 
-    DeviceEmulator emu{TcpOnly()};
+    DeviceEmulator emu{tcpOnly()};
     TCommunication link;
 };
 
