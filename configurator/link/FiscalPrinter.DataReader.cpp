@@ -542,7 +542,13 @@ void RestoreCursor()
 TRequestScope::TRequestScope(TCommunication *Link, int Timeout) : FLink(Link)
 {
     ReplaceCursor(Qt::WaitCursor);
-    FLink->Clear();
+    try {
+        FLink->Clear();
+    } catch (...) {
+        // A lost serial link raises here; the cursor must not stay busy.
+        RestoreCursor();
+        throw;
+    }
     FLink->ReplaceTimeout(Timeout);
 }
 
