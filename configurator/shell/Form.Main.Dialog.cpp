@@ -242,6 +242,11 @@ void TDialogPanel::ShowWarning(const QString &Warning, const QString &Details, b
     OpenDialog();
 }
 
+void TDialogPanel::ShowWarning(const QString &Message)
+{
+    ShowWarning(Message, QString(), false);
+}
+
 void TDialogPanel::ShowError(const QString &Error, const QString &Details, bool HideButtons)
 {
     SetIcon(KindError);

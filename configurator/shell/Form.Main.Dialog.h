@@ -5,6 +5,7 @@
 // through the callback the caller handed in.
 
 #include "Common.Exception.h"
+#include "Dialog.Warning.h"
 #include "FiscalPrinter.Detector.h"
 #include "QLM.Controls.CaptionBar.h"
 #include "QLM.Controls.Frames.h"
@@ -42,7 +43,8 @@ QString DialogIconError();
 QString DialogIconQuestion();
 QString DialogIconClose();
 
-class TDialogPanel : public TQLMPanel {
+// Also where the device writers show a warning that does not stop them.
+class TDialogPanel : public TQLMPanel, public TWarningDialog {
     Q_OBJECT
 public:
     // The panel lies over Fog, which dims the window behind it while the panel is open.
@@ -50,6 +52,8 @@ public:
 
     void ShowInfo(const QString &Info, const QString &Details, bool HideButtons);
     void ShowWarning(const QString &Warning, const QString &Details, bool HideButtons);
+    // A writer's warning: the text as the main text, no details, the OK button shown.
+    void ShowWarning(const QString &Message) override;
     void ShowError(const QString &Error, const QString &Details, bool HideButtons);
     void HideInfo();
     void ShowQuestion(const QString &Question, const QString &Details, TDialogMethod OnYesMethod,

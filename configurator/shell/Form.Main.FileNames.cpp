@@ -2,12 +2,14 @@
 
 #include "Common.Conversions.h"
 #include "Common.Exception.h"
+#include "Device.Info.h"
+#include "FiscalPrinter.Parameters.h"
 
 namespace {
 
 bool Known(const QString &field)
 {
-    return field != UnknownDeviceFieldText();
+    return field != DEVICE_INFO_DEFAULT_STRING;
 }
 
 // name + "_" + part, or the part alone while the name is empty.
@@ -24,62 +26,67 @@ QString Finish(QString name, const QString &ending)
     return TConverter::ReplaceInvalidPathChars(name, QStringLiteral(" "));
 }
 
-} // namespace
-
-QString UnknownDeviceFieldText()
+// The text of the chosen printout width ("57 mm" or "80 mm"); empty while the parameter holds no choice.
+QString PrintoutWidthText(const TFiscalPrinterParams &Parameters)
 {
-    return QString(3, QChar(0x00A0));
+    const TFiscalPrinterParam *width = Parameters.GetByIndex(64);
+    return width ? width->GetSelectedText() : QString();
 }
 
-QString BuildParametersFileName(const TFileNameDeviceData &Device, const TCustomerNameLookup &CustomerName)
+} // namespace
+
+QString BuildParametersFileName(const TDeviceInfo &Device, const TCustomerNameLookup &CustomerName)
 {
     QString name;
-    if (Known(Device.NumerNIP) && !Device.NumerNIP.isEmpty()) {
+    const QString nip = Device.NumerNIP();
+    if (Known(nip) && !nip.isEmpty()) {
         QString company;
         if (CustomerName) {
             try {
-                company = CustomerName(Device.NumerNIP);
+                company = CustomerName(nip);
             } catch (const Exception &) {
                 // Offline the name still reads "_<NIP>_...", so the file can be saved and loaded.
                 company.clear();
             }
         }
-        name = company + QLatin1Char('_') + Device.NumerNIP;
+        name = company + QLatin1Char('_') + nip;
     }
-    for (const QString *part : {&Device.NazwaUrzadzenia, &Device.WersjaProgramu, &Device.NumerUnikatowy})
-        if (Known(*part))
-            Join(name, *part);
+    for (const QString &part : {Device.NazwaUrzadzenia(), Device.WersjaProgramu(), Device.NumerUnikatowy()})
+        if (Known(part))
+            Join(name, part);
     return Finish(name, QStringLiteral("parametry.cfg"));
 }
 
-QString BuildParametersBackupFileName(const TFileNameDeviceData &Device)
+QString BuildParametersBackupFileName(const TDeviceInfo &Device)
 {
     QString name;
-    for (const QString *part : {&Device.NazwaUrzadzenia, &Device.NumerUnikatowy})
-        if (Known(*part))
-            Join(name, *part);
+    for (const QString &part : {Device.NazwaUrzadzenia(), Device.NumerUnikatowy()})
+        if (Known(part))
+            Join(name, part);
     return Finish(name, QStringLiteral("auto_backup.cfg"));
 }
 
 QString BuildFiscalizationDataFileName(const QString &TaxPayerName, const QString &NIP,
-                                       const TFileNameDeviceData &Device, const QString &CategoryText)
+                                       const TDeviceInfo &Device, const TFiscalPrinterParams &Parameters,
+                                       const QString &CategoryText)
 {
     QString name = TaxPayerName;
     if (!NIP.isEmpty())
         Join(name, NIP);
-    if (Known(Device.NazwaUrzadzenia))
-        Join(name, Device.NazwaUrzadzenia);
-    if (Known(Device.WersjaProgramu))
-        Join(name, Device.WersjaProgramu);
+    const QString deviceName = Device.NazwaUrzadzenia();
+    if (Known(deviceName))
+        Join(name, deviceName);
+    if (Known(Device.WersjaProgramu()))
+        Join(name, Device.WersjaProgramu());
     if (!CategoryText.isEmpty())
         Join(name, CategoryText);
-    if (Known(Device.NumerUnikatowy))
-        Join(name, Device.NumerUnikatowy);
-    const QString model = Device.NazwaUrzadzenia.toUpper();
+    if (Known(Device.NumerUnikatowy()))
+        Join(name, Device.NumerUnikatowy());
+    const QString model = deviceName.toUpper();
     if (model.contains(QStringLiteral("VIREO")) || model.contains(QStringLiteral("SKUA")))
         Join(name, QStringLiteral("57"));
     else
-        Join(name, QString(Device.PrintoutWidthText).remove(QStringLiteral(" mm")));
+        Join(name, PrintoutWidthText(Parameters).remove(QStringLiteral(" mm")));
     return Finish(name, QStringLiteral("kreator.txt"));
 }
 

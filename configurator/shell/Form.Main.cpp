@@ -92,7 +92,8 @@ QWidget *MakePage(QStackedWidget *tabs, const QString &name)
 // ---------------------------------------------------------------------------------------------------------
 // Creation
 
-TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
+TMainForm::TMainForm(QWidget *parent)
+    : QWidget(parent), FDeviceInfo(FConfigString), FParameters(TFiscalPrinterParams::CreateAll())
 {
     // The pages built below already reach the window through MainForm.
     MainForm = this;
@@ -156,6 +157,11 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     connect(QLMButtonOpenFiscalizationCreator, &QAbstractButton::clicked, this,
             [this] { QLMButtonOpenFiscalizationCreatorClick(); });
 
+    // ReadParameters and GetLineLength take the link through the window.
+    SetLinkProvider(this);
+    // The progress bar's own event processing is a nested dispatch like the dialog panel's.
+    TQLMProgressBar::SetProcessEventsHook(&TBusyGuard::ProcessEvents);
+
     TBusyGuard::SetOnRefused([this] {
         // Never over a running progress display or an open question: there the refusal is only a beep.
         if (QLMPanelDialog->isVisible())
@@ -170,6 +176,9 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
 TMainForm::~TMainForm()
 {
     TBusyGuard::SetOnRefused(nullptr);
+    TQLMProgressBar::SetProcessEventsHook(nullptr);
+    if (GetLinkProvider() == this)
+        SetLinkProvider(nullptr);
     SetApplicationExceptionHandler(nullptr);
     if (ApplicationMainForm() == this)
         SetApplicationMainForm(nullptr);
@@ -466,6 +475,13 @@ void TMainForm::EnterCommunication(TCommunication *&Communication)
     ::EnterCommunication(GetConfigString(), Communication);
 }
 
+TCommunication *TMainForm::EnterCommunication()
+{
+    TCommunication *link = nullptr;
+    EnterCommunication(link);
+    return link;
+}
+
 void TMainForm::GetCommunication(TCommunication *&Communication)
 {
     ::EnterCommunication(QString(), Communication);
@@ -481,12 +497,11 @@ QString TMainForm::GetConfigString() const
     return FConfigString;
 }
 
-TFileNameDeviceData TMainForm::DeviceData() const
+void TMainForm::SetConfigString(const QString &Value)
 {
-    if (FDeviceData)
-        return FDeviceData();
-    const QString unknown = UnknownDeviceFieldText();
-    return {unknown, unknown, unknown, unknown, QString()};
+    FConfigString = Value;
+    FDeviceInfo.SetConfigString(Value);
+    ResetLineLength();
 }
 
 void TMainForm::SetCreatorNameSource(std::function<QString()> TaxPayerName,
@@ -521,18 +536,18 @@ QString TMainForm::GetCustomerName(const QString &NIP) const
 
 QString TMainForm::GetParametersFileName() const
 {
-    return BuildParametersFileName(DeviceData(), [this](const QString &NIP) { return GetCustomerName(NIP); });
+    return BuildParametersFileName(FDeviceInfo, [this](const QString &NIP) { return GetCustomerName(NIP); });
 }
 
 QString TMainForm::GetParametersBackupFileName() const
 {
-    return BuildParametersBackupFileName(DeviceData());
+    return BuildParametersBackupFileName(FDeviceInfo);
 }
 
 QString TMainForm::GetFiscalizationDataFileName(const QString &NIP) const
 {
     return BuildFiscalizationDataFileName(FCreatorTaxPayerName ? FCreatorTaxPayerName() : QString(), NIP,
-                                          DeviceData(),
+                                          FDeviceInfo, FParameters,
                                           FCreatorCategoryText ? FCreatorCategoryText() : QString());
 }
 

@@ -6,6 +6,9 @@
 // lends the device link, builds the default file names and carries the bottom bar's status texts.
 
 #include "Communication.h"
+#include "Device.Info.h"
+#include "FiscalPrinter.Parameters.Reader.h"
+#include "FiscalPrinter.Parameters.h"
 #include "Form.Main.Dialog.h"
 #include "Form.Main.FileNames.h"
 #include "QLM.Controls.CaptionBar.h"
@@ -34,8 +37,8 @@ extern QString rstrPrinterIsReady;
 // Shown as the details of an exception that carries no message of ours.
 extern QString rstrUnknownException;
 
-// The main window is the detector's dialog panel.
-class TMainForm : public QWidget, public TDetectorDialogs {
+// The main window is the detector's dialog panel and lends its link to ReadParameters and GetLineLength.
+class TMainForm : public QWidget, public TDetectorDialogs, public TLinkProvider {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
@@ -45,16 +48,23 @@ public:
     // Takes the link configured with the main page's configuration string and opened; give it back with
     // LeaveCommunication, also when the operation fails.
     void EnterCommunication(TCommunication *&Communication);
+    // The same for the parameter reader: returns the taken link.
+    TCommunication *EnterCommunication() override;
     // Takes the link lock only: the link is neither configured nor opened.
     void GetCommunication(TCommunication *&Communication);
-    void LeaveCommunication();
+    void LeaveCommunication() override;
     // The main page's link configuration string.
-    QString GetConfigString() const;
-    // Until the main page exists, the window keeps the string that the page (or a test) sets.
-    void SetConfigString(const QString &Value) { FConfigString = Value; }
+    QString GetConfigString() const override;
+    // Until the main page exists, the window keeps the string that the page (or a test) sets on every
+    // connection and after every successful detection. Another printer may stand behind it, so what was
+    // known of the previous one (its line length) is forgotten.
+    void SetConfigString(const QString &Value);
 
-    // The device data the default file names are built from; the main page provides it.
-    void SetDeviceDataSource(std::function<TFileNameDeviceData()> Source) { FDeviceData = std::move(Source); }
+    // The process-long records of the connected device; callers read and fill them and never free them.
+    TDeviceInfo *GetDeviceInfo() { return &FDeviceInfo; }
+    const TDeviceInfo *GetDeviceInfo() const { return &FDeviceInfo; }
+    TFiscalPrinterParams *GetParameters() { return &FParameters; }
+    const TFiscalPrinterParams *GetParameters() const { return &FParameters; }
     // The company-name lookup by NIP; without one the name is empty.
     void SetCustomerNameLookup(TCustomerNameLookup Lookup) { FCustomerNameLookup = std::move(Lookup); }
     QString GetParametersFileName() const;
@@ -187,10 +197,10 @@ private:
     void LayoutBottomStatusRows();
     void PlaceCaptionButtons();
     void ShowFog();
-    TFileNameDeviceData DeviceData() const;
 
     QString FConfigString;
-    std::function<TFileNameDeviceData()> FDeviceData;
+    TDeviceInfo FDeviceInfo;
+    TFiscalPrinterParams FParameters;
     TCustomerNameLookup FCustomerNameLookup;
     std::function<QString()> FCreatorTaxPayerName;
     std::function<QString()> FCreatorCategoryText;

@@ -4,6 +4,18 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+std::function<void()> GProcessEvents;
+
+void ProcessPendingEvents()
+{
+    if (GProcessEvents)
+        GProcessEvents();
+    else
+        QCoreApplication::processEvents();
+}
+} // namespace
+
 // ---------------------------------------------------------------------------------------------------------
 // TQLMProgressBarRules
 
@@ -193,14 +205,19 @@ void TQLMProgressBar::UpdateProgress(int min, int max, int pos)
 {
     FRules.UpdateProgress(min, max, pos);
     Show();
-    QCoreApplication::processEvents();
+    ProcessPendingEvents();
 }
 
 void TQLMProgressBar::StepIt()
 {
     FRules.StepIt();
     Show();
-    QCoreApplication::processEvents();
+    ProcessPendingEvents();
+}
+
+void TQLMProgressBar::SetProcessEventsHook(std::function<void()> Hook)
+{
+    GProcessEvents = std::move(Hook);
 }
 
 void TQLMProgressBar::Show()

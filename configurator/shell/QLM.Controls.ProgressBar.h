@@ -4,6 +4,8 @@
 
 #include "QLM.Controls.h"
 
+#include <functional>
+
 // The rules of the progress bar without any widget: the range and position setters, the busy mode and where
 // the filled part stands. The widget below only shows what these rules decide.
 class TQLMProgressBarRules {
@@ -81,6 +83,11 @@ public:
     void UpdateProgress(int min, int max, int pos);
     // Shows one busy step and lets pending events run (handlers may run inside this call).
     void StepIt();
+
+    // How UpdateProgress and StepIt let pending events run, for every bar: the program installs its own
+    // dispatch so that what runs in there is known to run nested in a longer operation. Without a hook the
+    // events are processed once.
+    static void SetProcessEventsHook(std::function<void()> Hook);
 
 protected:
     QRect ShapeBounds() const override;

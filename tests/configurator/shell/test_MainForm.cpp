@@ -367,6 +367,35 @@ TEST_F(BusyGuard, ARefusedClickWithoutProgressIsToldInThePanel)
     EXPECT_EQ(Dialog().QLMLabelDialogText->Text(), rstrOperationInProgress);
 }
 
+TEST_F(BusyGuard, AClickDuringAProgressBarUpdateIsRefused)
+{
+    TQLMProgressBar *bar = Dialog().QLMDialogProgressBar;
+    const struct {
+        const char *what;
+        std::function<void()> update;
+    } cases[] = {
+        {"UpdateProgress", [bar] { bar->UpdateProgress(0, 10, 3); }},
+        {"StepIt", [bar] { bar->StepIt(); }},
+    };
+    {
+        TBusyGuard operation;
+        ASSERT_TRUE(operation.Acquired());
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            bool clicked = false;
+            QTimer::singleShot(0, Other, [&] {
+                QTest::mouseClick(Other, Qt::LeftButton);
+                clicked = true;
+            });
+            c.update();
+            EXPECT_TRUE(clicked) << "the bar let the pending click run";
+            EXPECT_EQ(SecondOperations, 0);
+        }
+    }
+    QTest::mouseClick(Other, Qt::LeftButton);
+    EXPECT_EQ(SecondOperations, 1);
+}
+
 // ---- Screenshots ----
 
 TEST_F(MainWindow, ScreenshotsOfTheWindowInBothThemes)

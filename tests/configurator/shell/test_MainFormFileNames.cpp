@@ -1,12 +1,41 @@
 // Default names of parameter and creator data files.
 #include "Common.Exception.h"
+#include "Device.Info.h"
+#include "FiscalPrinter.Parameters.h"
 #include "Form.Main.FileNames.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString U = UnknownDeviceFieldText();
+const QString U = DEVICE_INFO_DEFAULT_STRING;
+
+// One row of the tables: what the device reported (U where it reported nothing) and the printout width
+// chosen in parameter 64 ("57 mm", "80 mm" or empty for none).
+struct TDeviceRow {
+    QString NumerNIP;
+    QString NazwaUrzadzenia;
+    QString WersjaProgramu;
+    QString NumerUnikatowy;
+    QString PrintoutWidthText;
+};
+
+TDeviceInfo Device(const TDeviceRow &row)
+{
+    TDeviceInfo device(QStringLiteral("unused"));
+    device.SetNumerNIP(row.NumerNIP);
+    device.SetNazwaUrzadzenia(row.NazwaUrzadzenia);
+    device.SetWersjaProgramu(row.WersjaProgramu);
+    device.SetNumerUnikatowy(row.NumerUnikatowy);
+    return device;
+}
+
+TFiscalPrinterParams Parameters(const TDeviceRow &row)
+{
+    TFiscalPrinterParams params = TFiscalPrinterParams::CreateAll();
+    params.GetByIndex(64)->SetSelectedText(row.PrintoutWidthText);
+    return params;
+}
 
 HALVOR_DECLARE_EXCEPTION(ELookupFailed, Exception);
 
@@ -30,7 +59,7 @@ QString Lookup(TLookup kind, const QString &)
 TEST(MainFormFileNames, ParametersFileNames)
 {
     const struct {
-        TFileNameDeviceData Device;
+        TDeviceRow Device;
         TLookup Company;
         const char *Expected;
     } cases[] = {
@@ -50,26 +79,27 @@ TEST(MainFormFileNames, ParametersFileNames)
     };
     for (const auto &c : cases) {
         const TLookup kind = c.Company;
-        EXPECT_EQ(BuildParametersFileName(c.Device, [kind](const QString &nip) { return Lookup(kind, nip); }),
+        EXPECT_EQ(BuildParametersFileName(Device(c.Device),
+                                          [kind](const QString &nip) { return Lookup(kind, nip); }),
                   QString::fromUtf8(c.Expected))
             << c.Expected;
     }
     // The company name from the lookup is made path-safe too.
-    EXPECT_EQ(
-        BuildParametersFileName({"1", U, U, U, ""}, [](const QString &) { return QStringLiteral("A/B"); }),
-        "A B_1_parametry.cfg");
+    EXPECT_EQ(BuildParametersFileName(Device({"1", U, U, U, ""}),
+                                      [](const QString &) { return QStringLiteral("A/B"); }),
+              "A B_1_parametry.cfg");
 }
 
 TEST(MainFormFileNames, BackupAndCreatorFileNames)
 {
-    EXPECT_EQ(BuildParametersBackupFileName({U, "EIDER Online", "1", "UNQ1", ""}),
+    EXPECT_EQ(BuildParametersBackupFileName(Device({U, "EIDER Online", "1", "UNQ1", ""})),
               "EIDER Online_UNQ1_auto_backup.cfg");
-    EXPECT_EQ(BuildParametersBackupFileName({U, U, U, U, ""}), "auto_backup.cfg");
+    EXPECT_EQ(BuildParametersBackupFileName(Device({U, U, U, U, ""})), "auto_backup.cfg");
 
     const struct {
         const char *TaxPayer;
         const char *NIP;
-        TFileNameDeviceData Device;
+        TDeviceRow Device;
         const char *Category;
         const char *Expected;
     } online[] = {
@@ -86,8 +116,8 @@ TEST(MainFormFileNames, BackupAndCreatorFileNames)
         {"A/S \"Kowalski\"", "1", {U, U, U, U, "57 mm"}, "", "A S  Kowalski _1_57_kreator.txt"},
     };
     for (const auto &c : online)
-        EXPECT_EQ(BuildFiscalizationDataFileName(QString::fromUtf8(c.TaxPayer), c.NIP, c.Device,
-                                                 QString::fromUtf8(c.Category)),
+        EXPECT_EQ(BuildFiscalizationDataFileName(QString::fromUtf8(c.TaxPayer), c.NIP, Device(c.Device),
+                                                 Parameters(c.Device), QString::fromUtf8(c.Category)),
                   QString::fromUtf8(c.Expected))
             << c.Expected;
 
