@@ -217,16 +217,21 @@ bool TCommunication::Read(QByteArray &Buffer, int Count, const QList<QByteArray>
 
 void TCommunication::LogReceived(const QByteArray &Buffer)
 {
+    if (!Logger)
+        return;
+    // The masker decides only which bytes are shown; whether the line is shortened and the counts it gives
+    // follow the bytes received, as for a masked write.
+    const QByteArray shown = FReceivedMasker ? FReceivedMasker(Buffer) : Buffer;
     QString line = QStringLiteral("<- ");
     if (Buffer.size() <= 1)
-        line += TConverter::StrToPrintable(Buffer);
+        line += TConverter::StrToPrintable(shown);
     else if (Buffer.size() > FLoggedBytesCount)
-        line += TConverter::StrToPrintable(Buffer.left(100)) + QStringLiteral(" < ") +
+        line += TConverter::StrToPrintable(shown.left(100)) + QStringLiteral(" < ") +
                 BytesCount(Buffer.size() - 200) + QStringLiteral(" not logged bytes > ") +
-                TConverter::StrToPrintable(Buffer.right(100)) + QStringLiteral(" (") +
+                TConverter::StrToPrintable(shown.right(100)) + QStringLiteral(" (") +
                 BytesCount(Buffer.size()) + QStringLiteral(" bytes)");
     else
-        line += TConverter::StrToPrintable(Buffer) + QStringLiteral(" (") + BytesCount(Buffer.size()) +
+        line += TConverter::StrToPrintable(shown) + QStringLiteral(" (") + BytesCount(Buffer.size()) +
                 QStringLiteral(" bytes)");
     Log(line);
 }

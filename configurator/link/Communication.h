@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -38,6 +39,10 @@ HALVOR_DECLARE_EXCEPTION(ERangeError, Exception);
 // detected again.
 HALVOR_DECLARE_EXCEPTION(ELinkLost, Exception);
 
+// What the log shows of bytes received: given the bytes read, the bytes to log in their place (a request
+// whose answers carry passwords hides them this way).
+using TReceivedMasker = std::function<QByteArray(const QByteArray &)>;
+
 // The one device link: a serial port or a TCP client, chosen by the link configuration string, with a send
 // and a read buffer and an I/O thread per open link. All of it is driven from one thread (the main thread).
 class TCommunication {
@@ -60,6 +65,12 @@ public:
     bool Read(QByteArray &Buffer, int Count);
     // Waits for the bytes up to and including the first listed terminator that is present.
     bool Read(QByteArray &Buffer, const QList<QByteArray> &Terminators);
+    // Until it is replaced or cleared, every received chunk (of Read and RemoveAllWaitingData) is logged as
+    // the masker makes it; the line form, the shortening and the byte counts stay those of the bytes
+    // received, and the caller always gets the bytes unchanged. An empty masker logs the bytes as they are.
+    void SetReceivedMasker(const TReceivedMasker &Masker) { FReceivedMasker = Masker; }
+    void ClearReceivedMasker() { FReceivedMasker = nullptr; }
+    TReceivedMasker ReceivedMasker() const { return FReceivedMasker; }
     void RemoveAllWaitingData();
     // Serial: discard the driver's buffers first. Raise ELinkLost on a lost serial link.
     void Clear();
@@ -93,6 +104,24 @@ private:
     TCommunicationKind FKind = ckUnknown;
     int FTimeout = 10000;
     int FStoredTimeout = 10000;
+    TReceivedMasker FReceivedMasker;
+};
+
+// Sets a received-bytes masker on the link for the guard's lifetime and gives back the one set before.
+class TReceivedMaskGuard {
+public:
+    TReceivedMaskGuard(TCommunication *Link, const TReceivedMasker &Masker)
+        : FLink(Link), FPrevious(Link->ReceivedMasker())
+    {
+        FLink->SetReceivedMasker(Masker);
+    }
+    ~TReceivedMaskGuard() { FLink->SetReceivedMasker(FPrevious); }
+    TReceivedMaskGuard(const TReceivedMaskGuard &) = delete;
+    TReceivedMaskGuard &operator=(const TReceivedMaskGuard &) = delete;
+
+private:
+    TCommunication *FLink;
+    TReceivedMasker FPrevious;
 };
 
 // The process-wide link and its lock.

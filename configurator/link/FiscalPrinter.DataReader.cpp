@@ -354,14 +354,16 @@ TPackets TFiscalPrinterDataReader::GetRequests()
 void TFiscalPrinterDataReader::ParseResponse(const QByteArray &Response)
 {
     if (!FrameIsOK(Response))
-        throw EInvalidPacketFrame(FormatMessage(rstrInvalidPacketFrame, {Printable(Response)}));
+        throw EInvalidPacketFrame(FormatMessage(rstrInvalidPacketFrame, {Printable(MaskedAnswer(Response))}));
     if (FCheckCRC && !CRCIsOK(Response)) {
+        // Shortened or not by the length received, as the link log does.
+        const QByteArray masked = MaskedAnswer(Response);
         QString shown;
         if (Response.size() <= MaxWholeAnswerInMessage) {
-            shown = Printable(Response);
+            shown = Printable(masked);
         } else {
-            shown = QStringLiteral("\r\n\r\n") + Printable(Response.left(AnswerEdgeInMessage)) +
-                    QStringLiteral("\r\n...\r\n") + Printable(Response.right(AnswerEdgeInMessage)) +
+            shown = QStringLiteral("\r\n\r\n") + Printable(masked.left(AnswerEdgeInMessage)) +
+                    QStringLiteral("\r\n...\r\n") + Printable(masked.right(AnswerEdgeInMessage)) +
                     QStringLiteral("\r\n\r\no rozmiarze ") +
                     TConverter::IntToStrSep(static_cast<int>(Response.size()), u' ') +
                     QStringLiteral(" bajtów");

@@ -104,6 +104,10 @@ public:
     QString PrnStrToStr(const QByteArray &Str) const;
 
 protected:
+    // The answer as the verification messages show it. A request whose answers carry passwords returns them
+    // masked; the base shows the answer as it came.
+    virtual QByteArray MaskedAnswer(const QByteArray &Response) const { return Response; }
+
     TCommunication *FCommunication;
     int FTimeout;
     bool FCheckCRC;

@@ -3,10 +3,13 @@
 #include "Common.Conversions.h"
 #include "Communication.Config.Utils.h"
 #include "Communication.h"
+#include "FiscalPrinter.ErrorList.h"
+#include "FiscalPrinter.Parameters.Writer.h"
 
 #include <QLocale>
 
 #include <algorithm>
+#include <optional>
 
 QString rstrParametersObjectNotAssigned =
     QStringLiteral("Obiekt przechowujący parametry urządzenia nie został przypisany.");
@@ -70,7 +73,62 @@ int StrToInt(const QString &text)
     return value;
 }
 
+// A parameter number: decimal digits and nothing else.
+bool ParseNumber(const QByteArray &text, int &value)
+{
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok;
+}
+
+// The byte ranges of the parameter answer that the log and the messages must not show.
+QList<TSecretField> SecretValueFields(const QByteArray &Answer)
+{
+    const QByteArray frameStart("\x1bP");
+    const QByteArray frameEnd("\x1b\\");
+    const qsizetype begin = Answer.startsWith(frameStart) ? frameStart.size() : 0;
+    const qsizetype end = Answer.size() - begin >= frameEnd.size() && Answer.endsWith(frameEnd)
+                              ? Answer.size() - frameEnd.size()
+                              : Answer.size();
+    if (end <= begin)
+        return {};
+    // Every value ends with CR; without one there is no value to hide.
+    const qsizetype lastCR = Answer.lastIndexOf(CR, end - 1);
+    if (lastCR < begin)
+        return {};
+    const qsizetype marker = Answer.indexOf("^c", begin);
+    const bool marked = marker >= 0 && marker < lastCR;
+    const qsizetype valuesFrom = marked ? marker + 2 : begin;
+    // What follows the last entry is the two check characters.
+    const bool checkTail = end - (lastCR + 1) == 2;
+    const QList<TSecretField> all{{valuesFrom, (checkTail ? lastCR + 1 : end) - valuesFrom}};
+    int count = 0;
+    if (!marked || !checkTail || !ParseNumber(Answer.mid(begin, marker - begin), count))
+        return all;
+
+    QList<TSecretField> fields;
+    int entries = 0;
+    for (qsizetype at = valuesFrom; at <= lastCR; ++entries) {
+        const qsizetype numberEnd = Answer.indexOf(CR, at);
+        const qsizetype valueEnd = numberEnd < lastCR ? Answer.indexOf(CR, numberEnd + 1) : -1;
+        int number = 0;
+        if (valueEnd < 0 || !ParseNumber(Answer.mid(at, numberEnd - at), number))
+            return all;
+        if (IsSecretParameter(number))
+            fields.append({numberEnd + 1, valueEnd - numberEnd - 1});
+        at = valueEnd + 1;
+    }
+    return entries == count ? fields : all;
+}
+
 } // namespace
+
+QByteArray MaskSecretParameterValues(const QByteArray &Answer)
+{
+    return MaskSecretFields(Answer, SecretValueFields(Answer));
+}
 
 bool ValueIsWLANName(const TFiscalPrinterParam &Param)
 {
@@ -132,10 +190,38 @@ void TFiscalPrinterParamsReader::ParseResponse(const QByteArray &Response)
             param->SetExists(false);
             param->SetVisible(false);
         }
-        const int count = StrToInt(CharsOf(StrToken(&answer, "^c")));
+        const QByteArray countText = StrToken(&answer, "^c");
+        const int count = StrToInt(CharsOf(countText));
+        // Failure messages show the answer with the passwords masked, and the failing field too. The fields'
+        // places in Response are followed along with the tokenizer: after ESC "P", the count and "^c".
+        const QList<TSecretField> secrets = SecretValueFields(Response);
+        const QByteArray masked = MaskSecretFields(Response, secrets);
+        const qsizetype dataEnd = Response.size() - 2; // before ESC "\"
+        qsizetype at = 2 + countText.size() + 2;
+        const auto nextField = [&]() {
+            const qsizetype cr = Response.indexOf(CR, at);
+            const qsizetype fieldEnd = cr < 0 ? dataEnd : cr;
+            const qsizetype fieldStart = std::min(at, fieldEnd);
+            at = std::min(fieldEnd + 1, dataEnd);
+            return std::pair{fieldStart, fieldEnd};
+        };
         const QByteArray separator(1, CR);
         for (int i = 0; i < count; ++i) {
-            const int number = ExtractInteger(Response, separator);
+            const auto [numberStart, numberEnd] = nextField();
+            int number = 0;
+            try {
+                number = ExtractInteger(masked, separator);
+            } catch (const EInvalidIntegerInResponse &) {
+                QList<TSecretField> inField;
+                for (const TSecretField &f : secrets)
+                    inField.append({f.Offset - numberStart, f.Length});
+                const QByteArray field =
+                    MaskSecretFields(Response.mid(numberStart, numberEnd - numberStart), inField);
+                throw EInvalidIntegerInResponse(
+                    FormatMessage(rstrInvalidIntegerInResponse,
+                                  {TConverter::StrToPrintable(field), TConverter::StrToPrintable(masked)}));
+            }
+            nextField();
             const QString value = CharsOf(ExtractString(separator));
             TFiscalPrinterParam *param = FParameters->GetByIndex(number);
             if (!param)
@@ -153,6 +239,11 @@ void TFiscalPrinterParamsReader::ParseResponse(const QByteArray &Response)
         FParameters->SetDeviceName(CharsOf(StrToken(&answer, "/")));
         FParameters->SetDeviceVersion(CharsOf(ExtractString(QByteArray(1, ESC))));
     }
+}
+
+QByteArray TFiscalPrinterParamsReader::MaskedAnswer(const QByteArray &Response) const
+{
+    return MaskSecretParameterValues(Response);
 }
 
 bool TFiscalPrinterParamsReader::Execute(const TOnDataTransferProgress &OnProgress)
@@ -176,6 +267,10 @@ bool TFiscalPrinterParamsReader::Execute(const TOnDataTransferProgress &OnProgre
     bool ok = false;
     for (qsizetype i = 0; i < requests.size(); ++i) {
         QByteArray response;
+        // The answer to the parameter query holds the passwords and PINs: the log shows them masked.
+        std::optional<TReceivedMaskGuard> masking;
+        if (requests[i].contains("^c"))
+            masking.emplace(FCommunication, MaskSecretParameterValues);
         ok = Send(requests[i]) && Read(response);
         if (ok)
             ParseResponse(response);

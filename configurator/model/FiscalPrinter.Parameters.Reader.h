@@ -33,9 +33,18 @@ public:
     void ParseResponse(const QByteArray &Response) override;
     bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress()) override;
 
+protected:
+    QByteArray MaskedAnswer(const QByteArray &Response) const override;
+
 private:
     TFiscalPrinterParams *FParameters;
 };
+
+// The answer to the parameter query as the link log and the messages show it: the values of the password and
+// PIN parameters masked. An answer whose entries cannot be followed (a count that does not match them, a
+// number that is not one, more than the check characters after the last entry) has all of its values masked,
+// since any of them may be a password. Works on a framed answer and on a piece of one.
+QByteArray MaskSecretParameterValues(const QByteArray &Answer);
 
 // WLAN names travel with every byte of a multi-byte character written as "\x" and two hexadecimal digits.
 // The device's form back to the name; a text without "\x" stays as it is. Raises EConvertError for an

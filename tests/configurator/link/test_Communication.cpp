@@ -225,6 +225,49 @@ TEST_P(LinkTest, SecretFieldsReachTheDeviceButNotTheLog)
     EXPECT_TRUE(log.contains(QStringLiteral("-> <ESC>P1;********/#p<ESC>\\ (17 bytes)")));
 }
 
+// A received-bytes masker changes what the log shows, in every line form, and nothing the caller gets.
+TEST_P(LinkTest, ReceivedMaskerHidesBytesFromTheLogOnly)
+{
+    const QByteArray longAnswer = "sekret" + QByteArray(1013, 'x') + "sekret";
+    FPeer->Serve([&](int &fd) {
+        readFrame(fd);
+        sendAll(fd, frame("75\rsekret\r") + longAnswer + "sekret!");
+        readFrame(fd);
+    });
+    TCommunication &link = Link(1000, true);
+    const TReceivedMasker hide = [](QByteArray bytes) { return bytes.replace("sekret", "*"); };
+    QByteArray got;
+    {
+        TReceivedMaskGuard masking(&link, hide);
+        link.Write(frame("#p"));
+        ASSERT_TRUE(link.Read(got, {ESC_BS}));
+        EXPECT_EQ(got, frame("75\rsekret\r"));
+        ASSERT_TRUE(link.Read(got, 1025));
+        EXPECT_EQ(got, longAnswer);
+        // The rest has no terminator: the read times out and leaves it waiting.
+        EXPECT_FALSE(link.Read(got, {"\n"}));
+        {
+            TReceivedMaskGuard other(&link, [](const QByteArray &) { return QByteArray("?"); });
+            EXPECT_EQ(link.ReceivedMasker()("sekret"), "?");
+        }
+        ASSERT_TRUE(link.ReceivedMasker());
+        EXPECT_EQ(link.ReceivedMasker()("sekret"), "*");
+        link.RemoveAllWaitingData();
+    }
+    EXPECT_FALSE(link.ReceivedMasker());
+
+    const QString log = LogText();
+    EXPECT_FALSE(log.contains(QStringLiteral("sekret"))) << log.toStdString();
+    // Counts and the choice of the shortened form follow the bytes received.
+    EXPECT_TRUE(log.contains(QStringLiteral("<- <ESC>P75<CR>*<CR><ESC>\\ (14 bytes)\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("<- *") + QString(99, 'x') +
+                             QStringLiteral(" < 825 not logged bytes > ") + QString(99, 'x') +
+                             QStringLiteral("* (1 025 bytes)\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("] <- Błąd: nie powiodło się odczytanie danych kończących się "
+                                            "\"<LF>\", w czasie 1000 ms\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("<- *! (7 bytes)\r\n")));
+}
+
 // A write while closed stays queued and is dropped by the next open; the receiver hears of every chunk.
 TEST_P(LinkTest, OpenDropsWhatWasQueuedWhileClosed)
 {

@@ -280,6 +280,182 @@ TEST_F(ParametersOnDevice, PasswordsAreMaskedInTheLinkLog)
     EXPECT_FALSE(log.contains("Drugie"));
 }
 
+// A link log in a temporary folder for the scope, read back as text.
+class TLogCapture {
+public:
+    TLogCapture() : FLogger(FDir.filePath("link.log")) { Logger = &FLogger; }
+    ~TLogCapture() { Logger = nullptr; }
+    TLogCapture(const TLogCapture &) = delete;
+    TLogCapture &operator=(const TLogCapture &) = delete;
+    QString Text() const
+    {
+        QFile file(FLogger.GetFileName());
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray raw = file.readAll();
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData()), raw.size() / 2);
+    }
+
+private:
+    QTemporaryDir FDir;
+    TLogger FLogger;
+};
+
+QString Printable(const QByteArray &bytes)
+{
+    return TConverter::StrToPrintable(bytes);
+}
+
+TEST_F(ParametersOnDevice, ReadLogsPasswordsMaskedInBothLineFormsAndGivesThemToTheCaller)
+{
+    QMap<int, QByteArray> values{{0, "999"},          {64, "1"}, {75, "HttpHaslo1"}, {152, "WlanHaslo2"},
+                                 {236, "WlanHaslo3"}, {237, ""}, {244, "PinHaslo4"}};
+    for (int i = 100; i < 131; ++i) // enough for an answer of more than 1024 bytes
+        values.insert(i, QByteArray(40, 'v'));
+    emu.withState([&](EmulatorState &s) { s.parameters = values; });
+    QByteArray body = QByteArray::number(values.size()) + "^c";
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        body += QByteArray::number(it.key()) + '\r' + it.value() + '\r';
+    const QByteArray answer = TFiscalPrinterDataReader::GetPacket(body, AddCRC | AddFrame);
+    ASSERT_GT(answer.size(), 1024);
+    QByteArray shown = answer;
+    const QList<QByteArray> secrets{"HttpHaslo1", "WlanHaslo2", "WlanHaslo3", "PinHaslo4"};
+    for (const QByteArray &secret : secrets)
+        shown.replace('\r' + secret + '\r', "\r********\r");
+    const QString size = TConverter::IntToStrSep(int(answer.size()), u' ');
+
+    for (int decrease : {0, 1}) {
+        SCOPED_TRACE(decrease ? "shortened" : "whole");
+        link.Close();
+        link.SetConfigString(BuildTCPIPConfigString(QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"),
+                                                    emu.tcpPort(), 5000, 5000, 5000, 0, QString(), decrease,
+                                                    0, QString(), 0, QStringLiteral("Windows 1250"),
+                                                    QStringLiteral("Windows 1250")));
+        ASSERT_TRUE(link.Open());
+        TLogCapture log;
+        TFiscalPrinterParams params = TFiscalPrinterParams::CreateAll();
+        ASSERT_TRUE(TFiscalPrinterParamsReader(&link, &params).Execute());
+        EXPECT_EQ(params.GetByIndex(75)->Value(), "HttpHaslo1");
+        EXPECT_EQ(params.GetByIndex(244)->Value(), "PinHaslo4");
+        EXPECT_EQ(params.GetByIndex(64)->Value(), "1");
+
+        const QString text = log.Text();
+        const QString line = decrease ? "<- " + Printable(shown.left(100)) + " < " +
+                                            TConverter::IntToStrSep(int(answer.size()) - 200, u' ') +
+                                            " not logged bytes > " + Printable(shown.right(100)) + " (" +
+                                            size + " bytes)\r\n"
+                                      : "<- " + Printable(shown) + " (" + size + " bytes)\r\n";
+        EXPECT_TRUE(text.contains(line)) << text.toStdString();
+        for (const QByteArray &secret : secrets)
+            EXPECT_FALSE(text.contains(QString::fromLatin1(secret))) << secret.constData();
+        // The masker ends with the parameter answer: the name and version are logged as they came.
+        EXPECT_TRUE(text.contains("#RQLM VIREO/3.02"));
+    }
+}
+
+// Exceptions that return the message of the expected failure.
+template <typename E> std::function<QString(TFiscalPrinterParamsReader &)> Raises()
+{
+    return [](TFiscalPrinterParamsReader &reader) {
+        try {
+            reader.Execute();
+            ADD_FAILURE() << "no failure";
+        } catch (const E &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+}
+
+TEST_F(ParametersOnDevice, AnswersThatFailTheirChecksShowNoPassword)
+{
+    emu.withState([](EmulatorState &s) { s.parameters = {{64, "1"}, {75, "TajneHaslo"}}; });
+    const auto badCheck = [](const QByteArray &body) {
+        QByteArray check = TFiscalPrinterDataReader::GetCRC(body);
+        check[0] = check[0] == '0' ? '1' : '0';
+        return "\x1BP" + body + check + "\x1B\\";
+    };
+    QByteArray longBody = "33^c75\rTajneHaslo\r";
+    for (int i = 100; i < 132; ++i)
+        longBody += QByteArray::number(i) + '\r' + QByteArray(40, 'v') + '\r';
+    struct Case {
+        const char *what;
+        EmulatorFault fault;
+        std::function<QString(TFiscalPrinterParamsReader &)> run;
+        QString shown; // a part of the message
+    };
+    const Case cases[] = {
+        {"bad check", EmulatorFault::badCheck("0;1^c"), Raises<EInvalidPacketCRC>(), "75<CR>********<CR>"},
+        {"long answer with a bad check", EmulatorFault::replaceAnswer("0;1^c", badCheck(longBody)),
+         Raises<EInvalidPacketCRC>(), "<ESC>P33^c75<CR>********<CR>100<CR>"},
+        {"no frame start", EmulatorFault::brokenFrame("0;1^c", EmulatorFault::FrameBreak::MissingStart),
+         Raises<EInvalidPacketFrame>(), "^c********"},
+        // The CR in the password throws the entries out of step: "Haslo" stands where a number should.
+        {"password holding a CR",
+         EmulatorFault::replaceAnswer("0;1^c", TFiscalPrinterDataReader::GetPacket(
+                                                   "3^c64\r1\r75\rTajne\rHaslo\r65\r0\r", AddCRC | AddFrame)),
+         Raises<EInvalidIntegerInResponse>(), "\"********\" z odpowiedzi \"<ESC>P3^c********"},
+        // The bytes left waiting must not reach the log with the next exchanges either.
+        {"answer without its end", EmulatorFault::brokenFrame("0;1^c", EmulatorFault::FrameBreak::MissingEnd),
+         Raises<ECanNotReadFromDevice>(), "0;1^c0/363/"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TLogCapture log;
+        emu.clearFaults();
+        emu.addFault(c.fault);
+        TFiscalPrinterParams params = TFiscalPrinterParams::CreateAll();
+        TFiscalPrinterParamsReader reader(&link, &params);
+        const QString message = c.run(reader);
+        EXPECT_TRUE(message.contains(c.shown)) << message.toStdString();
+        EXPECT_FALSE(message.contains("Tajne") || message.contains("Haslo")) << message.toStdString();
+
+        emu.clearFaults();
+        TFiscalPrinterParams again = TFiscalPrinterParams::CreateAll();
+        ASSERT_TRUE(TFiscalPrinterParamsReader(&link, &again).Execute());
+        EXPECT_EQ(again.GetByIndex(75)->Value(), "TajneHaslo");
+        const QString text = log.Text();
+        EXPECT_FALSE(text.contains("Tajne") || text.contains("Haslo")) << text.toStdString();
+        EXPECT_TRUE(text.contains("75<CR>********<CR>"));
+    }
+}
+
+TEST(ParameterAnswerMasking, PasswordsAndAnswersThatCannotBeFollowed)
+{
+    // The answer with the given body, and the same answer with another body in its place (the check
+    // characters stay those of the answer).
+    const auto answer = [](const QByteArray &body) {
+        return TFiscalPrinterDataReader::GetPacket(body, AddCRC | AddFrame);
+    };
+    const auto shownAs = [](const QByteArray &body, const QByteArray &shown) {
+        return "\x1BP" + shown + TFiscalPrinterDataReader::GetCRC(body) + "\x1B\\";
+    };
+    struct Case {
+        const char *what;
+        QByteArray answer;
+        QByteArray shown;
+    };
+    const QByteArray plain = "2^c64\r1\r75\r\r"; // an empty password shows nothing to hide
+    const QByteArray two = "3^c64\r1\r75\rpw1\r244\rpw2\r";
+    const QByteArray outOfCount = "3^c64\r1\r75\rpw\r";
+    const QByteArray notANumber = "2^c64\r1\rx5\rpw\r";
+    const QByteArray crInside = "1^c75\rp\rw\r";
+    const Case cases[] = {
+        {"nothing secret", answer(plain), answer(plain)},
+        {"passwords among other values", answer(two),
+         shownAs(two, "3^c64\r1\r75\r********\r244\r********\r")},
+        {"count not matching the entries", answer(outOfCount), shownAs(outOfCount, "3^c********")},
+        {"number that is not one", answer(notANumber), shownAs(notANumber, "2^c********")},
+        {"password holding a CR", answer(crInside), shownAs(crInside, "1^c********")},
+        {"more than check characters after the last entry", "\x1BP1^c75\rpwXX\x1B\\",
+         "\x1BP1^c********\x1B\\"},
+        {"piece of an answer", "\r75\rpw\r65\r0\r", "********"},
+        {"answer without values", "\x1BP#RQLM VIREO/3.02\x1B\\", "\x1BP#RQLM VIREO/3.02\x1B\\"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MaskSecretParameterValues(c.answer), c.shown) << c.what;
+}
+
 TEST(WLANNameEscaping, BothDirections)
 {
     struct Case {
