@@ -1170,20 +1170,27 @@ QString TDeviceInfo::GetAsString() const
     return dump.Result();
 }
 
-void TDeviceInfo::SaveTo(const QString &Directory) const
+namespace {
+
+// DEVICE_INFO_FILE in Directory (the folder as given when empty).
+QString DeviceInfoFileIn(const QString &Directory)
 {
     QString folder = Directory;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
-    SaveToFile(folder + DEVICE_INFO_FILE);
+    return folder + DEVICE_INFO_FILE;
+}
+
+} // namespace
+
+void TDeviceInfo::SaveTo(const QString &Directory) const
+{
+    SaveToFile(DeviceInfoFileIn(Directory));
 }
 
 void TDeviceInfo::LoadFrom(const QString &Directory)
 {
-    QString folder = Directory;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    LoadFromFile(folder + DEVICE_INFO_FILE);
+    LoadFromFile(DeviceInfoFileIn(Directory));
 }
 
 void TDeviceInfo::SaveToFile(const QString &FileName) const
