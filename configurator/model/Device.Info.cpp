@@ -666,6 +666,155 @@ QDateTime DaysToDateTime(double Value)
     return result.isValid() ? result : QDateTime();
 }
 
+QChar Letter(int Index)
+{
+    return QChar(u'A' + Index);
+}
+
+// A field's label in the text dump and its key in the INI section, mostly the same text. A per-letter field
+// (tax rates, totalizers) adds its letter to both.
+struct TFieldName {
+    TFieldName(const char *Name) : Label(Name), Key(Name) {}
+    TFieldName(const char *Label, const char *Key, int Index = -1) : Label(Label), Key(Key), Index(Index) {}
+
+    QString LabelText() const { return WithLetter(Label); }
+    QString KeyText() const { return WithLetter(Key); }
+
+    const char *Label;
+    const char *Key;
+    int Index = -1;
+
+private:
+    QString WithLetter(const char *Text) const
+    {
+        QString result = QLatin1String(Text);
+        if (Index >= 0)
+            result += Letter(Index);
+        return result;
+    }
+};
+
+// The default of a field with no text of its own for the dump (Show) or no setter to load it through (Set).
+using TNone = std::nullptr_t;
+
+} // namespace
+
+template <typename Self, typename Visitor> void TDeviceInfo::ForEachField(Self &I, Visitor &&Visit)
+{
+    Visit("RodzajProtokolu", I.FRodzajProtokolu, &TDeviceInfo::GetRodzajProtokoluToString,
+          &TDeviceInfo::SetRodzajProtokolu);
+    Visit("TypUrzadzenia", I.FTypUrzadzenia, TypUrzadzeniaToStr);
+    Visit("NazwaUrzadzenia", I.FNazwaUrzadzenia);
+    Visit("WersjaProgramu", I.FWersjaProgramu);
+    Visit("WersjaModuluDrukujacego", I.FWersjaModuluDrukujacego);
+    Visit({"IloscZnakowWLiniiMax", "SzerokoscWydrukuWZnakach"}, I.FIloscZnakowWLiniiMax);
+    Visit("IloscZnakowWLinii", I.FIloscZnakowWLinii);
+    Visit("SzerokoscPapieru", I.FSzerokoscPapieru);
+    Visit("RodzajCzcionki", I.FRodzajCzcionki, RodzajCzcionkiToStr);
+    Visit("Obcinacz", I.FObcinacz, TrybPracyObcinaczaToStr);
+    Visit("IloscPapieru", I.FIloscPapieru, IloscPapieruToStr);
+    Visit("NazwaSystemu", I.FNazwaSystemu);
+    Visit("WersjaSystemu", I.FWersjaSystemu);
+    Visit("RozmiarPamieciFiskalnej", I.FRozmiarPamieciFiskalnej);
+    Visit("RozmiarRekordu", I.FRozmiarRekordu);
+    Visit("TrybDzialania", I.FTrybDzialania, TrybDzialaniaToStr, &TDeviceInfo::SetTrybDzialania);
+    Visit("NumerUnikatowy", I.FNumerUnikatowy);
+    Visit("NumerNIP", I.FNumerNIP);
+    Visit("MaksymalnaLiczbaRekordow", I.FMaksymalnaLiczbaRekordow);
+    Visit("LiczbaRekordow", I.FLiczbaRekordow);
+    Visit("MaksymalnaLiczbaRaportowDobowych", I.FMaksymalnaLiczbaRaportowDobowych);
+    Visit("LiczbaRaportowDobowych", I.FLiczbaRaportowDobowych);
+    Visit("MaksymalnaLiczbaZerowanRAM", I.FMaksymalnaLiczbaZerowanRAM);
+    Visit("LiczbaZerowanRAM", I.FLiczbaZerowanRAM);
+    Visit("MaksymalnaLiczbaZmianStawekPTU", I.FMaksymalnaLiczbaZmianStawekPTU);
+    Visit("LiczbaZmianStawekPTU", I.FLiczbaZmianStawekPTU);
+    Visit("MaksymalnaLiczbaZmianWaluty", I.FMaksymalnaLiczbaZmianWaluty);
+    Visit("LiczbaZmianWaluty", I.FLiczbaZmianWaluty);
+    Visit("DataFiskalizacji", I.FDataFiskalizacji);
+    Visit("DataZamknieciaTrybuFiskalnego", I.FDataZamknieciaTrybuFiskalnego);
+    Visit("NazwaBiezacejWaluty", I.FNazwaBiezacejWaluty);
+    Visit("DataOstatniegoRaportuDobowego", I.FDataOstatniegoRaportuDobowego);
+    Visit("DataOstatniegoZapisuDoPamieciFiskalnej", I.FDataOstatniegoZapisuDoPamieciFiskalnej);
+    Visit("LiczbaZapisow", I.FLiczbaZapisow);
+    Visit("MaksymalnaLiczbaZapisow", I.FMaksymalnaLiczbaZapisow);
+    Visit("LiczbaZmianStawekUlg", I.FLiczbaZmianStawekUlg);
+    Visit("LiczbaZmianGrupUlg", I.FLiczbaZmianGrupUlg);
+    Visit("LiczbaPrzegladowSerwisowych", I.FLiczbaPrzegladowSerwisowych);
+    Visit("MaksymalnaLiczbaPrzegladowSerwisowych", I.FMaksymalnaLiczbaPrzegladowSerwisowych);
+    Visit("RozmiarZapisanychDanych", I.FRozmiarZapisanychDanych);
+    Visit("MaksymalnyRozmiarDoZapisu", I.FMaksymalnyRozmiarDoZapisu);
+    Visit("OpcjeProducenta", I.FOpcjeProducenta, OpcjeProducentaToStr);
+    // Not in the INI section.
+    Visit("FunkcjeUrzadzenia", I.FFunkcjeUrzadzenia, FunkcjeUrzadzeniaToStr);
+    Visit("IloscTowarowWBazie", I.FIloscTowarowWBazie);
+    Visit("PortKomunikacyjny", I.FPortKomunikacyjny);
+    Visit("NumerPamieciChronionej", I.FNumerPamieciChronionej);
+    Visit("EtykietaPamieciChronionej", I.FEtykietaPamieciChronionej);
+    Visit("OstatniJPKID", I.FOstatniJPKID);
+    // These INI keys name the fields oddly, but files depend on them.
+    Visit({"PierwszyRaportDobowyWPamieciChronionej", "NumerPierwszegoRaportuDobowegoWPamieciChronionej"},
+          I.FPierwszyRaportDobowyWPamieciChronionej);
+    Visit({"WolneMiejsceWPamieciChronionej", "IloscZajetegoMiejsca"}, I.FWolneMiejsceWPamieciChronionej);
+    Visit({"PojemnoscPamieciChronionej", "IloscWolnegoMiejsca"}, I.FPojemnoscPamieciChronionej);
+    Visit("NumerSeryjny", I.FNumerSeryjny);
+    Visit("MechanizmDrukujacy", I.FMechanizmDrukujacy, MechanizmDrukujacyToStr);
+    Visit("AdresMAC", I.FAdresMAC);
+    Visit("AdresSerweraCPD", I.FAdresSerweraCPD);
+    Visit("NumerEwidencyjny", I.FNumerEwidencyjny);
+    Visit("IdentyfikatorPamieciChronionej", I.FIdentyfikatorPamieciChronionej);
+    Visit("Przeznaczenie", I.FPrzeznaczenie, PrzeznaczenieToStr);
+    Visit("TypNumeracji", I.FTypNumeracji, &TDeviceInfo::GetTypNumeracjiToString);
+    Visit("TypWlasnosci", I.FTypWlasnosci, TypWlasnosciToStr);
+    Visit("DataOstatniejWysylkiDoCRK", I.FDataOstatniejWysylkiDoCRK);
+    Visit("DataPoprawnejWysylkiDoCRK", I.FDataPoprawnejWysylkiDoCRK);
+    Visit("OstatniWyslanyJPKID", I.FOstatniWyslanyJPKID);
+    for (int i = 0; i < 7; ++i)
+        Visit({"Stawka PTU ", "StawkaPTU", i}, I.FStawkaPTU[std::size_t(i)], StawkaToStr);
+    Visit("OstatniBlad", I.FOstatniBlad);
+    Visit("TransakcjaOtwarta", I.FTransakcjaOtwarta);
+    Visit("OstatniaTransakcjaOK", I.FOstatniaTransakcjaOK);
+    Visit("IloscZerowan", I.FIloscZerowan);
+    Visit("DataOstatniegoZapisuDoPF", I.FDataOstatniegoZapisuDoPF);
+    Visit("IloscParagonow", I.FIloscParagonow);
+    for (int i = 0; i < 7; ++i)
+        Visit({"Totalizer ", "Totalizer", i}, I.FTotalizer[std::size_t(i)]);
+    Visit("GotowkaWKasie", I.FGotowkaWKasie);
+    Visit("DataICzas", I.FDataICzas);
+    Visit("DataPrzegladu", I.FDataPrzegladu);
+    Visit("DataBlokady", I.FDataBlokady);
+    Visit("AdresSerweraEDokumentow", I.FAdresSerweraEDokumentow);
+    Visit("SzyfrowanieEDokumentow", I.FSzyfrowanieEDokumentow);
+    Visit("FormatEDokumentow", I.FFormatEDokumentow);
+    Visit("ProtokolEDokumentow", I.FProtokolEDokumentow);
+    Visit("KluczEDokumentow", I.FKluczEDokumentow);
+    Visit("TrybDzialaniaEDokumentow", I.FTrybDzialaniaEDokumentow);
+    Visit("TimeoutEDokumentow", I.FTimeoutEDokumentow);
+    Visit("TimeoutKomunikatuEDokumentow", I.FTimeoutKomunikatuEDokumentow);
+    Visit("SprawdzaniePolaczeniaZSerweremEDokumentow", I.FSprawdzaniePolaczeniaZSerweremEDokumentow);
+    Visit("ZmianaAdresuSerweraEDokumentowZMenu", I.FZmianaAdresuSerweraEDokumentowZMenu);
+    Visit("ZmianaAdresuSerweraEDokumentowPoProtokole", I.FZmianaAdresuSerweraEDokumentowPoProtokole);
+    Visit("AutomatyczneNadawanieIdTransakcji", I.FAutomatyczneNadawanieIdTransakcji);
+    Visit("ZezwalajNaTworzenieEDokumentow", I.FZezwalajNaTworzenieEDokumentow);
+    Visit("ZezwalajNaWysylanieEDokumentow", I.FZezwalajNaWysylanieEDokumentow);
+    Visit("WysylaneTypyEDokumentow", I.FWysylaneTypyEDokumentow);
+    Visit("TrybZasilania", I.FTrybZasilania, &TDeviceInfo::GetTrybZasilaniaToString);
+    Visit("NapiecieZasilacza", I.FNapiecieZasilacza);
+    Visit("NapiecieAkumulatora", I.FNapiecieAkumulatora);
+    Visit("NapiecieBaterii", I.FNapiecieBaterii);
+    Visit("StanAkumulatora", I.FStanAkumulatora, &TDeviceInfo::GetStanAkumulatoraToString);
+    Visit("StanBaterii", I.FStanBaterii, &TDeviceInfo::GetStanBateriiToString);
+    Visit("PoziomNaladowaniaAkumulatora", I.FPoziomNaladowaniaAkumulatora);
+    Visit("StanUslugiQuelApi", I.FStanUslugiQuelApi, &TDeviceInfo::GetStanUslugiQuelApiToString);
+    Visit("ProtokolQuelApi", I.FProtokolQuelApi, &TDeviceInfo::GetProtokolQuelApiToString);
+    Visit("MonitorQuelApi", I.FMonitorQuelApi, &TDeviceInfo::GetMonitorQuelApiToString);
+    Visit("IloscSerwerowQuelApi", I.FIloscSerwerowQuelApi);
+    Visit("CzasWaznosciTokenaQuelApi", I.FCzasWaznosciTokenaQuelApi);
+    Visit("LimitPobranTokenaQuelApi", I.FLimitPobranTokenaQuelApi);
+    Visit("CzasDlaLimituPobranTokenaQuelApi", I.FCzasDlaLimituPobranTokenaQuelApi);
+}
+
+namespace {
+
 // Little-endian writer that refuses a short write.
 class TStreamWriter {
 public:
@@ -699,6 +848,22 @@ public:
         for (qsizetype i = 0; i < Value.size(); ++i)
             qToLittleEndian(Value.at(i).unicode(), utf16.data() + 2 * i);
         Bytes(utf16.constData(), utf16.size());
+    }
+
+    // One field of the walk.
+    template <typename T, typename Show = TNone, typename Set = TNone>
+    void operator()(const TFieldName &, const T &Field, Show = nullptr, Set = nullptr)
+    {
+        if constexpr (std::is_same_v<T, QString>)
+            String(Field);
+        else if constexpr (std::is_same_v<T, QDateTime>)
+            DateTime(Field);
+        else if constexpr (std::is_same_v<T, TDostepneFunkcjeUrzadzenia>)
+            Number(Field.Bits());
+        else if constexpr (std::is_enum_v<T>)
+            Ordinal(Field);
+        else
+            Number(Field);
     }
 
 private:
@@ -765,6 +930,26 @@ public:
         Value = text;
     }
 
+    // One field of the walk, read straight into the field: the protocol and the mode included (no renaming
+    // of record kinds).
+    template <typename T, typename Show = TNone, typename Set = TNone>
+    void operator()(const TFieldName &, T &Field, Show = nullptr, Set = nullptr)
+    {
+        if constexpr (std::is_same_v<T, QString>) {
+            String(Field);
+        } else if constexpr (std::is_same_v<T, QDateTime>) {
+            DateTime(Field);
+        } else if constexpr (std::is_same_v<T, TDostepneFunkcjeUrzadzenia>) {
+            quint8 functions;
+            Number(functions);
+            Field = TDostepneFunkcjeUrzadzenia::FromBits(functions);
+        } else if constexpr (std::is_enum_v<T>) {
+            Ordinal(Field);
+        } else {
+            Number(Field);
+        }
+    }
+
 private:
     QIODevice &FStream;
 };
@@ -773,227 +958,12 @@ private:
 
 void TDeviceInfo::SaveToStream(QIODevice &Stream) const
 {
-    TStreamWriter w(Stream);
-    w.Ordinal(FRodzajProtokolu);
-    w.Ordinal(FTypUrzadzenia);
-    w.String(FNazwaUrzadzenia);
-    w.String(FWersjaProgramu);
-    w.String(FWersjaModuluDrukujacego);
-    w.Number(FIloscZnakowWLiniiMax);
-    w.Number(FIloscZnakowWLinii);
-    w.Number(FSzerokoscPapieru);
-    w.Ordinal(FRodzajCzcionki);
-    w.Ordinal(FObcinacz);
-    w.Ordinal(FIloscPapieru);
-    w.String(FNazwaSystemu);
-    w.String(FWersjaSystemu);
-    w.Number(FRozmiarPamieciFiskalnej);
-    w.Number(FRozmiarRekordu);
-    w.Ordinal(FTrybDzialania);
-    w.String(FNumerUnikatowy);
-    w.String(FNumerNIP);
-    w.Number(FMaksymalnaLiczbaRekordow);
-    w.Number(FLiczbaRekordow);
-    w.Number(FMaksymalnaLiczbaRaportowDobowych);
-    w.Number(FLiczbaRaportowDobowych);
-    w.Number(FMaksymalnaLiczbaZerowanRAM);
-    w.Number(FLiczbaZerowanRAM);
-    w.Number(FMaksymalnaLiczbaZmianStawekPTU);
-    w.Number(FLiczbaZmianStawekPTU);
-    w.Number(FMaksymalnaLiczbaZmianWaluty);
-    w.Number(FLiczbaZmianWaluty);
-    w.DateTime(FDataFiskalizacji);
-    w.DateTime(FDataZamknieciaTrybuFiskalnego);
-    w.String(FNazwaBiezacejWaluty);
-    w.DateTime(FDataOstatniegoRaportuDobowego);
-    w.DateTime(FDataOstatniegoZapisuDoPamieciFiskalnej);
-    w.Number(FLiczbaZapisow);
-    w.Number(FMaksymalnaLiczbaZapisow);
-    w.Number(FLiczbaZmianStawekUlg);
-    w.Number(FLiczbaZmianGrupUlg);
-    w.Number(FLiczbaPrzegladowSerwisowych);
-    w.Number(FMaksymalnaLiczbaPrzegladowSerwisowych);
-    w.Number(FRozmiarZapisanychDanych);
-    w.Number(FMaksymalnyRozmiarDoZapisu);
-    w.Ordinal(FOpcjeProducenta);
-    w.Number(FFunkcjeUrzadzenia.Bits());
-    w.Number(FIloscTowarowWBazie);
-    w.String(FPortKomunikacyjny);
-    w.Number(FNumerPamieciChronionej);
-    w.String(FEtykietaPamieciChronionej);
-    w.Number(FOstatniJPKID);
-    w.Number(FPierwszyRaportDobowyWPamieciChronionej);
-    w.Number(FWolneMiejsceWPamieciChronionej);
-    w.Number(FPojemnoscPamieciChronionej);
-    w.String(FNumerSeryjny);
-    w.Ordinal(FMechanizmDrukujacy);
-    w.String(FAdresMAC);
-    w.String(FAdresSerweraCPD);
-    w.String(FNumerEwidencyjny);
-    w.String(FIdentyfikatorPamieciChronionej);
-    w.Ordinal(FPrzeznaczenie);
-    w.Ordinal(FTypNumeracji);
-    w.Ordinal(FTypWlasnosci);
-    w.DateTime(FDataOstatniejWysylkiDoCRK);
-    w.DateTime(FDataPoprawnejWysylkiDoCRK);
-    w.Number(FOstatniWyslanyJPKID);
-    for (qint32 rate : FStawkaPTU)
-        w.Number(rate);
-    w.Number(FOstatniBlad);
-    w.Number(FTransakcjaOtwarta);
-    w.Number(FOstatniaTransakcjaOK);
-    w.Number(FIloscZerowan);
-    w.DateTime(FDataOstatniegoZapisuDoPF);
-    w.Number(FIloscParagonow);
-    for (qint64 total : FTotalizer)
-        w.Number(total);
-    w.Number(FGotowkaWKasie);
-    w.DateTime(FDataICzas);
-    w.DateTime(FDataPrzegladu);
-    w.DateTime(FDataBlokady);
-    w.String(FAdresSerweraEDokumentow);
-    w.Number(FSzyfrowanieEDokumentow);
-    w.Number(FFormatEDokumentow);
-    w.Number(FProtokolEDokumentow);
-    w.String(FKluczEDokumentow);
-    w.Number(FTrybDzialaniaEDokumentow);
-    w.Number(FTimeoutEDokumentow);
-    w.Number(FTimeoutKomunikatuEDokumentow);
-    w.Number(FSprawdzaniePolaczeniaZSerweremEDokumentow);
-    w.Number(FZmianaAdresuSerweraEDokumentowZMenu);
-    w.Number(FZmianaAdresuSerweraEDokumentowPoProtokole);
-    w.Number(FAutomatyczneNadawanieIdTransakcji);
-    w.Number(FZezwalajNaTworzenieEDokumentow);
-    w.Number(FZezwalajNaWysylanieEDokumentow);
-    w.Number(FWysylaneTypyEDokumentow);
-    w.Ordinal(FTrybZasilania);
-    w.Number(FNapiecieZasilacza);
-    w.Number(FNapiecieAkumulatora);
-    w.Number(FNapiecieBaterii);
-    w.Ordinal(FStanAkumulatora);
-    w.Ordinal(FStanBaterii);
-    w.Number(FPoziomNaladowaniaAkumulatora);
-    w.Ordinal(FStanUslugiQuelApi);
-    w.Ordinal(FProtokolQuelApi);
-    w.Ordinal(FMonitorQuelApi);
-    w.Number(FIloscSerwerowQuelApi);
-    w.Number(FCzasWaznosciTokenaQuelApi);
-    w.Number(FLimitPobranTokenaQuelApi);
-    w.Number(FCzasDlaLimituPobranTokenaQuelApi);
+    ForEachField(*this, TStreamWriter(Stream));
 }
 
 void TDeviceInfo::LoadFromStream(QIODevice &Stream)
 {
-    // Straight into the fields, the protocol and the mode included (no renaming of record kinds).
-    TStreamReader r(Stream);
-    r.Ordinal(FRodzajProtokolu);
-    r.Ordinal(FTypUrzadzenia);
-    r.String(FNazwaUrzadzenia);
-    r.String(FWersjaProgramu);
-    r.String(FWersjaModuluDrukujacego);
-    r.Number(FIloscZnakowWLiniiMax);
-    r.Number(FIloscZnakowWLinii);
-    r.Number(FSzerokoscPapieru);
-    r.Ordinal(FRodzajCzcionki);
-    r.Ordinal(FObcinacz);
-    r.Ordinal(FIloscPapieru);
-    r.String(FNazwaSystemu);
-    r.String(FWersjaSystemu);
-    r.Number(FRozmiarPamieciFiskalnej);
-    r.Number(FRozmiarRekordu);
-    r.Ordinal(FTrybDzialania);
-    r.String(FNumerUnikatowy);
-    r.String(FNumerNIP);
-    r.Number(FMaksymalnaLiczbaRekordow);
-    r.Number(FLiczbaRekordow);
-    r.Number(FMaksymalnaLiczbaRaportowDobowych);
-    r.Number(FLiczbaRaportowDobowych);
-    r.Number(FMaksymalnaLiczbaZerowanRAM);
-    r.Number(FLiczbaZerowanRAM);
-    r.Number(FMaksymalnaLiczbaZmianStawekPTU);
-    r.Number(FLiczbaZmianStawekPTU);
-    r.Number(FMaksymalnaLiczbaZmianWaluty);
-    r.Number(FLiczbaZmianWaluty);
-    r.DateTime(FDataFiskalizacji);
-    r.DateTime(FDataZamknieciaTrybuFiskalnego);
-    r.String(FNazwaBiezacejWaluty);
-    r.DateTime(FDataOstatniegoRaportuDobowego);
-    r.DateTime(FDataOstatniegoZapisuDoPamieciFiskalnej);
-    r.Number(FLiczbaZapisow);
-    r.Number(FMaksymalnaLiczbaZapisow);
-    r.Number(FLiczbaZmianStawekUlg);
-    r.Number(FLiczbaZmianGrupUlg);
-    r.Number(FLiczbaPrzegladowSerwisowych);
-    r.Number(FMaksymalnaLiczbaPrzegladowSerwisowych);
-    r.Number(FRozmiarZapisanychDanych);
-    r.Number(FMaksymalnyRozmiarDoZapisu);
-    r.Ordinal(FOpcjeProducenta);
-    quint8 functions;
-    r.Number(functions);
-    FFunkcjeUrzadzenia = TDostepneFunkcjeUrzadzenia::FromBits(functions);
-    r.Number(FIloscTowarowWBazie);
-    r.String(FPortKomunikacyjny);
-    r.Number(FNumerPamieciChronionej);
-    r.String(FEtykietaPamieciChronionej);
-    r.Number(FOstatniJPKID);
-    r.Number(FPierwszyRaportDobowyWPamieciChronionej);
-    r.Number(FWolneMiejsceWPamieciChronionej);
-    r.Number(FPojemnoscPamieciChronionej);
-    r.String(FNumerSeryjny);
-    r.Ordinal(FMechanizmDrukujacy);
-    r.String(FAdresMAC);
-    r.String(FAdresSerweraCPD);
-    r.String(FNumerEwidencyjny);
-    r.String(FIdentyfikatorPamieciChronionej);
-    r.Ordinal(FPrzeznaczenie);
-    r.Ordinal(FTypNumeracji);
-    r.Ordinal(FTypWlasnosci);
-    r.DateTime(FDataOstatniejWysylkiDoCRK);
-    r.DateTime(FDataPoprawnejWysylkiDoCRK);
-    r.Number(FOstatniWyslanyJPKID);
-    for (qint32 &rate : FStawkaPTU)
-        r.Number(rate);
-    r.Number(FOstatniBlad);
-    r.Number(FTransakcjaOtwarta);
-    r.Number(FOstatniaTransakcjaOK);
-    r.Number(FIloscZerowan);
-    r.DateTime(FDataOstatniegoZapisuDoPF);
-    r.Number(FIloscParagonow);
-    for (qint64 &total : FTotalizer)
-        r.Number(total);
-    r.Number(FGotowkaWKasie);
-    r.DateTime(FDataICzas);
-    r.DateTime(FDataPrzegladu);
-    r.DateTime(FDataBlokady);
-    r.String(FAdresSerweraEDokumentow);
-    r.Number(FSzyfrowanieEDokumentow);
-    r.Number(FFormatEDokumentow);
-    r.Number(FProtokolEDokumentow);
-    r.String(FKluczEDokumentow);
-    r.Number(FTrybDzialaniaEDokumentow);
-    r.Number(FTimeoutEDokumentow);
-    r.Number(FTimeoutKomunikatuEDokumentow);
-    r.Number(FSprawdzaniePolaczeniaZSerweremEDokumentow);
-    r.Number(FZmianaAdresuSerweraEDokumentowZMenu);
-    r.Number(FZmianaAdresuSerweraEDokumentowPoProtokole);
-    r.Number(FAutomatyczneNadawanieIdTransakcji);
-    r.Number(FZezwalajNaTworzenieEDokumentow);
-    r.Number(FZezwalajNaWysylanieEDokumentow);
-    r.Number(FWysylaneTypyEDokumentow);
-    r.Ordinal(FTrybZasilania);
-    r.Number(FNapiecieZasilacza);
-    r.Number(FNapiecieAkumulatora);
-    r.Number(FNapiecieBaterii);
-    r.Ordinal(FStanAkumulatora);
-    r.Ordinal(FStanBaterii);
-    r.Number(FPoziomNaladowaniaAkumulatora);
-    r.Ordinal(FStanUslugiQuelApi);
-    r.Ordinal(FProtokolQuelApi);
-    r.Ordinal(FMonitorQuelApi);
-    r.Number(FIloscSerwerowQuelApi);
-    r.Number(FCzasWaznosciTokenaQuelApi);
-    r.Number(FLimitPobranTokenaQuelApi);
-    r.Number(FCzasDlaLimituPobranTokenaQuelApi);
+    ForEachField(*this, TStreamReader(Stream));
 }
 
 namespace {
@@ -1074,11 +1044,6 @@ QString DateText(const QDateTime &Value)
     return TConverter::DateTimeToStr(Value, false, true);
 }
 
-QChar Letter(int Index)
-{
-    return QChar(u'A' + Index);
-}
-
 // Begins a batch of INI writes and ends it however the writing ends, so the file is saved once.
 class TIniBatch {
 public:
@@ -1099,401 +1064,144 @@ private:
     int FExceptions = std::uncaught_exceptions();
 };
 
+// "Label: value" lines of the text dump.
+class TTextDump {
+public:
+    explicit TTextDump(const TDeviceInfo &Info) : FInfo(Info) { FLines.reserve(116); }
+
+    template <typename T, typename Show = TNone, typename Set = TNone>
+    void operator()(const TFieldName &Name, const T &Field, Show Shown = nullptr, Set = nullptr)
+    {
+        FLines.append(Name.LabelText() + QStringLiteral(": ") + Text(Field, Shown));
+    }
+    QString Result() const { return FLines.join(QStringLiteral("\r\n")); }
+
+private:
+    template <typename T, typename Show> QString Text(const T &Field, Show Shown) const
+    {
+        if constexpr (std::is_member_function_pointer_v<Show>)
+            return (FInfo.*Shown)();
+        else if constexpr (!std::is_null_pointer_v<Show>)
+            return Shown(Field);
+        else if constexpr (std::is_same_v<T, QString>)
+            return Field;
+        else if constexpr (std::is_same_v<T, QDateTime>)
+            return DateText(Field);
+        else
+            return QString::number(Field);
+    }
+
+    const TDeviceInfo &FInfo;
+    QStringList FLines;
+};
+
+// Writes the fields into the INI section.
+class TIniWriter {
+public:
+    explicit TIniWriter(TIniFile &Ini) : FIni(Ini) {}
+
+    template <typename T, typename Show = TNone, typename Set = TNone>
+    void operator()(const TFieldName &Name, const T &Field, Show = nullptr, Set = nullptr)
+    {
+        const QString &S = DeviceInfoSection;
+        if constexpr (std::is_same_v<T, TDostepneFunkcjeUrzadzenia>)
+            return;
+        else if constexpr (std::is_same_v<T, QString>)
+            FIni.WriteString(S, Name.KeyText(), Field);
+        else if constexpr (std::is_same_v<T, QDateTime>)
+            FIni.WriteString(S, Name.KeyText(), DateText(Field));
+        else if constexpr (std::is_enum_v<T>)
+            FIni.WriteInteger(S, Name.KeyText(), int(quint8(Field)));
+        // 64-bit values: a value in the 32-bit range gives the same text as before; a larger one its full
+        // decimal text, which the reader reads back as 64 bits.
+        else if constexpr (std::is_same_v<T, qint64>)
+            FIni.WriteInt64(S, Name.KeyText(), Field);
+        else
+            FIni.WriteInteger(S, Name.KeyText(), Field);
+    }
+
+private:
+    TIniFile &FIni;
+};
+
+// Reads the fields from the INI section. Every key is read with the field's current value as default, so a
+// missing key changes nothing.
+class TIniReader {
+public:
+    TIniReader(const TIniFile &Ini, TDeviceInfo &Info) : FIni(Ini), FInfo(Info) {}
+
+    template <typename T, typename Show = TNone, typename Set = TNone>
+    void operator()(const TFieldName &Name, T &Field, Show = nullptr, Set Setter = nullptr)
+    {
+        const QString &S = DeviceInfoSection;
+        if constexpr (std::is_same_v<T, TDostepneFunkcjeUrzadzenia>) {
+            return;
+        } else if constexpr (std::is_same_v<T, QString>) {
+            Field = FIni.ReadString(S, Name.KeyText(), Field);
+        } else if constexpr (std::is_same_v<T, QDateTime>) {
+            // A missing date key gives back the current value to the whole second.
+            const QString def = TConverter::DateTimeToStr(Field, false, false);
+            const QDateTime value = TConverter::StrToDateTime(FIni.ReadString(S, Name.KeyText(), def));
+            Field = value.isValid() && DateTimeToDays(value) == 0 ? QDateTime() : value;
+        } else if constexpr (std::is_enum_v<T>) {
+            const T value = T(quint8(FIni.ReadInteger(S, Name.KeyText(), int(quint8(Field)))));
+            if constexpr (std::is_null_pointer_v<Set>)
+                Field = value;
+            else
+                (FInfo.*Setter)(value);
+        } else if constexpr (std::is_same_v<T, qint64>) {
+            Field = FIni.ReadInt64(S, Name.KeyText(), Field);
+        } else {
+            Field = FIni.ReadInteger(S, Name.KeyText(), Field);
+        }
+    }
+
+private:
+    const TIniFile &FIni;
+    TDeviceInfo &FInfo;
+};
+
 } // namespace
 
 QString TDeviceInfo::GetAsString() const
 {
-    QStringList lines;
-    lines.reserve(116);
-    auto add = [&lines](const QString &Label, const QString &Value) {
-        lines.append(Label + QStringLiteral(": ") + Value);
-    };
-    auto num = [](qint64 Value) { return QString::number(Value); };
-
-    add(QStringLiteral("RodzajProtokolu"), GetRodzajProtokoluToString());
-    add(QStringLiteral("TypUrzadzenia"), TypUrzadzeniaToStr(FTypUrzadzenia));
-    add(QStringLiteral("NazwaUrzadzenia"), FNazwaUrzadzenia);
-    add(QStringLiteral("WersjaProgramu"), FWersjaProgramu);
-    add(QStringLiteral("WersjaModuluDrukujacego"), FWersjaModuluDrukujacego);
-    add(QStringLiteral("IloscZnakowWLiniiMax"), num(FIloscZnakowWLiniiMax));
-    add(QStringLiteral("IloscZnakowWLinii"), num(FIloscZnakowWLinii));
-    add(QStringLiteral("SzerokoscPapieru"), num(FSzerokoscPapieru));
-    add(QStringLiteral("RodzajCzcionki"), RodzajCzcionkiToStr(FRodzajCzcionki));
-    add(QStringLiteral("Obcinacz"), TrybPracyObcinaczaToStr(FObcinacz));
-    add(QStringLiteral("IloscPapieru"), IloscPapieruToStr(FIloscPapieru));
-    add(QStringLiteral("NazwaSystemu"), FNazwaSystemu);
-    add(QStringLiteral("WersjaSystemu"), FWersjaSystemu);
-    add(QStringLiteral("RozmiarPamieciFiskalnej"), num(FRozmiarPamieciFiskalnej));
-    add(QStringLiteral("RozmiarRekordu"), num(FRozmiarRekordu));
-    add(QStringLiteral("TrybDzialania"), TrybDzialaniaToStr(FTrybDzialania));
-    add(QStringLiteral("NumerUnikatowy"), FNumerUnikatowy);
-    add(QStringLiteral("NumerNIP"), FNumerNIP);
-    add(QStringLiteral("MaksymalnaLiczbaRekordow"), num(FMaksymalnaLiczbaRekordow));
-    add(QStringLiteral("LiczbaRekordow"), num(FLiczbaRekordow));
-    add(QStringLiteral("MaksymalnaLiczbaRaportowDobowych"), num(FMaksymalnaLiczbaRaportowDobowych));
-    add(QStringLiteral("LiczbaRaportowDobowych"), num(FLiczbaRaportowDobowych));
-    add(QStringLiteral("MaksymalnaLiczbaZerowanRAM"), num(FMaksymalnaLiczbaZerowanRAM));
-    add(QStringLiteral("LiczbaZerowanRAM"), num(FLiczbaZerowanRAM));
-    add(QStringLiteral("MaksymalnaLiczbaZmianStawekPTU"), num(FMaksymalnaLiczbaZmianStawekPTU));
-    add(QStringLiteral("LiczbaZmianStawekPTU"), num(FLiczbaZmianStawekPTU));
-    add(QStringLiteral("MaksymalnaLiczbaZmianWaluty"), num(FMaksymalnaLiczbaZmianWaluty));
-    add(QStringLiteral("LiczbaZmianWaluty"), num(FLiczbaZmianWaluty));
-    add(QStringLiteral("DataFiskalizacji"), DateText(FDataFiskalizacji));
-    add(QStringLiteral("DataZamknieciaTrybuFiskalnego"), DateText(FDataZamknieciaTrybuFiskalnego));
-    add(QStringLiteral("NazwaBiezacejWaluty"), FNazwaBiezacejWaluty);
-    add(QStringLiteral("DataOstatniegoRaportuDobowego"), DateText(FDataOstatniegoRaportuDobowego));
-    add(QStringLiteral("DataOstatniegoZapisuDoPamieciFiskalnej"),
-        DateText(FDataOstatniegoZapisuDoPamieciFiskalnej));
-    add(QStringLiteral("LiczbaZapisow"), num(FLiczbaZapisow));
-    add(QStringLiteral("MaksymalnaLiczbaZapisow"), num(FMaksymalnaLiczbaZapisow));
-    add(QStringLiteral("LiczbaZmianStawekUlg"), num(FLiczbaZmianStawekUlg));
-    add(QStringLiteral("LiczbaZmianGrupUlg"), num(FLiczbaZmianGrupUlg));
-    add(QStringLiteral("LiczbaPrzegladowSerwisowych"), num(FLiczbaPrzegladowSerwisowych));
-    add(QStringLiteral("MaksymalnaLiczbaPrzegladowSerwisowych"), num(FMaksymalnaLiczbaPrzegladowSerwisowych));
-    add(QStringLiteral("RozmiarZapisanychDanych"), num(FRozmiarZapisanychDanych));
-    add(QStringLiteral("MaksymalnyRozmiarDoZapisu"), num(FMaksymalnyRozmiarDoZapisu));
-    add(QStringLiteral("OpcjeProducenta"), OpcjeProducentaToStr(FOpcjeProducenta));
-    add(QStringLiteral("FunkcjeUrzadzenia"), FunkcjeUrzadzeniaToStr(FFunkcjeUrzadzenia));
-    add(QStringLiteral("IloscTowarowWBazie"), num(FIloscTowarowWBazie));
-    add(QStringLiteral("PortKomunikacyjny"), FPortKomunikacyjny);
-    add(QStringLiteral("NumerPamieciChronionej"), num(FNumerPamieciChronionej));
-    add(QStringLiteral("EtykietaPamieciChronionej"), FEtykietaPamieciChronionej);
-    add(QStringLiteral("OstatniJPKID"), num(FOstatniJPKID));
-    add(QStringLiteral("PierwszyRaportDobowyWPamieciChronionej"),
-        num(FPierwszyRaportDobowyWPamieciChronionej));
-    add(QStringLiteral("WolneMiejsceWPamieciChronionej"), num(FWolneMiejsceWPamieciChronionej));
-    add(QStringLiteral("PojemnoscPamieciChronionej"), num(FPojemnoscPamieciChronionej));
-    add(QStringLiteral("NumerSeryjny"), FNumerSeryjny);
-    add(QStringLiteral("MechanizmDrukujacy"), MechanizmDrukujacyToStr(FMechanizmDrukujacy));
-    add(QStringLiteral("AdresMAC"), FAdresMAC);
-    add(QStringLiteral("AdresSerweraCPD"), FAdresSerweraCPD);
-    add(QStringLiteral("NumerEwidencyjny"), FNumerEwidencyjny);
-    add(QStringLiteral("IdentyfikatorPamieciChronionej"), FIdentyfikatorPamieciChronionej);
-    add(QStringLiteral("Przeznaczenie"), PrzeznaczenieToStr(FPrzeznaczenie));
-    add(QStringLiteral("TypNumeracji"), GetTypNumeracjiToString());
-    add(QStringLiteral("TypWlasnosci"), TypWlasnosciToStr(FTypWlasnosci));
-    add(QStringLiteral("DataOstatniejWysylkiDoCRK"), DateText(FDataOstatniejWysylkiDoCRK));
-    add(QStringLiteral("DataPoprawnejWysylkiDoCRK"), DateText(FDataPoprawnejWysylkiDoCRK));
-    add(QStringLiteral("OstatniWyslanyJPKID"), num(FOstatniWyslanyJPKID));
-    for (int i = 0; i < 7; ++i)
-        add(QStringLiteral("Stawka PTU ") + Letter(i), StawkaToStr(FStawkaPTU[std::size_t(i)]));
-    add(QStringLiteral("OstatniBlad"), num(FOstatniBlad));
-    add(QStringLiteral("TransakcjaOtwarta"), num(FTransakcjaOtwarta));
-    add(QStringLiteral("OstatniaTransakcjaOK"), num(FOstatniaTransakcjaOK));
-    add(QStringLiteral("IloscZerowan"), num(FIloscZerowan));
-    add(QStringLiteral("DataOstatniegoZapisuDoPF"), DateText(FDataOstatniegoZapisuDoPF));
-    add(QStringLiteral("IloscParagonow"), num(FIloscParagonow));
-    for (int i = 0; i < 7; ++i)
-        add(QStringLiteral("Totalizer ") + Letter(i), num(FTotalizer[std::size_t(i)]));
-    add(QStringLiteral("GotowkaWKasie"), num(FGotowkaWKasie));
-    add(QStringLiteral("DataICzas"), DateText(FDataICzas));
-    add(QStringLiteral("DataPrzegladu"), DateText(FDataPrzegladu));
-    add(QStringLiteral("DataBlokady"), DateText(FDataBlokady));
-    add(QStringLiteral("AdresSerweraEDokumentow"), FAdresSerweraEDokumentow);
-    add(QStringLiteral("SzyfrowanieEDokumentow"), num(FSzyfrowanieEDokumentow));
-    add(QStringLiteral("FormatEDokumentow"), num(FFormatEDokumentow));
-    add(QStringLiteral("ProtokolEDokumentow"), num(FProtokolEDokumentow));
-    add(QStringLiteral("KluczEDokumentow"), FKluczEDokumentow);
-    add(QStringLiteral("TrybDzialaniaEDokumentow"), num(FTrybDzialaniaEDokumentow));
-    add(QStringLiteral("TimeoutEDokumentow"), num(FTimeoutEDokumentow));
-    add(QStringLiteral("TimeoutKomunikatuEDokumentow"), num(FTimeoutKomunikatuEDokumentow));
-    add(QStringLiteral("SprawdzaniePolaczeniaZSerweremEDokumentow"),
-        num(FSprawdzaniePolaczeniaZSerweremEDokumentow));
-    add(QStringLiteral("ZmianaAdresuSerweraEDokumentowZMenu"), num(FZmianaAdresuSerweraEDokumentowZMenu));
-    add(QStringLiteral("ZmianaAdresuSerweraEDokumentowPoProtokole"),
-        num(FZmianaAdresuSerweraEDokumentowPoProtokole));
-    add(QStringLiteral("AutomatyczneNadawanieIdTransakcji"), num(FAutomatyczneNadawanieIdTransakcji));
-    add(QStringLiteral("ZezwalajNaTworzenieEDokumentow"), num(FZezwalajNaTworzenieEDokumentow));
-    add(QStringLiteral("ZezwalajNaWysylanieEDokumentow"), num(FZezwalajNaWysylanieEDokumentow));
-    add(QStringLiteral("WysylaneTypyEDokumentow"), num(FWysylaneTypyEDokumentow));
-    add(QStringLiteral("TrybZasilania"), GetTrybZasilaniaToString());
-    add(QStringLiteral("NapiecieZasilacza"), num(FNapiecieZasilacza));
-    add(QStringLiteral("NapiecieAkumulatora"), num(FNapiecieAkumulatora));
-    add(QStringLiteral("NapiecieBaterii"), num(FNapiecieBaterii));
-    add(QStringLiteral("StanAkumulatora"), GetStanAkumulatoraToString());
-    add(QStringLiteral("StanBaterii"), GetStanBateriiToString());
-    add(QStringLiteral("PoziomNaladowaniaAkumulatora"), num(FPoziomNaladowaniaAkumulatora));
-    add(QStringLiteral("StanUslugiQuelApi"), GetStanUslugiQuelApiToString());
-    add(QStringLiteral("ProtokolQuelApi"), GetProtokolQuelApiToString());
-    add(QStringLiteral("MonitorQuelApi"), GetMonitorQuelApiToString());
-    add(QStringLiteral("IloscSerwerowQuelApi"), num(FIloscSerwerowQuelApi));
-    add(QStringLiteral("CzasWaznosciTokenaQuelApi"), num(FCzasWaznosciTokenaQuelApi));
-    add(QStringLiteral("LimitPobranTokenaQuelApi"), num(FLimitPobranTokenaQuelApi));
-    add(QStringLiteral("CzasDlaLimituPobranTokenaQuelApi"), num(FCzasDlaLimituPobranTokenaQuelApi));
-    return lines.join(QStringLiteral("\r\n"));
+    TTextDump dump(*this);
+    ForEachField(*this, dump);
+    return dump.Result();
 }
 
-void TDeviceInfo::SaveTo(const QString &Directory) const
+namespace {
+
+// DEVICE_INFO_FILE in Directory (the folder as given when empty).
+QString DeviceInfoFileIn(const QString &Directory)
 {
     QString folder = Directory;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
-    SaveToFile(folder + DEVICE_INFO_FILE);
+    return folder + DEVICE_INFO_FILE;
+}
+
+} // namespace
+
+void TDeviceInfo::SaveTo(const QString &Directory) const
+{
+    SaveToFile(DeviceInfoFileIn(Directory));
 }
 
 void TDeviceInfo::LoadFrom(const QString &Directory)
 {
-    QString folder = Directory;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    LoadFromFile(folder + DEVICE_INFO_FILE);
+    LoadFromFile(DeviceInfoFileIn(Directory));
 }
 
 void TDeviceInfo::SaveToFile(const QString &FileName) const
 {
     TIniFile ini(FileName);
     TIniBatch batch(ini);
-    const QString &S = DeviceInfoSection;
-    auto text = [&](const char *Key, const QString &Value) { ini.WriteString(S, QLatin1String(Key), Value); };
-    auto num = [&](const char *Key, qint32 Value) { ini.WriteInteger(S, QLatin1String(Key), Value); };
-    // 64-bit values: a value in the 32-bit range gives the same text as before; a larger one its full
-    // decimal text, which the reader reads back as 64 bits.
-    auto num64 = [&](const char *Key, qint64 Value) { ini.WriteInt64(S, QLatin1String(Key), Value); };
-    auto ord = [&](const char *Key, auto Value) {
-        ini.WriteInteger(S, QLatin1String(Key), int(quint8(Value)));
-    };
-    auto date = [&](const char *Key, const QDateTime &Value) { text(Key, DateText(Value)); };
-
-    ord("RodzajProtokolu", FRodzajProtokolu);
-    ord("TypUrzadzenia", FTypUrzadzenia);
-    text("NazwaUrzadzenia", FNazwaUrzadzenia);
-    text("WersjaProgramu", FWersjaProgramu);
-    text("WersjaModuluDrukujacego", FWersjaModuluDrukujacego);
-    num("SzerokoscWydrukuWZnakach", FIloscZnakowWLiniiMax);
-    num("IloscZnakowWLinii", FIloscZnakowWLinii);
-    num("SzerokoscPapieru", FSzerokoscPapieru);
-    ord("RodzajCzcionki", FRodzajCzcionki);
-    ord("Obcinacz", FObcinacz);
-    ord("IloscPapieru", FIloscPapieru);
-    text("NazwaSystemu", FNazwaSystemu);
-    text("WersjaSystemu", FWersjaSystemu);
-    num("RozmiarPamieciFiskalnej", FRozmiarPamieciFiskalnej);
-    num("RozmiarRekordu", FRozmiarRekordu);
-    ord("TrybDzialania", FTrybDzialania);
-    text("NumerUnikatowy", FNumerUnikatowy);
-    text("NumerNIP", FNumerNIP);
-    num("MaksymalnaLiczbaRekordow", FMaksymalnaLiczbaRekordow);
-    num("LiczbaRekordow", FLiczbaRekordow);
-    num("MaksymalnaLiczbaRaportowDobowych", FMaksymalnaLiczbaRaportowDobowych);
-    num("LiczbaRaportowDobowych", FLiczbaRaportowDobowych);
-    num("MaksymalnaLiczbaZerowanRAM", FMaksymalnaLiczbaZerowanRAM);
-    num("LiczbaZerowanRAM", FLiczbaZerowanRAM);
-    num("MaksymalnaLiczbaZmianStawekPTU", FMaksymalnaLiczbaZmianStawekPTU);
-    num("LiczbaZmianStawekPTU", FLiczbaZmianStawekPTU);
-    num("MaksymalnaLiczbaZmianWaluty", FMaksymalnaLiczbaZmianWaluty);
-    num("LiczbaZmianWaluty", FLiczbaZmianWaluty);
-    date("DataFiskalizacji", FDataFiskalizacji);
-    date("DataZamknieciaTrybuFiskalnego", FDataZamknieciaTrybuFiskalnego);
-    text("NazwaBiezacejWaluty", FNazwaBiezacejWaluty);
-    date("DataOstatniegoRaportuDobowego", FDataOstatniegoRaportuDobowego);
-    date("DataOstatniegoZapisuDoPamieciFiskalnej", FDataOstatniegoZapisuDoPamieciFiskalnej);
-    num("LiczbaZapisow", FLiczbaZapisow);
-    num("MaksymalnaLiczbaZapisow", FMaksymalnaLiczbaZapisow);
-    num("LiczbaZmianStawekUlg", FLiczbaZmianStawekUlg);
-    num("LiczbaZmianGrupUlg", FLiczbaZmianGrupUlg);
-    num("LiczbaPrzegladowSerwisowych", FLiczbaPrzegladowSerwisowych);
-    num("MaksymalnaLiczbaPrzegladowSerwisowych", FMaksymalnaLiczbaPrzegladowSerwisowych);
-    num("RozmiarZapisanychDanych", FRozmiarZapisanychDanych);
-    num("MaksymalnyRozmiarDoZapisu", FMaksymalnyRozmiarDoZapisu);
-    ord("OpcjeProducenta", FOpcjeProducenta);
-    num("IloscTowarowWBazie", FIloscTowarowWBazie);
-    text("PortKomunikacyjny", FPortKomunikacyjny);
-    num("NumerPamieciChronionej", FNumerPamieciChronionej);
-    text("EtykietaPamieciChronionej", FEtykietaPamieciChronionej);
-    num64("OstatniJPKID", FOstatniJPKID);
-    // These keys name the fields oddly, but files depend on them.
-    num("NumerPierwszegoRaportuDobowegoWPamieciChronionej", FPierwszyRaportDobowyWPamieciChronionej);
-    num("IloscZajetegoMiejsca", FWolneMiejsceWPamieciChronionej);
-    num("IloscWolnegoMiejsca", FPojemnoscPamieciChronionej);
-    text("NumerSeryjny", FNumerSeryjny);
-    ord("MechanizmDrukujacy", FMechanizmDrukujacy);
-    text("AdresMAC", FAdresMAC);
-    text("AdresSerweraCPD", FAdresSerweraCPD);
-    text("NumerEwidencyjny", FNumerEwidencyjny);
-    text("IdentyfikatorPamieciChronionej", FIdentyfikatorPamieciChronionej);
-    ord("Przeznaczenie", FPrzeznaczenie);
-    ord("TypNumeracji", FTypNumeracji);
-    ord("TypWlasnosci", FTypWlasnosci);
-    date("DataOstatniejWysylkiDoCRK", FDataOstatniejWysylkiDoCRK);
-    date("DataPoprawnejWysylkiDoCRK", FDataPoprawnejWysylkiDoCRK);
-    num64("OstatniWyslanyJPKID", FOstatniWyslanyJPKID);
-    for (int i = 0; i < 7; ++i)
-        ini.WriteInteger(S, QStringLiteral("StawkaPTU") + Letter(i), FStawkaPTU[std::size_t(i)]);
-    num("OstatniBlad", FOstatniBlad);
-    num("TransakcjaOtwarta", FTransakcjaOtwarta);
-    num("OstatniaTransakcjaOK", FOstatniaTransakcjaOK);
-    num("IloscZerowan", FIloscZerowan);
-    date("DataOstatniegoZapisuDoPF", FDataOstatniegoZapisuDoPF);
-    num("IloscParagonow", FIloscParagonow);
-    for (int i = 0; i < 7; ++i)
-        ini.WriteInt64(S, QStringLiteral("Totalizer") + Letter(i), FTotalizer[std::size_t(i)]);
-    num64("GotowkaWKasie", FGotowkaWKasie);
-    date("DataICzas", FDataICzas);
-    date("DataPrzegladu", FDataPrzegladu);
-    date("DataBlokady", FDataBlokady);
-    text("AdresSerweraEDokumentow", FAdresSerweraEDokumentow);
-    num("SzyfrowanieEDokumentow", FSzyfrowanieEDokumentow);
-    num("FormatEDokumentow", FFormatEDokumentow);
-    num("ProtokolEDokumentow", FProtokolEDokumentow);
-    text("KluczEDokumentow", FKluczEDokumentow);
-    num("TrybDzialaniaEDokumentow", FTrybDzialaniaEDokumentow);
-    num("TimeoutEDokumentow", FTimeoutEDokumentow);
-    num("TimeoutKomunikatuEDokumentow", FTimeoutKomunikatuEDokumentow);
-    num("SprawdzaniePolaczeniaZSerweremEDokumentow", FSprawdzaniePolaczeniaZSerweremEDokumentow);
-    num("ZmianaAdresuSerweraEDokumentowZMenu", FZmianaAdresuSerweraEDokumentowZMenu);
-    num("ZmianaAdresuSerweraEDokumentowPoProtokole", FZmianaAdresuSerweraEDokumentowPoProtokole);
-    num("AutomatyczneNadawanieIdTransakcji", FAutomatyczneNadawanieIdTransakcji);
-    num("ZezwalajNaTworzenieEDokumentow", FZezwalajNaTworzenieEDokumentow);
-    num("ZezwalajNaWysylanieEDokumentow", FZezwalajNaWysylanieEDokumentow);
-    num("WysylaneTypyEDokumentow", FWysylaneTypyEDokumentow);
-    ord("TrybZasilania", FTrybZasilania);
-    num("NapiecieZasilacza", FNapiecieZasilacza);
-    num("NapiecieAkumulatora", FNapiecieAkumulatora);
-    num("NapiecieBaterii", FNapiecieBaterii);
-    ord("StanAkumulatora", FStanAkumulatora);
-    ord("StanBaterii", FStanBaterii);
-    num("PoziomNaladowaniaAkumulatora", FPoziomNaladowaniaAkumulatora);
-    ord("StanUslugiQuelApi", FStanUslugiQuelApi);
-    ord("ProtokolQuelApi", FProtokolQuelApi);
-    ord("MonitorQuelApi", FMonitorQuelApi);
-    num("IloscSerwerowQuelApi", FIloscSerwerowQuelApi);
-    num("CzasWaznosciTokenaQuelApi", FCzasWaznosciTokenaQuelApi);
-    num("LimitPobranTokenaQuelApi", FLimitPobranTokenaQuelApi);
-    num("CzasDlaLimituPobranTokenaQuelApi", FCzasDlaLimituPobranTokenaQuelApi);
+    ForEachField(*this, TIniWriter(ini));
 }
 
 void TDeviceInfo::LoadFromFile(const QString &FileName)
 {
     const TIniFile ini(FileName);
-    const QString &S = DeviceInfoSection;
-    // Every key is read with the field's current value as default, so a missing key changes nothing.
-    auto text = [&](const char *Key, QString &Field) {
-        Field = ini.ReadString(S, QLatin1String(Key), Field);
-    };
-    auto num = [&](const char *Key, qint32 &Field) { Field = ini.ReadInteger(S, QLatin1String(Key), Field); };
-    auto num64 = [&](const char *Key, qint64 &Field) { Field = ini.ReadInt64(S, QLatin1String(Key), Field); };
-    auto ord = [&](const char *Key, auto &Field) {
-        using E = std::remove_reference_t<decltype(Field)>;
-        Field = E(quint8(ini.ReadInteger(S, QLatin1String(Key), int(quint8(Field)))));
-    };
-    // A missing date key gives back the current value to the whole second.
-    auto date = [&](const char *Key, QDateTime &Field) {
-        const QString def = TConverter::DateTimeToStr(Field, false, false);
-        const QDateTime value = TConverter::StrToDateTime(ini.ReadString(S, QLatin1String(Key), def));
-        Field = value.isValid() && DateTimeToDays(value) == 0 ? QDateTime() : value;
-    };
-
-    TRodzajProtokolu protocol = FRodzajProtokolu;
-    ord("RodzajProtokolu", protocol);
-    SetRodzajProtokolu(protocol);
-    ord("TypUrzadzenia", FTypUrzadzenia);
-    text("NazwaUrzadzenia", FNazwaUrzadzenia);
-    text("WersjaProgramu", FWersjaProgramu);
-    text("WersjaModuluDrukujacego", FWersjaModuluDrukujacego);
-    num("SzerokoscWydrukuWZnakach", FIloscZnakowWLiniiMax);
-    num("IloscZnakowWLinii", FIloscZnakowWLinii);
-    num("SzerokoscPapieru", FSzerokoscPapieru);
-    ord("RodzajCzcionki", FRodzajCzcionki);
-    ord("Obcinacz", FObcinacz);
-    ord("IloscPapieru", FIloscPapieru);
-    text("NazwaSystemu", FNazwaSystemu);
-    text("WersjaSystemu", FWersjaSystemu);
-    num("RozmiarPamieciFiskalnej", FRozmiarPamieciFiskalnej);
-    num("RozmiarRekordu", FRozmiarRekordu);
-    TTrybDzialania mode = FTrybDzialania;
-    ord("TrybDzialania", mode);
-    SetTrybDzialania(mode);
-    text("NumerUnikatowy", FNumerUnikatowy);
-    text("NumerNIP", FNumerNIP);
-    num("MaksymalnaLiczbaRekordow", FMaksymalnaLiczbaRekordow);
-    num("LiczbaRekordow", FLiczbaRekordow);
-    num("MaksymalnaLiczbaRaportowDobowych", FMaksymalnaLiczbaRaportowDobowych);
-    num("LiczbaRaportowDobowych", FLiczbaRaportowDobowych);
-    num("MaksymalnaLiczbaZerowanRAM", FMaksymalnaLiczbaZerowanRAM);
-    num("LiczbaZerowanRAM", FLiczbaZerowanRAM);
-    num("MaksymalnaLiczbaZmianStawekPTU", FMaksymalnaLiczbaZmianStawekPTU);
-    num("LiczbaZmianStawekPTU", FLiczbaZmianStawekPTU);
-    num("MaksymalnaLiczbaZmianWaluty", FMaksymalnaLiczbaZmianWaluty);
-    num("LiczbaZmianWaluty", FLiczbaZmianWaluty);
-    date("DataFiskalizacji", FDataFiskalizacji);
-    date("DataZamknieciaTrybuFiskalnego", FDataZamknieciaTrybuFiskalnego);
-    text("NazwaBiezacejWaluty", FNazwaBiezacejWaluty);
-    date("DataOstatniegoRaportuDobowego", FDataOstatniegoRaportuDobowego);
-    date("DataOstatniegoZapisuDoPamieciFiskalnej", FDataOstatniegoZapisuDoPamieciFiskalnej);
-    num("LiczbaZapisow", FLiczbaZapisow);
-    num("MaksymalnaLiczbaZapisow", FMaksymalnaLiczbaZapisow);
-    num("LiczbaZmianStawekUlg", FLiczbaZmianStawekUlg);
-    num("LiczbaZmianGrupUlg", FLiczbaZmianGrupUlg);
-    num("LiczbaPrzegladowSerwisowych", FLiczbaPrzegladowSerwisowych);
-    num("MaksymalnaLiczbaPrzegladowSerwisowych", FMaksymalnaLiczbaPrzegladowSerwisowych);
-    num("RozmiarZapisanychDanych", FRozmiarZapisanychDanych);
-    num("MaksymalnyRozmiarDoZapisu", FMaksymalnyRozmiarDoZapisu);
-    ord("OpcjeProducenta", FOpcjeProducenta);
-    num("IloscTowarowWBazie", FIloscTowarowWBazie);
-    text("PortKomunikacyjny", FPortKomunikacyjny);
-    num("NumerPamieciChronionej", FNumerPamieciChronionej);
-    text("EtykietaPamieciChronionej", FEtykietaPamieciChronionej);
-    num64("OstatniJPKID", FOstatniJPKID);
-    num("NumerPierwszegoRaportuDobowegoWPamieciChronionej", FPierwszyRaportDobowyWPamieciChronionej);
-    num("IloscZajetegoMiejsca", FWolneMiejsceWPamieciChronionej);
-    num("IloscWolnegoMiejsca", FPojemnoscPamieciChronionej);
-    text("NumerSeryjny", FNumerSeryjny);
-    ord("MechanizmDrukujacy", FMechanizmDrukujacy);
-    text("AdresMAC", FAdresMAC);
-    text("AdresSerweraCPD", FAdresSerweraCPD);
-    text("NumerEwidencyjny", FNumerEwidencyjny);
-    text("IdentyfikatorPamieciChronionej", FIdentyfikatorPamieciChronionej);
-    ord("Przeznaczenie", FPrzeznaczenie);
-    ord("TypNumeracji", FTypNumeracji);
-    ord("TypWlasnosci", FTypWlasnosci);
-    date("DataOstatniejWysylkiDoCRK", FDataOstatniejWysylkiDoCRK);
-    date("DataPoprawnejWysylkiDoCRK", FDataPoprawnejWysylkiDoCRK);
-    num64("OstatniWyslanyJPKID", FOstatniWyslanyJPKID);
-    for (int i = 0; i < 7; ++i) {
-        qint32 &rate = FStawkaPTU[std::size_t(i)];
-        rate = ini.ReadInteger(S, QStringLiteral("StawkaPTU") + Letter(i), rate);
-    }
-    num("OstatniBlad", FOstatniBlad);
-    num("TransakcjaOtwarta", FTransakcjaOtwarta);
-    num("OstatniaTransakcjaOK", FOstatniaTransakcjaOK);
-    num("IloscZerowan", FIloscZerowan);
-    date("DataOstatniegoZapisuDoPF", FDataOstatniegoZapisuDoPF);
-    num("IloscParagonow", FIloscParagonow);
-    for (int i = 0; i < 7; ++i) {
-        qint64 &total = FTotalizer[std::size_t(i)];
-        total = ini.ReadInt64(S, QStringLiteral("Totalizer") + Letter(i), total);
-    }
-    num64("GotowkaWKasie", FGotowkaWKasie);
-    date("DataICzas", FDataICzas);
-    date("DataPrzegladu", FDataPrzegladu);
-    date("DataBlokady", FDataBlokady);
-    text("AdresSerweraEDokumentow", FAdresSerweraEDokumentow);
-    num("SzyfrowanieEDokumentow", FSzyfrowanieEDokumentow);
-    num("FormatEDokumentow", FFormatEDokumentow);
-    num("ProtokolEDokumentow", FProtokolEDokumentow);
-    text("KluczEDokumentow", FKluczEDokumentow);
-    num("TrybDzialaniaEDokumentow", FTrybDzialaniaEDokumentow);
-    num("TimeoutEDokumentow", FTimeoutEDokumentow);
-    num("TimeoutKomunikatuEDokumentow", FTimeoutKomunikatuEDokumentow);
-    num("SprawdzaniePolaczeniaZSerweremEDokumentow", FSprawdzaniePolaczeniaZSerweremEDokumentow);
-    num("ZmianaAdresuSerweraEDokumentowZMenu", FZmianaAdresuSerweraEDokumentowZMenu);
-    num("ZmianaAdresuSerweraEDokumentowPoProtokole", FZmianaAdresuSerweraEDokumentowPoProtokole);
-    num("AutomatyczneNadawanieIdTransakcji", FAutomatyczneNadawanieIdTransakcji);
-    num("ZezwalajNaTworzenieEDokumentow", FZezwalajNaTworzenieEDokumentow);
-    num("ZezwalajNaWysylanieEDokumentow", FZezwalajNaWysylanieEDokumentow);
-    num("WysylaneTypyEDokumentow", FWysylaneTypyEDokumentow);
-    ord("TrybZasilania", FTrybZasilania);
-    num("NapiecieZasilacza", FNapiecieZasilacza);
-    num("NapiecieAkumulatora", FNapiecieAkumulatora);
-    num("NapiecieBaterii", FNapiecieBaterii);
-    ord("StanAkumulatora", FStanAkumulatora);
-    ord("StanBaterii", FStanBaterii);
-    num("PoziomNaladowaniaAkumulatora", FPoziomNaladowaniaAkumulatora);
-    ord("StanUslugiQuelApi", FStanUslugiQuelApi);
-    ord("ProtokolQuelApi", FProtokolQuelApi);
-    ord("MonitorQuelApi", FMonitorQuelApi);
-    num("IloscSerwerowQuelApi", FIloscSerwerowQuelApi);
-    num("CzasWaznosciTokenaQuelApi", FCzasWaznosciTokenaQuelApi);
-    num("LimitPobranTokenaQuelApi", FLimitPobranTokenaQuelApi);
-    num("CzasDlaLimituPobranTokenaQuelApi", FCzasDlaLimituPobranTokenaQuelApi);
+    ForEachField(*this, TIniReader(ini, *this));
 }

@@ -288,6 +288,9 @@ private:
     void LoadFromFile(const QString &FileName);
     void SaveToStream(QIODevice &Stream) const;
     void LoadFromStream(QIODevice &Stream);
+    // Hands every stored field but the configuration string to Visit, in the one order the text dump, the
+    // INI section and the binary form share. Self is TDeviceInfo or const TDeviceInfo.
+    template <typename Self, typename Visitor> static void ForEachField(Self &Info, Visitor &&Visit);
 
     QString FConfigString;
     TRodzajProtokolu FRodzajProtokolu;

@@ -204,23 +204,8 @@ bool TFiscalPrinterFiscalizationWriter::CheckContinuously(bool &Aborted,
     QElapsedTimer sinceAnswer;
     sinceAnswer.start();
     for (;;) {
-        bool lastCommandOK = false, receiptOpen = false, lastReceiptOK = false;
-        bool answered = false;
-        if (ReadENQStatus(fiscal, lastCommandOK, receiptOpen, lastReceiptOK)) {
-            answered = true;
-            result = lastCommandOK;
-            if (!lastCommandOK && !ReadLastNativeError(false))
-                throw ELastCommandError(rstrLastCommandError);
-        } else {
-            // A busy device may leave ENQ unanswered; the DLE query tells whether it is still there.
-            try {
-                bool online = false, paperOut = false, error = false;
-                ReadDLEStatus(online, paperOut, error);
-                answered = true;
-            } catch (const ECanNotReadFromDevice &) {
-            } catch (const ENoDLEAnswer &) {
-            }
-        }
+        // A busy device may leave ENQ unanswered; the DLE query tells whether it is still there.
+        const bool answered = ReadWaitStatus(*this, fiscal, result);
         if (answered)
             sinceAnswer.restart();
         QThread::msleep(1);

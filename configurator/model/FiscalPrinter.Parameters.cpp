@@ -326,16 +326,7 @@ QString TFiscalPrinterParam::ToString() const
 {
     if (FOption.OptionIndex < 0 || FValue.isEmpty())
         return QString();
-    switch (FOption.EditorClass) {
-    case TEditorClass::ComboBox:
-        return GetSelectedText();
-    case TEditorClass::CheckedComboBox:
-        return GetCheckedTexts();
-    case TEditorClass::Edit:
-    case TEditorClass::WLANSSIDComboBox:
-        break;
-    }
-    return FValue;
+    return FileText();
 }
 
 // ---- TFiscalPrinterParams ----

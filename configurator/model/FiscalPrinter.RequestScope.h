@@ -16,4 +16,26 @@ inline void SetErrorModeOne(TFiscalPrinterDataReader &Request)
         throw ESetErrorModeFailed(rstrSetErrorModeFailed);
 }
 
+// One status round of a wait for the device: ENQ, or DLE when ENQ goes unanswered (a lost or wrong DLE answer
+// counts as none). Returns whether the device answered either. An ENQ answer sets Fiscal and LastCommandOK; a
+// failed last command whose error cannot be read raises ELastCommandError.
+inline bool ReadWaitStatus(TFiscalPrinterDataReader &Request, bool &Fiscal, bool &LastCommandOK)
+{
+    bool lastCommandOK = false, receiptOpen = false, lastReceiptOK = false;
+    if (Request.ReadENQStatus(Fiscal, lastCommandOK, receiptOpen, lastReceiptOK)) {
+        LastCommandOK = lastCommandOK;
+        if (!lastCommandOK && !Request.ReadLastNativeError(false))
+            throw ELastCommandError(rstrLastCommandError);
+        return true;
+    }
+    try {
+        bool online = false, paperOut = false, error = false;
+        Request.ReadDLEStatus(online, paperOut, error);
+        return true;
+    } catch (const ECanNotReadFromDevice &) {
+    } catch (const ENoDLEAnswer &) {
+    }
+    return false;
+}
+
 } // namespace

@@ -33,22 +33,10 @@ bool TFiscalPrinterServiceInspectionDateWriter::CheckContinuously(bool &Aborted,
     sinceAnswer.start();
     bool result = false;
     do {
-        bool fiscal = false, lastCommandOK = false, receiptOpen = false, lastReceiptOK = false;
-        if (ReadENQStatus(fiscal, lastCommandOK, receiptOpen, lastReceiptOK)) {
+        // While the date waits for confirmation on the keypad, the device answers DLE only.
+        bool fiscal = false;
+        if (ReadWaitStatus(*this, fiscal, result))
             sinceAnswer.restart();
-            result = lastCommandOK;
-            if (!result && !ReadLastNativeError(false))
-                throw ELastCommandError(rstrLastCommandError);
-        } else {
-            // While the date waits for confirmation on the keypad, the device answers DLE only.
-            try {
-                bool online = false, paperOut = false, error = false;
-                ReadDLEStatus(online, paperOut, error);
-                sinceAnswer.restart();
-            } catch (const ECanNotReadFromDevice &) {
-            } catch (const ENoDLEAnswer &) {
-            }
-        }
         QThread::msleep(1);
         if (OnProgress)
             OnProgress(0, 100, -1);

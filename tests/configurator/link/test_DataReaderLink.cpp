@@ -1,10 +1,7 @@
 // The request base against the device emulator over 127.0.0.1.
-#include "Communication.Config.Utils.h"
-#include "Communication.h"
-#include "DeviceEmulator.h"
+#include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.DataReader.h"
 #include "FiscalPrinter.ErrorList.h"
-#include "LinkTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +9,16 @@
 
 using linktest::ESC_BS;
 using linktest::ESC_P;
-using linktest::tcpOnly;
 
 namespace {
 
-int countOf(const QList<QByteArray> &keys, const QByteArray &key)
-{
-    return static_cast<int>(std::count(keys.begin(), keys.end(), key));
-}
-
-class DataReaderOnDevice : public ::testing::Test {
+class DataReaderOnDevice : public EmulatorLinkTest {
 protected:
-    void SetUp() override
-    {
-        link.SetConfigString(BuildTCPIPConfigString(
-            QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"), emu.tcpPort(), 5000, 5000, 5000, 0,
-            QString(), 0, 0, QString(), 0, QStringLiteral("Windows 1250"), QStringLiteral("CP852")));
-        ASSERT_TRUE(link.Open());
-    }
-    void TearDown() override { link.Close(); }
+    DataReaderOnDevice() : EmulatorLinkTest(QStringLiteral("Windows 1250"), QStringLiteral("CP852")) {}
 
     // For the cases where the device stays silent on purpose.
     void shortTimeout() { link.ReplaceTimeout(300); }
 
-    DeviceEmulator emu{tcpOnly()};
-    TCommunication link;
     TFiscalPrinterDataReader reader{&link};
 };
 

@@ -1,8 +1,6 @@
 // Reading and setting the device clock against the device emulator over 127.0.0.1.
 #include "Common.Conversions.h"
-#include "Communication.Config.Utils.h"
-#include "Communication.h"
-#include "DeviceEmulator.h"
+#include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.DateTime.Reader.h"
 #include "FiscalPrinter.DateTime.Writer.h"
 #include "FiscalPrinter.ErrorList.h"
@@ -11,41 +9,15 @@
 
 namespace {
 
-class ClockOnDevice : public ::testing::Test {
+class ClockOnDevice : public EmulatorLinkTest {
 protected:
-    static DeviceEmulator::Options tcpOnly()
-    {
-        DeviceEmulator::Options o;
-        o.pty = false;
-        return o;
-    }
-    void SetUp() override
-    {
-        link.SetConfigString(BuildTCPIPConfigString(
-            QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"), emu.tcpPort(), 5000, 5000, 5000, 0,
-            QString(), 0, 0, QString(), 0, QStringLiteral("Windows 1250"), QStringLiteral("CP852")));
-        ASSERT_TRUE(link.Open());
-    }
-    void TearDown() override { link.Close(); }
-
-    // The data of the frames the device received, without the status queries and last-error reads.
-    QList<QByteArray> commands() const
-    {
-        QList<QByteArray> out;
-        for (const EmulatorTranscriptEntry &e : emu.transcript())
-            if (e.request.kind == EmulatorRequestKind::Frame && e.request.command != "#n")
-                out.append(e.request.data);
-        return out;
-    }
+    ClockOnDevice() : EmulatorLinkTest(QStringLiteral("Windows 1250"), QStringLiteral("CP852")) {}
 
     // The daily report with the computer's date, as the device must receive it.
     static QByteArray todaysReport()
     {
         return "1;" + QDate::currentDate().toString("yy;MM;dd").toLatin1() + "#r";
     }
-
-    DeviceEmulator emu{tcpOnly()};
-    TCommunication link;
 };
 
 } // namespace

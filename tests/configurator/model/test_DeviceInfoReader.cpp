@@ -7,6 +7,7 @@
 #include "DeviceEmulator.h"
 #include "FiscalPrinter.DeviceInfo.Reader.h"
 #include "FiscalPrinter.ErrorList.h"
+#include "LinkTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -14,8 +15,8 @@
 
 namespace {
 
-const QByteArray ESC_P("\x1bP");
-const QByteArray ESC_BS("\x1b\\");
+using linktest::ESC_BS;
+using linktest::ESC_P;
 
 // Everything a full read of the emulated printer gives (fiscal mode, named "SKUA ONLINE", clock fixed at
 // 2025-06-30 12:00:00), in a Polish locale; written out by hand from its answers.

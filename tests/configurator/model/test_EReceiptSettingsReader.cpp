@@ -1,29 +1,14 @@
 // Reading the e-receipt settings against the device emulator over 127.0.0.1.
-#include "Communication.Config.Utils.h"
-#include "Communication.h"
-#include "DeviceEmulator.h"
+#include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.EReceipSettings.Reader.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class EReceiptOnDevice : public ::testing::Test {
+class EReceiptOnDevice : public EmulatorLinkTest {
 protected:
-    static DeviceEmulator::Options tcpOnly()
-    {
-        DeviceEmulator::Options o;
-        o.pty = false;
-        return o;
-    }
-    void SetUp() override
-    {
-        link.SetConfigString(BuildTCPIPConfigString(
-            QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"), emu.tcpPort(), 5000, 5000, 5000, 0,
-            QString(), 0, 0, QString(), 0, QStringLiteral("Windows 1250"), QStringLiteral("Windows 1250")));
-        ASSERT_TRUE(link.Open());
-    }
-    void TearDown() override { link.Close(); }
+    EReceiptOnDevice() : EmulatorLinkTest(QStringLiteral("Windows 1250")) {}
 
     void answers(const QByteArray &epar, const QByteArray &emf = QByteArray())
     {
@@ -41,8 +26,6 @@ protected:
         return out;
     }
 
-    DeviceEmulator emu{tcpOnly()};
-    TCommunication link;
     TEReceiptSettings settings;
 };
 

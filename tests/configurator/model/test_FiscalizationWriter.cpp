@@ -1,8 +1,8 @@
 // The fiscalization writer and its wait against the device emulator.
 #include "Common.Conversions.h"
+#include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.Fiscalization.Writer.h"
-#include "LogoTaxFiscalFixture.h"
 
 #include <QElapsedTimer>
 

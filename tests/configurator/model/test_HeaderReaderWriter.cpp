@@ -1,13 +1,10 @@
 // The header reader and writer, on their own and against the device emulator over 127.0.0.1.
 #include "Common.Conversions.h"
-#include "Communication.Config.Utils.h"
-#include "Communication.h"
-#include "DeviceEmulator.h"
 #include "Emulator.Protocol.h"
+#include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.TextHeader.Reader.h"
 #include "FiscalPrinter.TextHeader.Writer.h"
-#include "LinkTestSupport.h"
 #include "TestSupport.h"
 
 #include <QDate>
@@ -15,7 +12,6 @@
 #include <gtest/gtest.h>
 
 using T = TInformationType;
-using linktest::tcpOnly;
 
 void PrintTo(const QString &s, std::ostream *os)
 {
@@ -97,19 +93,8 @@ QByteArray Today()
     return QDate::currentDate().toString(QStringLiteral("yy;MM;dd")).toLatin1();
 }
 
-class HeaderOnDevice : public ::testing::Test {
+class HeaderOnDevice : public EmulatorLinkTest {
 protected:
-    void Connect(const QString &codePage)
-    {
-        link.Close();
-        link.SetConfigString(BuildTCPIPConfigString(QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"),
-                                                    emu.tcpPort(), 5000, 5000, 5000, 0, QString(), 0, 0,
-                                                    QString(), 0, codePage, codePage));
-        ASSERT_TRUE(link.Open());
-    }
-    void SetUp() override { Connect(QStringLiteral("Mazovia")); }
-    void TearDown() override { link.Close(); }
-
     // The last packet of the printout goes without waiting for any answer: a status query behind it comes
     // back only once the device has handled it.
     void Sync()
@@ -119,15 +104,6 @@ protected:
         ASSERT_TRUE(status.ReadENQStatus(fiscal, ok, open, lastOk));
     }
 
-    // The frames the device got, as data without check characters ("$w" may run on into a printed text).
-    QList<QByteArray> Frames() const
-    {
-        QList<QByteArray> out;
-        for (const EmulatorTranscriptEntry &e : emu.transcript())
-            if (e.request.kind == EmulatorRequestKind::Frame && e.request.command != "#n")
-                out << e.request.data;
-        return out;
-    }
     QList<QByteArray> FramesWith(const QByteArray &command) const
     {
         QList<QByteArray> out;
@@ -136,9 +112,6 @@ protected:
                 out << e.request.data;
         return out;
     }
-
-    DeviceEmulator emu{tcpOnly()};
-    TCommunication link;
 };
 
 } // namespace
@@ -352,7 +325,7 @@ class HeaderRoundTrip : public HeaderOnDevice,
 TEST_P(HeaderRoundTrip, WrittenAndReadBackEqual)
 {
     const auto [codePage, count] = GetParam();
-    Connect(QString::fromLatin1(codePage));
+    open(QString::fromLatin1(codePage));
     auto written = SampleHeader(count);
     TFiscalPrinterHeaderWriter writer(&link, written.get());
     ASSERT_TRUE(writer.Execute());
@@ -389,7 +362,7 @@ TEST_F(HeaderOnDevice, SalesNotZeroClosesTheDayOnceAndSendsTheHeaderAgain)
     TFiscalPrinterHeaderWriter writer(&link, h.get());
     ASSERT_TRUE(writer.Execute());
     const QByteArray packet = TFiscalPrinterHeaderWriter(nullptr, h.get()).GetRequests().first();
-    EXPECT_EQ(Frames(), (QList<QByteArray>{"1#e", packet, "1;" + Today() + "#r", packet}));
+    EXPECT_EQ(commands(), (QList<QByteArray>{"1#e", packet, "1;" + Today() + "#r", packet}));
     EXPECT_EQ(emu.state().values.value("dailyReports"), "1");
     EXPECT_EQ(emu.state().headerLines.size(), 5);
 }

@@ -1,7 +1,5 @@
 // The locked-articles report against the device emulator over 127.0.0.1.
-#include "Communication.Config.Utils.h"
-#include "Communication.h"
-#include "DeviceEmulator.h"
+#include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.LockedArticlesReport.Writer.h"
 
@@ -9,25 +7,9 @@
 
 namespace {
 
-class LockedArticlesOnDevice : public ::testing::Test {
+class LockedArticlesOnDevice : public EmulatorLinkTest {
 protected:
-    static DeviceEmulator::Options tcpOnly()
-    {
-        DeviceEmulator::Options o;
-        o.pty = false;
-        return o;
-    }
-    void SetUp() override
-    {
-        link.SetConfigString(BuildTCPIPConfigString(
-            QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"), emu.tcpPort(), 5000, 5000, 5000, 0,
-            QString(), 0, 0, QString(), 0, QStringLiteral("Windows 1250"), QStringLiteral("Windows 1250")));
-        ASSERT_TRUE(link.Open());
-    }
-    void TearDown() override { link.Close(); }
-
-    DeviceEmulator emu{tcpOnly()};
-    TCommunication link;
+    LockedArticlesOnDevice() : EmulatorLinkTest(QStringLiteral("Windows 1250")) {}
 };
 
 } // namespace

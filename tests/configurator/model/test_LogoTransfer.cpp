@@ -1,10 +1,10 @@
 // Programming, reading back, checking and deleting graphics against the device emulator.
+#include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.Graphic.Reader.h"
 #include "FiscalPrinter.Graphic.Writer.h"
 #include "FiscalPrinter.GraphicCRC.Reader.h"
 #include "Graphic.Utils.h"
-#include "LogoTaxFiscalFixture.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // Reading the network interfaces against the device emulator over 127.0.0.1.
-#include "Communication.Config.Utils.h"
-#include "Communication.h"
-#include "DeviceEmulator.h"
+#include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.NetworkInterfaces.Reader.h"
 
@@ -9,22 +7,9 @@
 
 namespace {
 
-class InterfacesOnDevice : public ::testing::Test {
+class InterfacesOnDevice : public EmulatorLinkTest {
 protected:
-    static DeviceEmulator::Options tcpOnly()
-    {
-        DeviceEmulator::Options o;
-        o.pty = false;
-        return o;
-    }
-    void SetUp() override
-    {
-        link.SetConfigString(BuildTCPIPConfigString(
-            QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"), emu.tcpPort(), 5000, 5000, 5000, 0,
-            QString(), 0, 0, QString(), 0, QStringLiteral("Windows 1250"), QStringLiteral("Windows 1250")));
-        ASSERT_TRUE(link.Open());
-    }
-    void TearDown() override { link.Close(); }
+    InterfacesOnDevice() : EmulatorLinkTest(QStringLiteral("Windows 1250")) {}
 
     QList<QByteArray> interfaceRequests() const
     {
@@ -39,8 +24,6 @@ protected:
         emu.withState([&](EmulatorState &s) { s.values["if.list"] = list; });
     }
 
-    DeviceEmulator emu{tcpOnly()};
-    TCommunication link;
     TNetworkInterfaces list;
 };
 

@@ -1,9 +1,7 @@
 // Service inspections against the device emulator over 127.0.0.1: registration, the next-inspection date and
 // service phone, and the cancellable wait for the confirmation on the device's keypad.
 #include "Common.Conversions.h"
-#include "Communication.Config.Utils.h"
-#include "Communication.h"
-#include "DeviceEmulator.h"
+#include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.ServiceInspection.Writer.h"
 #include "FiscalPrinter.ServiceInspectionDate.Reader.h"
@@ -14,39 +12,15 @@
 
 namespace {
 
-class InspectionOnDevice : public ::testing::Test {
+class InspectionOnDevice : public EmulatorLinkTest {
 protected:
-    static DeviceEmulator::Options tcpOnly()
-    {
-        DeviceEmulator::Options o;
-        o.pty = false;
-        return o;
-    }
-    void SetUp() override
-    {
-        link.SetConfigString(BuildTCPIPConfigString(
-            QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"), emu.tcpPort(), 5000, 5000, 5000, 0,
-            QString(), 0, 0, QString(), 0, QStringLiteral("Windows 1250"), QStringLiteral("CP852")));
-        ASSERT_TRUE(link.Open());
-    }
-    void TearDown() override { link.Close(); }
+    InspectionOnDevice() : EmulatorLinkTest(QStringLiteral("Windows 1250"), QStringLiteral("CP852")) {}
 
-    // The data of the frames received, without the last-error reads.
-    QList<QByteArray> commands() const
-    {
-        QList<QByteArray> out;
-        for (const EmulatorTranscriptEntry &e : emu.transcript())
-            if (e.request.kind == EmulatorRequestKind::Frame && e.request.command != "#n")
-                out.append(e.request.data);
-        return out;
-    }
     void set(const QByteArray &key, const QByteArray &value)
     {
         emu.withState([&](EmulatorState &s) { s.values[key] = value; });
     }
 
-    DeviceEmulator emu{tcpOnly()};
-    TCommunication link;
     const QDateTime june14{QDate(2027, 6, 14), QTime(0, 0)};
 };
 

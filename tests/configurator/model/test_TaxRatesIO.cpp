@@ -1,9 +1,9 @@
 // Reading and programming the tax rates against the device emulator.
 #include "Dialog.Warning.h"
+#include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.TaxRates.Reader.h"
 #include "FiscalPrinter.TaxRates.Writer.h"
-#include "LogoTaxFiscalFixture.h"
 
 namespace {
 
