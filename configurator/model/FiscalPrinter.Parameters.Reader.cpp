@@ -24,27 +24,6 @@ constexpr char ESC = '\x1B';
 int LineLength = LINE_LENGTH_UNKNOWN;
 TLinkProvider *LinkProvider = nullptr;
 
-// The hourglass and the reader's time-out for the length of one run.
-class TRunScope {
-public:
-    TRunScope(TCommunication *link, int timeout) : FLink(link)
-    {
-        ReplaceCursor(Qt::WaitCursor);
-        FLink->Clear();
-        FLink->ReplaceTimeout(timeout);
-    }
-    ~TRunScope()
-    {
-        FLink->RestoreTimeout();
-        RestoreCursor();
-    }
-    TRunScope(const TRunScope &) = delete;
-    TRunScope &operator=(const TRunScope &) = delete;
-
-private:
-    TCommunication *FLink;
-};
-
 void Progress(const TOnDataTransferProgress &OnProgress, int Max, int Position)
 {
     if (OnProgress)
@@ -252,7 +231,7 @@ bool TFiscalPrinterParamsReader::Execute(const TOnDataTransferProgress &OnProgre
     if (!FParameters)
         throw EParametersObjectNotAssigned(rstrParametersObjectNotAssigned);
 
-    TRunScope scope(FCommunication, ReaderTimeout);
+    TRequestScope scope(FCommunication, ReaderTimeout);
     FParameters->Reset();
     const TPackets requests = GetRequests();
     const int max = static_cast<int>(requests.size()) + 2;

@@ -15,26 +15,6 @@ namespace {
 constexpr int WriterTimeout = 10000;
 constexpr char CR = '\r';
 
-class TRunScope {
-public:
-    TRunScope(TCommunication *link, int timeout) : FLink(link)
-    {
-        ReplaceCursor(Qt::WaitCursor);
-        FLink->Clear();
-        FLink->ReplaceTimeout(timeout);
-    }
-    ~TRunScope()
-    {
-        FLink->RestoreTimeout();
-        RestoreCursor();
-    }
-    TRunScope(const TRunScope &) = delete;
-    TRunScope &operator=(const TRunScope &) = delete;
-
-private:
-    TCommunication *FLink;
-};
-
 void Progress(const TOnDataTransferProgress &OnProgress, int Position)
 {
     if (OnProgress)
@@ -143,7 +123,7 @@ bool TFiscalPrinterParamsWriter::Execute(const TOnDataTransferProgress &OnProgre
     // Refused before anything goes out.
     CheckValues();
 
-    TRunScope scope(FCommunication, WriterTimeout);
+    TRequestScope scope(FCommunication, WriterTimeout);
     Progress(OnProgress, 0);
     ClearLastNativeError();
     Progress(OnProgress, 1);
