@@ -2,6 +2,7 @@
 
 #include "Common.Conversions.h"
 #include "Communication.h"
+#include "FiscalPrinter.RequestScope.h"
 
 #include <QDate>
 #include <QTime>
@@ -159,9 +160,7 @@ bool TFiscalPrinterInfoReader::Execute(const TOnDataTransferProgress &OnProgress
     FCommunication->Clear();
 
     DeviceInfo->Reset();
-    ClearLastNativeError();
-    if (!Send(GetCommandSetErrorMode(1)) || !Check(false))
-        throw ESetErrorModeFailed(rstrSetErrorModeFailed);
+    SetErrorModeOne(*this);
 
     for (TRequestType type : RequestTypes) {
         FRequestType = type;

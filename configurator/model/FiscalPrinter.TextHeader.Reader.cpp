@@ -2,6 +2,7 @@
 
 #include "Communication.h"
 #include "FiscalPrinter.ErrorList.h"
+#include "FiscalPrinter.RequestScope.h"
 
 QString rstrCanNotReadHeaderLinesFromDevice =
     QStringLiteral("Odczyt nagłówka tekstowego z urządzenia nie powiódł się.");
@@ -130,9 +131,7 @@ bool TFiscalPrinterHeaderReader::Execute(const TOnDataTransferProgress &OnProgre
 
     TRequestScope scope(FCommunication, 1000);
     FHeaderLines->Reset();
-    ClearLastNativeError();
-    if (!Send(GetCommandSetErrorMode(1)) || !Check(false))
-        throw ESetErrorModeFailed(rstrSetErrorModeFailed);
+    SetErrorModeOne(*this);
 
     for (const QByteArray &packet : GetRequests()) {
         Send(packet);

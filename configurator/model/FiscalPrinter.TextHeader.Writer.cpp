@@ -2,6 +2,7 @@
 
 #include "Communication.h"
 #include "FiscalPrinter.ErrorList.h"
+#include "FiscalPrinter.RequestScope.h"
 
 #include <QDate>
 
@@ -87,9 +88,7 @@ bool TFiscalPrinterHeaderWriter::Execute(const TOnDataTransferProgress &OnProgre
         throw EHeaderLinesObjectNotAssigned(rstrHeaderLinesObjectNotAssigned);
 
     TRequestScope scope(FCommunication, WRITER_TIMEOUT);
-    ClearLastNativeError();
-    if (!Send(GetCommandSetErrorMode(1)) || !Check(false))
-        throw ESetErrorModeFailed(rstrSetErrorModeFailed);
+    SetErrorModeOne(*this);
 
     PerformDailyReport = false;
     for (;;) {
@@ -162,9 +161,7 @@ bool TFiscalPrinterHeaderWriter::ExecuteTestPrintout(const TOnDataTransferProgre
     TRequestScope scope(FCommunication, WRITER_TIMEOUT);
     // A printout left open would block the device: the closing packet goes out once more in every case.
     try {
-        ClearLastNativeError();
-        if (!Send(GetCommandSetErrorMode(1)) || !Check(false))
-            throw ESetErrorModeFailed(rstrSetErrorModeFailed);
+        SetErrorModeOne(*this);
         for (const QByteArray &packet : packets) {
             Send(packet);
             Check(true); // a refused line (or the first close with no printout open) does not stop it
