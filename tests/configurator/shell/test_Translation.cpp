@@ -7,6 +7,7 @@
 #include "FiscalPrinter.Parameters.h"
 #include "Frame.Settings.h"
 #include "QLM.Controls.Frames.h"
+#include "TestSupport.h"
 #include "Translation.h"
 #include "test_MainFormFixture.h"
 
@@ -287,6 +288,8 @@ TEST_F(LanguageSwitch, RoundTripLeavesEveryTextAsItWas)
     EXPECT_TRUE(version->text().startsWith(QStringLiteral("Version: "))) << version->text().toStdString();
     const QStringList english = Snapshot();
     EXPECT_NE(english, before);
+    // For a person to look at: the main window in English.
+    EXPECT_TRUE(Form->grab().toImage().save(testsupport::outputDir("screens") + "/main-window-english.png"));
 
     SetLanguage(Polish);
     EXPECT_EQ(Snapshot(), before);
