@@ -7,6 +7,7 @@
 #include "Form.Main.h"
 #include "Frame.Settings.h"
 #include "Splash.h"
+#include "Translation.h"
 
 #include <QMessageBox>
 #include <QTextStream>
@@ -55,6 +56,8 @@ int main(int argc, char *argv[])
 
     auto settings = std::make_unique<TApplicationSettings>(GetAppIniFileName());
     ApplicationSettings = settings.get();
+    // The dictionary is read once here; a malformed one is reported by the main window's dialog panel.
+    LoadStartupDictionary();
 
     SplashForm = new TSplashForm;
     SplashForm->show();

@@ -30,7 +30,6 @@ QString rstrReleaseDateLabelText = QStringLiteral("Z dnia: %s");
 QString rstrCRC32LabelText = QStringLiteral("Suma kontrolna: %s");
 QString rstrActive = QStringLiteral("AKTYWNY");
 QString rstrInactive = QStringLiteral("NIEAKTYWNY");
-QString rstrPrinterIsReady = QStringLiteral("DRUKARKA GOTOWA");
 QString rstrUnknownException = QStringLiteral("Wystąpił nieznany błąd programu.");
 
 TMainForm *MainForm = nullptr;
@@ -328,7 +327,7 @@ void TMainForm::FormCreate()
     const TQLMColorTheme theme = ApplicationSettings ? ApplicationSettings->Theme() : QLMBright;
     ChangeTheme(this, theme);
     if (ApplicationSettings) {
-        SetApplicationLanguage(ApplicationSettings->Language());
+        ApplyStartupLanguage([this](const QString &message) { ShowError(QString(), message, false); });
         switch (ApplicationSettings->WindowState()) {
         case wsMinimized:
             setWindowState(Qt::WindowMinimized);

@@ -1,0 +1,48 @@
+#include "Shell.Messages.h"
+
+#include "Form.Main.Busy.h"
+#include "Form.Main.Dialog.h"
+#include "Form.Main.h"
+#include "Frame.Settings.h"
+#include "QLM.Controls.CaptionBar.h"
+
+// Every message variable of the units of the shell library (configurator/shell), in the order of their files.
+void RegisterShellMessages(TMessageVariables &Messages)
+{
+    Messages.insert(Messages.end(), {
+                                        // Form.Main.Busy
+                                        HALVOR_MESSAGE(rstrOperationInProgress),
+                                        // Form.Main.Dialog
+                                        HALVOR_MESSAGE(rstrInformation),
+                                        HALVOR_MESSAGE(rstrWarning),
+                                        HALVOR_MESSAGE(rstrError),
+                                        HALVOR_MESSAGE(rstrQuestion),
+                                        HALVOR_MESSAGE(rstrDialogButtonYesCaption),
+                                        HALVOR_MESSAGE(rstrDialogButtonNoCaption),
+                                        HALVOR_MESSAGE(rstrDialogButtonOKCaption),
+                                        HALVOR_MESSAGE(rstrDialogButtonCancelCaption),
+                                        HALVOR_MESSAGE(rstrInterruptedByUser),
+                                        // Form.Main
+                                        HALVOR_MESSAGE(rstrAlreadyRunning),
+                                        HALVOR_MESSAGE(rstrCurrentFiscalPrinterState),
+                                        HALVOR_MESSAGE(rstrNotConnected),
+                                        HALVOR_MESSAGE(rstrReconnectDevice),
+                                        HALVOR_MESSAGE(rstrReallyQuit),
+                                        HALVOR_MESSAGE(rstrParametersNotSavedYet),
+                                        HALVOR_MESSAGE(rstrCreatorDataNotSavedYet),
+                                        HALVOR_MESSAGE(rstrVersionLabelText),
+                                        HALVOR_MESSAGE(rstrReleaseDateLabelText),
+                                        HALVOR_MESSAGE(rstrCRC32LabelText),
+                                        HALVOR_MESSAGE(rstrActive),
+                                        HALVOR_MESSAGE(rstrInactive),
+                                        HALVOR_MESSAGE(rstrUnknownException),
+                                        // QLM.Controls.CaptionBar
+                                        HALVOR_MESSAGE(rstrSysButtonMinimize),
+                                        HALVOR_MESSAGE(rstrSysButtonMaximize),
+                                        HALVOR_MESSAGE(rstrSysButtonRestore),
+                                        HALVOR_MESSAGE(rstrSysButtonClose),
+                                        HALVOR_MESSAGE(rstrSysButtonReturnToMainForm),
+                                        // Frame.Settings
+                                        HALVOR_MESSAGE(rstrServicemanAsString),
+                                    });
+}
