@@ -235,3 +235,30 @@ TEST_F(RS232ParamsFrame, DetectFindingNothingCallsTheFailureHandlerAndShowsTheDe
     ASSERT_TRUE(Dialog().isVisible());
     EXPECT_EQ(Dialog().QLMLabelDialogText->Text(), rstrNoQLMSerialProtocolDetected);
 }
+
+// Both frames as a person sees them, in both themes, for a look at test-output/link-frames.
+TEST_F(RS232ParamsFrame, FramesAsShown)
+{
+    for (TQLMColorTheme theme : {QLMBright, QLMDark}) {
+        const QString suffix = theme == QLMBright ? QStringLiteral("bright") : QStringLiteral("dark");
+        delete RS232;
+        delete TCPIP;
+        RS232 = nullptr;
+        TCPIP = nullptr;
+        Form.reset();
+        MakeForm(theme);
+        TRS232ParamsFrame &serial = MakeRS232(TwoPorts, theme);
+        TTCPIPParamsFrame &network = MakeTCPIP(theme);
+        serial.Open();
+        network.Open();
+        network.move(serial.width() + 8, 0);
+        const QImage a = serial.grab().toImage();
+        const QImage b = network.grab().toImage();
+        EXPECT_EQ(a.size(), QSize(400, 340));
+        const QString dir = testsupport::outputDir(QStringLiteral("link-frames"));
+        EXPECT_TRUE(a.save(dir + QStringLiteral("/rs232-") + suffix + QStringLiteral(".png")));
+        EXPECT_TRUE(b.save(dir + QStringLiteral("/tcpip-") + suffix + QStringLiteral(".png")));
+        // The panel is painted in the theme's colour, not left blank.
+        EXPECT_EQ(a.pixelColor(200, 5).rgba(), QColor::fromRgba(QLMPanelColor[theme]).rgba());
+    }
+}
