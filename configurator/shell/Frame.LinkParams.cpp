@@ -1,5 +1,6 @@
 #include "Frame.LinkParams.h"
 
+#include "Common.h"
 #include "Communication.h"
 #include "Form.Main.Dialog.h"
 #include "Form.Main.h"
@@ -9,6 +10,94 @@
 
 #include <QAbstractItemView>
 #include <algorithm>
+
+TLinkParamsFrame::TLinkParamsFrame(QWidget *Owner, const QString *NotDetected)
+    : QWidget(Owner), FNotDetected(NotDetected)
+{
+}
+
+QString TLinkParamsFrame::GetInputCodePage() const
+{
+    return linkframe::SelectedItem(FInputCodePage);
+}
+
+void TLinkParamsFrame::SetInputCodePage(const QString &Value)
+{
+    linkframe::SelectItem(FInputCodePage, Value);
+}
+
+QString TLinkParamsFrame::GetOutputCodePage() const
+{
+    return linkframe::SelectedItem(FOutputCodePage);
+}
+
+void TLinkParamsFrame::SetOutputCodePage(const QString &Value)
+{
+    linkframe::SelectItem(FOutputCodePage, Value);
+}
+
+QString TLinkParamsFrame::SectionName() const
+{
+    return FPC2 ? QStringLiteral("PC2Communication") : QStringLiteral("PC1Communication");
+}
+
+void TLinkParamsFrame::Save()
+{
+    TIniFile ini(GetAppIniFileName());
+    SaveToIniFile(ini);
+}
+
+void TLinkParamsFrame::Load()
+{
+    TIniFile ini(GetAppIniFileName());
+    LoadFromIniFile(ini);
+}
+
+void TLinkParamsFrame::Close()
+{
+    Save();
+    hide();
+}
+
+void TLinkParamsFrame::Cancel()
+{
+    hide();
+}
+
+void TLinkParamsFrame::Connect()
+{
+    if (!FOnConnect)
+        return;
+    Save();
+    QString details;
+    bool failed = true;
+    try {
+        FOnConnect(this);
+        failed = false;
+    } catch (const ECanNotOpenCOMPort &e) {
+        details = e.Message();
+        if (e.Refused())
+            details += QStringLiteral("\r\n") + rstrSerialPortAccessDenied;
+    } catch (const Exception &e) {
+        details = e.Message();
+    } catch (const std::exception &e) {
+        details = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        details = rstrUnknownException;
+    }
+    if (failed)
+        ShowError(*FNotDetected, details, false);
+    hide();
+}
+
+void TLinkParamsFrame::DetectionDone(bool Found)
+{
+    const TNotifyEvent handler = Found ? FOnDetectionSuccess : FOnDetectionFailure;
+    if (handler) {
+        handler(this);
+        Close();
+    }
+}
 
 namespace linkframe {
 
@@ -140,26 +229,6 @@ void AdjustItems(TQLMComboBoxBackground *Background)
     Background->AdjustComboBoxItems();
     if (QComboBox *combo = Background->ComboBox())
         combo->setMaxVisibleItems(std::max(1, combo->count()));
-}
-
-void RunConnectHandler(QWidget *Frame, const TNotifyEvent &Handler, const QString &NotDetected)
-{
-    QString details;
-    try {
-        Handler(Frame);
-        return;
-    } catch (const ECanNotOpenCOMPort &e) {
-        details = e.Message();
-        if (e.Refused())
-            details += QStringLiteral("\r\n") + rstrSerialPortAccessDenied;
-    } catch (const Exception &e) {
-        details = e.Message();
-    } catch (const std::exception &e) {
-        details = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        details = rstrUnknownException;
-    }
-    ShowError(NotDetected, details, false);
 }
 
 TBorrowedLink::TBorrowedLink()

@@ -3,6 +3,7 @@
 // What the serial and the TCP/IP link settings frames share: their controls are built and laid out alike,
 // and both run the host's connect handler the same way.
 
+#include "Common.IniFile.h"
 #include "FiscalPrinter.Detector.h"
 #include "QLM.Controls.Frames.h"
 #include "QLM.Controls.h"
@@ -10,8 +11,55 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStringList>
+#include <QWidget>
 
 class TCommunication;
+
+// What both frames are: the channel they serve, the two code pages, the INI section and its saving, the
+// three events and the buttons' operations.
+class TLinkParamsFrame : public QWidget {
+    Q_OBJECT
+public:
+    bool GetPC2() const { return FPC2; }
+    void SetPC2(bool Value) { FPC2 = Value; }
+
+    QString GetInputCodePage() const;
+    void SetInputCodePage(const QString &Value);
+    QString GetOutputCodePage() const;
+    void SetOutputCodePage(const QString &Value);
+
+    // "PC1Communication" or "PC2Communication" by the channel.
+    QString SectionName() const;
+    virtual void SaveToIniFile(TIniFile &IniFile) = 0;
+    virtual void LoadFromIniFile(TIniFile &IniFile) = 0;
+    // The same on the application INI file.
+    void Save();
+    void Load();
+
+    // Save and hide; hide without saving.
+    void Close();
+    void Cancel();
+    // Without a connect handler nothing happens; else the frame saves, runs the handler and hides. A failure
+    // of the handler shows the frame's "no device" text with the failure as its details.
+    void Connect();
+
+    TNotifyEvent FOnDetectionSuccess;
+    TNotifyEvent FOnDetectionFailure;
+    TNotifyEvent FOnConnect;
+
+protected:
+    // NotDetected is the message variable of the link kind (the translator rewrites it).
+    TLinkParamsFrame(QWidget *Owner, const QString *NotDetected);
+    // After a search: the handler of its outcome, when assigned, and then Close.
+    void DetectionDone(bool Found);
+
+    bool FPC2 = false;
+    QComboBox *FInputCodePage = nullptr;
+    QComboBox *FOutputCodePage = nullptr;
+
+private:
+    const QString *FNotDetected;
+};
 
 namespace linkframe {
 
@@ -45,10 +93,6 @@ void SelectItem(QComboBox *ComboBox, const QString &Value);
 QString SelectedItem(const QComboBox *ComboBox);
 // Prepares the items for the frame's painting and lets the drop-down list show every item.
 void AdjustItems(TQLMComboBoxBackground *Background);
-
-// Runs the host's connect handler on the frame; a failure there shows NotDetected as the error, with the
-// failure's message as the details (a serial port the system refused adds the hint on port access).
-void RunConnectHandler(QWidget *Frame, const TNotifyEvent &Handler, const QString &NotDetected);
 
 // The process-wide link, taken for a detection as the main window lends it (the lock only, nothing applied)
 // and given back when the scope ends.

@@ -33,7 +33,8 @@ QStringList ItemsOf(const QComboBox *ComboBox)
 
 } // namespace
 
-TRS232ParamsFrame::TRS232ParamsFrame(QWidget *Owner) : QWidget(Owner)
+TRS232ParamsFrame::TRS232ParamsFrame(QWidget *Owner)
+    : TLinkParamsFrame(Owner, &rstrNoQLMSerialProtocolDetected)
 {
     using namespace linkframe;
     setObjectName(QStringLiteral("RS232ParamsFrame"));
@@ -59,6 +60,8 @@ TRS232ParamsFrame::TRS232ParamsFrame(QWidget *Owner) : QWidget(Owner)
     QLMButtonRS232ParamsConnect = AddButton(
         RS232ParamsBackground, QStringLiteral("QLMButtonRS232ParamsConnect"), QStringLiteral("POŁĄCZ"), true);
 
+    FInputCodePage = ComboBoxRS232InputCodePage;
+    FOutputCodePage = ComboBoxRS232OutputCodePage;
     for (TQLMComboBoxBackground *background :
          {ComboBoxRS232PortBackground, ComboBoxRS232SpeedBackground, ComboBoxRS232InputCodePageBackground,
           ComboBoxRS232OutputCodePageBackground})
@@ -104,31 +107,6 @@ void TRS232ParamsFrame::SetSpeed(int Value)
     linkframe::SelectItem(ComboBoxRS232Speed, digits + QStringLiteral(" bps"));
 }
 
-QString TRS232ParamsFrame::GetInputCodePage() const
-{
-    return linkframe::SelectedItem(ComboBoxRS232InputCodePage);
-}
-
-void TRS232ParamsFrame::SetInputCodePage(const QString &Value)
-{
-    linkframe::SelectItem(ComboBoxRS232InputCodePage, Value);
-}
-
-QString TRS232ParamsFrame::GetOutputCodePage() const
-{
-    return linkframe::SelectedItem(ComboBoxRS232OutputCodePage);
-}
-
-void TRS232ParamsFrame::SetOutputCodePage(const QString &Value)
-{
-    linkframe::SelectItem(ComboBoxRS232OutputCodePage, Value);
-}
-
-QString TRS232ParamsFrame::SectionName() const
-{
-    return FPC2 ? QStringLiteral("PC2Communication") : QStringLiteral("PC1Communication");
-}
-
 void TRS232ParamsFrame::SaveToIniFile(TIniFile &IniFile)
 {
     const QString section = SectionName();
@@ -145,18 +123,6 @@ void TRS232ParamsFrame::LoadFromIniFile(TIniFile &IniFile)
     SetSpeed(IniFile.ReadInteger(section, SpeedKey, GetSpeed()));
     SetInputCodePage(IniFile.ReadString(section, InputCodePageKey, GetInputCodePage()));
     SetOutputCodePage(IniFile.ReadString(section, OutputCodePageKey, GetOutputCodePage()));
-}
-
-void TRS232ParamsFrame::Save()
-{
-    TIniFile ini(GetAppIniFileName());
-    SaveToIniFile(ini);
-}
-
-void TRS232ParamsFrame::Load()
-{
-    TIniFile ini(GetAppIniFileName());
-    LoadFromIniFile(ini);
 }
 
 void TRS232ParamsFrame::RefreshPorts()
@@ -183,26 +149,6 @@ void TRS232ParamsFrame::Open()
     show();
 }
 
-void TRS232ParamsFrame::Close()
-{
-    Save();
-    hide();
-}
-
-void TRS232ParamsFrame::Cancel()
-{
-    hide();
-}
-
-void TRS232ParamsFrame::Connect()
-{
-    if (!FOnConnect)
-        return;
-    Save();
-    linkframe::RunConnectHandler(this, FOnConnect, rstrNoQLMSerialProtocolDetected);
-    hide();
-}
-
 void TRS232ParamsFrame::Detect()
 {
     TBusyGuard guard;
@@ -222,11 +168,7 @@ void TRS232ParamsFrame::Detect()
             linkframe::SelectItem(ComboBoxRS232Speed, detector.Speed());
         }
     }
-    const TNotifyEvent handler = found ? FOnDetectionSuccess : FOnDetectionFailure;
-    if (handler) {
-        handler(this);
-        Close();
-    }
+    DetectionDone(found);
 }
 
 void TRS232ParamsFrame::RS232ParamsBackgroundThemeChange(QObject *)

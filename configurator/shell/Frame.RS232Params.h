@@ -17,42 +17,24 @@ extern QString rstrSerialPortAccessDenied;
 // Where the frame learns the machine's serial ports; the system's by default.
 using TSerialPortSource = std::function<QStringList()>;
 
-class TRS232ParamsFrame : public QWidget {
+class TRS232ParamsFrame : public TLinkParamsFrame {
     Q_OBJECT
 public:
     explicit TRS232ParamsFrame(QWidget *Owner = nullptr);
-
-    bool GetPC2() const { return FPC2; }
-    void SetPC2(bool Value) { FPC2 = Value; }
 
     QString GetPort() const;
     void SetPort(const QString &Value);
     // The selected speed in bits per second; 0 when none is selected.
     int GetSpeed() const;
     void SetSpeed(int Value);
-    QString GetInputCodePage() const;
-    void SetInputCodePage(const QString &Value);
-    QString GetOutputCodePage() const;
-    void SetOutputCodePage(const QString &Value);
-
-    QString SectionName() const;
-    void SaveToIniFile(TIniFile &IniFile);
-    void LoadFromIniFile(TIniFile &IniFile);
-    void Save();
-    void Load();
+    void SaveToIniFile(TIniFile &IniFile) override;
+    void LoadFromIniFile(TIniFile &IniFile) override;
 
     void RefreshPorts();
     void Open();
-    void Close();
-    void Cancel();
-    void Connect();
     void Detect();
 
     void SetPortSource(TSerialPortSource Source) { FPortSource = std::move(Source); }
-
-    TNotifyEvent FOnDetectionSuccess;
-    TNotifyEvent FOnDetectionFailure;
-    TNotifyEvent FOnConnect;
 
     void QLMButtonRS232ParamsSaveClick() { Close(); }
     void QLMButtonRS232ParamsConnectClick() { Connect(); }
@@ -75,6 +57,5 @@ public:
     TQLMImage *QLMImageRS232ParamsClose;
 
 private:
-    bool FPC2 = false;
     TSerialPortSource FPortSource;
 };

@@ -22,7 +22,8 @@ constexpr int DefaultPort = 6001;
 
 } // namespace
 
-TTCPIPParamsFrame::TTCPIPParamsFrame(QWidget *Owner) : QWidget(Owner)
+TTCPIPParamsFrame::TTCPIPParamsFrame(QWidget *Owner)
+    : TLinkParamsFrame(Owner, &rstrNoQLMNetworkProtocolDetected)
 {
     using namespace linkframe;
     setObjectName(QStringLiteral("TCPIPParamsFrame"));
@@ -54,6 +55,8 @@ TTCPIPParamsFrame::TTCPIPParamsFrame(QWidget *Owner) : QWidget(Owner)
     QLMButtonTCPIPParamsConnect = AddButton(
         TCPIPParamsBackground, QStringLiteral("QLMButtonTCPIPParamsConnect"), QStringLiteral("POŁĄCZ"), true);
 
+    FInputCodePage = ComboBoxTCPIPInputCodePage;
+    FOutputCodePage = ComboBoxTCPIPOutputCodePage;
     AdjustItems(ComboBoxTCPIPInputCodePageBackground);
     AdjustItems(ComboBoxTCPIPOutputCodePageBackground);
 
@@ -90,31 +93,6 @@ void TTCPIPParamsFrame::SetPort(int Value)
     EditTCPIPPort->setText(QString::number(Value));
 }
 
-QString TTCPIPParamsFrame::GetInputCodePage() const
-{
-    return linkframe::SelectedItem(ComboBoxTCPIPInputCodePage);
-}
-
-void TTCPIPParamsFrame::SetInputCodePage(const QString &Value)
-{
-    linkframe::SelectItem(ComboBoxTCPIPInputCodePage, Value);
-}
-
-QString TTCPIPParamsFrame::GetOutputCodePage() const
-{
-    return linkframe::SelectedItem(ComboBoxTCPIPOutputCodePage);
-}
-
-void TTCPIPParamsFrame::SetOutputCodePage(const QString &Value)
-{
-    linkframe::SelectItem(ComboBoxTCPIPOutputCodePage, Value);
-}
-
-QString TTCPIPParamsFrame::SectionName() const
-{
-    return FPC2 ? QStringLiteral("PC2Communication") : QStringLiteral("PC1Communication");
-}
-
 void TTCPIPParamsFrame::SaveToIniFile(TIniFile &IniFile)
 {
     const QString section = SectionName();
@@ -133,42 +111,10 @@ void TTCPIPParamsFrame::LoadFromIniFile(TIniFile &IniFile)
     SetOutputCodePage(IniFile.ReadString(section, OutputCodePageKey, GetOutputCodePage()));
 }
 
-void TTCPIPParamsFrame::Save()
-{
-    TIniFile ini(GetAppIniFileName());
-    SaveToIniFile(ini);
-}
-
-void TTCPIPParamsFrame::Load()
-{
-    TIniFile ini(GetAppIniFileName());
-    LoadFromIniFile(ini);
-}
-
 void TTCPIPParamsFrame::Open()
 {
     Load();
     show();
-}
-
-void TTCPIPParamsFrame::Close()
-{
-    Save();
-    hide();
-}
-
-void TTCPIPParamsFrame::Cancel()
-{
-    hide();
-}
-
-void TTCPIPParamsFrame::Connect()
-{
-    if (!FOnConnect)
-        return;
-    Save();
-    linkframe::RunConnectHandler(this, FOnConnect, rstrNoQLMNetworkProtocolDetected);
-    hide();
 }
 
 QStringList TTCPIPParamsFrame::FindNeighbours(QString &Pattern)
@@ -217,11 +163,7 @@ void TTCPIPParamsFrame::Detect()
             Save();
         }
     }
-    const TNotifyEvent handler = found ? FOnDetectionSuccess : FOnDetectionFailure;
-    if (handler) {
-        handler(this);
-        Close();
-    }
+    DetectionDone(found);
 }
 
 void TTCPIPParamsFrame::TCPIPParamsBackgroundThemeChange(QObject *)

@@ -17,34 +17,20 @@
 extern QString rstrSearchingNetworkDevices;
 extern QString rstrNoQuelmarDevicesInSubnetFound;
 
-class TTCPIPParamsFrame : public QWidget {
+class TTCPIPParamsFrame : public TLinkParamsFrame {
     Q_OBJECT
 public:
     explicit TTCPIPParamsFrame(QWidget *Owner = nullptr);
-
-    bool GetPC2() const { return FPC2; }
-    void SetPC2(bool Value) { FPC2 = Value; }
 
     QString GetAddress() const;
     void SetAddress(const QString &Value);
     // The port edit as a decimal integer; 0 when it holds no number.
     int GetPort() const;
     void SetPort(int Value);
-    QString GetInputCodePage() const;
-    void SetInputCodePage(const QString &Value);
-    QString GetOutputCodePage() const;
-    void SetOutputCodePage(const QString &Value);
-
-    QString SectionName() const;
-    void SaveToIniFile(TIniFile &IniFile);
-    void LoadFromIniFile(TIniFile &IniFile);
-    void Save();
-    void Load();
+    void SaveToIniFile(TIniFile &IniFile) override;
+    void LoadFromIniFile(TIniFile &IniFile) override;
 
     void Open();
-    void Close();
-    void Cancel();
-    void Connect();
     void Detect();
 
     // What the search asks of the system; the system's own by default.
@@ -53,10 +39,6 @@ public:
     void SetTableReader(TNeighbourTableReader Reader) { FTableReader = std::move(Reader); }
     // Not owned; null gives the steady clock.
     void SetSettleClock(TSettleClock *Clock) { FSettleClock = Clock; }
-
-    TNotifyEvent FOnDetectionSuccess;
-    TNotifyEvent FOnDetectionFailure;
-    TNotifyEvent FOnConnect;
 
     void QLMButtonTCPIPParamsSaveClick() { Close(); }
     void QLMButtonTCPIPParamsConnectClick() { Connect(); }
@@ -82,7 +64,6 @@ private:
     // The addresses of the subnet's neighbours to probe; Pattern is the subnet swept ("" when none).
     QStringList FindNeighbours(QString &Pattern);
 
-    bool FPC2 = false;
     TLocalAddressSource FAddressSource;
     TNeighbourTriggerFactory FTriggerFactory;
     TNeighbourTableReader FTableReader;
