@@ -10,7 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libminizip-dev libqrencode-dev libssl-dev zlib1g-dev libjpeg-dev
   fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xauth
+  xauth iproute2
 )
 
 missing=()

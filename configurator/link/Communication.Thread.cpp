@@ -208,8 +208,10 @@ bool TCPortCommunicationThread::OpenInThread(QString &Error)
     FComPort->setStopBits(FSettings.StopBits);
     FComPort->setParity(FSettings.Parity);
     FComPort->setFlowControl(FSettings.FlowControl);
+    FOpenError = QSerialPort::NoError;
     if (!FComPort->open(QIODevice::ReadWrite)) {
         Error = FComPort->errorString();
+        FOpenError = FComPort->error();
         delete FComPort;
         FComPort = nullptr;
         return false;

@@ -117,6 +117,8 @@ public:
                               const TSerialSettings &ASettings);
     ~TCPortCommunicationThread() override { CloseDevice(); }
     QString PortName() const { return FSettings.PortName; }
+    // Why the last OpenDevice failed (NoError after a successful one).
+    QSerialPort::SerialPortError OpenError() const { return FOpenError; }
 
 protected:
     bool OpenInThread(QString &Error) override;
@@ -128,4 +130,5 @@ protected:
 private:
     QSerialPort *FComPort = nullptr;
     TSerialSettings FSettings;
+    QSerialPort::SerialPortError FOpenError = QSerialPort::NoError;
 };

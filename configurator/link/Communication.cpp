@@ -115,7 +115,8 @@ bool TCommunication::Open()
         auto thread =
             std::make_unique<TCPortCommunicationThread>(&FReadBuffer, FReceiver, &FSendBuffer, settings);
         if (!thread->OpenDevice(error))
-            throw ECanNotOpenCOMPort(Format(rstrCOMPortIsNotOpen, {settings.PortName}));
+            throw ECanNotOpenCOMPort(Format(rstrCOMPortIsNotOpen, {settings.PortName}), error,
+                                     thread->OpenError() == QSerialPort::PermissionError);
         FCommunicationThread = std::move(thread);
         FKind = ckCOMPort;
         FTimeout = ExtractedCOMPortReadTimeout(FConfigString);

@@ -30,7 +30,23 @@ extern QString rstrTCPIPLost;
 extern QString rstrLinkLost;
 extern QString rstrRangeError;
 
-HALVOR_DECLARE_EXCEPTION(ECanNotOpenCOMPort, Exception);
+// A serial port that did not open. The message names the port; beside it the exception keeps what the
+// platform said: its error text, and whether it refused the open (the port is held by another program, or
+// the user may not open it).
+class ECanNotOpenCOMPort : public Exception {
+public:
+    using Exception::Exception;
+    ECanNotOpenCOMPort(QString Message, QString PortError, bool Refused)
+        : Exception(std::move(Message)), FPortError(std::move(PortError)), FRefused(Refused)
+    {
+    }
+    const QString &PortError() const { return FPortError; }
+    bool Refused() const { return FRefused; }
+
+private:
+    QString FPortError;
+    bool FRefused = false;
+};
 // A TCP connection that is refused or times out; the message is the socket's own.
 HALVOR_DECLARE_EXCEPTION(ETCPIPConnectError, Exception);
 // A TCP port outside 0 to 65535.

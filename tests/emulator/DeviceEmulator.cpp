@@ -391,7 +391,7 @@ public:
         m_clock.start();
         if (options.tcp) {
             m_server = new QTcpServer(this);
-            if (!m_server->listen(QHostAddress::LocalHost, options.tcpPort))
+            if (!m_server->listen(QHostAddress(options.listenAddress), options.tcpPort))
                 return false;
             connect(m_server, &QTcpServer::newConnection, this, [this] { acceptConnections(); });
             std::lock_guard lock(m_owner->m_mutex);
@@ -911,7 +911,8 @@ DeviceEmulator::DeviceEmulator(const Options &options) : m_table(EmulatorCommand
         m_worker, [this, &options, &started] { started = m_worker->start(options); },
         Qt::BlockingQueuedConnection);
     if (!started)
-        qWarning("DeviceEmulator: could not listen on 127.0.0.1:%u or open a pty", unsigned(options.tcpPort));
+        qWarning("DeviceEmulator: could not listen on %s:%u or open a pty", qPrintable(options.listenAddress),
+                 unsigned(options.tcpPort));
 }
 
 DeviceEmulator::~DeviceEmulator()

@@ -72,15 +72,19 @@ struct EmulatorTranscriptEntry {
 class EmulatorWorker;
 
 // The device peer of the end-to-end tests. It runs in its own thread, listens on 127.0.0.1 (an ephemeral port
-// unless one is given) and serves a pseudo-terminal, parses what it receives, answers from its command table,
-// keeps a device state and a transcript, and injects faults on demand. Every member may be called from any
-// thread except the emulator's own (the command rows run there and must not call back into this class).
+// unless one is given; another listen address only inside a test's own network namespace) and serves a
+// pseudo-terminal, parses what it receives, answers from its command table, keeps a device state and a
+// transcript, and injects faults on demand. Every member may be called from any thread except the emulator's
+// own (the command rows run there and must not call back into this class).
 class DeviceEmulator {
 public:
     struct Options {
         bool tcp = true;
         quint16 tcpPort = 0; // 0: an ephemeral port
         bool pty = true;
+        // The address the TCP server listens on: the loopback address unless a test that made a network
+        // namespace of its own puts the device on an address there.
+        QString listenAddress = QStringLiteral("127.0.0.1");
     };
 
     DeviceEmulator();

@@ -1,6 +1,6 @@
 // halvor_emulator: serves the device emulator so that a person can point Halvor2 or HalvorPL at it.
-// Prints "TCP 127.0.0.1:<port>" and, with --pty, "PTY <path>"; ends on SIGINT, SIGTERM or end of standard
-// input.
+// Prints "TCP <address>:<port>" (127.0.0.1 unless --listen names another address) and, with --pty, "PTY
+// <path>"; ends on SIGINT, SIGTERM or end of standard input.
 #include "DeviceEmulator.h"
 
 #include <QCommandLineParser>
@@ -30,6 +30,11 @@ int main(int argc, char **argv)
     cl.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port (0: any free port)."),
                                   QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Address to listen on (default 127.0.0.1; another one only "
+                       "inside a network namespace of the caller's own)."),
+        QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption noTcp(QStringLiteral("no-tcp"), QStringLiteral("Do not listen on TCP."));
     const QCommandLineOption pty(QStringLiteral("pty"), QStringLiteral("Serve a pseudo-terminal too."));
     const QCommandLineOption speed(QStringLiteral("speed"),
@@ -45,7 +50,7 @@ int main(int argc, char **argv)
                                      QStringLiteral("text"));
     const QCommandLineOption fiscal(QStringLiteral("fiscal"),
                                     QStringLiteral("The device is in fiscal mode."));
-    cl.addOptions({port, noTcp, pty, speed, name, version, channel, fiscal});
+    cl.addOptions({port, listen, noTcp, pty, speed, name, version, channel, fiscal});
     cl.process(app);
 
     bool ok = false;
@@ -58,10 +63,12 @@ int main(int argc, char **argv)
     DeviceEmulator::Options options;
     options.tcp = !cl.isSet(noTcp);
     options.tcpPort = static_cast<quint16>(portNumber);
+    options.listenAddress = cl.value(listen);
     options.pty = cl.isSet(pty);
     DeviceEmulator emulator(options);
     if ((options.tcp && emulator.tcpPort() == 0) || (options.pty && emulator.ptyPath().isEmpty())) {
-        std::fprintf(stderr, "halvor_emulator: cannot listen on 127.0.0.1:%u or open a pty\n", portNumber);
+        std::fprintf(stderr, "halvor_emulator: cannot listen on %s:%u or open a pty\n",
+                     qPrintable(options.listenAddress), portNumber);
         return 1;
     }
     emulator.setAnswerSpeed(cl.value(speed).toInt());
@@ -84,7 +91,7 @@ int main(int argc, char **argv)
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
 
     if (options.tcp)
-        std::printf("TCP 127.0.0.1:%u\n", unsigned(emulator.tcpPort()));
+        std::printf("TCP %s:%u\n", qPrintable(options.listenAddress), unsigned(emulator.tcpPort()));
     if (options.pty)
         std::printf("PTY %s\n", qPrintable(emulator.ptyPath()));
     std::fflush(stdout);

@@ -34,21 +34,23 @@ inline DeviceEmulator::Options ptyOnly()
     return o;
 }
 
-// Four pseudo-terminals: three ports without a device of ours and the device on the fourth, answering only at
-// 115 200 bps. Of the first three, garbagePorts ports answer garbage (the second, then the first, then the
-// third); the others stay silent.
+// Four pseudo-terminals: three ports without a device of ours and the device on another, answering only at
+// one speed (by default the fourth port at 115 200 bps). Of the other three, garbagePorts ports answer
+// garbage (in the order second, first, third, fourth, leaving out the device's port); the others stay silent.
 struct FourPorts {
-    explicit FourPorts(int garbagePorts)
+    explicit FourPorts(int garbagePorts, int devicePort = 3, int deviceSpeed = 115200)
     {
         for (int i = 0; i < 4; ++i)
             devices.push_back(std::make_unique<DeviceEmulator>(ptyOnly()));
-        for (int i : {1, 0, 2}) {
+        for (int i : {1, 0, 2, 3}) {
+            if (i == devicePort)
+                continue;
             if (garbagePorts-- > 0)
                 devices[i]->addFault(EmulatorFault::replaceAnswer("*", "\x06garbage\r\n"));
             else
                 devices[i]->addFault(EmulatorFault::silence());
         }
-        devices[3]->setAnswerSpeed(115200);
+        devices[devicePort]->setAnswerSpeed(deviceSpeed);
         for (const auto &d : devices)
             ports.append(d->ptyPath());
     }
