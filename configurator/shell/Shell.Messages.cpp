@@ -3,7 +3,9 @@
 #include "Form.Main.Busy.h"
 #include "Form.Main.Dialog.h"
 #include "Form.Main.h"
+#include "Frame.RS232Params.h"
 #include "Frame.Settings.h"
+#include "Frame.TCPIPParams.h"
 #include "QLM.Controls.CaptionBar.h"
 
 // Every message variable of the units of the shell library (configurator/shell), in the order of their files.
@@ -44,5 +46,10 @@ void RegisterShellMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrSysButtonReturnToMainForm),
                                         // Frame.Settings
                                         HALVOR_MESSAGE(rstrServicemanAsString),
+                                        // Frame.RS232Params
+                                        HALVOR_MESSAGE(rstrSerialPortAccessDenied),
+                                        // Frame.TCPIPParams
+                                        HALVOR_MESSAGE(rstrSearchingNetworkDevices),
+                                        HALVOR_MESSAGE(rstrNoQuelmarDevicesInSubnetFound),
                                     });
 }
