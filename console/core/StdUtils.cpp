@@ -288,7 +288,8 @@ QByteArray HexToStr(const QByteArray &Text)
 
 QByteArray StrToPrintable(const QByteArray &Text)
 {
-    return ToPrintable(Text, FullNames);
+    // The link library's printable form is this one: the same names, the same "<#$hh>" tags.
+    return TConverter::StrToPrintable(Text, false).toLatin1();
 }
 
 QByteArray PrintableToStr(const QByteArray &Text)
@@ -300,13 +301,7 @@ QByteArray PrintableToStr(const QByteArray &Text)
 
 QByteArray TrimNUL(const QByteArray &Text)
 {
-    qsizetype end = Text.size();
-    while (end > 0 && Text[end - 1] == '\0')
-        --end;
-    qsizetype start = 0;
-    while (start < end && Text[start] == '\0')
-        ++start;
-    return Text.mid(start, end - start);
+    return TConverter::CharsToBytes(TConverter::TrimNUL(TConverter::CharsOf(Text)));
 }
 
 QByteArray PadStr(const QByteArray &Text, int Length, int Mode, char PadChar, bool Cut)

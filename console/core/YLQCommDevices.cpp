@@ -52,7 +52,7 @@ bool IsGoneErrno(int Err)
 void PauseWithoutInput(int Ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(Ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -554,6 +554,7 @@ bool TYLQCommDevice::RunTransfer(TYLQCommOperation &Operation, bool IsRead)
 
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QTimer drain; // a serial driver's own output queue has no notification: looked at until it is empty
     drain.setSingleShot(true);
     QByteArray result;
