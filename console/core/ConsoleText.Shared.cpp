@@ -2,6 +2,8 @@
 
 #include "Common.Conversions.h"
 
+#include <cstring>
+
 QByteArray TTokenBuffer::Take(const QByteArray &Separator)
 {
     const qsizetype at = Separator.isEmpty() ? -1 : FRest.indexOf(Separator);
@@ -20,15 +22,13 @@ namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
+// Value of a hexadecimal digit of either case, -1 for any other character.
 int NibbleOf(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    static constexpr char Digits[] = "0123456789abcdef";
+    const char *at = c ? std::strchr(Digits, lower) : nullptr;
+    return at ? static_cast<int>(at - Digits) : -1;
 }
 
 } // namespace

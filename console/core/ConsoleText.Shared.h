@@ -13,8 +13,13 @@ struct TConsoleControlName {
 
 class TTokenBuffer {
 public:
-    void Store(const QByteArray &Text) { FRest = Text; }
     QByteArray Take(const QByteArray &Separator);
+    // Text becomes the new rest first.
+    QByteArray Take(const QByteArray &Text, const QByteArray &Separator)
+    {
+        FRest = Text;
+        return Take(Separator);
+    }
 
 private:
     QByteArray FRest;

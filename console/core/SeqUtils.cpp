@@ -44,8 +44,7 @@ QByteArray ExtractToken(const QByteArray &Separator)
 
 QByteArray ExtractToken(const QByteArray &Text, const QByteArray &Separator)
 {
-    ExtractTokenBuffer.Store(Text);
-    return ExtractTokenBuffer.Take(Separator);
+    return ExtractTokenBuffer.Take(Text, Separator);
 }
 
 QByteArray ToPacketDecimal(const QByteArray &Text)
