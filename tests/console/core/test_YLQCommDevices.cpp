@@ -133,6 +133,21 @@ TEST_F(PtyPortTest, TerminatorReadLeavesTheLaterBytes)
     EXPECT_EQ(port.LastErrorKind(), ekNone);
 }
 
+TEST_F(PtyPortTest, LineSpeedReachesThePort)
+{
+    emu.setAnswerSpeed(9600);
+    port.UseRdTimeouts = true;
+    port.RdTimeout = 2000;
+    QByteArray status;
+    ASSERT_TRUE(port.Write("\x05"));
+    EXPECT_TRUE(port.Read(status, 1)) << "9600 is the component's speed";
+    port.SetBaudRate(cbr19200);
+    port.RdTimeout = 300;
+    ASSERT_TRUE(port.Write("\x05"));
+    EXPECT_FALSE(port.Read(status, 1)) << "the device does not hear 19200";
+    EXPECT_EQ(emu.ptySpeed(), 19200);
+}
+
 TEST_F(PtyPortTest, ReadTimesOutAtRdTimeout)
 {
     port.UseRdTimeouts = true;
