@@ -498,6 +498,11 @@ public:
     }
 
     int ptySpeed() const { return m_pty ? speedOfPty(m_pty->slaveFd) : -1; }
+    void writeToPty(const QByteArray &bytes)
+    {
+        if (m_pty)
+            write(m_pty, bytes);
+    }
 
     void dropConnections()
     {
@@ -942,6 +947,22 @@ QString DeviceEmulator::reopenPty()
     QMetaObject::invokeMethod(
         m_worker, [this, &path] { path = m_worker->openPty(); }, Qt::BlockingQueuedConnection);
     return path;
+}
+
+void DeviceEmulator::sendXoff()
+{
+    sendToPty(QByteArray(1, '\x13'));
+}
+
+void DeviceEmulator::sendXon()
+{
+    sendToPty(QByteArray(1, '\x11'));
+}
+
+void DeviceEmulator::sendToPty(const QByteArray &bytes)
+{
+    QMetaObject::invokeMethod(
+        m_worker, [this, bytes] { m_worker->writeToPty(bytes); }, Qt::BlockingQueuedConnection);
 }
 
 void DeviceEmulator::setAnswerSpeed(int baud)

@@ -98,6 +98,11 @@ public:
     // Opens a new pty after a fault closed it (or in place of the current one); returns its path.
     QString reopenPty();
 
+    // Flow control as a device sends it: XOFF (DC3) stops what the program writes on the pty, XON (DC1) lets
+    // it go on. Returns once the byte has been handed to the pty.
+    void sendXoff();
+    void sendXon();
+
     // The device answers on the pty only while the pty is set to this speed (0: at any speed).
     void setAnswerSpeed(int baud);
     int ptySpeed() const;
@@ -136,6 +141,8 @@ public:
 
 private:
     friend class EmulatorWorker;
+
+    void sendToPty(const QByteArray &bytes);
 
     void notifyAll();
 

@@ -1,0 +1,29 @@
+#include "LinkServices.h"
+
+#include "Common.Conversions.h"
+
+namespace {
+
+TWiFiListProvider &Provider()
+{
+    static TWiFiListProvider provider;
+    return provider;
+}
+
+} // namespace
+
+QByteArrayList GetWiFiNetworks()
+{
+    QStringList names;
+    if (Provider())
+        Provider()(names);
+    QByteArrayList result;
+    for (const QString &name : names)
+        result << TConverter::StrToAnsi(name);
+    return result;
+}
+
+void SetWiFiListProvider(TWiFiListProvider Provider_)
+{
+    Provider() = std::move(Provider_);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// What the console takes of the configurator's link library beyond its classes.
+
+#include <QByteArrayList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The Wi-Fi networks in reach, their names as Windows-1250 bytes. The list comes from the provider, which the
+// program sets at start-up to the link library's scan; without one the list is empty.
+QByteArrayList GetWiFiNetworks();
+using TWiFiListProvider = std::function<void(QStringList &)>;
+void SetWiFiListProvider(TWiFiListProvider Provider);
+
+// The console keeps no link log: every log line is dropped.
+inline void Log(const QByteArray &) {}
