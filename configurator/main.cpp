@@ -1,7 +1,9 @@
 // The program block of Halvor2: one instance per program file, the splash window, the main window and the
 // event loop.
 
+#include "AutoUpdate.h"
 #include "Common.h"
+#include "Data.Utils.h"
 #include "Form.Main.Application.h"
 #include "Form.Main.Instances.h"
 #include "Form.Main.h"
@@ -70,6 +72,9 @@ int main(int argc, char *argv[])
             window.raise();
             window.activateWindow();
         });
+        window.SetOnCheckUpdates([] { CheckUpdates(false); });
+        window.SetCustomerNameLookup(LookupCustomerName);
+        QTimer::singleShot(0, &window, [] { ShowUpdaterFailures(); });
         window.show();
         if (TestMode()) {
             Say(QStringLiteral("Halvor2: main window shown"));
