@@ -204,7 +204,9 @@ void TFileDownloader::RequestFinished()
     FAsyncResult = nullptr;
     bool written = true;
     if (FDownloadStream) {
-        written = FDownloadStream->write(reply->readAll()) >= 0 && FDownloadStream->flush();
+        if (reply->isOpen())
+            written = FDownloadStream->write(reply->readAll()) >= 0;
+        written = FDownloadStream->flush() && written;
         FDownloadStream->close();
         FDownloadStream.reset();
     }

@@ -294,7 +294,8 @@ THttpAnswer HttpGet(const QUrl &Url, const THttpHeaders &Headers, const QString 
         loop.exec();
     }
     answer.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.Body = reply->readAll();
+    if (reply->isOpen())
+        answer.Body = reply->readAll();
     answer.Ok = reply->error() == QNetworkReply::NoError && answer.Status >= 200 && answer.Status < 300;
     if (!answer.Ok)
         Log(QStringLiteral("<- ") + LogText + QStringLiteral(": ") +
