@@ -329,8 +329,11 @@ TEST_F(OnlineLookupsTest, SlowServerFailsAfterTheTransferTimeoutAndAClickMeanwhi
     });
     button.show();
     int clicks = 0;
+    bool waitCursor = false;
     QTimer::singleShot(100, &button, [&] {
         ++clicks;
+        waitCursor =
+            QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
         QTest::mouseClick(&button, Qt::LeftButton);
     });
 
@@ -347,6 +350,7 @@ TEST_F(OnlineLookupsTest, SlowServerFailsAfterTheTransferTimeoutAndAClickMeanwhi
     EXPECT_GE(elapsed, 250);
     EXPECT_LT(elapsed, 2500);
     EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(waitCursor);
     EXPECT_EQ(started, 0);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(company.FName.isEmpty());
