@@ -161,6 +161,11 @@ TEST(VersionTexts, ParseAndCompare)
     EXPECT_FALSE(TApplicationUpdater::UpdateIsAvailable(2, 0, 9, 99, 2, 1, 0, 0));
     EXPECT_EQ(GetFileNameFromURL(QStringLiteral("https://a/b/Halvor2.zip")), QStringLiteral("Halvor2.zip"));
     EXPECT_EQ(GetFileNameFromURL(QStringLiteral("plain")), QStringLiteral("plain"));
+
+    // The running program's own version, without its bitness.
+    TApplicationUpdater updater;
+    ASSERT_TRUE(updater.GetCurrentVersion(a, b, c, d));
+    EXPECT_EQ(QStringLiteral("%1.%2.%3.%4").arg(a).arg(b).arg(c).arg(d), QStringLiteral(HALVOR_VERSION));
 }
 
 TEST_F(AutoUpdateTest, VersionDecisionAndItsMessages)
