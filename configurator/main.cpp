@@ -72,7 +72,9 @@ int main(int argc, char *argv[])
             window.raise();
             window.activateWindow();
         });
-        window.SetOnCheckUpdates([] { CheckUpdates(false); });
+        // Under the test switch the program never asks the update server.
+        if (!TestMode())
+            window.SetOnCheckUpdates([] { CheckUpdates(false); });
         window.SetCustomerNameLookup(LookupCustomerName);
         QTimer::singleShot(0, &window, [] { ShowUpdaterFailures(); });
         window.show();
