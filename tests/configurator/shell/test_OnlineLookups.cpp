@@ -4,7 +4,9 @@
 
 #include "Communication.Logger.h"
 #include "Data.Utils.h"
+#include "Device.Info.h"
 #include "Form.Main.Busy.h"
+#include "Form.Main.FileNames.h"
 #include "HttpTestServer.h"
 
 #include <QElapsedTimer>
@@ -308,6 +310,21 @@ TEST_F(OnlineLookupsTest, DealerAndServicemenFromTheWebApi)
     } catch (const EServerNotAvailable &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("z danymi serwisantów")));
     }
+}
+
+TEST_F(OnlineLookupsTest, TheParametersFileNameTakesTheRegistersNameOrNoneWhenOffline)
+{
+    TDeviceInfo device(QStringLiteral("unused"));
+    device.SetNumerNIP(QStringLiteral("123-456-32-18"));
+    device.SetNazwaUrzadzenia(QStringLiteral("EIDER"));
+    Primary.SetJson("/company", R"({"data":{"name":"ORBA"}})");
+    EXPECT_EQ(BuildParametersFileName(device, LookupCustomerName),
+              QStringLiteral("ORBA_123-456-32-18_EIDER_parametry.cfg"));
+    EXPECT_EQ(Decoded(Primary.RequestsFor("/company").value(0).Query, QStringLiteral("nip")),
+              QStringLiteral("1234563218"));
+    Primary.SetJson("/company", "{}", 503);
+    EXPECT_EQ(BuildParametersFileName(device, LookupCustomerName),
+              QStringLiteral("_123-456-32-18_EIDER_parametry.cfg"));
 }
 
 // ---- Time-outs, TLS, the busy guard and the cursor ----
