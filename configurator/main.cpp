@@ -1,7 +1,9 @@
 // The program block of Halvor2: one instance per program file, the splash window, the main window and the
 // event loop.
 
+#include "AutoUpdate.h"
 #include "Common.h"
+#include "Data.Utils.h"
 #include "Form.Main.Application.h"
 #include "Form.Main.Instances.h"
 #include "Form.Main.h"
@@ -73,6 +75,11 @@ int main(int argc, char *argv[])
             window.raise();
             window.activateWindow();
         });
+        // Under the test switch the program never asks the update server.
+        if (!TestMode())
+            window.SetOnCheckUpdates([] { CheckUpdates(false); });
+        window.SetCustomerNameLookup(LookupCustomerName);
+        QTimer::singleShot(0, &window, [] { ShowUpdaterFailures(); });
         window.show();
         if (TestMode()) {
             Say(QStringLiteral("Halvor2: main window shown"));

@@ -385,6 +385,11 @@ void SetResourceRoot(const QString &root)
     FResourceRoot = root;
 }
 
+QString ResourceFileName(const QString &ResourceId)
+{
+    return ResourcePath(ResourceId);
+}
+
 void ExtractFileFromResourceIfNeeded(const QString &FileName, const QString &ResourceId)
 {
     if (QFileInfo::exists(FileName))

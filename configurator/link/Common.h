@@ -84,6 +84,8 @@ void CompressFile(const QString &UncompressedFileName, const QString &Compressed
 
 // Embedded resources are named by their id under the resource root (":/" unless a test sets another folder).
 void SetResourceRoot(const QString &root);
+// The file name under which the resource is read.
+QString ResourceFileName(const QString &ResourceId);
 // When no file FileName exists, writes the resource into it; an existing file stays as it is. Raises
 // EResNotFound or EFCreateError.
 void ExtractFileFromResourceIfNeeded(const QString &FileName, const QString &ResourceId);

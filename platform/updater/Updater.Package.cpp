@@ -1,0 +1,211 @@
+#include "Updater.Package.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <memory>
+
+#include <openssl/evp.h>
+#include <unzip.h>
+
+namespace UpdatePackage {
+
+namespace {
+
+constexpr int PublicKeySize = 32;
+constexpr int SignatureSize = 64;
+constexpr int Chunk = 65536;
+
+struct TPKeyDeleter {
+    void operator()(EVP_PKEY *Key) const { EVP_PKEY_free(Key); }
+};
+struct TMdCtxDeleter {
+    void operator()(EVP_MD_CTX *Context) const { EVP_MD_CTX_free(Context); }
+};
+
+bool ReadWhole(const QString &FileName, QByteArray &Data)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    Data = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+QString EntryName(unzFile Zip, unz_file_info64 &Info)
+{
+    QByteArray name(1024, '\0');
+    if (unzGetCurrentFileInfo64(Zip, &Info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr,
+                                0) != UNZ_OK)
+        return QString();
+    name.truncate(qstrnlen(name.constData(), name.size()));
+    // General purpose bit 11: the name is UTF-8; otherwise it is taken as Latin-1.
+    return (Info.flag & 0x800) ? QString::fromUtf8(name) : QString::fromLatin1(name);
+}
+
+bool WriteEntry(unzFile Zip, const QString &Target, QString &Error)
+{
+    if (unzOpenCurrentFile(Zip) != UNZ_OK) {
+        Error = QStringLiteral("cannot open the entry %1").arg(Target);
+        return false;
+    }
+    QSaveFile file(Target);
+    bool ok = file.open(QIODevice::WriteOnly);
+    QByteArray buffer(Chunk, Qt::Uninitialized);
+    while (ok) {
+        const int count = unzReadCurrentFile(Zip, buffer.data(), Chunk);
+        if (count < 0)
+            ok = false;
+        if (count <= 0)
+            break;
+        ok = file.write(buffer.constData(), count) == count;
+    }
+    // The CRC check of the entry happens when it is closed.
+    ok = unzCloseCurrentFile(Zip) == UNZ_OK && ok;
+    ok = ok && file.commit();
+    if (!ok) {
+        Error = QStringLiteral("cannot unpack %1").arg(Target);
+        return false;
+    }
+    const QFileDevice::Permissions executable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    if (!QFile::setPermissions(Target, executable)) {
+        Error = QStringLiteral("cannot make %1 executable").arg(Target);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray PublicKeyFromHex(const QString &Hex)
+{
+    const QString text = Hex.trimmed();
+    if (text.size() != PublicKeySize * 2)
+        return QByteArray();
+    for (QChar c : text)
+        if (!c.isDigit() && !(c.toLower() >= u'a' && c.toLower() <= u'f'))
+            return QByteArray();
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+bool SignatureIsValid(const QByteArray &Data, const QByteArray &Signature, const QByteArray &PublicKey)
+{
+    if (PublicKey.size() != PublicKeySize || Signature.size() != SignatureSize)
+        return false;
+    std::unique_ptr<EVP_PKEY, TPKeyDeleter> key(EVP_PKEY_new_raw_public_key(
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(PublicKey.constData()),
+        PublicKeySize));
+    std::unique_ptr<EVP_MD_CTX, TMdCtxDeleter> context(EVP_MD_CTX_new());
+    if (!key || !context)
+        return false;
+    if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(Signature.constData()),
+                            SignatureSize, reinterpret_cast<const unsigned char *>(Data.constData()),
+                            static_cast<size_t>(Data.size())) == 1;
+}
+
+bool ArchiveIsSigned(const QString &ArchiveFileName, const QString &SignatureFileName,
+                     const QByteArray &PublicKey, QString &Error)
+{
+    if (PublicKey.size() != PublicKeySize) {
+        Error = QStringLiteral("no public key to check the update with");
+        return false;
+    }
+    QByteArray data, signature;
+    if (!ReadWhole(ArchiveFileName, data)) {
+        Error = QStringLiteral("cannot read %1").arg(ArchiveFileName);
+        return false;
+    }
+    if (!ReadWhole(SignatureFileName, signature)) {
+        Error = QStringLiteral("cannot read the signature %1").arg(SignatureFileName);
+        return false;
+    }
+    if (!SignatureIsValid(data, signature, PublicKey)) {
+        Error = QStringLiteral("the signature of %1 is not valid").arg(ArchiveFileName);
+        return false;
+    }
+    return true;
+}
+
+bool EntryNameIsSafe(const QString &Name)
+{
+    if (Name.isEmpty() || Name.startsWith(u'/') || Name.startsWith(u'\\'))
+        return false;
+    if (Name.size() >= 2 && Name.at(1) == u':')
+        return false;
+    QString normalised = Name;
+    normalised.replace(u'\\', u'/');
+    for (const QString &part : normalised.split(u'/'))
+        if (part == QStringLiteral(".."))
+            return false;
+    for (QChar c : Name)
+        if (c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+QString UnpackedName(const QString &ArchiveFileName)
+{
+    return QFileInfo(ArchiveFileName).completeBaseName();
+}
+
+bool UnpackArchive(const QString &ArchiveFileName, const QString &Folder, QString &Error)
+{
+    unzFile zip = unzOpen64(QFile::encodeName(ArchiveFileName).constData());
+    if (!zip) {
+        Error = QStringLiteral("%1 is not a zip archive").arg(ArchiveFileName);
+        return false;
+    }
+    const auto closeZip = qScopeGuard([zip] { unzClose(zip); });
+
+    // First pass: every name is checked before anything is written.
+    int status = unzGoToFirstFile(zip);
+    while (status == UNZ_OK) {
+        unz_file_info64 info{};
+        const QString name = EntryName(zip, info);
+        if (!EntryNameIsSafe(name)) {
+            Error = QStringLiteral("the archive holds an entry outside its folder: %1").arg(name);
+            return false;
+        }
+        status = unzGoToNextFile(zip);
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE) {
+        Error = QStringLiteral("%1 is damaged").arg(ArchiveFileName);
+        return false;
+    }
+
+    const QDir root(Folder);
+    if (!root.mkpath(QStringLiteral("."))) {
+        Error = QStringLiteral("cannot create %1").arg(Folder);
+        return false;
+    }
+    status = unzGoToFirstFile(zip);
+    while (status == UNZ_OK) {
+        unz_file_info64 info{};
+        QString name = EntryName(zip, info);
+        name.replace(u'\\', u'/');
+        const QString target = QDir::cleanPath(root.absoluteFilePath(name));
+        if (name.endsWith(u'/')) {
+            if (!QDir().mkpath(target)) {
+                Error = QStringLiteral("cannot create %1").arg(target);
+                return false;
+            }
+        } else {
+            if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+                Error = QStringLiteral("cannot create the folder of %1").arg(target);
+                return false;
+            }
+            if (!WriteEntry(zip, target, Error))
+                return false;
+        }
+        status = unzGoToNextFile(zip);
+    }
+    return status == UNZ_END_OF_LIST_OF_FILE;
+}
+
+} // namespace UpdatePackage
