@@ -1,12 +1,13 @@
 #include "LinkServices.h"
 
 #include "Common.Conversions.h"
+#include "Communication.WiFiScanner.h"
 
 namespace {
 
 TWiFiListProvider &Provider()
 {
-    static TWiFiListProvider provider;
+    static TWiFiListProvider provider = [](QStringList &Names) { GetAvailableWiFiList(Names); };
     return provider;
 }
 
