@@ -316,7 +316,7 @@ void TFiscalPrinterInfoReader::ParseCashInformation()
     const int month = Int(';');
     const int day = Int('/');
     const QDate date(year, month, day);
-    d.SetDataOstatniegoZapisuDoPF(date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime());
+    d.SetDataOstatniegoZapisuDoPF(TConverter::DateTimeOf(date));
     for (char letter = 'A'; letter <= 'G'; ++letter)
         d.SetStawkaPTU(QLatin1Char(letter), ExtractTaxRate(FResponse, "/"));
     d.SetIloscParagonow(Int('/'));
@@ -556,7 +556,7 @@ void TFiscalPrinterInfoReader::ParseClock()
     const QDate date(year, month, day);
     if (!date.isValid() || !QTime::isValid(hour, minute, second))
         throw InvalidDateTime(fields, FResponse);
-    DeviceInfo->SetDataICzas(QDateTime(date, QTime(hour, minute, second)));
+    DeviceInfo->SetDataICzas(TConverter::DateTimeOf(date, QTime(hour, minute, second)));
 }
 
 void TFiscalPrinterInfoReader::ParseRepositoryCommunication()
@@ -576,12 +576,12 @@ void TFiscalPrinterInfoReader::ParseInspectionDate(bool ServiceLock)
     const int day = Int('/');
     const QDate date(year, month, day);
     if (ServiceLock) {
-        DeviceInfo->SetDataBlokady(date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime());
+        DeviceInfo->SetDataBlokady(TConverter::DateTimeOf(date));
         return;
     }
     if (!date.isValid())
         throw InvalidDateTime(fields, FResponse);
-    DeviceInfo->SetDataPrzegladu(QDateTime(date, QTime(0, 0)));
+    DeviceInfo->SetDataPrzegladu(TConverter::DateTimeOf(date));
 }
 
 void TFiscalPrinterInfoReader::ParseEDocumentSettings(bool Extended)

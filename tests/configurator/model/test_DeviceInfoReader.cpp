@@ -292,7 +292,7 @@ TEST_P(InfoRead, UnansweredCloudApiQueryFailsTheReadAndKeepsTheEarlierAnswers)
     EXPECT_LT(clock.elapsed(), 4000); // one second for this query
     EXPECT_EQ(emu.requestKeys(), FullTranscript());
     EXPECT_EQ(info.RodzajProtokolu(), TRodzajProtokolu::ProtokolNieznany);
-    EXPECT_EQ(info.DataBlokady(), QDateTime(QDate(2027, 1, 15), QTime(0, 0)));
+    EXPECT_EQ(info.DataBlokady(), TConverter::DateTimeOf(QDate(2027, 1, 15), QTime(0, 0)));
     EXPECT_EQ(info.ZezwalajNaWysylanieEDokumentow(), 1);
     EXPECT_EQ(info.PortKomunikacyjny(), QStringLiteral("PC1"));
     EXPECT_EQ(info.StanUslugiQuelApi(), TStanUslugiQuelApi::QuelApiNieobslugiwany);
@@ -359,7 +359,7 @@ TEST_P(InfoReadTcp, AnswerVariants)
     setBody("20$i", "0\r1\r2\r3\r9\r7\r50\r");
     ASSERT_TRUE(read());
     EXPECT_EQ(info.TrybDzialania(), TTrybDzialania::TrybFiskalny);
-    EXPECT_EQ(info.DataFiskalizacji(), QDateTime(QDate(2023, 1, 2), QTime(10, 11, 12)));
+    EXPECT_EQ(info.DataFiskalizacji(), TConverter::DateTimeOf(QDate(2023, 1, 2), QTime(10, 11, 12)));
     EXPECT_EQ(info.NumerNIP(), QStringLiteral("5260250274"));
     EXPECT_EQ(info.NumerEwidencyjny(), DEVICE_INFO_DEFAULT_STRING);
     EXPECT_EQ(info.Przeznaczenie(), TPrzeznaczenie::Nieznane);
@@ -402,7 +402,7 @@ TEST_P(InfoReadTcp, ImpossibleClockOrInspectionDateRaisesTheConversionError)
     setBody("11^t", "26/13/1/");
     EXPECT_THROW(read(), EConvertError);
     EXPECT_EQ(emu.requestKeys().last(), "11^t");
-    EXPECT_EQ(info.DataICzas(), QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
+    EXPECT_EQ(info.DataICzas(), TConverter::DateTimeOf(QDate(2024, 2, 29), QTime(10, 0)));
 }
 
 TEST(InfoReaderPty, DeviceKindProbeOverAPty)
