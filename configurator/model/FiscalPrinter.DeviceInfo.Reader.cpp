@@ -2,10 +2,13 @@
 
 #include "Common.Conversions.h"
 #include "Communication.h"
+#include "FiscalPrinter.EReceipSettings.Reader.h"
 #include "FiscalPrinter.RequestScope.h"
 
 #include <QDate>
 #include <QTime>
+
+#include <optional>
 
 namespace {
 
@@ -172,8 +175,13 @@ bool TFiscalPrinterInfoReader::Execute(const TOnDataTransferProgress &OnProgress
                                  1000);
         try {
             QByteArray response;
+            // The e-document settings hold the e-receipt key: the log shows it masked.
+            std::optional<TReceivedMaskGuard> masking;
+            if (eDocuments)
+                masking.emplace(FCommunication, MaskEReceiptKey);
             if (!Send(request) || !Read(response))
                 return false;
+            masking.reset();
             // The clock's answer carries no check characters.
             FCheckCRC = type != TRequestType::DataICzas;
             ParseResponse(response);
@@ -192,6 +200,11 @@ bool TFiscalPrinterInfoReader::Execute(const TOnDataTransferProgress &OnProgress
         }
     }
     return true;
+}
+
+QByteArray TFiscalPrinterInfoReader::MaskedAnswer(const QByteArray &Response) const
+{
+    return MaskEReceiptKey(Response);
 }
 
 void TFiscalPrinterInfoReader::ParseResponse(const QByteArray &Response)

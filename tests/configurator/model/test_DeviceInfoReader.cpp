@@ -2,15 +2,19 @@
 #include "Common.Conversions.h"
 #include "Common.h"
 #include "Communication.Config.Utils.h"
+#include "Communication.Logger.h"
 #include "Communication.h"
 #include "Device.Info.Reader.h"
 #include "DeviceEmulator.h"
 #include "FiscalPrinter.DeviceInfo.Reader.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "LinkTestSupport.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -209,6 +213,22 @@ TEST_P(InfoRead, FullReadFillsEveryFieldWithNoStatusExchangeBetweenTheQueries)
         if (!read[i].startsWith(QStringLiteral("WysylaneTypyEDokumentow"))) {
             EXPECT_NE(read[i], reset[i]);
         }
+}
+
+TEST_P(InfoRead, TheEReceiptKeyIsMaskedInTheLinkLog)
+{
+    setBody("2?EPAR", "https://e.example.invalid\r1/0/1/TAJNY-KLUCZ-77\r1/30/10/1/0/1/1/1/1/");
+    QTemporaryDir dir;
+    Logger = new TLogger(dir.filePath("link.log"));
+    const bool ok = read();
+    QStringDecoder decoder(QStringDecoder::Utf16LE);
+    const QString log = decoder(testsupport::readFile(Logger->GetFileName()));
+    delete Logger;
+    Logger = nullptr;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(info.KluczEDokumentow(), QStringLiteral("TAJNY-KLUCZ-77")); // the caller gets the key
+    EXPECT_FALSE(log.contains(QStringLiteral("TAJNY"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("2?EPARhttps://e.example.invalid<CR>1/0/1/********<CR>1/30/")));
 }
 
 TEST_P(InfoRead, AFailedLastCommandIsClearedWithTheLastErrorQueryFirst)
