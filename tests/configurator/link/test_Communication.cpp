@@ -31,6 +31,18 @@ QByteArray frame(const QByteArray &data)
     return "\x1bP" + data + ESC_BS;
 }
 
+// Another thread can take the link's lock.
+bool LockIsFree()
+{
+    bool taken = false;
+    std::thread([&] {
+        taken = PC1CriticalSection.try_lock();
+        if (taken)
+            PC1CriticalSection.unlock();
+    }).join();
+    return taken;
+}
+
 // Each test runs over TCP and over a pseudo-terminal, with a log in a temporary folder.
 class LinkTest : public ::testing::TestWithParam<const char *> {
 protected:
@@ -380,25 +392,14 @@ TEST(LinkLending, NestedTakesShareOneOpenLinkAndOnlyTheOutermostCloses)
     std::thread([&] { taken = PC1CriticalSection.try_lock(); }).join();
     EXPECT_FALSE(taken);
     LeaveCommunication();
-    std::thread([&] {
-        taken = PC1CriticalSection.try_lock();
-        if (taken)
-            PC1CriticalSection.unlock();
-    }).join();
-    EXPECT_TRUE(taken);
+    EXPECT_TRUE(LockIsFree());
 }
 
 TEST(LinkLending, AFailedOpenGivesTheLockBack)
 {
     EXPECT_THROW(EnterCommunication(QStringLiteral("PortName=/dev/halvor-no-such-port;")),
                  ECanNotOpenCOMPort);
-    bool taken = false;
-    std::thread([&] {
-        taken = PC1CriticalSection.try_lock();
-        if (taken)
-            PC1CriticalSection.unlock();
-    }).join();
-    EXPECT_TRUE(taken);
+    EXPECT_TRUE(LockIsFree());
     // And the depth count is right: one take and give-back closes again.
     {
         TCommunicationGuard guard;
@@ -432,17 +433,6 @@ private:
     rlimit FOld{};
     void (*FOldHandler)(int) = SIG_DFL;
 };
-
-bool LockIsFree()
-{
-    bool taken = false;
-    std::thread([&] {
-        taken = PC1CriticalSection.try_lock();
-        if (taken)
-            PC1CriticalSection.unlock();
-    }).join();
-    return taken;
-}
 
 class FullLogTest : public ::testing::Test {
 protected:
