@@ -340,17 +340,27 @@ int64_t TConverter::HexToInt(const QString &Hex)
     return value;
 }
 
+QDateTime TConverter::DateTimeOf(const QDate &Date, const QTime &Time)
+{
+    if (!Date.isValid() || !Time.isValid())
+        return QDateTime();
+    return QDateTime(Date, Time, Qt::UTC);
+}
+
 QString TConverter::DateTimeToStr(const QDateTime &DateTime, bool WithMilliseconds,
                                   bool UnknownDateTimeIfZero)
 {
-    // The unknown date-time is day zero of the calendar the device texts count from, 1899-12-30 00:00.
-    static const QDateTime Zero(QDate(1899, 12, 30), QTime(0, 0));
-    const bool zero = !DateTime.isValid() || DateTime == Zero;
+    // The unknown date-time is day zero of the calendar the device texts count from, 1899-12-30 00:00. Date
+    // and time are compared and written as they stand, in whatever zone the value carries.
+    const QDate zeroDate(1899, 12, 30);
+    const bool zero =
+        !DateTime.isValid() || (DateTime.date() == zeroDate && DateTime.time().msecsSinceStartOfDay() == 0);
     if (zero && UnknownDateTimeIfZero)
         return QString();
-    const QDateTime dt = DateTime.isValid() ? DateTime : Zero;
-    return dt.toString(WithMilliseconds ? QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz")
-                                        : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDate date = DateTime.isValid() ? DateTime.date() : zeroDate;
+    const QTime time = DateTime.isValid() ? DateTime.time() : QTime(0, 0);
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           time.toString(WithMilliseconds ? QStringLiteral("HH:mm:ss,zzz") : QStringLiteral("HH:mm:ss"));
 }
 
 QDateTime TConverter::StrToDateTime(const QString &Str)
@@ -370,11 +380,8 @@ QDateTime TConverter::StrToDateTime(const QString &Str)
         if (field(0, 4, y) && field(5, 2, mo) && field(8, 2, d) && field(11, 2, h) && field(14, 2, mi) &&
             field(17, 2, s) && (!withMs || field(20, 3, ms))) {
             const QDate date(y, mo, d);
-            if (date.isValid() && QTime::isValid(h, mi, s, ms)) {
-                const QDateTime result(date, QTime(h, mi, s, ms));
-                if (result.isValid())
-                    return result;
-            }
+            if (date.isValid() && QTime::isValid(h, mi, s, ms))
+                return DateTimeOf(date, QTime(h, mi, s, ms));
         }
     }
     const QString format =

@@ -58,6 +58,10 @@ public:
     // As TryHexToInt; raises EConvertError for a text that is not hexadecimal.
     static int64_t HexToInt(const QString &Hex);
 
+    // Every date-time read from a device, a file or a stream is built here: the date and the time as written,
+    // bound to no time zone, so that no daylight-saving change can move or refuse it (2024-03-31 02:30 stays
+    // 02:30 where that hour is skipped). An invalid date or time gives the unknown (null) date-time.
+    static QDateTime DateTimeOf(const QDate &Date, const QTime &Time = QTime(0, 0));
     // "YYYY-MM-DD HH:NN:SS" or, with milliseconds, "YYYY-MM-DD HH:NN:SS,ZZZ". A null date-time gives an empty
     // text when UnknownDateTimeIfZero is set.
     static QString DateTimeToStr(const QDateTime &DateTime, bool WithMilliseconds,

@@ -11,18 +11,22 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include <zip.h>
 #include <zlib.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #ifndef HALVOR_VERSION
 #define HALVOR_VERSION ""
-#endif
-#ifndef HALVOR_RELEASE_DATE
-#define HALVOR_RELEASE_DATE ""
 #endif
 
 QString rstrYES = QStringLiteral("TAK");
@@ -38,7 +42,6 @@ QString rstrFileOpenError = QStringLiteral("Nie można otworzyć pliku %s.");
 namespace {
 
 QString FProgramFileName;
-QStringList FProgramFilesFolders;
 QString FPublicDocumentsFolder;
 QString FResourceRoot;
 std::function<void(const QString &)> FShowInfoHook;
@@ -179,22 +182,6 @@ QString GetProgramFileName()
     return FProgramFileName.isEmpty() ? QCoreApplication::applicationFilePath() : FProgramFileName;
 }
 
-void SetProgramFilesFolders(const QStringList &folders)
-{
-    FProgramFilesFolders = folders;
-}
-
-QStringList GetProgramFilesFolders()
-{
-    if (!FProgramFilesFolders.isEmpty())
-        return FProgramFilesFolders;
-#ifdef Q_OS_WIN
-    return {qEnvironmentVariable("ProgramFiles"), qEnvironmentVariable("ProgramFiles(x86)")};
-#else
-    return {QStringLiteral("/usr"), QStringLiteral("/opt")};
-#endif
-}
-
 void SetPublicDocumentsFolder(const QString &folder)
 {
     FPublicDocumentsFolder = folder;
@@ -207,19 +194,41 @@ QString GetPublicDocumentsFolder()
     return WithSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
+bool FolderIsWritable(const QString &Folder)
+{
+    const QFileInfo info(Folder);
+    if (!info.isDir())
+        return false;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    mode_t bit = S_IWOTH;
+    if (st.st_uid == ::geteuid()) {
+        bit = S_IWUSR;
+    } else {
+        bool member = st.st_gid == ::getegid();
+        if (!member) {
+            const int count = ::getgroups(0, nullptr);
+            std::vector<gid_t> groups(size_t(std::max(count, 0)));
+            const int got = count > 0 ? ::getgroups(count, groups.data()) : 0;
+            member = std::find(groups.begin(), groups.begin() + std::max(got, 0), st.st_gid) !=
+                     groups.begin() + std::max(got, 0);
+        }
+        if (member)
+            bit = S_IWGRP;
+    }
+    // access() also refuses a read-only file system (for root too) and a denying access list.
+    return (st.st_mode & bit) != 0 && ::access(path.constData(), W_OK) == 0;
+#else
+    return info.isWritable();
+#endif
+}
+
 bool IsPortableApplication()
 {
-    const QString folder = QDir::fromNativeSeparators(ProgramFolder());
-    for (const QString &prefix : GetProgramFilesFolders()) {
-        if (prefix.isEmpty())
-            continue;
-        QString root = QDir::fromNativeSeparators(QDir::cleanPath(prefix));
-        if (!root.endsWith(u'/'))
-            root += u'/';
-        if (folder.startsWith(root, Qt::CaseInsensitive))
-            return false;
-    }
-    return true;
+    return FolderIsWritable(ProgramFolder());
 }
 
 QString GetAppHomePath(bool CreateIt)
@@ -279,12 +288,11 @@ QString GetAppVersion(const QString &FileName)
 
 QString GetAppReleaseDate(const QString &FileName)
 {
-    if (IsProgramFile(FileName))
-        return QStringLiteral(HALVOR_RELEASE_DATE);
-    const QFileInfo info(FileName);
+    const QFileInfo info(FileName.isEmpty() ? GetProgramFileName() : FileName);
     if (!info.exists())
         return QString();
-    return info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QDateTime modified = info.lastModified();
+    return modified.isValid() ? modified.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
 }
 
 // ---- Small helpers ----
@@ -399,9 +407,7 @@ void ExtractFileFromResourceIfNeeded(const QString &FileName, const QString &Res
 
 QString ExtractExecutableFromResource(const QString &FileName, const QString &ResourceId)
 {
-    const QFileInfo programFolder(ProgramFolder());
-    const QString folder =
-        programFolder.isDir() && programFolder.isWritable() ? ProgramFolder() : GetAppHomePath(true);
+    const QString folder = FolderIsWritable(ProgramFolder()) ? ProgramFolder() : GetAppHomePath(true);
     const QString target = folder + QFileInfo(FileName).fileName();
 
     QFile resource;

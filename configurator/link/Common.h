@@ -36,9 +36,6 @@ HALVOR_DECLARE_EXCEPTION(EFOpenError, Exception);
 // The program file (the running executable).
 void SetProgramFileName(const QString &fileName);
 QString GetProgramFileName();
-// The install prefixes the user cannot write, in place of the system's "Program Files" folder.
-void SetProgramFilesFolders(const QStringList &folders);
-QStringList GetProgramFilesFolders();
 // The per-user data location, in place of the system's public documents folder.
 void SetPublicDocumentsFolder(const QString &folder);
 QString GetPublicDocumentsFolder();
@@ -46,7 +43,13 @@ QString GetPublicDocumentsFolder();
 // Every folder returned below ends with the platform's separator. Folders that cannot be created are not
 // reported: the path comes back all the same and the failure shows when a file is written there.
 
-// True when the program does not run from inside one of the install prefixes.
+// True when the user may write the folder: its permission bits grant the running user (as owner, group member
+// or other) write access and the file system takes writes. The administrator's power to write anywhere does
+// not count, so a read-only install folder stays read-only for root too. A folder that does not exist is not
+// writable.
+bool FolderIsWritable(const QString &Folder);
+// True when the program's folder is writable by the user (a copy the user put somewhere); an installed
+// program lives in a folder the user cannot write, in place of the system's "Program Files" folder.
 bool IsPortableApplication();
 // The public documents folder, "Quelmar" and the program file's name without extension.
 QString GetAppHomePath(bool CreateIt);
@@ -66,8 +69,8 @@ QString GetDownloadedFolder(bool ForceIfNotExists);
 // The program's version followed by its bitness, e.g. "2.0.0.0 (64bit)"; an empty text for any other file,
 // which carries no version information of ours. An empty FileName means the program file.
 QString GetAppVersion(const QString &FileName = QString());
-// The program's release date; for another file its modification time as "YYYY-MM-DD HH:NN", an empty text
-// when that cannot be read.
+// The modification time of the file (an empty FileName means the program file) as "YYYY-MM-DD HH:NN" in
+// local time; an empty text when it cannot be read.
 QString GetAppReleaseDate(const QString &FileName = QString());
 
 // ---- Small helpers ----

@@ -71,7 +71,9 @@ QString GetLogFileName(const QString &LogFolder, const QString &PortName)
 {
     const QString time = TConverter::DateTimeStrToFileNameStr(
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz")));
-    QString name = LogFolder + ProgramName() + QLatin1Char(' ') + time;
+    // Without a folder the log goes to the program's home folder.
+    const QString folder = LogFolder.isEmpty() ? GetAppHomePath(false) : LogFolder;
+    QString name = folder + ProgramName() + QLatin1Char(' ') + time;
     if (!PortName.isEmpty())
         name += QStringLiteral(" [") + PortName + QLatin1Char(']');
     return name + QStringLiteral(".log");

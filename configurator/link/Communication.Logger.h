@@ -39,8 +39,9 @@ struct TSecretField {
 // either). Fields outside the packet are clipped to it.
 QByteArray MaskSecretFields(const QByteArray &Packet, const QList<TSecretField> &Fields);
 
-// LogFolder (ending in a path delimiter), the program's name, a blank, the current time with milliseconds
-// (the colons replaced by middle dots), " [PortName]" when PortName is not empty, and ".log".
+// LogFolder (ending in a path delimiter; the program's home folder when empty), the program's name, a blank,
+// the current time with milliseconds (the colons replaced by middle dots), " [PortName]" when PortName is not
+// empty, and ".log".
 QString GetLogFileName(const QString &LogFolder, const QString &PortName);
 
 class TLogger {

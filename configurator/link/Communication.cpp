@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 QString rstrCOMPortIsNotOpen = QStringLiteral("Nie powiodło sie otwarcie portu szeregowego %s.");
 QString rstrCOMPortIsOpen = QStringLiteral("Port szeregowy został otwarty. Parametry: %s");
@@ -131,17 +132,35 @@ bool TCommunication::Close()
     return true;
 }
 
-void TCommunication::ReleaseThread()
+void TCommunication::ReleaseThread() noexcept
 {
     if (!FCommunicationThread)
         return;
     std::unique_ptr<TCommunicationThread> thread = std::move(FCommunicationThread);
     thread->CloseDevice();
     FSendBuffer.Clear();
-    if (auto *tcp = dynamic_cast<TTCPIPCommunicationThread *>(thread.get()))
-        Log(Format(rstrTCPIPIsDisconnected, {QString::number(tcp->Port()), tcp->Host()}));
-    else if (auto *serial = dynamic_cast<TCPortCommunicationThread *>(thread.get()))
-        Log(Format(rstrCOMPortIsClosed, {serial->PortName()}));
+    // The device is closed by now; a close line that the log cannot take must not stop the give-back (it
+    // runs in destructors). The first such failure is kept until it is raised.
+    try {
+        if (auto *tcp = dynamic_cast<TTCPIPCommunicationThread *>(thread.get()))
+            Log(Format(rstrTCPIPIsDisconnected, {QString::number(tcp->Port()), tcp->Host()}));
+        else if (auto *serial = dynamic_cast<TCPortCommunicationThread *>(thread.get()))
+            Log(Format(rstrCOMPortIsClosed, {serial->PortName()}));
+    } catch (const std::exception &e) {
+        if (FPendingLogError.isEmpty())
+            FPendingLogError = QString::fromUtf8(e.what());
+    } catch (...) {
+        if (FPendingLogError.isEmpty())
+            FPendingLogError = QStringLiteral("Stream write error");
+    }
+}
+
+void TCommunication::RaisePendingLogError()
+{
+    if (FPendingLogError.isEmpty())
+        return;
+    const QString message = std::exchange(FPendingLogError, QString());
+    throw EWriteError(message);
 }
 
 bool TCommunication::IsOpen() const
@@ -323,20 +342,26 @@ TCommunication *EnterCommunication(const QString &ConfigString)
     PC1CriticalSection.lock();
     ++EnterDepth;
     try {
+        PC1Communication->RaisePendingLogError();
         if (!ConfigString.isEmpty()) {
             PC1Communication->SetConfigString(ConfigString);
             if (EnterDepth == 1 || !PC1Communication->IsOpen())
                 PC1Communication->Open();
         }
     } catch (...) {
-        --EnterDepth;
+        // An open that raised after the device was opened (its log line failed) leaves nothing open; the
+        // failure passing on now already tells that the log cannot be written.
+        if (--EnterDepth == 0) {
+            PC1Communication->Close();
+            PC1Communication->ClearPendingLogError();
+        }
         PC1CriticalSection.unlock();
         throw;
     }
     return PC1Communication;
 }
 
-void LeaveCommunication()
+void LeaveCommunication() noexcept
 {
     if (--EnterDepth == 0)
         PC1Communication->Close();

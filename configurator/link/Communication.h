@@ -73,7 +73,9 @@ public:
 
     // Opens what the string names. Raises ECanNotOpenCOMPort, ETCPIPConnectError or ERangeError.
     bool Open();
-    // Closes whatever is open; always true.
+    // Closes whatever is open; always true. Never raises: when the close line cannot be written to the log
+    // (a full disk, a removed stick), the device is closed all the same and the write failure is kept for
+    // RaisePendingLogError.
     bool Close();
     // Queues the bytes for the I/O thread and logs them. The secret fields are logged masked.
     bool Write(const QByteArray &Buffer, const QList<TSecretField> &Secrets = {});
@@ -103,12 +105,16 @@ public:
     bool IsOpen() const;
     // The device failed while open; cleared by the next Open.
     bool IsLost() const;
+    // A log line of a close (or of the destruction) that could not be written is raised here once, as
+    // EWriteError with the log's own message; afterwards nothing is pending.
+    void RaisePendingLogError();
+    void ClearPendingLogError() { FPendingLogError.clear(); }
 
 private:
     bool Read(QByteArray &Buffer, int Count, const QList<QByteArray> &Terminators);
     void LogReceived(const QByteArray &Buffer);
     void LogLost();
-    void ReleaseThread();
+    void ReleaseThread() noexcept;
     void PurgeSerial();
 
     QObject *FReceiver;
@@ -121,6 +127,7 @@ private:
     int FTimeout = 10000;
     int FStoredTimeout = 10000;
     TReceivedMasker FReceivedMasker;
+    QString FPendingLogError;
 };
 
 // Sets a received-bytes masker on the link for the guard's lifetime and gives back the one set before.
@@ -145,12 +152,13 @@ extern TCommunication *PC1Communication;
 extern std::recursive_mutex PC1CriticalSection;
 
 // Takes the lock (re-entrant) and lends PC1Communication. With a string: the outermost take applies it and
-// opens the link; a nested take applies it and opens the link only when it is not open. When the open
-// raises, the lock is given back before the exception passes on.
+// opens the link; a nested take applies it and opens the link only when it is not open. A log write that
+// failed in an earlier give-back is raised first (once). When the open raises, the link is closed again by
+// an outermost take and the lock is given back before the exception passes on.
 void EnterCommunication(const QString &ConfigString, TCommunication *&Communication);
 TCommunication *EnterCommunication(const QString &ConfigString);
-// Gives the link back; only the outermost give-back closes it.
-void LeaveCommunication();
+// Gives the link back; only the outermost give-back closes it. Never raises (see TCommunication::Close).
+void LeaveCommunication() noexcept;
 
 // EnterCommunication / LeaveCommunication as a scope.
 class TCommunicationGuard {

@@ -68,6 +68,36 @@ template <typename T> bool ParseDecimal(const QByteArray &Text, T &Value)
     return ec == std::errc() && ptr == end;
 }
 
+// The power of ten of the first significant digit of a well-formed unsigned decimal number ("123.4" gives 2,
+// "0.05" gives -2, "1e400" gives 400); very negative for zero.
+qint64 DecimalExponent(const QByteArray &Number)
+{
+    qint64 exponent = 0;
+    const qsizetype e = std::max(Number.indexOf('e'), Number.indexOf('E'));
+    if (e >= 0) {
+        const QByteArray digits = Number.mid(e + 1);
+        // Clamped: a longer exponent is far out of range either way.
+        const bool negative = digits.startsWith('-');
+        const QByteArray magnitude = digits.mid(negative || digits.startsWith('+') ? 1 : 0);
+        qint64 value = 0;
+        for (char c : magnitude)
+            value = std::min<qint64>(value * 10 + (c - '0'), qint64(1) << 40);
+        exponent = negative ? -value : value;
+    }
+    const QByteArray mantissa = e >= 0 ? Number.left(e) : Number;
+    const qsizetype point = mantissa.indexOf('.');
+    const QByteArray whole = point >= 0 ? mantissa.left(point) : mantissa;
+    const QByteArray fraction = point >= 0 ? mantissa.mid(point + 1) : QByteArray();
+    const auto nonZero = [](char c) { return c != '0'; };
+    const auto w = std::find_if(whole.begin(), whole.end(), nonZero);
+    if (w != whole.end())
+        return exponent + (whole.end() - w - 1);
+    const auto f = std::find_if(fraction.begin(), fraction.end(), nonZero);
+    if (f == fraction.end())
+        return std::numeric_limits<qint32>::min();
+    return exponent - (f - fraction.begin() + 1);
+}
+
 // A decimal number with "." as the decimal point and an optional exponent; blanks around it are ignored.
 bool ParseFloat(const QByteArray &Field, double &Value)
 {
@@ -109,6 +139,10 @@ bool ParseFloat(const QByteArray &Field, double &Value)
     double v = 0;
     const auto [ptr, ec] = std::from_chars(begin, text.constData() + n, v, std::chars_format::general);
     if (ptr != text.constData() + n || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return false;
+    // Out of range leaves v untouched: a number too large for a double ("1e400", 400 digits) is refused, one
+    // too close to zero reads as 0.
+    if (ec == std::errc::result_out_of_range && DecimalExponent(text.mid(mantissaStart)) > 0)
         return false;
     if (!std::isfinite(v))
         return false;
@@ -494,7 +528,7 @@ QDateTime ExtractDateTime(const QByteArray &Response, const QByteArray &Separato
         RaiseConversionError(rstrInvalidDateTimeInResponse, field, Response, 2);
     if (v[0] < 1 || v[0] > 9999 || !QDate::isValid(v[0], v[1], v[2]) || !QTime::isValid(v[3], v[4], v[5]))
         return QDateTime();
-    return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
+    return TConverter::DateTimeOf(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
 }
 
 int ExtractTaxRate(const QByteArray &Response, const QByteArray &Separator)

@@ -662,8 +662,8 @@ QDateTime DaysToDateTime(double Value)
         msecs -= qint64(MSecsPerDay);
         whole += Value < 0 ? -1 : 1;
     }
-    const QDateTime result(DayZero.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
-    return result.isValid() ? result : QDateTime();
+    return TConverter::DateTimeOf(DayZero.addDays(qint64(whole)),
+                                  QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
 QChar Letter(int Index)

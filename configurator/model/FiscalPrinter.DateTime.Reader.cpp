@@ -39,7 +39,7 @@ void TFiscalPrinterDateTimeReader::ParseResponse(const QByteArray &Response)
     if (!date.isValid() || !time.isValid())
         throw EConvertError(
             FormatMessage(rstrInvalidDeviceDateTime, {TConverter::StrToPrintable(Response, false)}));
-    FDateTime = QDateTime(date, time);
+    FDateTime = TConverter::DateTimeOf(date, time);
 }
 
 bool TFiscalPrinterDateTimeReader::Execute(const TOnDataTransferProgress &OnProgress)

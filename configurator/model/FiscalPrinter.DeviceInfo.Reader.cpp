@@ -2,10 +2,13 @@
 
 #include "Common.Conversions.h"
 #include "Communication.h"
+#include "FiscalPrinter.EReceipSettings.Reader.h"
 #include "FiscalPrinter.RequestScope.h"
 
 #include <QDate>
 #include <QTime>
+
+#include <optional>
 
 namespace {
 
@@ -172,8 +175,13 @@ bool TFiscalPrinterInfoReader::Execute(const TOnDataTransferProgress &OnProgress
                                  1000);
         try {
             QByteArray response;
+            // The e-document settings hold the e-receipt key: the log shows it masked.
+            std::optional<TReceivedMaskGuard> masking;
+            if (eDocuments)
+                masking.emplace(FCommunication, MaskEReceiptKey);
             if (!Send(request) || !Read(response))
                 return false;
+            masking.reset();
             // The clock's answer carries no check characters.
             FCheckCRC = type != TRequestType::DataICzas;
             ParseResponse(response);
@@ -192,6 +200,11 @@ bool TFiscalPrinterInfoReader::Execute(const TOnDataTransferProgress &OnProgress
         }
     }
     return true;
+}
+
+QByteArray TFiscalPrinterInfoReader::MaskedAnswer(const QByteArray &Response) const
+{
+    return MaskEReceiptKey(Response);
 }
 
 void TFiscalPrinterInfoReader::ParseResponse(const QByteArray &Response)
@@ -316,7 +329,7 @@ void TFiscalPrinterInfoReader::ParseCashInformation()
     const int month = Int(';');
     const int day = Int('/');
     const QDate date(year, month, day);
-    d.SetDataOstatniegoZapisuDoPF(date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime());
+    d.SetDataOstatniegoZapisuDoPF(TConverter::DateTimeOf(date));
     for (char letter = 'A'; letter <= 'G'; ++letter)
         d.SetStawkaPTU(QLatin1Char(letter), ExtractTaxRate(FResponse, "/"));
     d.SetIloscParagonow(Int('/'));
@@ -556,7 +569,7 @@ void TFiscalPrinterInfoReader::ParseClock()
     const QDate date(year, month, day);
     if (!date.isValid() || !QTime::isValid(hour, minute, second))
         throw InvalidDateTime(fields, FResponse);
-    DeviceInfo->SetDataICzas(QDateTime(date, QTime(hour, minute, second)));
+    DeviceInfo->SetDataICzas(TConverter::DateTimeOf(date, QTime(hour, minute, second)));
 }
 
 void TFiscalPrinterInfoReader::ParseRepositoryCommunication()
@@ -576,12 +589,12 @@ void TFiscalPrinterInfoReader::ParseInspectionDate(bool ServiceLock)
     const int day = Int('/');
     const QDate date(year, month, day);
     if (ServiceLock) {
-        DeviceInfo->SetDataBlokady(date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime());
+        DeviceInfo->SetDataBlokady(TConverter::DateTimeOf(date));
         return;
     }
     if (!date.isValid())
         throw InvalidDateTime(fields, FResponse);
-    DeviceInfo->SetDataPrzegladu(QDateTime(date, QTime(0, 0)));
+    DeviceInfo->SetDataPrzegladu(TConverter::DateTimeOf(date));
 }
 
 void TFiscalPrinterInfoReader::ParseEDocumentSettings(bool Extended)

@@ -72,6 +72,10 @@ public:
     void ParseResponse(const QByteArray &Response) override;
     bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress()) override;
 
+protected:
+    // The e-document settings answers hold the e-receipt key: failure messages show it masked.
+    QByteArray MaskedAnswer(const QByteArray &Response) const override;
+
 private:
     // Field readers over the answer being parsed.
     QString Text(char Separator);

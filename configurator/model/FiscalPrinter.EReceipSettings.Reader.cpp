@@ -1,5 +1,6 @@
 #include "FiscalPrinter.EReceipSettings.Reader.h"
 
+#include "Communication.h"
 #include "FiscalPrinter.RequestScope.h"
 
 QString rstrCanNotReadEReceiptSettings =
@@ -19,6 +20,27 @@ void AddDocuments(TEDocuments &Documents, int Flags)
 }
 
 } // namespace
+
+QByteArray MaskEReceiptKey(const QByteArray &Answer)
+{
+    const qsizetype marker = Answer.indexOf("?EPAR");
+    if (marker < 0)
+        return Answer;
+    // The server address up to CR; encryption, data format and protocol, each ended by "/"; the key up to CR.
+    const qsizetype addressEnd = Answer.indexOf('\r', marker);
+    if (addressEnd < 0)
+        return Answer;
+    qsizetype keyStart = addressEnd + 1;
+    const qsizetype lineEnd = Answer.indexOf('\r', keyStart);
+    for (int field = 0; field < 3 && keyStart > addressEnd; ++field) {
+        const qsizetype slash = Answer.indexOf('/', keyStart);
+        keyStart = slash >= 0 && (lineEnd < 0 || slash < lineEnd) ? slash + 1 : -1;
+    }
+    if (keyStart < 0) // fields that cannot be followed: nothing after the address is shown
+        return MaskSecretFields(Answer, {TSecretField{addressEnd + 1, Answer.size() - addressEnd - 1}});
+    const qsizetype keyEnd = lineEnd >= 0 ? lineEnd : Answer.size();
+    return MaskSecretFields(Answer, {TSecretField{keyStart, keyEnd - keyStart}});
+}
 
 TFiscalPrinterEReceiptSettingsReader::TFiscalPrinterEReceiptSettingsReader(TCommunication *ACommunication,
                                                                            TEReceiptSettings *ASettings)
@@ -80,8 +102,12 @@ bool TFiscalPrinterEReceiptSettingsReader::Execute(const TOnDataTransferProgress
 
     FRequestType = TRequestType::General;
     QByteArray answer;
-    if (!Send(GetRequests().value(0)) || !Read(answer))
-        return false;
+    {
+        // The answer holds the e-receipt key: the log shows it masked.
+        TReceivedMaskGuard masking(FCommunication, MaskEReceiptKey);
+        if (!Send(GetRequests().value(0)) || !Read(answer))
+            return false;
+    }
     ParseResponse(answer);
     if (FSettings->Protocol() != TEReceiptProtocol::HUB_MF)
         return true;

@@ -60,6 +60,9 @@ QImage DeviceImageTextToBitmap(const QByteArray &Text)
     // this limit.
     if (qint64(width) * height > MAX_DEVICE_IMAGE_PIXELS)
         throw EInvalidBitmapData(rstrInvalidBitmapData);
+    // A header with a side of 0 ("00000000") describes the empty image.
+    if (width == 0 || height == 0)
+        return QImage();
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         throw EInvalidBitmapData(rstrInvalidBitmapData);

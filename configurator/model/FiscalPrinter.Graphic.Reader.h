@@ -28,9 +28,9 @@ constexpr qint64 MAX_DEVICE_IMAGE_PIXELS = qint64(1) << 24;
 bool DeviceImageTextHeader(const QByteArray &Text, int &Width, int &Height);
 
 // Rebuilds the bitmap of a device image text: a set bit is opaque white, a clear bit opaque black; bytes the
-// text is too short for stay transparent. Fewer than eight digits raise EInvalidBitmapHeader; digits that are
-// not hexadecimal, or a size no image can be made of (none at all, or more than MAX_DEVICE_IMAGE_PIXELS),
-// raise EInvalidBitmapData.
+// text is too short for stay transparent. A width or height of 0 gives the empty (null) image. Fewer than
+// eight digits raise EInvalidBitmapHeader; digits that are not hexadecimal, or a size no image can be made of
+// (more than MAX_DEVICE_IMAGE_PIXELS, or one the memory cannot hold), raise EInvalidBitmapData.
 QImage DeviceImageTextToBitmap(const QByteArray &Text);
 
 // Reads programmed graphic number Index back chunk by chunk and rebuilds it as a bitmap. The reader asks for

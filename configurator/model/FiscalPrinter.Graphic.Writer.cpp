@@ -33,6 +33,7 @@ QByteArray BitmapToDeviceImageText(const QImage &Bitmap)
 {
     if (Bitmap.isNull())
         return QByteArray();
+    CheckDeviceImageSize(Bitmap.width(), Bitmap.height());
     const QImage image =
         Bitmap.format() == QImage::Format_ARGB32 ? Bitmap : Bitmap.convertToFormat(QImage::Format_ARGB32);
     const int width = image.width();
@@ -79,6 +80,9 @@ TFiscalPrinterGraphicWriter::TFiscalPrinterGraphicWriter(TCommunication *ACommun
                                                          const QImage *ABitmap, int AIndex)
     : TFiscalPrinterDataReader(ACommunication), FBitmap(ABitmap), FIndex(AIndex)
 {
+    // Refused before anything is sent.
+    if (FBitmap && !FBitmap->isNull())
+        CheckDeviceImageSize(FBitmap->width(), FBitmap->height());
 }
 
 TFiscalPrinterGraphicWriter::TFiscalPrinterGraphicWriter(TCommunication *ACommunication, int AIndex)

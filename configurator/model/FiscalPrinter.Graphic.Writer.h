@@ -20,7 +20,8 @@ constexpr int GRAPHIC_CHUNK_SIZE = 128;
 // The device image text of a bitmap: width and height as four upper-case hexadecimal digits each, then every
 // row as ceil(width / 8) bytes of two digits, the leftmost pixel in the most significant bit. A pixel whose
 // grey value (R 0.2125, G 0.7154, B 0.0721, rounded halves to even, alpha ignored) is 192 or more is white
-// (bit set); the bits after a row's last pixel are set.
+// (bit set); the bits after a row's last pixel are set. A side above MAX_DEVICE_IMAGE_SIDE raises
+// EInvalidImageSize.
 QByteArray BitmapToDeviceImageText(const QImage &Bitmap);
 
 // The program packets of an image text: chunks of at most GRAPHIC_CHUNK_SIZE digits from its start, each with
@@ -28,8 +29,9 @@ QByteArray BitmapToDeviceImageText(const QImage &Bitmap);
 QList<QByteArray> GetGraphicProgramPackets(int Index, const QByteArray &ImageText);
 
 // Programs a bitmap as graphic number Index, or deletes the graphic when there is no bitmap. The bitmap is
-// borrowed. The device's 1076 ("Grafika już zaprogramowana") leads to one delete and a full resend; any other
-// device error, and a second 1076, is raised.
+// borrowed; one with a side above MAX_DEVICE_IMAGE_SIDE is refused with EInvalidImageSize at construction.
+// The device's 1076 ("Grafika już zaprogramowana") leads to one delete and a full resend; any other device
+// error, and a second 1076, is raised.
 class TFiscalPrinterGraphicWriter : public TFiscalPrinterDataReader {
 public:
     TFiscalPrinterGraphicWriter(TCommunication *ACommunication, const QImage *ABitmap, int AIndex);

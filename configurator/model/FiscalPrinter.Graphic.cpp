@@ -1,5 +1,10 @@
 #include "FiscalPrinter.Graphic.h"
 
+#include "Graphic.Utils.h"
+
+QString rstrImageTooLargeForDevice = QStringLiteral(
+    "Obraz ma %d x %d pikseli, a urządzenie przyjmuje najwyżej %d pikseli szerokości i wysokości.");
+
 QByteArray GetGraphicPacket(TGraphicOperation Operation, int Index, const QByteArray &Fields)
 {
     const QByteArray operation = QByteArray::number(int(Operation));
@@ -26,4 +31,14 @@ QByteArray GetGraphicReadPacket(int Index, int Offset)
 qint64 DeviceImageTextLength(int Width, int Height)
 {
     return 8 + qint64(Height) * ((qint64(Width) + 7) / 8) * 2;
+}
+
+void CheckDeviceImageSize(int Width, int Height)
+{
+    if (Width <= MAX_DEVICE_IMAGE_SIDE && Height <= MAX_DEVICE_IMAGE_SIDE)
+        return;
+    QString message = rstrImageTooLargeForDevice;
+    for (int value : {Width, Height, MAX_DEVICE_IMAGE_SIDE})
+        message.replace(message.indexOf(QStringLiteral("%d")), 2, QString::number(value));
+    throw EInvalidImageSize(message);
 }

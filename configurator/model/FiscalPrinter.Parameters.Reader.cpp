@@ -36,6 +36,14 @@ QString CharsOf(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
+// A device text as it is held in the program and in the parameter file: each byte as its Windows-1250
+// character (the five bytes the code page leaves undefined as the character of the same code), so it goes
+// back to the device and into the file as the very same byte, whatever code page the device meant.
+QString DeviceText(const QByteArray &bytes)
+{
+    return TConverter::AnsiToStr(bytes);
+}
+
 // A decimal integer and nothing else; otherwise the conversion error.
 int StrToInt(const QString &text)
 {
@@ -201,13 +209,13 @@ void TFiscalPrinterParamsReader::ParseResponse(const QByteArray &Response)
                                   {TConverter::StrToPrintable(field), TConverter::StrToPrintable(masked)}));
             }
             nextField();
-            const QString value = CharsOf(ExtractString(separator));
+            const QByteArray value = ExtractString(separator);
             TFiscalPrinterParam *param = FParameters->GetByIndex(number);
             if (!param)
                 continue;
             param->SetExists(true);
             param->SetVisible(true);
-            param->SetValue(ValueIsWLANName(*param) ? UnescapeWLANName(value) : value);
+            param->SetValue(ValueIsWLANName(*param) ? UnescapeWLANName(CharsOf(value)) : DeviceText(value));
         }
         return;
     }
@@ -215,8 +223,8 @@ void TFiscalPrinterParamsReader::ParseResponse(const QByteArray &Response)
     if (marker >= 0) {
         // The name-and-version answer carries no check characters.
         QByteArray answer = Response.mid(marker + 2);
-        FParameters->SetDeviceName(CharsOf(StrToken(&answer, "/")));
-        FParameters->SetDeviceVersion(CharsOf(ExtractString(QByteArray(1, ESC))));
+        FParameters->SetDeviceName(DeviceText(StrToken(&answer, "/")));
+        FParameters->SetDeviceVersion(DeviceText(ExtractString(QByteArray(1, ESC))));
     }
 }
 

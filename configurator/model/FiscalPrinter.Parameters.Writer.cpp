@@ -5,6 +5,8 @@
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.Parameters.Reader.h"
 
+#include <algorithm>
+
 QString rstrNothingToSend = QStringLiteral("Nie znaleziono żadnych parametrów do wysłania.");
 QString rstrParameterValueNotSendable =
     QStringLiteral("Wartości parametru %s nie można wysłać do urządzenia: zawiera znak sterujący albo znak, "
@@ -21,20 +23,23 @@ void Progress(const TOnDataTransferProgress &OnProgress, int Position)
         OnProgress(0, 3, Position);
 }
 
-// The value text as it goes into the packet.
-QString OutgoingText(const TFiscalPrinterParam &param)
+// The value's bytes as they go into the packet: a WLAN name escaped (ASCII only), any other value as the
+// Windows-1250 bytes the reader made its characters of.
+QByteArray OutgoingBytes(const TFiscalPrinterParam &param)
 {
-    return ValueIsWLANName(param) ? EscapeWLANName(param.Value()) : param.Value();
+    if (ValueIsWLANName(param))
+        return EscapeWLANName(param.Value()).toLatin1();
+    return TConverter::StrToAnsi(param.Value());
 }
 
-// Every character goes out as one byte, its low byte. A character above U+00FF would arrive as another
-// character, and a byte below 0x20 (CR ends the value, ESC ends the frame) would break the packet.
-bool Sendable(const QString &text)
+// A character Windows-1250 lacks would go out as "?", and a byte below 0x20 (CR ends the value, ESC ends the
+// frame) would break the packet.
+bool Sendable(const TFiscalPrinterParam &param)
 {
-    for (QChar c : text)
-        if (c.unicode() > 0xFF || c.unicode() < 0x20)
-            return false;
-    return true;
+    const QByteArray bytes = OutgoingBytes(param);
+    if (!ValueIsWLANName(param) && TConverter::AnsiToStr(bytes) != param.Value())
+        return false;
+    return std::none_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x20; });
 }
 
 } // namespace
@@ -88,7 +93,7 @@ QByteArray TFiscalPrinterParamsWriter::BuildPacket(QList<TSecretField> *Secrets)
         if (!param->Visible())
             continue;
         packet += QByteArray::number(param->Index()) + CR;
-        const QByteArray value = OutgoingText(*param).toLatin1();
+        const QByteArray value = OutgoingBytes(*param);
         if (Secrets && IsSecretParameter(param->Index()) && !value.isEmpty())
             Secrets->append(TSecretField{FrameStart + packet.size(), value.size()});
         packet += value + CR;
@@ -106,7 +111,7 @@ TPackets TFiscalPrinterParamsWriter::GetRequests()
 void TFiscalPrinterParamsWriter::CheckValues() const
 {
     for (const auto &param : *FParameters) {
-        if (param->Visible() && !Sendable(OutgoingText(*param))) {
+        if (param->Visible() && !Sendable(*param)) {
             QString message = rstrParameterValueNotSendable;
             const QString name =
                 QString::number(param->Index()) + QStringLiteral(" \"") + param->Option().Label() + u'"';

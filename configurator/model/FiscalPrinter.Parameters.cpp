@@ -427,25 +427,21 @@ QString Protected(const QString &value)
     return edgeBlank || quoted ? u'"' + value + u'"' : value;
 }
 
-// Values can hold characters that Windows-1250 lacks: the reader keeps device bytes 0x80-0xFF as the
-// characters U+0080-U+00FF, and WLAN names are Unicode. A Windows-1250 file would turn them into "?", so
-// such a file is rewritten in UTF-8 with a byte-order mark first (its present lines unchanged in text),
-// which the INI class then keeps.
-void EnsureFileCanHold(TIniFile &IniFile, const QStringList &texts)
+// Parameter files are Windows-1250 without a byte-order mark, as the Windows programs write and read them;
+// the values hold device bytes as their Windows-1250 characters, so they are written as the same bytes. A
+// file an earlier version turned into UTF-8 with a byte-order mark, which those programs cannot read, is
+// turned back before it is written (its lines keep their text; a character Windows-1250 lacks becomes "?").
+void KeepWindows1250(TIniFile &IniFile)
 {
-    if (IniFile.Encoding() != TIniFile::TEncoding::Windows1250)
+    if (IniFile.Encoding() != TIniFile::TEncoding::Utf8Bom)
         return;
-    const bool fits = std::all_of(texts.begin(), texts.end(), [](const QString &text) {
-        return TConverter::AnsiToStr(TConverter::StrToAnsi(text)) == text;
-    });
-    if (fits)
-        return;
-    QByteArray present;
     QFile in(IniFile.FileName());
-    if (in.open(QIODevice::ReadOnly))
-        present = in.readAll();
+    if (!in.open(QIODevice::ReadOnly))
+        return; // the write that follows reports the file
+    const QByteArray present = in.readAll();
+    in.close();
+    const QByteArray data = TConverter::StrToAnsi(QString::fromUtf8(present.mid(3)));
     QSaveFile out(IniFile.FileName());
-    const QByteArray data = QByteArray("\xEF\xBB\xBF") + TConverter::AnsiToStr(present).toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
         QString message = rstrIniFileWriteError;
         throw EIniFileException(message.replace(QStringLiteral("%s"), IniFile.FileName()));
@@ -471,7 +467,7 @@ QString TFiscalPrinterParam::FileText() const
 void TFiscalPrinterParam::SaveToIniFile(TIniFile &IniFile) const
 {
     const QString text = FileText();
-    EnsureFileCanHold(IniFile, {text});
+    KeepWindows1250(IniFile);
     const int index = FOption.OptionIndex;
     IniFile.WriteBool(ParametersSection, ExistsKey(index), FExists);
     IniFile.WriteString(ParametersSection, QString::number(index), Protected(text));
@@ -503,10 +499,7 @@ void TFiscalPrinterParam::LoadFromIniFile(const TIniFile &IniFile)
 
 void TFiscalPrinterParams::SaveToIniFile(TIniFile &IniFile) const
 {
-    QStringList texts{FDeviceName, FDeviceVersion};
-    for (const auto &param : FItems)
-        texts.append(param->FileText());
-    EnsureFileCanHold(IniFile, texts);
+    KeepWindows1250(IniFile);
     // All keys go to disk in one save.
     IniFile.BeginUpdate();
     IniFile.WriteString(DeviceSection, NameKey, FDeviceName);

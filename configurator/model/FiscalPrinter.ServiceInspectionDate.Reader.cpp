@@ -1,5 +1,6 @@
 #include "FiscalPrinter.ServiceInspectionDate.Reader.h"
 
+#include "Common.Conversions.h"
 #include "FiscalPrinter.RequestScope.h"
 
 TFiscalPrinterServiceInspectionDateReader::TFiscalPrinterServiceInspectionDateReader(
@@ -23,7 +24,7 @@ void TFiscalPrinterServiceInspectionDateReader::ParseResponse(const QByteArray &
     const int month = ExtractInteger(Response, "/");
     const int day = ExtractInteger(Response, "/");
     const QDate date(year + 2000, month, day);
-    FServiceInspectionDate = date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+    FServiceInspectionDate = TConverter::DateTimeOf(date);
     FServicePhoneNumber = PrnStrToStr(ExtractString("\r"));
 }
 

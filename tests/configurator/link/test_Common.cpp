@@ -1,6 +1,8 @@
 #include "Common.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -11,8 +13,13 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <zlib.h>
+
+#include <iostream>
+#include <optional>
+#include <vector>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -35,33 +42,49 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + u'/';
-        SetProgramFilesFolders({root + "Program Files"});
         SetPublicDocumentsFolder(root + "Public");
+        QDir().mkpath(root + "Portable");
         SetProgramFileName(root + "Portable/Halvor2");
         SetResourceRoot(root + "res");
     }
     void TearDown() override
     {
         SetProgramFileName({});
-        SetProgramFilesFolders({});
         SetPublicDocumentsFolder({});
+        for (const QString &folder : readOnly)
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         SetResourceRoot({});
         TDialog::SetShowInfoHook({});
     }
     static bool isDir(const QString &path) { return QFileInfo(path).isDir(); }
+    // A folder the user may read but not write, as an install prefix is.
+    QString installFolder(const QString &name)
+    {
+        const QString folder = root + name;
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+        readOnly << folder;
+        return folder;
+    }
+    QStringList readOnly;
 };
 
 TEST_F(CommonTest, FoldersOfInstalledAndPortableCopies)
 {
+    installFolder("Program Files/Quelmar");
+    QDir().mkpath(root + "Program Files (x86)");
     struct Case {
         const char *program;
         bool portable;
         const char *storage;
     } cases[] = {
-        {"Program Files/Quelmar/Halvor2", false, "Public/Quelmar/Halvor2/"},
-        {"PROGRAM FILES/Quelmar/Halvor2", false, "Public/Quelmar/Halvor2/"}, // compared case-insensitively
-        {"Program Files (x86)/Konfig", true, "Program Files (x86)/"},        // not inside the prefix
+        {"Program Files/Quelmar/Halvor2", false, "Public/Quelmar/Halvor2/"}, // a folder the user cannot write
+        {"Program Files (x86)/Konfig", true, "Program Files (x86)/"},        // writable, whatever its name
         {"Portable/Tool.bin", true, "Portable/"},
+        {"Missing/Halvor2", false, "Public/Quelmar/Halvor2/"}, // a folder that is not there cannot be written
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.program);
@@ -81,9 +104,45 @@ TEST_F(CommonTest, FoldersOfInstalledAndPortableCopies)
     }
 }
 
+// Installed or portable is decided by whether the user may write the program's folder, not by where it
+// lies: a folder of the user's own under /opt is portable, a folder of root's is installed.
+TEST_F(CommonTest, InstalledWhenTheProgramFolderIsNotWritable)
+{
+    struct Case {
+        std::string what;
+        QString folder;
+        bool portable;
+    };
+    std::vector<Case> cases;
+    std::optional<QTemporaryDir> opt;
+    if (::geteuid() == 0) {
+        opt.emplace(QStringLiteral("/opt/halvor-test-XXXXXX"));
+        if (opt->isValid())
+            cases.push_back({"own folder under /opt", opt->path(), true});
+    }
+    if (!opt || !opt->isValid())
+        std::cout << "[ SKIPPED ROW ] own folder under /opt: /opt is not writable here (run as root)\n";
+    if (::geteuid() != 0) {
+        cases.push_back({"root's folder /usr/lib", QStringLiteral("/usr/lib"), false});
+        cases.push_back({"root's folder /", QStringLiteral("/"), false});
+    } else {
+        std::cout << "[ SKIPPED ROW ] root's folders: the test runs as root, who owns them\n";
+    }
+    cases.push_back({"own temporary folder", root + "Portable", true});
+    cases.push_back({"own folder made read-only", installFolder("ReadOnly"), false});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FolderIsWritable(c.folder), c.portable);
+        SetProgramFileName(c.folder + "/Halvor2");
+        EXPECT_EQ(IsPortableApplication(), c.portable);
+        EXPECT_EQ(GetStorageFolder(false),
+                  c.portable ? QDir::cleanPath(c.folder) + u'/' : root + "Public/Quelmar/Halvor2/");
+    }
+}
+
 TEST_F(CommonTest, FoldersAreCreatedOnlyWhenAsked)
 {
-    SetProgramFileName(root + "Program Files/Halvor2");
+    SetProgramFileName(installFolder("Program Files") + "/Halvor2");
     const QString home = root + "Public/Quelmar/Halvor2/";
     EXPECT_FALSE(isDir(GetAppHomePath(false)));
     GetLogsFolder(false); // the storage folder itself is always made
@@ -104,7 +163,13 @@ TEST_F(CommonTest, VersionAndReleaseDate)
     EXPECT_TRUE(QRegularExpression(R"(^\d+\.\d+\.\d+\.\d+ \(64bit\)$)").match(GetAppVersion()).hasMatch())
         << GetAppVersion().toStdString();
     EXPECT_EQ(GetAppVersion(GetProgramFileName()), GetAppVersion());
-    EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d{2}-\d{2}$)").match(GetAppReleaseDate()).hasMatch());
+    // The program file's own modification time, to the minute.
+    SetProgramFileName({});
+    EXPECT_TRUE(
+        QRegularExpression(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}$)").match(GetAppReleaseDate()).hasMatch())
+        << GetAppReleaseDate().toStdString();
+    EXPECT_EQ(GetAppReleaseDate(),
+              QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString("yyyy-MM-dd HH:mm"));
 
     const QString other = root + "other.bin";
     writeFile(other, "x");

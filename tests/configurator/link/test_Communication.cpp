@@ -7,13 +7,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using linktest::ESC_BS;
 using namespace linkpeers;
@@ -24,6 +29,18 @@ namespace {
 QByteArray frame(const QByteArray &data)
 {
     return "\x1bP" + data + ESC_BS;
+}
+
+// Another thread can take the link's lock.
+bool LockIsFree()
+{
+    bool taken = false;
+    std::thread([&] {
+        taken = PC1CriticalSection.try_lock();
+        if (taken)
+            PC1CriticalSection.unlock();
+    }).join();
+    return taken;
 }
 
 // Each test runs over TCP and over a pseudo-terminal, with a log in a temporary folder.
@@ -375,30 +392,142 @@ TEST(LinkLending, NestedTakesShareOneOpenLinkAndOnlyTheOutermostCloses)
     std::thread([&] { taken = PC1CriticalSection.try_lock(); }).join();
     EXPECT_FALSE(taken);
     LeaveCommunication();
-    std::thread([&] {
-        taken = PC1CriticalSection.try_lock();
-        if (taken)
-            PC1CriticalSection.unlock();
-    }).join();
-    EXPECT_TRUE(taken);
+    EXPECT_TRUE(LockIsFree());
 }
 
 TEST(LinkLending, AFailedOpenGivesTheLockBack)
 {
     EXPECT_THROW(EnterCommunication(QStringLiteral("PortName=/dev/halvor-no-such-port;")),
                  ECanNotOpenCOMPort);
-    bool taken = false;
-    std::thread([&] {
-        taken = PC1CriticalSection.try_lock();
-        if (taken)
-            PC1CriticalSection.unlock();
-    }).join();
-    EXPECT_TRUE(taken);
+    EXPECT_TRUE(LockIsFree());
     // And the depth count is right: one take and give-back closes again.
     {
         TCommunicationGuard guard;
     }
     EXPECT_FALSE(PC1Communication->IsOpen());
+}
+
+namespace {
+
+// While it lives, no file of the process can grow past the log file's present size, so every further log
+// line fails as it does on a full disk or a removed stick (SIGXFSZ is ignored, the write reports EFBIG).
+class TFullLog {
+public:
+    explicit TFullLog(const QString &FileName)
+    {
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit limit = FOld;
+        limit.rlim_cur = rlim_t(QFileInfo(FileName).size());
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFullLog()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+    TFullLog(const TFullLog &) = delete;
+    TFullLog &operator=(const TFullLog &) = delete;
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = SIG_DFL;
+};
+
+class FullLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FPeer.Serve([](int &fd) { readFrame(fd, 60000); });
+        Logger = new TLogger(FDir.path() + QStringLiteral("/full.log"));
+    }
+    void TearDown() override
+    {
+        FFull.reset();
+        delete Logger;
+        Logger = nullptr;
+    }
+    QString LogText() const
+    {
+        return QStringDecoder(QStringDecoder::Utf16LE)(testsupport::readFile(Logger->GetFileName()));
+    }
+    void FillLog()
+    {
+        FFull.emplace(Logger->GetFileName());
+        ASSERT_THROW(Log(QStringLiteral("probe")), EWriteError) << "the log is not full";
+    }
+
+    QTemporaryDir FDir;
+    TcpPeer FPeer;
+    std::optional<TFullLog> FFull;
+};
+
+} // namespace
+
+TEST_F(FullLogTest, TheGiveBackClosesAndUnlocksAndTheFailureComesOnceWithTheNextTake)
+{
+    const QString cs = FPeer.ConfigString(1000, true);
+    {
+        TCommunicationGuard guard(cs);
+        ASSERT_TRUE(guard->IsOpen());
+        FillLog();
+        // The guard's destructor gives the link back here; an exception out of it would end the process.
+    }
+    EXPECT_FALSE(PC1Communication->IsOpen());
+    EXPECT_TRUE(LockIsFree());
+    EXPECT_FALSE(LogText().contains(QStringLiteral("Zakończono połączenie")));
+
+    // The same through the free routine.
+    FFull.reset();
+    TCommunication *link = nullptr;
+    EXPECT_THROW(EnterCommunication(cs, link), EWriteError) << "the lost close line is reported";
+    EXPECT_TRUE(LockIsFree());
+    EnterCommunication(cs, link);
+    ASSERT_TRUE(link->IsOpen());
+    FillLog();
+    EXPECT_NO_THROW(LeaveCommunication());
+    EXPECT_FALSE(PC1Communication->IsOpen());
+    EXPECT_TRUE(LockIsFree());
+
+    // Reported once: the next take after that one works.
+    FFull.reset();
+    EXPECT_THROW(TCommunicationGuard{cs}, EWriteError);
+    {
+        TCommunicationGuard guard(cs);
+        EXPECT_TRUE(guard->IsOpen());
+    }
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Zakończono połączenie")));
+}
+
+TEST_F(FullLogTest, AnOpenWhoseLineCannotBeLoggedLeavesNothingOpen)
+{
+    const QString cs = FPeer.ConfigString(1000, true);
+    FillLog();
+    EXPECT_THROW(EnterCommunication(cs), EWriteError);
+    EXPECT_FALSE(PC1Communication->IsOpen());
+    EXPECT_TRUE(LockIsFree());
+    FFull.reset();
+    // The failure was reported by the take itself; nothing is left pending.
+    TCommunicationGuard guard(cs);
+    EXPECT_TRUE(guard->IsOpen());
+}
+
+TEST_F(FullLogTest, ClosingAndDestroyingAPrivateLinkNeverRaise)
+{
+    auto link = std::make_unique<TCommunication>();
+    link->SetConfigString(FPeer.ConfigString(1000, true));
+    ASSERT_TRUE(link->Open());
+    FillLog();
+    EXPECT_TRUE(link->Close());
+    EXPECT_FALSE(link->IsOpen());
+    FFull.reset();
+    EXPECT_THROW(link->RaisePendingLogError(), EWriteError);
+    EXPECT_NO_THROW(link->RaisePendingLogError());
+
+    ASSERT_TRUE(link->Open());
+    FillLog();
+    link.reset(); // the destructor closes the device; the lost line must not end the process
+    EXPECT_FALSE(LogText().contains(QStringLiteral("Zakończono połączenie")));
 }
 
 TEST(SerialPortList, SortsComNamesFirstAndOthersByTrailingNumber)

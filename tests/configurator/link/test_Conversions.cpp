@@ -175,10 +175,10 @@ TEST(DateTimeTexts, BothFormsRoundTrip)
     EXPECT_EQ(TConverter::DateTimeToStr(dt, false, true), QStringLiteral("2024-02-29 23:05:09"));
     EXPECT_EQ(TConverter::StrToDateTime("2024-02-29 23:05:09,007"), dt);
     EXPECT_EQ(TConverter::StrToDateTime("2024-02-29 23:05:09"),
-              QDateTime(QDate(2024, 2, 29), QTime(23, 5, 9)));
+              TConverter::DateTimeOf(QDate(2024, 2, 29), QTime(23, 5, 9)));
     // The characters between the fields are not checked.
     EXPECT_EQ(TConverter::StrToDateTime("2024/02/29T23.05.09"),
-              QDateTime(QDate(2024, 2, 29), QTime(23, 5, 9)));
+              TConverter::DateTimeOf(QDate(2024, 2, 29), QTime(23, 5, 9)));
 }
 
 TEST(DateTimeTexts, UnknownDateTime)

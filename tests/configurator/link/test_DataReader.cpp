@@ -1,3 +1,4 @@
+#include "Common.Conversions.h"
 #include "FiscalPrinter.DataReader.h"
 #include "LinkTestSupport.h"
 
@@ -8,6 +9,9 @@
 #include <QLocale>
 
 #include <clocale>
+#include <functional>
+#include <limits>
+#include <utility>
 
 using linktest::ESC_BS;
 using linktest::ESC_P;
@@ -288,14 +292,57 @@ TEST_F(PolishLocale, MalformedNumbersRaiseWithFieldAndAnswer)
     EXPECT_EQ(ExtractInt64(good, ";"), Q_INT64_C(9223372036854775807));
 }
 
+// A number too large for a double must raise the float error in all three readers: read as 0 it would show a
+// total of zero or a tax rate of 0 %.
+TEST_F(PolishLocale, OverflowingNumbersRaiseTheFloatError)
+{
+    const QByteArray digits400 = "1" + QByteArray(399, '0');
+    const QByteArray fields[] = {"1e400",
+                                 "-1e400",
+                                 "+1E+400",
+                                 digits400,
+                                 digits400 + ".5",
+                                 "1e99999999999999999999",
+                                 "1.7976931348623159e308"};
+    using Reader = std::function<void(const QByteArray &)>;
+    const std::pair<const char *, Reader> readers[] = {
+        {"ExtractFloat", [](const QByteArray &a) { ExtractFloat(a, "/"); }},
+        {"ExtractTotalizer", [](const QByteArray &a) { ExtractTotalizer(a, "/"); }},
+        {"ExtractTaxRate", [](const QByteArray &a) { ExtractTaxRate(a, "/"); }},
+    };
+    for (const QByteArray &field : fields) {
+        for (const auto &[name, read] : readers) {
+            SCOPED_TRACE(std::string(name) + " of " + field.left(20).constData());
+            const QByteArray answer = field + "/\x1b";
+            Load(answer);
+            try {
+                read(answer);
+                ADD_FAILURE() << "no exception";
+            } catch (const EInvalidFloatInResponse &e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("do liczby zmiennoprzecinkowej")));
+            }
+        }
+    }
+
+    // Too close to zero is zero; the largest double still reads.
+    const QByteArray small("1e-400;-0.000e-99999;1.7976931348623157e308");
+    Load(small);
+    EXPECT_EQ(ExtractFloat(small, ";"), 0.0);
+    EXPECT_EQ(ExtractFloat(small, ";"), 0.0);
+    EXPECT_EQ(ExtractFloat(small, ";"), std::numeric_limits<double>::max());
+    const QByteArray tiny("1e-400/");
+    Load(tiny);
+    EXPECT_EQ(ExtractTotalizer(tiny, "/"), 0);
+}
+
 TEST_F(PolishLocale, DateTimeFields)
 {
     const struct {
         QByteArray field;
         QDateTime expected;
     } cases[] = {
-        {"2023-02-10 10:20:30", QDateTime(QDate(2023, 2, 10), QTime(10, 20, 30))},
-        {"2024-02-29 23:59:59", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))},
+        {"2023-02-10 10:20:30", TConverter::DateTimeOf(QDate(2023, 2, 10), QTime(10, 20, 30))},
+        {"2024-02-29 23:59:59", TConverter::DateTimeOf(QDate(2024, 2, 29), QTime(23, 59, 59))},
         {"2023-02-30 10:00:00", QDateTime()}, // no such day
         {"2023-13-01 10:00:00", QDateTime()},
         {"2023-01-01 24:00:00", QDateTime()}, // no such time

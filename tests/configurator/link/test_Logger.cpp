@@ -78,6 +78,18 @@ TEST(LogFileName, NamesTheProgramTheTimeAndThePort)
                     .hasMatch());
 }
 
+TEST(LogFileName, AnEmptyFolderMeansTheHomeFolder)
+{
+    QTemporaryDir dir;
+    SetPublicDocumentsFolder(dir.path());
+    const QString name = GetLogFileName(QString(), QString());
+    SetPublicDocumentsFolder({});
+    EXPECT_TRUE(name.startsWith(dir.path() + QStringLiteral("/Quelmar/"))) << name.toStdString();
+    EXPECT_EQ(QFileInfo(name).absolutePath() + u'/',
+              QDir::fromNativeSeparators(dir.path() + QStringLiteral("/Quelmar/") +
+                                         QFileInfo(GetProgramFileName()).completeBaseName() + u'/'));
+}
+
 TEST_F(LoggerTest, WritesUtf16LinesInTheirThreeForms)
 {
     const QString name = folder() + QStringLiteral("a.log");

@@ -43,9 +43,9 @@ TEST_F(ClockOnDevice, AcceptsBothEndingsOfTheClockAnswer)
         const char *answer;
         QDateTime expected;
     } cases[] = {
-        {"1#C25;3;4;5;6;7", QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7))},
-        {"1#C25;3;4;5;6;7;", QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7))},
-        {"1#C0;1;1;0;0;0", QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0))},
+        {"1#C25;3;4;5;6;7", TConverter::DateTimeOf(QDate(2025, 3, 4), QTime(5, 6, 7))},
+        {"1#C25;3;4;5;6;7;", TConverter::DateTimeOf(QDate(2025, 3, 4), QTime(5, 6, 7))},
+        {"1#C0;1;1;0;0;0", TConverter::DateTimeOf(QDate(2000, 1, 1), QTime(0, 0, 0))},
     };
     for (const Case &c : cases) {
         answer = c.answer;

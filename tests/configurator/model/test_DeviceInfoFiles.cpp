@@ -376,10 +376,10 @@ TEST_F(DeviceInfoFiles, MissingKeysKeepTheFieldsAndDatesLoseOnlyTheirMillisecond
     testsupport::writeFile(file(), "[Other]\r\nNazwaUrzadzenia=X\r\n");
     TDeviceInfo d;
     Fill(d);
-    d.SetDataICzas(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 987)));
+    d.SetDataICzas(TConverter::DateTimeOf(QDate(2024, 5, 6), QTime(7, 8, 9, 987)));
     TDeviceInfo expected;
     expected.Assign(d);
-    expected.SetDataICzas(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    expected.SetDataICzas(TConverter::DateTimeOf(QDate(2024, 5, 6), QTime(7, 8, 9)));
 
     d.LoadFrom(dir.path());
     EXPECT_EQ(StreamOf(d), StreamOf(expected));
@@ -409,7 +409,7 @@ TEST_F(DeviceInfoFiles, ValuesAsOtherWritersLeaveThem)
     EXPECT_EQ(d.OstatniJPKID(), -1);
     EXPECT_EQ(d.Totalizer(QLatin1Char('A')), 77);
     EXPECT_TRUE(d.DataBlokady().isNull());
-    EXPECT_EQ(d.DataPrzegladu(), QDateTime(QDate(2025, 2, 3), QTime(4, 5, 6)));
+    EXPECT_EQ(d.DataPrzegladu(), TConverter::DateTimeOf(QDate(2025, 2, 3), QTime(4, 5, 6)));
     EXPECT_EQ(d.NumerUnikatowy(), QStringLiteral("ABC 1"));
 }
 

@@ -2,6 +2,7 @@
 
 // Records shared by the device-information tests.
 
+#include "Common.Conversions.h"
 #include "Device.Info.h"
 
 #include <QBuffer>
@@ -14,7 +15,7 @@ inline QDateTime Days(double Value)
 {
     const qint64 day = qint64(Value);
     const int seconds = int((Value - double(day)) * 86400.0 + 0.5);
-    return QDateTime(QDate(1899, 12, 30).addDays(day), QTime(0, 0).addSecs(seconds));
+    return TConverter::DateTimeOf(QDate(1899, 12, 30).addDays(day), QTime(0, 0).addSecs(seconds));
 }
 
 // Binary form of a record: equal bytes mean equal fields (all but the configuration string).
@@ -60,7 +61,7 @@ inline void Fill(TDeviceInfo &d, bool EmptyStrings = false)
     d.SetMaksymalnaLiczbaZmianWaluty(5);
     d.SetLiczbaZmianWaluty(1);
     d.SetDataFiskalizacji(Days(44927.5)); // 2023-01-01 12:00:00
-    d.SetDataZamknieciaTrybuFiskalnego(QDateTime(QDate(2023, 3, 15), QTime(1, 1, 1)));
+    d.SetDataZamknieciaTrybuFiskalnego(TConverter::DateTimeOf(QDate(2023, 3, 15), QTime(1, 1, 1)));
     d.SetNazwaBiezacejWaluty(text("PLN"));
     d.SetDataOstatniegoRaportuDobowego(Days(45300.25));
     d.SetDataOstatniegoZapisuDoPamieciFiskalnej(Days(45300.75));

@@ -2,15 +2,19 @@
 #include "Common.Conversions.h"
 #include "Common.h"
 #include "Communication.Config.Utils.h"
+#include "Communication.Logger.h"
 #include "Communication.h"
 #include "Device.Info.Reader.h"
 #include "DeviceEmulator.h"
 #include "FiscalPrinter.DeviceInfo.Reader.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "LinkTestSupport.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,6 +215,22 @@ TEST_P(InfoRead, FullReadFillsEveryFieldWithNoStatusExchangeBetweenTheQueries)
         }
 }
 
+TEST_P(InfoRead, TheEReceiptKeyIsMaskedInTheLinkLog)
+{
+    setBody("2?EPAR", "https://e.example.invalid\r1/0/1/TAJNY-KLUCZ-77\r1/30/10/1/0/1/1/1/1/");
+    QTemporaryDir dir;
+    Logger = new TLogger(dir.filePath("link.log"));
+    const bool ok = read();
+    QStringDecoder decoder(QStringDecoder::Utf16LE);
+    const QString log = decoder(testsupport::readFile(Logger->GetFileName()));
+    delete Logger;
+    Logger = nullptr;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(info.KluczEDokumentow(), QStringLiteral("TAJNY-KLUCZ-77")); // the caller gets the key
+    EXPECT_FALSE(log.contains(QStringLiteral("TAJNY"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("2?EPARhttps://e.example.invalid<CR>1/0/1/********<CR>1/30/")));
+}
+
 TEST_P(InfoRead, AFailedLastCommandIsClearedWithTheLastErrorQueryFirst)
 {
     emu.withState([](EmulatorState &s) {
@@ -292,7 +312,7 @@ TEST_P(InfoRead, UnansweredCloudApiQueryFailsTheReadAndKeepsTheEarlierAnswers)
     EXPECT_LT(clock.elapsed(), 4000); // one second for this query
     EXPECT_EQ(emu.requestKeys(), FullTranscript());
     EXPECT_EQ(info.RodzajProtokolu(), TRodzajProtokolu::ProtokolNieznany);
-    EXPECT_EQ(info.DataBlokady(), QDateTime(QDate(2027, 1, 15), QTime(0, 0)));
+    EXPECT_EQ(info.DataBlokady(), TConverter::DateTimeOf(QDate(2027, 1, 15), QTime(0, 0)));
     EXPECT_EQ(info.ZezwalajNaWysylanieEDokumentow(), 1);
     EXPECT_EQ(info.PortKomunikacyjny(), QStringLiteral("PC1"));
     EXPECT_EQ(info.StanUslugiQuelApi(), TStanUslugiQuelApi::QuelApiNieobslugiwany);
@@ -359,7 +379,7 @@ TEST_P(InfoReadTcp, AnswerVariants)
     setBody("20$i", "0\r1\r2\r3\r9\r7\r50\r");
     ASSERT_TRUE(read());
     EXPECT_EQ(info.TrybDzialania(), TTrybDzialania::TrybFiskalny);
-    EXPECT_EQ(info.DataFiskalizacji(), QDateTime(QDate(2023, 1, 2), QTime(10, 11, 12)));
+    EXPECT_EQ(info.DataFiskalizacji(), TConverter::DateTimeOf(QDate(2023, 1, 2), QTime(10, 11, 12)));
     EXPECT_EQ(info.NumerNIP(), QStringLiteral("5260250274"));
     EXPECT_EQ(info.NumerEwidencyjny(), DEVICE_INFO_DEFAULT_STRING);
     EXPECT_EQ(info.Przeznaczenie(), TPrzeznaczenie::Nieznane);
@@ -402,7 +422,7 @@ TEST_P(InfoReadTcp, ImpossibleClockOrInspectionDateRaisesTheConversionError)
     setBody("11^t", "26/13/1/");
     EXPECT_THROW(read(), EConvertError);
     EXPECT_EQ(emu.requestKeys().last(), "11^t");
-    EXPECT_EQ(info.DataICzas(), QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
+    EXPECT_EQ(info.DataICzas(), TConverter::DateTimeOf(QDate(2024, 2, 29), QTime(10, 0)));
 }
 
 TEST(InfoReaderPty, DeviceKindProbeOverAPty)

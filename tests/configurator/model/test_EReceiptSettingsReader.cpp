@@ -1,6 +1,11 @@
 // Reading the e-receipt settings against the device emulator over 127.0.0.1.
+#include "Communication.Logger.h"
 #include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.EReceipSettings.Reader.h"
+#include "TestSupport.h"
+
+#include <QStringDecoder>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +75,59 @@ TEST_F(EReceiptOnDevice, HubDeviceAddsTheHubAnswer)
     EXPECT_TRUE(settings.Key().isEmpty());
     EXPECT_EQ(settings.EDocuments(), (TEDocuments{TEDocument::Receipt, TEDocument::CancelledReceipt,
                                                   TEDocument::Invoice, TEDocument::DepositsPrintout}));
+}
+
+TEST_F(EReceiptOnDevice, TheKeyIsMaskedInTheLinkLogAndInFailureMessages)
+{
+    QTemporaryDir dir;
+    Logger = new TLogger(dir.filePath("link.log"));
+    const auto logText = [] {
+        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        return QString(decoder(testsupport::readFile(Logger->GetFileName())));
+    };
+    answers("ep.example.pl:8443\r1/1/0/TAJNY-KLUCZ-1\r3/1500/2500/0/1/1/0/0/1/5/");
+    TFiscalPrinterEReceiptSettingsReader reader(&link, &settings);
+    const bool ok = reader.Execute();
+    const QString key = settings.Key();
+    const QString log = logText();
+    // An answer whose check characters are wrong is shown in the message: masked too.
+    answers("ep.example.pl:8443\r1/1/0/TAJNY-KLUCZ-2\r3/1500/2500/0/1/1/0/0/1/5/");
+    emu.addFault(EmulatorFault::badCheck("3?EPAR", 1));
+    QString message;
+    try {
+        TFiscalPrinterEReceiptSettingsReader(&link, &settings).Execute();
+    } catch (const EInvalidPacketCRC &e) {
+        message = e.Message();
+    }
+    const QString logAfter = logText();
+    delete Logger;
+    Logger = nullptr;
+
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(key, QStringLiteral("TAJNY-KLUCZ-1")); // the caller gets the key
+    EXPECT_FALSE(log.contains(QStringLiteral("TAJNY"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("3?EPARep.example.pl:8443<CR>1/1/0/********<CR>3/1500/")));
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(message.contains(QStringLiteral("TAJNY"))) << message.toStdString();
+    EXPECT_FALSE(logAfter.contains(QStringLiteral("TAJNY")));
+}
+
+TEST(EReceiptKeyMasking, TheKeyFieldAndAnswersThatCannotBeFollowed)
+{
+    const struct {
+        const char *what;
+        QByteArray answer;
+        QByteArray shown;
+    } cases[] = {
+        {"framed answer", "\x1bP3?EPARsrv\r1/1/0/KEY\r3/15/", "\x1bP3?EPARsrv\r1/1/0/********\r3/15/"},
+        {"empty key", "2?EPARsrv\r0/2/1/\r0/", "2?EPARsrv\r0/2/1/\r0/"},
+        {"no line end after the key", "3?EPARsrv\r1/1/0/KEY", "3?EPARsrv\r1/1/0/********"},
+        {"too few fields before the key", "3?EPARsrv\r1/KEY\r3/15/", "3?EPARsrv\r********"},
+        {"no address end", "3?EPARsrv", "3?EPARsrv"},
+        {"another answer", "1#R name/1.0", "1#R name/1.0"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MaskEReceiptKey(c.answer), c.shown) << c.what;
 }
 
 TEST_F(EReceiptOnDevice, BrokenAnswersRaiseAndTheRecordIsResetFirst)

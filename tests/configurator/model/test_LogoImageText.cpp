@@ -2,6 +2,7 @@
 #include "FiscalPrinter.Graphic.Reader.h"
 #include "FiscalPrinter.Graphic.Writer.h"
 #include "FiscalPrinter.Graphic.h"
+#include "Graphic.Utils.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -102,14 +103,34 @@ TEST(LogoImageText, BitmapComesBackFromItsText)
     EXPECT_EQ(DeviceImageTextToBitmap(text.toLower()), image);
 }
 
+// Four hexadecimal digits hold at most 65535: a wider or taller image would get a cut header that disagrees
+// with its rows.
+TEST(LogoImageText, SidesAboveFourDigitsAreRefused)
+{
+    EXPECT_TRUE(BitmapToDeviceImageText(imageOf(0xFFFF, 1, 0xFF000000)).startsWith("FFFF0001"));
+    for (const QSize size : {QSize(0x10000, 1), QSize(1, 0x10000)}) {
+        try {
+            BitmapToDeviceImageText(imageOf(size.width(), size.height(), 0xFF000000));
+            ADD_FAILURE() << "no exception for " << size.width() << " x " << size.height();
+        } catch (const EInvalidImageSize &e) {
+            EXPECT_TRUE(
+                e.Message().contains(QString::number(size.width()) + " x " + QString::number(size.height())))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains("65535"));
+        }
+    }
+}
+
 TEST(LogoImageText, BrokenTexts)
 {
     EXPECT_THROW(DeviceImageTextToBitmap("0008000"), EInvalidBitmapHeader);
     EXPECT_THROW(DeviceImageTextToBitmap(""), EInvalidBitmapHeader);
     EXPECT_THROW(DeviceImageTextToBitmap("000G000155"), EInvalidBitmapData);
     EXPECT_THROW(DeviceImageTextToBitmap("000800015X"), EInvalidBitmapData);
+    // The header of the empty image gives the empty image, also with rows of no pixels.
+    EXPECT_TRUE(DeviceImageTextToBitmap("00000000").isNull());
+    EXPECT_TRUE(DeviceImageTextToBitmap("00100000").isNull());
     // A header no image can be made of.
-    EXPECT_THROW(DeviceImageTextToBitmap("00000000"), EInvalidBitmapData);
     EXPECT_THROW(DeviceImageTextToBitmap("FFFFFFFF"), EInvalidBitmapData);
     EXPECT_THROW(DeviceImageTextToBitmap("10001001"), EInvalidBitmapData);
     EXPECT_EQ(DeviceImageTextToBitmap("10001000").size(), QSize(4096, 4096));

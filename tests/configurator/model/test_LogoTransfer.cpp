@@ -184,6 +184,27 @@ TEST_F(LogoTransfer, NotProgrammedGraphicIsReported)
     }
 }
 
+TEST_F(LogoTransfer, TooLargeAnImageIsRefusedBeforeAnythingIsSent)
+{
+    QImage wide(0x10000, 1, QImage::Format_ARGB32);
+    wide.fill(0xFF000000);
+    emu.clearTranscript();
+    EXPECT_THROW(TFiscalPrinterGraphicWriter(&link, &wide, 0).Execute(), EInvalidImageSize);
+    EXPECT_TRUE(emu.transcript().isEmpty());
+}
+
+TEST_F(LogoTransfer, AnEmptyGraphicReadsAsTheEmptyImage)
+{
+    emu.addCommand(EmulatorCommand::onFrame("11;0;0", "^f", [](EmulatorExchange &x) {
+        const int offset = x.request.rest.split('/').value(2).toInt();
+        x.sendFrame(offset ? QByteArray("11;0;0^f0/8/8/0/\r") : QByteArray("11;0;0^f0/8/0/8/00000000\r"));
+    }));
+    TFiscalPrinterGraphicReader reader(&link, 0);
+    ASSERT_TRUE(reader.Execute());
+    EXPECT_EQ(reader.DataBuffer(), "00000000");
+    EXPECT_TRUE(reader.LoadedBitmap().isNull());
+}
+
 TEST_F(LogoTransfer, BrokenReadAnswers)
 {
     struct Case {

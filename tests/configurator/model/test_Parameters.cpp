@@ -316,44 +316,58 @@ TEST_F(ParameterFile, RoundTripKeepsValuesFlagsAndTheDevice)
     EXPECT_EQ(loaded.GetExistingCount(), 354);
 }
 
-TEST_F(ParameterFile, CharactersWindows1250LacksSurviveTheFile)
+TEST_F(ParameterFile, FilesStayWindows1250WithoutAByteOrderMark)
 {
-    // Device bytes 0xA5 and 0xB9 arrive as U+00A5 and U+00B9; a WLAN name may hold any character.
-    const QString deviceText = QStringLiteral("Nazwa \u00A5\u00B9");
-    const QString ssid = QStringLiteral("Café España €");
-    for (bool existing : {false, true}) {
-        SCOPED_TRACE(existing ? "existing file" : "new file");
-        const QString name = File(existing ? "e2.cfg" : "e1.cfg");
-        if (existing) // a Windows-1250 file with a comment and a Polish letter
-            testsupport::writeFile(name, "; kopia \xB9\r\n[Device]\r\nName=A\r\n");
-        TFiscalPrinterParams saved = TFiscalPrinterParams::CreateSelected({105, 151, 64});
-        saved[0]->SetValue(deviceText);
-        saved[1]->SetValue(ssid);
-        saved[2]->SetValue("1");
-        {
-            TIniFile ini(name);
-            saved.SaveToIniFile(ini);
-        }
-        EXPECT_TRUE(testsupport::readFile(name).startsWith("\xEF\xBB\xBF"));
-        if (existing) {
-            EXPECT_EQ(Lines(name).first(), QStringLiteral("; kopia ą"));
-        }
-        TFiscalPrinterParams loaded = TFiscalPrinterParams::CreateSelected({105, 151, 64});
-        loaded.LoadFromIniFile(TIniFile(name));
-        EXPECT_EQ(loaded[0]->Value(), deviceText);
-        EXPECT_EQ(loaded[1]->Value(), ssid);
-        EXPECT_EQ(loaded[2]->Value(), "1");
-    }
-    // Texts Windows-1250 holds keep the file in Windows-1250.
-    TFiscalPrinterParams plain = TFiscalPrinterParams::CreateSelected({105});
-    plain[0]->SetValue(QStringLiteral("Łódź €"));
+    // Texts as the reader holds device bytes (each byte's Windows-1250 character, the undefined 0x81 as
+    // itself), Polish letters and the euro sign: all of them bytes of Windows-1250.
+    TFiscalPrinterParams saved = TFiscalPrinterParams::CreateSelected({105, 151, 64});
+    saved[0]->SetValue(TConverter::AnsiToStr("\x86\x8D\xA5\x81"));
+    saved[1]->SetValue(QStringLiteral("Łódź €"));
+    saved[2]->SetValue("1");
     {
-        TIniFile ini(File("e3.cfg"));
-        plain.SaveToIniFile(ini);
+        TIniFile ini(File("a.cfg"));
+        saved.SaveToIniFile(ini);
     }
-    EXPECT_TRUE(testsupport::readFile(File("e3.cfg"))
-                    .contains("105=\xA3\xF3"
-                              "d\x9F \x80"));
+    const QByteArray raw = testsupport::readFile(File("a.cfg"));
+    EXPECT_TRUE(raw.startsWith("[Device]\r\n"));
+    EXPECT_TRUE(raw.contains("\r\n105=\x86\x8D\xA5\x81\r\n"));
+    EXPECT_TRUE(raw.contains("\r\n151=\xA3\xF3"
+                             "d\x9F \x80\r\n"));
+    TFiscalPrinterParams loaded = TFiscalPrinterParams::CreateSelected({105, 151, 64});
+    loaded.LoadFromIniFile(TIniFile(File("a.cfg")));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(loaded[i]->Value(), saved[i]->Value()) << i;
+
+    // A character Windows-1250 lacks becomes "?", as in the Windows programs' files; the file is not
+    // switched to another encoding for it.
+    saved[1]->SetValue(QStringLiteral("Café Ж"));
+    {
+        TIniFile ini(File("a.cfg"));
+        saved.SaveToIniFile(ini);
+    }
+    const QByteArray again = testsupport::readFile(File("a.cfg"));
+    EXPECT_TRUE(again.startsWith("[Device]\r\n"));
+    EXPECT_TRUE(again.contains("\r\n151=Caf\xE9 ?\r\n"));
+}
+
+// An earlier version wrote parameter files as UTF-8 with a byte-order mark, which the Windows programs cannot
+// read: saving into such a file turns it back into Windows-1250, its other lines kept.
+TEST_F(ParameterFile, AFileTurnedIntoUtf8IsTurnedBack)
+{
+    const QString name = File("u.cfg");
+    testsupport::writeFile(name, "\xEF\xBB\xBF; kopia \xC4\x85\r\n[Device]\r\nName=A\r\n[Parameters]\r\n"
+                                 "Exists_105=1\r\n105=\xE2\x80\xA0\r\n");
+    TFiscalPrinterParams saved = TFiscalPrinterParams::CreateSelected({64});
+    saved[0]->SetValue("1");
+    {
+        TIniFile ini(name);
+        saved.SaveToIniFile(ini);
+    }
+    const QByteArray raw = testsupport::readFile(name);
+    EXPECT_TRUE(raw.startsWith("; kopia \xB9\r\n[Device]\r\n")) << raw.left(20).toHex().constData();
+    EXPECT_TRUE(raw.contains("\r\n105=\x86\r\n"));
+    EXPECT_TRUE(raw.contains("\r\n64=80 mm\r\n"));
+    EXPECT_FALSE(raw.contains("\xEF\xBB\xBF"));
 }
 
 TEST_F(ParameterFile, MissingKeysAndUnparsableValuesLeaveValuesAlone)

@@ -1,5 +1,6 @@
 // Parameter reader, writer, ReadParameters and GetLineLength against the device emulator over 127.0.0.1.
 #include "Common.Conversions.h"
+#include "Common.IniFile.h"
 #include "Communication.Config.Utils.h"
 #include "Communication.Logger.h"
 #include "Communication.h"
@@ -193,9 +194,9 @@ TEST_F(ParametersOnDevice, ValuesThatCannotGoOutAreRefusedBeforeAnythingIsSent)
     };
     const Case cases[] = {
         {105, QStringLiteral("A\rB")},      // CR would end the value
-        {105, QStringLiteral("ą")},         // its low byte is ENQ
         {105, QStringLiteral("\x1B\\")},    // ESC "\" would end the frame
-        {128, QStringLiteral("€")},         // above U+00FF: not one byte
+        {128, QStringLiteral("Ж")},         // Windows-1250 has no byte for it
+        {105, QStringLiteral("\u0085")},    // no Windows-1250 character: the byte would be another
         {151, QStringLiteral("Net\tName")}, // a control character of a WLAN name
     };
     for (const Case &c : cases) {
@@ -223,13 +224,44 @@ TEST_F(ParametersOnDevice, ValuesThatCannotGoOutAreRefusedBeforeAnythingIsSent)
     }
     EXPECT_EQ(Stored(0), "999");
 
-    // Characters U+0080 to U+00FF, as the reader makes them of device bytes, go back as those bytes.
+    // Polish letters and the euro sign go out as their Windows-1250 bytes.
     TFiscalPrinterParams params = TFiscalPrinterParams::CreateSelected({105});
-    params[0]->SetValue(QString::fromLatin1("Zak\xB3"
-                                            "ad \xB9\x80"));
+    params[0]->SetValue(QStringLiteral("Zakład ą€"));
     ASSERT_TRUE(TFiscalPrinterParamsWriter(&link, &params).Execute());
     EXPECT_EQ(Stored(105), QByteArray("Zak\xB3"
                                       "ad \xB9\x80"));
+}
+
+// A device text in a parameter value (here Mazovia bytes of a device that speaks Mazovia, and a byte that
+// Windows-1250 leaves undefined) travels device -> program -> parameter file -> program -> device and is the
+// same bytes everywhere; the file stays Windows-1250 without a byte-order mark.
+TEST_F(ParametersOnDevice, DeviceBytesComeBackFromTheFileAsTheSameBytes)
+{
+    const QByteArray bytes("Firma \x86\x8D\xA5 \x81\x98");
+    emu.withState([&](EmulatorState &s) { s.parameters[105] = bytes; });
+    TFiscalPrinterParams read = TFiscalPrinterParams::CreateSelected({105});
+    ASSERT_TRUE(TFiscalPrinterParamsReader(&link, &read).Execute());
+    EXPECT_EQ(read[0]->Value(), QStringLiteral("Firma \u2020\u0164\u0104 \u0081\u0098")); // as Windows-1250
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("device.cfg");
+    {
+        TIniFile ini(fileName);
+        read.SaveToIniFile(ini);
+    }
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray raw = file.readAll();
+    EXPECT_TRUE(raw.startsWith("[Device]\r\n")) << "no byte-order mark";
+    EXPECT_TRUE(raw.contains("\r\n105=" + bytes + "\r\n"));
+    EXPECT_TRUE(raw.contains("\r\nName=QLM VIREO\r\n"));
+
+    TFiscalPrinterParams loaded = TFiscalPrinterParams::CreateSelected({105});
+    loaded.LoadFromIniFile(TIniFile(fileName));
+    EXPECT_EQ(loaded[0]->Value(), read[0]->Value());
+    emu.withState([](EmulatorState &s) { s.parameters[105] = "other"; });
+    ASSERT_TRUE(TFiscalPrinterParamsWriter(&link, &loaded).Execute());
+    EXPECT_EQ(Stored(105), bytes);
 }
 
 TEST_F(ParametersOnDevice, WLANNamesGoOutEscapedAndComeBackEqual)

@@ -107,7 +107,7 @@ TEST_F(InspectionOnDevice, DateReaderAnswers)
     } cases[] = {
         {"1^t00/00/00/\r", QDateTime(), ""},
         {"1^t27/02/30/500\r", QDateTime(), "500"},
-        {"1^t27/6/4/+48 12 345\r", QDateTime(QDate(2027, 6, 4), QTime(0, 0)), "+48 12 345"},
+        {"1^t27/6/4/+48 12 345\r", TConverter::DateTimeOf(QDate(2027, 6, 4), QTime(0, 0)), "+48 12 345"},
     };
     for (const Case &c : cases) {
         answer = c.answer;
