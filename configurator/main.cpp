@@ -57,8 +57,7 @@ int main(int argc, char *argv[])
     ApplicationSettings = settings.get();
 
     SplashForm = new TSplashForm;
-    SplashForm->show();
-    QApplication::processEvents();
+    ShowSplashPainted(SplashForm);
 
     int result = 0;
     {
