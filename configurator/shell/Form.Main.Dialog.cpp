@@ -352,6 +352,12 @@ void TDialogPanel::FillList(const QStringList &Items, bool CheckBoxes, int Visib
     // Through the view, so that taking the focus later does not select the first line by itself.
     QLMPanelDialogList->setCurrentIndex(QModelIndex());
     QLMPanelDialogList->blockSignals(false);
+    // A screen reader gets the new rows, not the rows of the list shown before: Qt's list interface keeps
+    // its row interfaces over a refill (their names read empty), so it is made anew.
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(QLMPanelDialogList))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    QAccessibleEvent reorder(QLMPanelDialogList, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
     const int rows = qMax(0, qMin(VisibleItemsCount, int(Items.size())));
     QLMPanelDialogListBackground->resize(QLMPanelDialogListBackground->width(), rows * ListRowHeight + 8);
     QLMPanelDialogListBackground->show();

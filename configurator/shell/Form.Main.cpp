@@ -316,7 +316,7 @@ void TMainForm::BuildAbout()
     ShowLicenseLabel->SetColorType(QLMOrangeOrOrange);
     ShowLicenseLabel->setFont(QLMFont(13, true));
     ShowLicenseLabel->SetText(QStringLiteral("Warunki użytkowania"));
-    ShowLicenseLabel->setGeometry(30, y, 460, 13 + 12);
+    ShowLicenseLabel->setGeometry(30 - QLM_LINK_TEXT_INSET, y, 460, 13 + 12);
     ShowLicenseLabel->SetOnClick([this](QObject *) { ShowLicenseLabelClick(); });
 
     QLMButtonCloseAbout = MakeButton(QLMPanelAbout, QStringLiteral("QLMButtonCloseAbout"),
@@ -345,7 +345,7 @@ void TMainForm::BuildAbout()
     HideLicenseLabel->SetColorType(QLMOrangeOrOrange);
     HideLicenseLabel->setFont(QLMFont(13, true));
     HideLicenseLabel->SetText(QStringLiteral("Powrót"));
-    HideLicenseLabel->setGeometry(30, QLMPanelAbout->height() - 50, 200, 26);
+    HideLicenseLabel->setGeometry(30 - QLM_LINK_TEXT_INSET, QLMPanelAbout->height() - 50, 200, 26);
     HideLicenseLabel->SetOnClick([this](QObject *) { HideLicenseLabelClick(); });
     QLMPanelLicense->hide();
 
@@ -810,7 +810,9 @@ QWidget *TMainForm::TopPopup() const
 {
     if (QLMPanelDialog->isVisible())
         return QLMPanelDialog;
-    if (QLMPanelLicense->isVisible())
+    // The licence sheet lies inside the about box: while the box is being hidden, the sheet still counts as
+    // visible for a moment.
+    if (QLMPanelLicense->isVisible() && QLMPanelAbout->isVisible())
         return QLMPanelLicense;
     if (QLMPanelAbout->isVisible())
         return QLMPanelAbout;

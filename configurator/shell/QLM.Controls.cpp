@@ -1369,6 +1369,8 @@ TQLMLinkLabel::TQLMLinkLabel(QWidget *parent) : TQLMLabel(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // Room for the focus ring beside the text.
+    setContentsMargins(QLM_LINK_TEXT_INSET, 0, QLM_LINK_TEXT_INSET, 0);
 }
 
 void TQLMLinkLabel::Click()
@@ -1535,14 +1537,30 @@ private:
     std::function<void()> FPress;
 };
 
+// A panel, or any widget that asks for a role: the role is read when asked, so the order in which a control
+// gets its role and its name does not matter.
+class TQLMAccessiblePanel : public QAccessibleWidget {
+public:
+    explicit TQLMAccessiblePanel(QWidget *widget) : QAccessibleWidget(widget) {}
+
+    QAccessible::Role role() const override
+    {
+        const QVariant role = widget()->property(QLMAccessibleRoleProperty);
+        if (role.isValid())
+            return QAccessible::Role(role.toInt());
+        // A panel with a name is a pane; without one it only lays out or decorates.
+        return widget()->accessibleName().isEmpty() ? QAccessible::Client : QAccessible::Pane;
+    }
+};
+
 QAccessibleInterface *QLMAccessibleFactory(const QString &classname, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
         return nullptr;
-    const QVariant role = widget->property(QLMAccessibleRoleProperty);
-    if (role.isValid() && classname == QLatin1String(widget->metaObject()->className()))
-        return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
+    if (widget->property(QLMAccessibleRoleProperty).isValid() &&
+        classname == QLatin1String(widget->metaObject()->className()))
+        return new TQLMAccessiblePanel(widget);
     if (classname == QLatin1String("TQLMLinkLabel")) {
         auto *link = static_cast<TQLMLinkLabel *>(widget);
         return new TQLMAccessibleLeaf(widget, QAccessible::Link, [link] { link->Click(); });
@@ -1561,9 +1579,7 @@ QAccessibleInterface *QLMAccessibleFactory(const QString &classname, QObject *ob
     if (classname == QLatin1String("TQLMImage"))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
     if (classname == QLatin1String("TShape"))
-        // A panel with a name is a pane; without one it only lays out or decorates.
-        return new QAccessibleWidget(widget, widget->accessibleName().isEmpty() ? QAccessible::Client
-                                                                                : QAccessible::Pane);
+        return new TQLMAccessiblePanel(widget);
     return nullptr;
 }
 

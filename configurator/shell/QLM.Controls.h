@@ -559,6 +559,9 @@ public:
 // Link: a label that acts on a click, and on Return, Enter or Space while it has the focus. Hover underlines
 // it; the keyboard focus draws a ring round its text. Screen readers see a link with a press action.
 
+// The link's text stands this far inside the label, so the focus ring has room round it.
+constexpr int QLM_LINK_TEXT_INSET = 5;
+
 class TQLMLinkLabel : public TQLMLabel {
     Q_OBJECT
 public:
