@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWindow>
@@ -363,6 +364,8 @@ struct ControlsWindow {
         for (const char *speed : {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"})
             combo->addItem(speed);
         combo->setCurrentIndex(3);
+        // Fewer rows than items: the drop-down shows its (themed) scroll bar.
+        combo->setMaxVisibleItems(6);
         combo->setItemData(3, Qt::Checked, Qt::CheckStateRole);
         comboFrame->SetComboBox(combo);
         comboFrame->SetShowCheckMarks(true);
@@ -371,6 +374,7 @@ struct ControlsWindow {
         memoFrame->SetTextPrompt("Uwagi");
         memo = new QPlainTextEdit(memoFrame);
         memoFrame->SetMemo(memo);
+        memo->setPlainText("Serwis 1\nSerwis 2\nSerwis 3\nSerwis 4\nSerwis 5\nSerwis 6");
         link = new TQLMLinkLabel(&window);
         link->SetColorType(QLMOrangeOrOrange);
         link->setFont(QLMFont(13, true));
@@ -428,6 +432,8 @@ TEST(RealDisplayControls, FocusLooksAndTheDropDownBelowOrAboveTheCombo)
         EXPECT_GE(popup->geometry().top(), comboOnScreen.bottom()) << "the drop-down opens below the combo";
         const QRect row = c.combo->view()->visualRect(c.combo->model()->index(3, 0));
         EXPECT_GE(row.height(), c.comboFrame->height()) << "rows at least as high as the combo's box";
+        EXPECT_TRUE(c.combo->view()->verticalScrollBar()->isVisible()) << "the long drop-down has a scroll bar";
+        EXPECT_TRUE(c.memo->verticalScrollBar()->isVisible());
         const QImage shot = Shot("combo-open-" + t);
         // The current row is marked (the grey-blue band) and the checked item carries its check mark.
         const QPoint band = c.combo->view()->viewport()->mapToGlobal(QPoint(row.center().x(), row.top() + 3));
