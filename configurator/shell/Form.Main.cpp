@@ -40,10 +40,10 @@ QString rstrUnknownException = QStringLiteral("Wystąpił nieznany błąd progra
 QString rstrPagesName = QStringLiteral("Strony programu");
 QString rstrBottomBarName = QStringLiteral("Pasek stanu");
 QString rstrPageNames[9] = {
-    QStringLiteral("Strona główna"),         QStringLiteral("Ustawienia"),
-    QStringLiteral("Opcje zaawansowane"),    QStringLiteral("Tryb kreatora fiskalizacji"),
-    QStringLiteral("Kategoria urządzenia"),  QStringLiteral("Kategoria urządzenia offline"),
-    QStringLiteral("Kreator fiskalizacji"),  QStringLiteral("Kreator fiskalizacji offline"),
+    QStringLiteral("Strona główna"),        QStringLiteral("Ustawienia"),
+    QStringLiteral("Opcje zaawansowane"),   QStringLiteral("Tryb kreatora fiskalizacji"),
+    QStringLiteral("Kategoria urządzenia"), QStringLiteral("Kategoria urządzenia offline"),
+    QStringLiteral("Kreator fiskalizacji"), QStringLiteral("Kreator fiskalizacji offline"),
     QStringLiteral("Szczegóły urządzenia"),
 };
 

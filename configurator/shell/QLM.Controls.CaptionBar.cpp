@@ -282,14 +282,15 @@ void TQLMCaptionBar::LayoutLeftGroup()
     const QString description = FDescription->accessibleDescription().isEmpty()
                                     ? FDescription->text()
                                     : FDescription->accessibleDescription();
-    const int fullWidth =
-        description.isEmpty() ? 0 : int(std::ceil(FDescription->fontMetrics().horizontalAdvance(description)));
+    const int fullWidth = description.isEmpty()
+                              ? 0
+                              : int(std::ceil(FDescription->fontMetrics().horizontalAdvance(description)));
     const int fixedLeft = FLogo->width() + 12 + 12 + 12 + nameWidth + QLM_CAPTION_BUTTON_GAP;
-    const int width = CaptionDescriptionWidth(this->width(), this->width() - RightControlsLeft(), fixedLeft,
-                                              fullWidth);
-    FDescription->setText(width < fullWidth ? FDescription->fontMetrics().elidedText(description,
-                                                                                       Qt::ElideRight, width)
-                                            : description);
+    const int width =
+        CaptionDescriptionWidth(this->width(), this->width() - RightControlsLeft(), fixedLeft, fullWidth);
+    FDescription->setText(width < fullWidth
+                              ? FDescription->fontMetrics().elidedText(description, Qt::ElideRight, width)
+                              : description);
     FDescription->setVisible(width > 0);
     FSeparator->setVisible(width > 0);
     int x = FLogo->width() + 12;

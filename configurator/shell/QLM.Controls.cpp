@@ -1026,7 +1026,8 @@ void UpdateBoxParts(QWidget *box, TShape *background, TShape *point, TQLMLabel *
                     TBoxLook look)
 {
     const TQLMColorTheme t = label->Theme();
-    background->SetFill({TBrushKind::Solid, look.Pressed ? QLMPressedBoxFillColor[t] : QLMCheckBoxFillColor[t]});
+    background->SetFill(
+        {TBrushKind::Solid, look.Pressed ? QLMPressedBoxFillColor[t] : QLMCheckBoxFillColor[t]});
     // The outline carries the focus (a wider ring in the focus colour) and the hover; the box keeps its size.
     const TAlphaColor stroke = look.Focused   ? QLMFocusColor[t]
                                : look.Hovered ? QLMHoverStrokeColor[t]
@@ -1138,8 +1139,9 @@ template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::SetColor
 template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::UpdateBox()
 {
     const bool enabled = this->isEnabled();
-    UpdateBoxParts(this, FBackground, FPoint, FText, FTextOnTheLeft,
-                   {FocusVisible(), enabled && this->testAttribute(Qt::WA_UnderMouse), enabled && this->isDown()});
+    UpdateBoxParts(
+        this, FBackground, FPoint, FText, FTextOnTheLeft,
+        {FocusVisible(), enabled && this->testAttribute(Qt::WA_UnderMouse), enabled && this->isDown()});
 }
 
 template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::Changed()

@@ -153,12 +153,17 @@ TEST_F(Accessibility, EveryDialogKindIsANamedDialogWithItsPromptOnItsInputs)
         {"question", [] { ShowQuestion("Wysłać?", "", nullptr, nullptr); }, "POTWIERDŹ", "Pytanie", ""},
         {"read string", [] { ReadString("NAZWA", " Podaj nazwę: ", "abc", nullptr); }, "NAZWA", "Pytanie",
          "Podaj nazwę:"},
-        {"select index", [] { SelectIndex("WYBÓR", "Pozycja:", {"a", "b"}, 0, 3, nullptr); }, "WYBÓR",
-         "Pytanie", "Pozycja:"},
+        {"select index",
+         [] {
+             SelectIndex("WYBÓR", "Pozycja:", {"a", "b"}, 0, 3, nullptr);
+         },
+         "WYBÓR", "Pytanie", "Pozycja:"},
         {"select or read", [] { SelectOrReadString("WYBÓR", "Pozycja\nlub nowa:", {"a"}, "", 3, nullptr); },
          "WYBÓR", "Pytanie", "Pozycja lub nowa:"},
         {"checked indexes",
-         [] { GetCheckedIndexes("ZNACZNIKI", "Pozycje:", {"Paragon", "Faktura"}, {1}, 3, nullptr); },
+         [] {
+             GetCheckedIndexes("ZNACZNIKI", "Pozycje:", {"Paragon", "Faktura"}, {1}, 3, nullptr);
+         },
          "ZNACZNIKI", "Pytanie", "Pozycje:"},
         {"progress", [] { ShowProgressInfo("ODCZYT", "Trwa odczyt...", 0, 10, 3); }, "ODCZYT", "Informacja",
          ""},

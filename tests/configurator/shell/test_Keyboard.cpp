@@ -92,11 +92,20 @@ TEST_F(Keyboard, TheFocusStaysInsideEveryPopupAndReturnsWhenItCloses)
         {"error", [] { ShowError("", "Błąd"); }, [&] { Press(Qt::Key_Escape); }},
         {"question", [] { ShowQuestion("Czy?", "", nullptr, nullptr); }, [&] { Press(Qt::Key_Escape); }},
         {"read string", [] { ReadString("NAZWA", "Nazwa:", "x", nullptr); }, [&] { Press(Qt::Key_Escape); }},
-        {"select index", [] { SelectIndex("WYBÓR", "Pozycja:", {"a", "b", "c"}, 0, 3, nullptr); },
+        {"select index",
+         [] {
+             SelectIndex("WYBÓR", "Pozycja:", {"a", "b", "c"}, 0, 3, nullptr);
+         },
          [&] { Press(Qt::Key_Escape); }},
-        {"select or read", [] { SelectOrReadString("WYBÓR", "Pozycja:", {"a", "b"}, "a", 3, nullptr); },
+        {"select or read",
+         [] {
+             SelectOrReadString("WYBÓR", "Pozycja:", {"a", "b"}, "a", 3, nullptr);
+         },
          [&] { Press(Qt::Key_Escape); }},
-        {"checked indexes", [] { GetCheckedIndexes("ZNACZNIKI", "Pozycje:", {"a", "b"}, {0}, 3, nullptr); },
+        {"checked indexes",
+         [] {
+             GetCheckedIndexes("ZNACZNIKI", "Pozycje:", {"a", "b"}, {0}, 3, nullptr);
+         },
          [&] { Press(Qt::Key_Escape); }},
         {"progress", [] { ShowProgressInfo("ODCZYT", "Trwa odczyt...", 0, 10, 3); },
          [&] { HideProgressInfo(); }},
@@ -154,7 +163,8 @@ TEST_F(Keyboard, EveryDialogKindIsAnsweredWithTheKeyboardAlone)
     QTest::keyClicks(QApplication::focusWidget(), "Lodz 1");
     Press(Qt::Key_Return);
 
-    SelectIndex("WYBÓR", "Pozycja:", {"a", "b", "c"}, 0, 3, [&](int v) { answers << QString("index:%1").arg(v); });
+    SelectIndex("WYBÓR", "Pozycja:", {"a", "b", "c"}, 0, 3,
+                [&](int v) { answers << QString("index:%1").arg(v); });
     Press(Qt::Key_Down);
     Press(Qt::Key_Down);
     Press(Qt::Key_Return);

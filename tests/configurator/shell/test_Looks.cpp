@@ -172,11 +172,9 @@ TEST(Looks, TheCaptionsDescriptionGivesWayOnNarrowScreens)
         int Bar, Reserved, Fixed, Description, Width;
     } rules[] = {
         {800, 300, 251, 266, 249}, // shortened
-        {1024, 300, 251, 266, 266},
-        {1366, 300, 251, 266, 266},
-        {1920, 300, 251, 266, 266},
-        {640, 300, 251, 266, 0},   // too little room: it goes, with its separator
-        {671, 300, 251, 266, 120}, // the shortest shortened form
+        {1024, 300, 251, 266, 266}, {1366, 300, 251, 266, 266},
+        {1920, 300, 251, 266, 266}, {640, 300, 251, 266, 0}, // too little room: it goes, with its separator
+        {671, 300, 251, 266, 120},                           // the shortest shortened form
     };
     for (const auto &r : rules)
         EXPECT_EQ(CaptionDescriptionWidth(r.Bar, r.Reserved, r.Fixed, r.Description), r.Width) << r.Bar;
@@ -197,11 +195,13 @@ TEST(Looks, TheCaptionsDescriptionGivesWayOnNarrowScreens)
             TQLMCaptionBar *bar = form.CaptionBar;
             QLabel *name = bar->ApplicationNameLabel();
             QLabel *description = bar->DescriptionLabel();
-            EXPECT_LE(name->geometry().right() + QLM_CAPTION_BUTTON_GAP, form.QLMButtonApplicationSettings->x());
+            EXPECT_LE(name->geometry().right() + QLM_CAPTION_BUTTON_GAP,
+                      form.QLMButtonApplicationSettings->x());
             EXPECT_EQ(bar->RightControlsLeft(), form.QLMButtonApplicationSettings->x());
             EXPECT_LE(description->geometry().right(), name->x());
             EXPECT_TRUE(description->isVisible());
-            EXPECT_EQ(description->text() == bar->Description(), width >= 1024) << description->text().toStdString();
+            EXPECT_EQ(description->text() == bar->Description(), width >= 1024)
+                << description->text().toStdString();
             EXPECT_EQ(description->accessibleName(), bar->Description());
             // On another page the caption buttons go, and the description gets its room back.
             form.QLMButtonAdvancedSettingsClick();

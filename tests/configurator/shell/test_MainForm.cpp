@@ -40,9 +40,11 @@ TEST_F(MainWindow, StartUpFillsTheAboutBoxAndWritesTheDemoFiles)
         const QString name = demo + QString::fromUtf8("ORBA SPÓŁKA AKCYJNA_1234563218_EIDER II Online_") +
                              QString::fromLatin1(width) + "_kreator";
         TIniFile data(name + ".txt");
-        EXPECT_EQ(data.ReadString("GraphicLogoFrame", "GraphicLogo", ""), QDir::toNativeSeparators(name + ".png"));
+        EXPECT_EQ(data.ReadString("GraphicLogoFrame", "GraphicLogo", ""),
+                  QDir::toNativeSeparators(name + ".png"));
         EXPECT_TRUE(QFileInfo::exists(data.ReadString("GraphicLogoFrame", "GraphicLogo", "")));
-        EXPECT_EQ(data.ReadString("HeaderDataFrame", "EditTaxPayerName", ""), QString::fromUtf8("ORBA SPÓŁKA AKCYJNA"));
+        EXPECT_EQ(data.ReadString("HeaderDataFrame", "EditTaxPayerName", ""),
+                  QString::fromUtf8("ORBA SPÓŁKA AKCYJNA"));
     }
     EXPECT_TRUE(QDir(GetParametersFolder(false)).exists());
     EXPECT_TRUE(QDir(GetFiscalizationDataFolder(false)).exists());

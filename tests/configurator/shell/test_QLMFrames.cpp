@@ -60,9 +60,9 @@ TEST(QLMEditBackground, PromptInsideIsAPlaceholderPromptAboveStays)
     f.frame->SetTheme(QLMDark);
     EXPECT_EQ(prompt->Theme(), QLMDark);
     EXPECT_EQ(prompt->PaintedColor().alpha(), 255);
-    EXPECT_LT(QLMContrastRatio(QLMBlend(QLMEditBackgroundColor.Dark, 0xFF0F4681, 0.5),
-                               QLMEditBackgroundColor.Dark),
-              1.5);
+    EXPECT_LT(
+        QLMContrastRatio(QLMBlend(QLMEditBackgroundColor.Dark, 0xFF0F4681, 0.5), QLMEditBackgroundColor.Dark),
+        1.5);
     EXPECT_GE(QLMContrastRatio(prompt->PaintedColor().rgba(), f.frame->Fill().Color), 4.5);
     f.frame->SetEditTextMinLength(3);
     f.frame->SetMarkIfEditIsNotValid(true);

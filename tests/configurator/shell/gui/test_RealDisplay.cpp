@@ -17,8 +17,8 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QWindow>
 #include <functional>
@@ -108,12 +108,12 @@ QString NameOf(QWidget *w)
     return w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName();
 }
 
-#define REQUIRE_REAL_DISPLAY()                                                                                 \
-    if (!GRealDisplay)                                                                                         \
+#define REQUIRE_REAL_DISPLAY()                                                                               \
+    if (!GRealDisplay)                                                                                       \
     GTEST_SKIP() << "no real X display (scripts/test.sh starts Xvfb and openbox); this check needs one"
 
-#define REQUIRE_SCREEN(name)                                                                                   \
-    if (GScreen != QLatin1String(name))                                                                        \
+#define REQUIRE_SCREEN(name)                                                                                 \
+    if (GScreen != QLatin1String(name))                                                                      \
     GTEST_SKIP() << "runs on the " name " display only"
 
 class RealDisplay : public MainFormTest {
@@ -122,8 +122,9 @@ protected:
     TMainForm &StartForm(TQLMColorTheme theme)
     {
         TMainForm &form = MakeForm(theme);
-        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &form && form.windowHandle()->isExposed(); }))
-            << "the window manager never activated the window";
+        EXPECT_TRUE(WaitFor([&] {
+            return QApplication::activeWindow() == &form && form.windowHandle()->isExposed();
+        })) << "the window manager never activated the window";
         QTest::qWait(50);
         return form;
     }
@@ -189,10 +190,20 @@ TEST_F(RealDisplay, TabCyclesInsideEveryPopupAndTheFocusComesBack)
         {"question", [] { ShowQuestion("Wysłać do urządzenia?", "", nullptr, nullptr); }, "Escape"},
         {"error", [] { ShowError("", "Nie można otworzyć portu /dev/ttyUSB0"); }, "Return"},
         {"read string", [] { ReadString("NAZWA", "Podaj nazwę:", "abc", nullptr); }, "Escape"},
-        {"select index", [] { SelectIndex("WYBÓR", "Pozycja:", {"a", "b", "c"}, 0, 3, nullptr); }, "Escape"},
-        {"select or read", [] { SelectOrReadString("WYBÓR", "Pozycja:", {"a", "b"}, "a", 3, nullptr); },
+        {"select index",
+         [] {
+             SelectIndex("WYBÓR", "Pozycja:", {"a", "b", "c"}, 0, 3, nullptr);
+         },
          "Escape"},
-        {"checked indexes", [] { GetCheckedIndexes("ZNACZNIKI", "Pozycje:", {"a", "b"}, {0}, 3, nullptr); },
+        {"select or read",
+         [] {
+             SelectOrReadString("WYBÓR", "Pozycja:", {"a", "b"}, "a", 3, nullptr);
+         },
+         "Escape"},
+        {"checked indexes",
+         [] {
+             GetCheckedIndexes("ZNACZNIKI", "Pozycje:", {"a", "b"}, {0}, 3, nullptr);
+         },
          "Escape"},
         {"progress", [] { ShowProgressInfo("ODCZYT", "Trwa odczyt...", 0, 10, 3); }, ""},
     };
@@ -294,8 +305,9 @@ TEST_F(RealDisplay, FocusLookDarkAboutBoxAndAListTickedBySpace)
 
         // A multi-tick list ticked by Space.
         QList<int> answer{-1};
-        GetCheckedIndexes("RODZAJE DOKUMENTÓW", "Drukuj dokumenty:", {"Paragon", "Faktura", "Nota korygująca"},
-                          {0}, 3, [&](const QList<int> &v) { answer = v; });
+        GetCheckedIndexes("RODZAJE DOKUMENTÓW",
+                          "Drukuj dokumenty:", {"Paragon", "Faktura", "Nota korygująca"}, {0}, 3,
+                          [&](const QList<int> &v) { answer = v; });
         TListBox *list = Dialog().QLMPanelDialogList;
         ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == list; }));
         Key("Down");
@@ -322,8 +334,8 @@ TEST_F(RealDisplay, FocusLookDarkAboutBoxAndAListTickedBySpace)
         QTest::qWait(50);
         shot = Shot("hover-" + t);
         const QPoint fillPoint = button->mapToGlobal(QPoint(10, 5));
-        const TAlphaColor hover = QLMBlend(QLMButtonColor[QLMBright], QLMHoverTintColor[QLMBright],
-                                           QLM_HOVER_TINT_OPACITY);
+        const TAlphaColor hover =
+            QLMBlend(QLMButtonColor[QLMBright], QLMHoverTintColor[QLMBright], QLM_HOVER_TINT_OPACITY);
         EXPECT_NEAR(QColor(shot.pixel(fillPoint)).red(), qRed(hover), 3) << "bottom-bar buttons: bright look";
         Xdotool({"mousemove", "0", "300"});
         Form.reset();
@@ -424,15 +436,17 @@ TEST(RealDisplayControls, FocusLooksAndTheDropDownBelowOrAboveTheCombo)
         ASSERT_TRUE(WaitFor([&] { return c.comboFrame->InputFocused(); }));
         Key("alt+Down");
         QWidget *popup = c.combo->view()->window();
-        ASSERT_TRUE(WaitFor([&] { return c.combo->view()->isVisible() && popup->windowHandle() &&
-                                         popup->windowHandle()->isExposed(); }))
-            << "the drop-down did not open";
+        ASSERT_TRUE(WaitFor([&] {
+            return c.combo->view()->isVisible() && popup->windowHandle() &&
+                   popup->windowHandle()->isExposed();
+        })) << "the drop-down did not open";
         QTest::qWait(100);
         const QRect comboOnScreen(c.combo->mapToGlobal(QPoint(0, 0)), c.combo->size());
         EXPECT_GE(popup->geometry().top(), comboOnScreen.bottom()) << "the drop-down opens below the combo";
         const QRect row = c.combo->view()->visualRect(c.combo->model()->index(3, 0));
         EXPECT_GE(row.height(), c.comboFrame->height()) << "rows at least as high as the combo's box";
-        EXPECT_TRUE(c.combo->view()->verticalScrollBar()->isVisible()) << "the long drop-down has a scroll bar";
+        EXPECT_TRUE(c.combo->view()->verticalScrollBar()->isVisible())
+            << "the long drop-down has a scroll bar";
         EXPECT_TRUE(c.memo->verticalScrollBar()->isVisible());
         const QImage shot = Shot("combo-open-" + t);
         // The current row is marked (the grey-blue band) and the checked item carries its check mark.
@@ -462,7 +476,8 @@ TEST(RealDisplayControls, FocusLooksAndTheDropDownBelowOrAboveTheCombo)
         const int comboBottom = c.comboFrame->mapTo(&c.window, QPoint(0, c.comboFrame->height())).y();
         const int frameTop = c.window.geometry().top() - c.window.frameGeometry().top();
         c.window.move(c.window.frameGeometry().x(), area.bottom() - 40 - comboBottom - frameTop);
-        ASSERT_TRUE(WaitFor([&] { return c.combo->mapToGlobal(QPoint(0, 0)).y() > area.bottom() - 120; }, 3000))
+        ASSERT_TRUE(
+            WaitFor([&] { return c.combo->mapToGlobal(QPoint(0, 0)).y() > area.bottom() - 120; }, 3000))
             << "the window manager kept the window up";
         QTest::qWait(100);
         Key("alt+Down");
@@ -505,7 +520,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]).startsWith("--screen="))
             GScreen = QString::fromLatin1(QByteArray(argv[i]).mid(9));
-    const QByteArray variable = GScreen == QLatin1String("large") ? "HALVOR_GUI_DISPLAY_LARGE" : "HALVOR_GUI_DISPLAY_SMALL";
+    const QByteArray variable =
+        GScreen == QLatin1String("large") ? "HALVOR_GUI_DISPLAY_LARGE" : "HALVOR_GUI_DISPLAY_SMALL";
     const QByteArray display = qgetenv(variable.constData());
     const bool xdotool = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
     GRealDisplay = !display.isEmpty() && DisplayAnswers(display) && xdotool;
