@@ -62,8 +62,7 @@ int main(int argc, char *argv[])
     LoadStartupDictionary();
 
     SplashForm = new TSplashForm;
-    SplashForm->show();
-    QApplication::processEvents();
+    ShowSplashPainted(SplashForm);
 
     int result = 0;
     {

@@ -11,6 +11,9 @@ PACKAGES=(
   fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xauth iproute2
+  # The real-display GUI test: a virtual X server, a small window manager, keys and mouse through the server,
+  # the keyboard maps, and a screenshot tool for a person trying the program by hand.
+  xvfb openbox xdotool x11-xkb-utils imagemagick
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "Form.Main.Busy.h"
 #include "SVGImages.SVGTexts.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFontMetricsF>
 
@@ -16,6 +17,10 @@ QString rstrDialogButtonNoCaption = QStringLiteral("NIE");
 QString rstrDialogButtonOKCaption = QStringLiteral("OK");
 QString rstrDialogButtonCancelCaption = QStringLiteral("ANULUJ");
 QString rstrInterruptedByUser = QStringLiteral("Operacja została przerwana przez użytkownika.");
+QString rstrDialogIconInformation = QStringLiteral("Informacja");
+QString rstrDialogIconWarning = QStringLiteral("Ostrzeżenie");
+QString rstrDialogIconError = QStringLiteral("Błąd");
+QString rstrDialogIconQuestion = QStringLiteral("Pytanie");
 
 // The icons live in a static library; without this call the linker may drop them.
 static void InitShellResources()
@@ -89,6 +94,8 @@ TDialogPanel::TDialogPanel(QWidget *parent, TRectangle *Fog) : TQLMPanel(parent)
     SetStrokeColor({QLMGrayBlue, QLMGray});
     SetCornerRadius({5, 5});
     resize(PanelWidth, 300);
+    // A dialog for screen readers, named by its caption.
+    SetAccessibleRole(this, QAccessible::Dialog);
 
     QLMPanelCaption = new TQLMPanel(this);
     QLMPanelCaption->setObjectName(QStringLiteral("QLMPanelCaption"));
@@ -111,7 +118,9 @@ TDialogPanel::TDialogPanel(QWidget *parent, TRectangle *Fog) : TQLMPanel(parent)
     QLMButtonCloseDialog->SetIsFilled(false);
     QLMButtonCloseDialog->SetShadowEffect(false);
     QLMButtonCloseDialog->SetOutlineColor({QLMGrayBlue, QLMGrayBlue});
-    QLMButtonCloseDialog->setAccessibleName(QStringLiteral("Zamknij"));
+    // White like its cross: the focus ring of an outline button takes this colour.
+    QLMButtonCloseDialog->SetColor({QLMWhite, QLMWhite});
+    QLMButtonCloseDialog->setAccessibleName(rstrSysButtonClose);
     QLMButtonCloseDialog->setGeometry(PanelWidth - 35, 5, 30, 30);
     QLMImageCloseDialog = new TQLMImage(QLMButtonCloseDialog);
     QLMImageCloseDialog->setObjectName(QStringLiteral("QLMImageCloseDialog"));
@@ -167,6 +176,13 @@ TDialogPanel::TDialogPanel(QWidget *parent, TRectangle *Fog) : TQLMPanel(parent)
     QLMButtonDialogOK = MakeButton(this, QStringLiteral("QLMButtonDialogOK"));
     QLMButtonDialogOK->SetText(rstrDialogButtonOKCaption);
 
+    // Tab goes from the entry field and the list to the answers; the close button comes last.
+    QWidget::setTabOrder(QLMPanelDialogEdit, QLMPanelDialogList);
+    QWidget::setTabOrder(QLMPanelDialogList, QLMButtonDialogYes);
+    QWidget::setTabOrder(QLMButtonDialogYes, QLMButtonDialogNo);
+    QWidget::setTabOrder(QLMButtonDialogNo, QLMButtonDialogOK);
+    QWidget::setTabOrder(QLMButtonDialogOK, QLMButtonCloseDialog);
+
     connect(QLMButtonCloseDialog, &QAbstractButton::clicked, this, [this] { QLMButtonCloseDialogClick(); });
     connect(QLMButtonDialogOK, &QAbstractButton::clicked, this, [this] { QLMButtonCloseDialogClick(); });
     connect(QLMButtonDialogYes, &QAbstractButton::clicked, this, [this] { QLMButtonDialogYesClick(); });
@@ -179,21 +195,47 @@ void TDialogPanel::SetIcon(TKind Kind)
 {
     FIconKind = Kind;
     QString svg;
+    QString name;
     switch (Kind) {
     case KindInfo:
         svg = DialogIconInfo();
+        name = rstrDialogIconInformation;
         break;
     case KindWarning:
         svg = DialogIconWarning();
+        name = rstrDialogIconWarning;
         break;
     case KindError:
         svg = DialogIconError();
+        name = rstrDialogIconError;
         break;
     case KindQuestion:
         svg = DialogIconQuestion();
+        name = rstrDialogIconQuestion;
         break;
     }
     QLMImageDialogType->SetSVGText(Recolored(svg, Theme()));
+    QLMImageDialogType->setAccessibleName(name);
+}
+
+void TDialogPanel::SetCaption(const QString &Caption)
+{
+    QLMLabelDialogCaption->SetText(Caption);
+    setAccessibleName(Caption.trimmed());
+}
+
+void TDialogPanel::SetMainText(const QString &Text)
+{
+    QLMLabelDialogText->SetText(Text);
+    setAccessibleDescription(Text.trimmed());
+}
+
+void TDialogPanel::SetPromptName(const QString &Prompt)
+{
+    // A prompt may hold line breaks; a name is one line without blanks at its ends.
+    const QString name = Prompt.simplified();
+    QLMPanelDialogEdit->setAccessibleName(name);
+    QLMPanelDialogList->setAccessibleName(name);
 }
 
 void TDialogPanel::ClearCallbacks()
@@ -212,8 +254,8 @@ void TDialogPanel::PrepareDialog(const QString &Caption, const QString &Info, co
 {
     // A new request replaces the one shown, with everything it stored.
     ClearCallbacks();
-    QLMLabelDialogCaption->SetText(Caption);
-    QLMLabelDialogText->SetText(Info);
+    SetCaption(Caption);
+    SetMainText(Info);
     const double wrapWidth = width() - 4 * QLMLabelDialogDetails->x();
     QLMLabelDialogDetails->SetText(
         TConverter::StrSplitted(Details, QFontMetricsF(QLMLabelDialogDetails->font()), wrapWidth));
@@ -278,10 +320,11 @@ void TDialogPanel::PrepareInput(const QString &Caption, const QString &Text, con
 {
     ClearCallbacks();
     SetIcon(KindQuestion);
-    QLMLabelDialogCaption->SetText(Caption);
+    SetCaption(Caption);
     // Prompts are not wrapped; they break only where they hold line breaks.
-    QLMLabelDialogText->SetText(Text);
+    SetMainText(Text);
     QLMLabelDialogDetails->SetText(Details);
+    SetPromptName(Text.isEmpty() ? Details : Text);
     QLMPanelDialogEditBackground->hide();
     QLMPanelDialogListBackground->hide();
     QLMDialogProgressBar->hide();
@@ -309,6 +352,12 @@ void TDialogPanel::FillList(const QStringList &Items, bool CheckBoxes, int Visib
     // Through the view, so that taking the focus later does not select the first line by itself.
     QLMPanelDialogList->setCurrentIndex(QModelIndex());
     QLMPanelDialogList->blockSignals(false);
+    // A screen reader gets the new rows, not the rows of the list shown before: Qt's list interface keeps
+    // its row interfaces over a refill (their names read empty), so it is made anew.
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(QLMPanelDialogList))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    QAccessibleEvent reorder(QLMPanelDialogList, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
     const int rows = qMax(0, qMin(VisibleItemsCount, int(Items.size())));
     QLMPanelDialogListBackground->resize(QLMPanelDialogListBackground->width(), rows * ListRowHeight + 8);
     QLMPanelDialogListBackground->show();
@@ -376,8 +425,8 @@ void TDialogPanel::ShowProgressInfo(const QString &Caption, const QString &Info,
 {
     ClearCallbacks();
     SetIcon(KindInfo);
-    QLMLabelDialogCaption->SetText(Caption);
-    QLMLabelDialogText->SetText(Info);
+    SetCaption(Caption);
+    SetMainText(Info);
     QLMLabelDialogDetails->SetText(QString());
     QLMButtonCloseDialog->show();
     QLMPanelDialogEditBackground->hide();
@@ -399,7 +448,7 @@ void TDialogPanel::UpdateProgressInfo(const QString &Info, int Min, int Max, int
     QLMDialogProgressBar->SetMax(Max);
     QLMDialogProgressBar->SetPos(Pos);
     if (QLMLabelDialogText->Text() != Info) {
-        QLMLabelDialogText->SetText(Info);
+        SetMainText(Info);
         const int oldHeight = height();
         AdjustDialog();
         if (height() != oldHeight && isVisible() && FFog)
@@ -479,12 +528,21 @@ void TDialogPanel::OpenDialog()
     }
     show();
     raise();
+    // The focus goes into the panel, so nothing behind the fog takes keys: to the entry field, then the list
+    // (with both, the list ends up with it), else to the default answer (Yes or OK), so that Enter means the
+    // focused button; a panel without answers (progress, a notice) holds the focus itself.
     if (!QLMPanelDialogEditBackground->isHidden())
         QLMPanelDialogEdit->setFocus();
     if (!QLMPanelDialogListBackground->isHidden())
         QLMPanelDialogList->setFocus();
-    if (QLMPanelDialogEditBackground->isHidden() && QLMPanelDialogListBackground->isHidden())
-        setFocus();
+    if (QLMPanelDialogEditBackground->isHidden() && QLMPanelDialogListBackground->isHidden()) {
+        if (!QLMButtonDialogYes->isHidden())
+            QLMButtonDialogYes->setFocus();
+        else if (!QLMButtonDialogOK->isHidden())
+            QLMButtonDialogOK->setFocus();
+        else
+            setFocus();
+    }
 }
 
 void TDialogPanel::CloseDialog()

@@ -27,6 +27,11 @@ extern QString rstrDialogButtonNoCaption;
 extern QString rstrDialogButtonOKCaption;
 extern QString rstrDialogButtonCancelCaption;
 extern QString rstrInterruptedByUser;
+// Accessible names of the dialog kinds' icons.
+extern QString rstrDialogIconInformation;
+extern QString rstrDialogIconWarning;
+extern QString rstrDialogIconError;
+extern QString rstrDialogIconQuestion;
 
 // EInterruptedByUser, the exception of a progress run that the user stopped, is the detector's.
 
@@ -106,6 +111,10 @@ public:
 private:
     enum TKind { KindInfo, KindWarning, KindError, KindQuestion };
     void SetIcon(TKind Kind);
+    void SetCaption(const QString &Caption);
+    void SetMainText(const QString &Text);
+    // The edit and the list carry the prompt as their accessible name.
+    void SetPromptName(const QString &Prompt);
     void ClearCallbacks();
     void PrepareDialog(const QString &Caption, const QString &Info, const QString &Details, bool HideButtons);
     void PrepareInput(const QString &Caption, const QString &Text, const QString &Details);

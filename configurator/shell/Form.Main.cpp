@@ -1,5 +1,6 @@
 #include "Form.Main.h"
 
+#include "Common.IniFile.h"
 #include "Common.h"
 #include "Form.Main.Application.h"
 #include "Form.Main.Busy.h"
@@ -8,7 +9,11 @@
 #include "Splash.h"
 #include "Translation.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -31,6 +36,15 @@ QString rstrCRC32LabelText = QStringLiteral("Suma kontrolna: %s");
 QString rstrActive = QStringLiteral("AKTYWNY");
 QString rstrInactive = QStringLiteral("NIEAKTYWNY");
 QString rstrUnknownException = QStringLiteral("Wystąpił nieznany błąd programu.");
+QString rstrPagesName = QStringLiteral("Strony programu");
+QString rstrBottomBarName = QStringLiteral("Pasek stanu");
+QString rstrPageNames[9] = {
+    QStringLiteral("Strona główna"),        QStringLiteral("Ustawienia"),
+    QStringLiteral("Opcje zaawansowane"),   QStringLiteral("Tryb kreatora fiskalizacji"),
+    QStringLiteral("Kategoria urządzenia"), QStringLiteral("Kategoria urządzenia offline"),
+    QStringLiteral("Kreator fiskalizacji"), QStringLiteral("Kreator fiskalizacji offline"),
+    QStringLiteral("Szczegóły urządzenia"),
+};
 
 TMainForm *MainForm = nullptr;
 
@@ -82,8 +96,22 @@ QWidget *MakePage(QStackedWidget *tabs, const QString &name)
 {
     auto *page = new TQLMBackground(tabs);
     page->setObjectName(name);
+    // A named pane for screen readers.
+    page->setAccessibleName(rstrPageNames[tabs->count()]);
     tabs->addWidget(page);
     return page;
+}
+
+// Whether Tab may stop at a widget: it takes the focus by Tab, is shown and enabled, and no panel above it
+// is fogged as disabled.
+bool TakesTabFocus(const QWidget *widget, const QWidget *window)
+{
+    if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled())
+        return false;
+    for (const QWidget *w = widget; w && w != window; w = w->parentWidget())
+        if (auto *panel = qobject_cast<const TQLMPanel *>(w); panel && !panel->Enabled())
+            return false;
+    return true;
 }
 
 } // namespace
@@ -98,6 +126,8 @@ TMainForm::TMainForm(QWidget *parent)
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("HALVOR 2"));
+    // A window (a frame on AT-SPI) named by its caption.
+    SetAccessibleRole(this, QAccessible::Window);
     setWindowFlag(Qt::FramelessWindowHint);
     resize(DesignWidth, DesignHeight);
     SetApplicationMainForm(this);
@@ -107,6 +137,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     MainTabControl = new QStackedWidget(Layout);
     MainTabControl->setObjectName(QStringLiteral("MainTabControl"));
+    MainTabControl->setAccessibleName(rstrPagesName);
     TabItemMain = MakePage(MainTabControl, QStringLiteral("TabItemMain"));
     TabItemSettings = MakePage(MainTabControl, QStringLiteral("TabItemSettings"));
     TabItemAdvancedSettings = MakePage(MainTabControl, QStringLiteral("TabItemAdvancedSettings"));
@@ -128,6 +159,11 @@ TMainForm::TMainForm(QWidget *parent)
     QLMButtonApplicationSettings = MakeButton(CaptionBar, QStringLiteral("QLMButtonApplicationSettings"),
                                               QStringLiteral("    USTAWIENIA"), 140);
     CaptionBar->SetOnResized([this](QObject *) { PlaceCaptionButtons(); });
+    // Reading order in the caption bar: left to right.
+    QWidget::setTabOrder(QLMButtonApplicationSettings, QLMButtonAbout);
+    QWidget::setTabOrder(QLMButtonAbout, CaptionBar->SysButtonMinimize());
+    QWidget::setTabOrder(CaptionBar->SysButtonMinimize(), CaptionBar->SysButtonRestore());
+    QWidget::setTabOrder(CaptionBar->SysButtonRestore(), CaptionBar->SysButtonClose());
 
     PopupsBackgroundFog = new TRectangle(Layout);
     PopupsBackgroundFog->setObjectName(QStringLiteral("PopupsBackgroundFog"));
@@ -140,6 +176,10 @@ TMainForm::TMainForm(QWidget *parent)
 
     // The dialog panel exists before any page, so a page can report a failure while the window is built.
     QLMPanelDialog = new TDialogPanel(Layout, PopupsBackgroundFog);
+    // The pop-ups keep the focus while shown and give it back when they close.
+    for (QWidget *popup : {static_cast<QWidget *>(QLMPanelAbout), static_cast<QWidget *>(QLMPanelLicense),
+                           static_cast<QWidget *>(QLMPanelDialog)})
+        popup->installEventFilter(this);
 
     CheckUpdatesTimer = new QTimer(this);
     CheckUpdatesTimer->setObjectName(QStringLiteral("CheckUpdatesTimer"));
@@ -189,6 +229,8 @@ void TMainForm::BuildBottomBar()
 {
     BottomBar = new TQLMBottomBar(Layout);
     BottomBar->setObjectName(QStringLiteral("BottomBar"));
+    BottomBar->setAccessibleName(rstrBottomBarName);
+    SetAccessibleRole(BottomBar, QAccessible::StatusBar);
 
     BottomBarAdvancedSettingsPanel = new TQLMPanel(BottomBar);
     BottomBarAdvancedSettingsPanel->setObjectName(QStringLiteral("BottomBarAdvancedSettingsPanel"));
@@ -245,8 +287,12 @@ void TMainForm::BuildAbout()
     QLMPanelAbout = new TQLMPanel(Layout);
     QLMPanelAbout->setObjectName(QStringLiteral("QLMPanelAbout"));
     QLMPanelAbout->SetColorType(QLMBackgroundColors);
+    // An outline keeps the box apart from the fog in the dark theme, where both are navy (as the dialog's).
+    QLMPanelAbout->SetStrokeColor({QLMGrayBlue, QLMGray});
     QLMPanelAbout->SetCornerRadius({5, 5});
     QLMPanelAbout->resize(520, 340);
+    QLMPanelAbout->setAccessibleName(QStringLiteral("O programie"));
+    SetAccessibleRole(QLMPanelAbout, QAccessible::Dialog);
 
     int y = 24;
     auto addLine = [&](const QString &name, const QString &text, int size, bool bold) {
@@ -264,11 +310,13 @@ void TMainForm::BuildAbout()
     OS = addLine(QStringLiteral("OS"), QString(), 13, false);
     y += 8;
     addLine(QStringLiteral("AboutCopyright"), CopyrightLine, 12, false);
-    ShowLicenseLabel =
-        addLine(QStringLiteral("ShowLicenseLabel"), QStringLiteral("Warunki użytkowania"), 13, true);
+    ShowLicenseLabel = new TQLMLinkLabel(QLMPanelAbout);
+    ShowLicenseLabel->setObjectName(QStringLiteral("ShowLicenseLabel"));
     ShowLicenseLabel->SetColorType(QLMOrangeOrOrange);
-    ShowLicenseLabel->setCursor(Qt::PointingHandCursor);
-    ShowLicenseLabel->installEventFilter(this);
+    ShowLicenseLabel->setFont(QLMFont(13, true));
+    ShowLicenseLabel->SetText(QStringLiteral("Warunki użytkowania"));
+    ShowLicenseLabel->setGeometry(30 - QLM_LINK_TEXT_INSET, y, 460, 13 + 12);
+    ShowLicenseLabel->SetOnClick([this](QObject *) { ShowLicenseLabelClick(); });
 
     QLMButtonCloseAbout = MakeButton(QLMPanelAbout, QStringLiteral("QLMButtonCloseAbout"),
                                      QStringLiteral("OK"), DEFAULT_QLM_BUTTON_WIDTH);
@@ -279,8 +327,11 @@ void TMainForm::BuildAbout()
     QLMPanelLicense = new TQLMPanel(QLMPanelAbout);
     QLMPanelLicense->setObjectName(QStringLiteral("QLMPanelLicense"));
     QLMPanelLicense->SetColorType(QLMBackgroundColors);
+    QLMPanelLicense->SetStrokeColor({QLMGrayBlue, QLMGray});
     QLMPanelLicense->SetCornerRadius({5, 5});
     QLMPanelLicense->setGeometry(QLMPanelAbout->rect());
+    QLMPanelLicense->setAccessibleName(QStringLiteral("Warunki użytkowania"));
+    SetAccessibleRole(QLMPanelLicense, QAccessible::Dialog);
     TQLMLabel *title = MakeLabel(QLMPanelLicense, QStringLiteral("LicenseTitle"), ProgramDescription, 16,
                                  true, QLMWhiteOrBlack);
     title->setGeometry(30, 24, 460, 28);
@@ -288,11 +339,13 @@ void TMainForm::BuildAbout()
         MakeLabel(QLMPanelLicense, QStringLiteral("LicenseText"), LicenseText, 12, false, QLMWhiteOrBlack);
     text->setGeometry(30, 64, 460, 200);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    HideLicenseLabel = MakeLabel(QLMPanelLicense, QStringLiteral("HideLicenseLabel"),
-                                 QStringLiteral("Powrót"), 13, true, QLMOrangeOrOrange);
-    HideLicenseLabel->setGeometry(30, QLMPanelAbout->height() - 50, 200, 26);
-    HideLicenseLabel->setCursor(Qt::PointingHandCursor);
-    HideLicenseLabel->installEventFilter(this);
+    HideLicenseLabel = new TQLMLinkLabel(QLMPanelLicense);
+    HideLicenseLabel->setObjectName(QStringLiteral("HideLicenseLabel"));
+    HideLicenseLabel->SetColorType(QLMOrangeOrOrange);
+    HideLicenseLabel->setFont(QLMFont(13, true));
+    HideLicenseLabel->SetText(QStringLiteral("Powrót"));
+    HideLicenseLabel->setGeometry(30 - QLM_LINK_TEXT_INSET, QLMPanelAbout->height() - 50, 200, 26);
+    HideLicenseLabel->SetOnClick([this](QObject *) { HideLicenseLabelClick(); });
     QLMPanelLicense->hide();
 
     auto recolor = [this](QObject *sender) {
@@ -353,6 +406,10 @@ void TMainForm::FormCreate()
     } catch (const Exception &e) {
         ShowError(QString(), e.Message(), false);
     }
+
+    // The window holds the focus itself at first: the first Tab goes to the first control in reading order
+    // (without this the window system would hand it to the first control created, in the bottom bar).
+    setFocus(Qt::OtherFocusReason);
 
     if (SplashForm) {
         SplashForm->close();
@@ -718,6 +775,13 @@ bool TMainForm::HandleKey(int Key)
         return true;
     }
     if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && QLMPanelDialog->isVisible()) {
+        // Mend: Enter means the focused button of the panel ("NIE" stays "NIE", "ANULUJ" cancels); only when
+        // none has the focus does it mean the default answer.
+        if (auto *focused = qobject_cast<TQLMButton *>(QApplication::focusWidget());
+            focused && focused->isVisible() && QLMPanelDialog->isAncestorOf(focused)) {
+            focused->click();
+            return true;
+        }
         if (QLMPanelDialog->QLMButtonDialogYes->isVisible()) {
             QLMPanelDialog->QLMButtonDialogYesClick();
             return true;
@@ -732,17 +796,95 @@ bool TMainForm::HandleKey(int Key)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == ShowLicenseLabel) {
-            ShowLicenseLabelClick();
-            return true;
-        }
-        if (watched == HideLicenseLabel) {
-            HideLicenseLabelClick();
-            return true;
-        }
+    if (watched == QLMPanelAbout || watched == QLMPanelLicense || watched == QLMPanelDialog) {
+        if (event->type() == QEvent::Show)
+            PopupShown(static_cast<QWidget *>(watched));
+        else if (event->type() == QEvent::Hide)
+            PopupHidden(static_cast<QWidget *>(watched));
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QWidget *TMainForm::TopPopup() const
+{
+    if (QLMPanelDialog->isVisible())
+        return QLMPanelDialog;
+    // The licence sheet lies inside the about box: while the box is being hidden, the sheet still counts as
+    // visible for a moment.
+    if (QLMPanelLicense->isVisible() && QLMPanelAbout->isVisible())
+        return QLMPanelLicense;
+    if (QLMPanelAbout->isVisible())
+        return QLMPanelAbout;
+    return nullptr;
+}
+
+void TMainForm::FocusIntoPopup(QWidget *Popup)
+{
+    if (Popup == QLMPanelAbout)
+        QLMButtonCloseAbout->setFocus(Qt::PopupFocusReason);
+    else if (Popup == QLMPanelLicense)
+        HideLicenseLabel->setFocus(Qt::PopupFocusReason);
+    else if (const QList<QWidget *> cycle = TabCycle(); !cycle.isEmpty())
+        cycle.first()->setFocus(Qt::PopupFocusReason);
+    else
+        Popup->setFocus(Qt::PopupFocusReason);
+}
+
+void TMainForm::PopupShown(QWidget *Popup)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!FFocusBeforePopup.contains(Popup))
+        FFocusBeforePopup.insert(Popup, focused && !Popup->isAncestorOf(focused) ? focused : nullptr);
+    // Nothing behind the fog keeps the focus. The dialog panel places it itself once it is shown.
+    if (!focused || !Popup->isAncestorOf(focused))
+        FocusIntoPopup(Popup);
+}
+
+void TMainForm::PopupHidden(QWidget *Popup)
+{
+    const QPointer<QWidget> before = FFocusBeforePopup.take(Popup);
+    QWidget *top = TopPopup();
+    if (before && before->isVisible() && before->isEnabled() && (!top || top->isAncestorOf(before)))
+        before->setFocus(Qt::OtherFocusReason);
+    else if (top)
+        FocusIntoPopup(top);
+}
+
+QList<QWidget *> TMainForm::TabCycle() const
+{
+    QList<QWidget *> zones;
+    if (QWidget *popup = TopPopup())
+        zones << popup;
+    else
+        zones << CaptionBar << MainTabControl->currentWidget() << BottomBar;
+    // Each zone in the window's focus chain order, which the window and the pages set to reading order.
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (TakesTabFocus(w, this))
+            chain << w;
+    QList<QWidget *> cycle;
+    for (QWidget *zone : zones)
+        for (QWidget *w : chain)
+            if (zone && zone->isAncestorOf(w))
+                cycle << w;
+    return cycle;
+}
+
+bool TMainForm::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> cycle = TabCycle();
+    if (cycle.isEmpty())
+        return true;
+    // The focus may lie on a part of a control (a combo box's edit): count it as that control.
+    QWidget *focused = QApplication::focusWidget();
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < cycle.size() && focused; ++i)
+        if (cycle[i] == focused || cycle[i]->isAncestorOf(focused))
+            index = i;
+    const qsizetype count = cycle.size();
+    const qsizetype target = index < 0 ? (next ? 0 : count - 1) : (index + (next ? 1 : count - 1)) % count;
+    cycle[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *event)
@@ -769,6 +911,22 @@ void TMainForm::TryToClose(QObject *)
         [this] { CloseDialog(); });
 }
 
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (FCloseApproved) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // Mend: a close from the window manager asks the closing question and stores the window state through
+    // CloseApplication, as the caption's close button does, so unsaved data is never lost silently. While a
+    // device operation shows its progress, it asks the operation to stop, as the panel's close button does.
+    event->ignore();
+    if (QLMPanelDialog->ShowsProgress())
+        QLMPanelDialog->QLMButtonCloseDialogClick();
+    else
+        TryToClose(this);
+}
+
 void TMainForm::CloseApplication()
 {
     if (ApplicationSettings) {
@@ -777,7 +935,9 @@ void TMainForm::CloseApplication()
                                             : state & Qt::WindowMaximized ? wsMaximized
                                                                           : wsNormal);
     }
+    FCloseApproved = true;
     close();
+    FCloseApproved = false;
 }
 
 void TMainForm::OnApplicationException(QObject *, const std::exception_ptr &E)
@@ -979,14 +1139,17 @@ void PrepareTrainingModeFiles()
     Q_UNUSED(initialised);
     const QString folder = GetTrainingDataFolder(true);
     const QString base = QStringLiteral("ORBA SPÓŁKA AKCYJNA_1234563218_EIDER II Online_");
-    const struct {
-        const char *Suffix;
-        const char *Resource;
-    } files[] = {{"57_kreator.txt", "DEMO_57_DATA"},
-                 {"57_kreator.png", "DEMO_57_LOGO"},
-                 {"80_kreator.txt", "DEMO_80_DATA"},
-                 {"80_kreator.png", "DEMO_80_LOGO"}};
-    for (const auto &file : files)
-        ExtractFileFromResourceIfNeeded(folder + base + QString::fromLatin1(file.Suffix),
-                                        QString::fromLatin1(file.Resource));
+    for (const char *width : {"57", "80"}) {
+        const QString name = folder + base + QString::fromLatin1(width) + QStringLiteral("_kreator");
+        const QString data = name + QStringLiteral(".txt");
+        const QString logo = name + QStringLiteral(".png");
+        const bool newData = !QFileInfo::exists(data);
+        ExtractFileFromResourceIfNeeded(data, QStringLiteral("DEMO_%1_DATA").arg(QLatin1String(width)));
+        ExtractFileFromResourceIfNeeded(logo, QStringLiteral("DEMO_%1_LOGO").arg(QLatin1String(width)));
+        // The data file names the picture written beside it, in the platform's own form (the resource holds
+        // no path: the folder is known only here).
+        if (newData)
+            TIniFile(data).WriteString(QStringLiteral("GraphicLogoFrame"), QStringLiteral("GraphicLogo"),
+                                       QDir::toNativeSeparators(logo));
+    }
 }

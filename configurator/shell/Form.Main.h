@@ -14,6 +14,8 @@
 #include "QLM.Controls.CaptionBar.h"
 #include "QLM.Controls.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QWidget>
@@ -36,6 +38,10 @@ extern QString rstrInactive;
 extern QString rstrPrinterIsReady;
 // Shown as the details of an exception that carries no message of ours.
 extern QString rstrUnknownException;
+// Accessible names of the window's parts that show no text of their own (not in the Part).
+extern QString rstrPagesName;
+extern QString rstrBottomBarName;
+extern QString rstrPageNames[9];
 
 // The main window is the detector's dialog panel and lends its link to ReadParameters and GetLineLength.
 class TMainForm : public QWidget, public TDetectorDialogs, public TLinkProvider {
@@ -137,8 +143,15 @@ public:
     void QLMButtonAdvancedSettingsClick();
     void QLMButtonOpenFiscalizationCreatorClick();
     void OnCheckUpdates();
-    // Esc and Enter as the window handles them.
+    // Esc and Enter as the window handles them. Enter on a focused button of the dialog panel clicks that
+    // button; elsewhere it means the panel's default answer.
     bool HandleKey(int Key);
+    // The controls that Tab cycles through now, in reading order: those of the pop-up on top when one is
+    // shown (the focus never leaves it), else the caption bar's from left to right, the page's, then the
+    // bottom bar's.
+    QList<QWidget *> TabCycle() const;
+    // The pop-up on top (dialog panel, licence sheet, about box), or none.
+    QWidget *TopPopup() const;
 
     // ---- Controls ----
     QWidget *Layout;
@@ -178,9 +191,9 @@ public:
     TQLMLabel *ReleaseDateLabel;
     TQLMLabel *CRC32Label;
     TQLMLabel *OS;
-    TQLMLabel *ShowLicenseLabel;
+    TQLMLinkLabel *ShowLicenseLabel;
     TQLMPanel *QLMPanelLicense;
-    TQLMLabel *HideLicenseLabel;
+    TQLMLinkLabel *HideLicenseLabel;
     TDialogPanel *QLMPanelDialog;
     QTimer *CheckUpdatesTimer;
 
@@ -189,6 +202,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    // A close from the window manager (Alt+F4, a desktop's close button) takes the caption's closing path.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void BuildBottomBar();
@@ -197,6 +213,14 @@ private:
     void LayoutBottomStatusRows();
     void PlaceCaptionButtons();
     void ShowFog();
+    // Where the focus was when each shown pop-up opened, so it returns there when the pop-up closes.
+    void PopupShown(QWidget *Popup);
+    void PopupHidden(QWidget *Popup);
+    // Gives the focus to the pop-up's first control (the about box's OK, the licence's way back).
+    void FocusIntoPopup(QWidget *Popup);
+
+    QHash<QWidget *, QPointer<QWidget>> FFocusBeforePopup;
+    bool FCloseApproved = false;
 
     QString FConfigString;
     TDeviceInfo FDeviceInfo;

@@ -1,5 +1,8 @@
 #include "QLM.Consts.h"
 
+#include <algorithm>
+#include <cmath>
+
 const QString QLM_FONT_FAMILY = QStringLiteral("Liberation Sans");
 const QString QLM_MONO_FONT_FAMILY = QStringLiteral("DejaVu Sans Mono");
 
@@ -102,4 +105,22 @@ QFont QLMMonoFont(int size, bool bold)
     font.setPixelSize(size);
     font.setBold(bold);
     return font;
+}
+
+namespace {
+double RelativeLuminance(TAlphaColor c)
+{
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((c >> 16) & 0xFF) + 0.7152 * linear((c >> 8) & 0xFF) + 0.0722 * linear(c & 0xFF);
+}
+} // namespace
+
+double QLMContrastRatio(TAlphaColor A, TAlphaColor B)
+{
+    const double a = RelativeLuminance(A);
+    const double b = RelativeLuminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }

@@ -139,6 +139,42 @@ constexpr TQLMColor QLMBlackOrWhiteTextColor{QLMBlack, QLMWhite};
 constexpr TQLMColor QLMWhiteOrBlueTextColor{QLMWhite, QLMBlue};
 constexpr TQLMColor QLMGrayBlueOrGrayBlueTextColor{QLMGrayBlue, QLMGrayBlue};
 
+// Keyboard focus, hover and pressed looks of the self-painted controls (the Parts draw none; added so the
+// program can be used with the keyboard). Every look is drawn inside the control: no size changes.
+// The focus ring inside a filled button, against the button's own fill (4.8:1 and 7.3:1).
+constexpr TQLMColor QLMFocusOnFillColor{QLMNavy, QLMWhite};
+// The focus ring of boxes, input frames, list rows and links, against the page or the box they stand on.
+constexpr TQLMColor QLMFocusColor{QLMWhite, QLMBlue};
+constexpr int QLM_FOCUS_RING_WIDTH = 2;
+// A button under the mouse is tinted towards this colour, a pressed one more strongly.
+constexpr TQLMColor QLMHoverTintColor{QLMWhite, QLMNavy};
+constexpr double QLM_HOVER_TINT_OPACITY = 0.2;
+constexpr double QLM_PRESSED_TINT_OPACITY = 0.4;
+// The outline of a box or input frame under the mouse, and the fill of a pressed box.
+constexpr TQLMColor QLMHoverStrokeColor{QLMGrayBlue, QLMButtonGrayBlue};
+constexpr TQLMColor QLMPressedBoxFillColor{QLMDarkGrayBlue, QLMLightGray};
+// A list row under the mouse: the selection's grey blue, fainter.
+constexpr double QLM_LIST_HOVER_OPACITY_BRIGHT = 0.15;
+constexpr double QLM_LIST_HOVER_OPACITY_DARK = 0.35;
+// The prompt inside a dark edit or memo, opaque (mend: the Part's bright colour at half opacity gives about
+// 1.3:1 on the dark box). 6.4:1 on the dark box #232323, 5.1:1 on the marked box #B22222.
+constexpr TAlphaColor QLMDarkPromptColor = 0xFFA6A6A6;
+constexpr TAlphaColor QLMDarkMarkedPromptColor = 0xFFE6E6E6;
+
+// Mixes Tint over Base at the given opacity, as painting Tint with that opacity over Base shows it.
+constexpr TAlphaColor QLMBlend(TAlphaColor Base, TAlphaColor Tint, double Opacity)
+{
+    auto channel = [&](int shift) {
+        const double b = (Base >> shift) & 0xFF;
+        const double t = (Tint >> shift) & 0xFF;
+        return TAlphaColor(b + (t - b) * Opacity + 0.5) << shift;
+    };
+    return (Base & 0xFF000000) | channel(16) | channel(8) | channel(0);
+}
+
+// Contrast ratio of two opaque colours after WCAG 2 (1 to 21).
+double QLMContrastRatio(TAlphaColor A, TAlphaColor B);
+
 // Corner radii (vertical, horizontal).
 constexpr TQLMCornerRadius QLMLogoBackgroundRadius{0, 0};
 constexpr TQLMCornerRadius QLMButtonRadius{3, 3};

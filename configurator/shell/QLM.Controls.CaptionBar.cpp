@@ -2,15 +2,18 @@
 
 #include "SVGImages.SVGTexts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWindow>
+#include <cmath>
 
 QString rstrSysButtonMinimize = QStringLiteral("Minimalizuj");
 QString rstrSysButtonMaximize = QStringLiteral("Maksymalizuj");
 QString rstrSysButtonRestore = QStringLiteral("Przywróć");
 QString rstrSysButtonClose = QStringLiteral("Zamknij");
 QString rstrSysButtonReturnToMainForm = QStringLiteral("Powrót do okna głównego");
+QString rstrWordmark = QStringLiteral("QUELMAR");
 
 namespace {
 
@@ -44,6 +47,8 @@ TQLMLogo::TQLMLogo(QWidget *parent) : TQLMPanel(parent), Image(new TQLMImage(thi
     Image->resize(qRound(WORDMARK_SIZE.width()), qRound(WORDMARK_SIZE.height()));
     Image->SetHitTest(false);
     Image->SetSVGText(QLMIconSVGText(QLMIcon::Wordmark));
+    // The maker's wordmark is a named picture for screen readers.
+    Image->setAccessibleName(rstrWordmark);
 }
 
 void TQLMLogo::resizeEvent(QResizeEvent *event)
@@ -195,6 +200,7 @@ TQLMCaptionBar::TQLMCaptionBar(QWidget *parent) : TQLMPanel(parent)
     FSysButtonClose->SetButtonType(TQLMSysButtonType::ReturnToMainForm);
 
     setAccessibleName(FApplicationName->text());
+    SetAccessibleRole(this, QAccessible::TitleBar);
     LayoutChildren();
 }
 
@@ -212,33 +218,114 @@ void TQLMCaptionBar::SetApplicationName(const QString &text)
 
 QString TQLMCaptionBar::Description() const
 {
-    return FDescription->text();
+    return FDescription->accessibleDescription().isEmpty() ? FDescription->text()
+                                                           : FDescription->accessibleDescription();
 }
 
 void TQLMCaptionBar::SetDescription(const QString &text)
 {
+    // The label may show it shortened; the full text stays its accessible name and description.
     FDescription->setText(text);
+    FDescription->setAccessibleName(text);
+    FDescription->setAccessibleDescription(text);
     setAccessibleDescription(text);
     LayoutChildren();
+}
+
+int CaptionDescriptionWidth(int BarWidth, int ReservedRight, int FixedLeft, int DescriptionWidth)
+{
+    const int room = BarWidth - ReservedRight - FixedLeft;
+    if (DescriptionWidth <= room)
+        return DescriptionWidth;
+    if (room >= QLM_CAPTION_MIN_DESCRIPTION_WIDTH)
+        return room;
+    return 0;
 }
 
 // Left to right: logo, description, separator, program name; the system buttons at the right end.
 void TQLMCaptionBar::LayoutChildren()
 {
+    if (!FSysButtonClose)
+        return;
     const int h = height();
-    FLogo->setGeometry(0, 0, FLogo->width(), h);
-    int x = FLogo->width() + 12;
-    const int descriptionWidth = FDescription->text().isEmpty() ? 0 : FDescription->sizeHint().width();
-    FDescription->setGeometry(x, 0, descriptionWidth, h);
-    x += descriptionWidth;
-    FSeparator->setGeometry(x, 12, 12, qMax(0, h - 24));
-    x += 12 + 12;
-    FApplicationName->setGeometry(x, 0, FApplicationName->sizeHint().width(), h);
-
     const int y = (h - FSysButtonClose->height()) / 2;
     FSysButtonClose->move(width() - 8 - FSysButtonClose->width(), y);
     FSysButtonRestore->move(FSysButtonClose->x() - 4 - FSysButtonRestore->width(), y);
     FSysButtonMinimize->move(FSysButtonRestore->x() - 4 - FSysButtonMinimize->width(), y);
+    LayoutLeftGroup();
+}
+
+bool TQLMCaptionBar::IsLeftGroup(const QObject *object) const
+{
+    return object == FLogo || object == FDescription || object == FSeparator || object == FApplicationName;
+}
+
+int TQLMCaptionBar::RightControlsLeft() const
+{
+    int left = width();
+    for (QObject *object : children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (child && !IsLeftGroup(child) && !child->isHidden())
+            left = qMin(left, child->x());
+    }
+    return left;
+}
+
+void TQLMCaptionBar::LayoutLeftGroup()
+{
+    // Children announce themselves while the bar is still being built.
+    if (!FApplicationName || !FSysButtonClose)
+        return;
+    const int h = height();
+    FLogo->setGeometry(0, 0, FLogo->width(), h);
+    const int nameWidth = FApplicationName->sizeHint().width();
+    const QString description = FDescription->accessibleDescription().isEmpty()
+                                    ? FDescription->text()
+                                    : FDescription->accessibleDescription();
+    const int fullWidth = description.isEmpty()
+                              ? 0
+                              : int(std::ceil(FDescription->fontMetrics().horizontalAdvance(description)));
+    const int fixedLeft = FLogo->width() + 12 + 12 + 12 + nameWidth + QLM_CAPTION_BUTTON_GAP;
+    const int width =
+        CaptionDescriptionWidth(this->width(), this->width() - RightControlsLeft(), fixedLeft, fullWidth);
+    FDescription->setText(width < fullWidth
+                              ? FDescription->fontMetrics().elidedText(description, Qt::ElideRight, width)
+                              : description);
+    FDescription->setVisible(width > 0);
+    FSeparator->setVisible(width > 0);
+    int x = FLogo->width() + 12;
+    FDescription->setGeometry(x, 0, width, h);
+    if (width > 0) {
+        x += width;
+        FSeparator->setGeometry(x, 12, 12, qMax(0, h - 24));
+        x += 12 + 12;
+    }
+    FApplicationName->setGeometry(x, 0, nameWidth, h);
+}
+
+void TQLMCaptionBar::childEvent(QChildEvent *event)
+{
+    TQLMPanel::childEvent(event);
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+}
+
+bool TQLMCaptionBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // A control at the right end that moves, appears or goes away changes the room of the left group.
+    if (watched->parent() == this && !IsLeftGroup(watched)) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            LayoutLeftGroup();
+            break;
+        default:
+            break;
+        }
+    }
+    return TQLMPanel::eventFilter(watched, event);
 }
 
 void TQLMCaptionBar::resizeEvent(QResizeEvent *event)

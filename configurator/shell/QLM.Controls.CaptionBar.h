@@ -10,6 +10,8 @@ extern QString rstrSysButtonMaximize;
 extern QString rstrSysButtonRestore;
 extern QString rstrSysButtonClose;
 extern QString rstrSysButtonReturnToMainForm;
+// Accessible name of the maker's wordmark in the caption's logo.
+extern QString rstrWordmark;
 
 class TQLMLogo : public TQLMPanel {
     Q_OBJECT
@@ -53,6 +55,16 @@ private:
     TNotifyEvent FOnClick;
 };
 
+// Narrow screens: the caption's description gives way when the bar has no room for it in front of the
+// buttons at the bar's right end. Given the bar's width, the room those buttons take (from the leftmost one's
+// left edge to the bar's end), the fixed parts of the left group (logo, margins, separator, name, the gap
+// before the buttons) and the description's full width, the description is shown whole when it fits,
+// shortened with an ellipsis when at least QLM_CAPTION_MIN_DESCRIPTION_WIDTH is left, else not at all
+// (0; its separator goes with it).
+constexpr int QLM_CAPTION_MIN_DESCRIPTION_WIDTH = 120;
+constexpr int QLM_CAPTION_BUTTON_GAP = 16;
+int CaptionDescriptionWidth(int BarWidth, int ReservedRight, int FixedLeft, int DescriptionWidth);
+
 class TQLMCaptionBar : public TQLMPanel {
     Q_OBJECT
 public:
@@ -68,9 +80,16 @@ public:
     TQLMSysButton *SysButtonClose() const { return FSysButtonClose; }
     const TNotifyEvent &OnResized() const { return FOnResized; }
     void SetOnResized(TNotifyEvent handler) { FOnResized = std::move(handler); }
+    QLabel *DescriptionLabel() const { return FDescription; }
+    QLabel *ApplicationNameLabel() const { return FApplicationName; }
+    // Left edge of the leftmost visible control at the bar's right end (the system buttons and whatever the
+    // form puts beside them).
+    int RightControlsLeft() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Lets the window system move the window with the mouse; false when it cannot.
@@ -78,14 +97,17 @@ protected:
 
 private:
     void LayoutChildren();
+    // Places the logo, description, separator and name in the room the right-hand controls leave.
+    void LayoutLeftGroup();
+    bool IsLeftGroup(const QObject *object) const;
 
-    TQLMLogo *FLogo;
-    QLabel *FApplicationName;
-    TRectangle *FSeparator;
-    QLabel *FDescription;
-    TQLMSysButton *FSysButtonMinimize;
-    TQLMSysButton *FSysButtonRestore;
-    TQLMSysButton *FSysButtonClose;
+    TQLMLogo *FLogo = nullptr;
+    QLabel *FApplicationName = nullptr;
+    TRectangle *FSeparator = nullptr;
+    QLabel *FDescription = nullptr;
+    TQLMSysButton *FSysButtonMinimize = nullptr;
+    TQLMSysButton *FSysButtonRestore = nullptr;
+    TQLMSysButton *FSysButtonClose = nullptr;
     TNotifyEvent FOnResized;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,8 +26,80 @@ void ForceLabelTheme(TQLMLabel *label, TQLMColorTheme theme)
 
 constexpr int PROMPT_ABOVE_TOP_MARGIN = -16;
 constexpr int MEMO_PROMPT_TOP_MARGIN = 6;
+// Lists keep their rows off the frame's outline (and its wider focus outline).
+constexpr int LIST_SIDE_INSET = 2;
+
+// Shows the focus and the mouse of a linked control on its frame.
+class TInputLookWatcher : public QObject {
+public:
+    TInputLookWatcher(TQLMPanel *frame, QWidget *control) : QObject(frame), FFrame(frame), FControl(control)
+    {
+        control->installEventFilter(this);
+        Apply();
+    }
+    ~TInputLookWatcher() override
+    {
+        if (FControl)
+            FControl->removeEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::Hide:
+        case QEvent::EnabledChange:
+            Apply();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Apply()
+    {
+        if (!FControl)
+            return;
+        FFrame->SetInputLook(FControl->hasFocus() && FControl->isVisible(),
+                             FControl->isEnabled() && FControl->underMouse());
+    }
+
+    TQLMPanel *FFrame;
+    QPointer<QWidget> FControl;
+};
+
+// Replaces the frame's watcher of an earlier control.
+void WatchInputLook(TQLMPanel *frame, QWidget *control)
+{
+    for (QObject *child : frame->children())
+        if (auto *watcher = dynamic_cast<TInputLookWatcher *>(child))
+            delete watcher;
+    new TInputLookWatcher(frame, control);
+}
 
 } // namespace
+
+QString QLMScrollBarStyleSheet(TQLMColorTheme theme)
+{
+    const QString handle = CssColor(QLMGrayBlue);
+    const QString hover = CssColor(theme == QLMDark ? QLMLightGray : QLMButtonGrayBlue);
+    return QStringLiteral("QScrollBar:vertical{background:transparent;width:10px;margin:0;border:none;}"
+                          "QScrollBar:horizontal{background:transparent;height:10px;margin:0;border:none;}"
+                          "QScrollBar::handle:vertical{background:%1;min-height:24px;border-radius:3px;"
+                          "margin:2px;}"
+                          "QScrollBar::handle:horizontal{background:%1;min-width:24px;border-radius:3px;"
+                          "margin:2px;}"
+                          "QScrollBar::handle:hover,QScrollBar::handle:pressed{background:%2;}"
+                          "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:none;"
+                          "background:none;}"
+                          "QScrollBar::add-page,QScrollBar::sub-page{background:none;}")
+        .arg(handle, hover);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // TQLMTextBackground
@@ -100,7 +173,12 @@ void TQLMTextBackground::Evaluate(QObject *sender, bool raise)
     const QString text = LinkedText();
     if (!FPromptAbove)
         FPrompt->setVisible(text.isEmpty());
-    SetIsMarked(FMarkIfNotValid && text.length() < FMinLength);
+    const bool marked = FMarkIfNotValid && text.length() < FMinLength;
+    if (marked != IsMarked()) {
+        SetIsMarked(marked);
+        if (!FPromptAbove)
+            ApplyPromptTheme();
+    }
     if (raise && FChangeTracking)
         FChangeTracking(sender);
 }
@@ -140,7 +218,22 @@ void TQLMTextBackground::LayoutPrompt()
 
 void TQLMTextBackground::ApplyPromptTheme()
 {
-    ForceLabelTheme(FPrompt, FPromptAbove ? Theme() : QLMBright);
+    if (FPromptAbove) {
+        ForceLabelTheme(FPrompt, Theme());
+        return;
+    }
+    if (Theme() == QLMBright) {
+        // Inside a bright box: the bright theme's colour at half opacity, as the Part has it.
+        ForceLabelTheme(FPrompt, QLMBright);
+        FPrompt->SetOpacity(QLM_EDIT_TEXT_PROMPT_OPACITY);
+        return;
+    }
+    // Mend: inside a dark box the Part's bright colour at half opacity is unreadable (about 1.3:1); the dark
+    // theme has a prompt colour of its own, readable on the plain and on the marked box.
+    ForceLabelTheme(FPrompt, QLMDark);
+    const TAlphaColor color = IsMarked() ? QLMDarkMarkedPromptColor : QLMDarkPromptColor;
+    FPrompt->SetTextColor({color, color});
+    FPrompt->SetOpacity(1);
 }
 
 void TQLMTextBackground::SetTheme(TQLMColorTheme theme)
@@ -163,6 +256,7 @@ void TQLMTextBackground::AfterLink()
     if (!TextPrompt().isEmpty())
         control->setAccessibleName(TextPrompt());
     FPrompt->raise();
+    WatchInputLook(this, control);
     Evaluate(control, false);
     SetTheme(Theme());
     PaintLinked();
@@ -254,6 +348,8 @@ void TQLMMemoBackground::SetMemo(QPlainTextEdit *memo)
     if (FMemoMargins.left() == 0)
         FMemoMargins = QMargins(8, 2, 2, 2);
     memo->setPlaceholderText(QString());
+    // Tab leaves the memo: tab characters are not text there.
+    memo->setTabChangesFocus(true);
     FConnection = connect(memo, &QPlainTextEdit::textChanged, this, [this] { Evaluate(FMemo, true); });
     AfterLink();
 }
@@ -267,7 +363,8 @@ void TQLMMemoBackground::PaintLinked()
             .arg(FMemoMargins.top())
             .arg(FMemoMargins.right())
             .arg(FMemoMargins.bottom())
-            .arg(FMemoMargins.left()));
+            .arg(FMemoMargins.left()) +
+        QLMScrollBarStyleSheet(Theme()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -294,8 +391,17 @@ void TQLMComboBoxItemPainter::paint(QPainter *painter, const QStyleOptionViewIte
 
     QPainterPath background;
     background.addRoundedRect(r.adjusted(-1, -1, 1, 1), FFrame->XRadius(), FFrame->YRadius());
-    painter->setOpacity((option.state & QStyle::State_Selected) ? 0.5 : 1);
     painter->fillPath(background, ToQColor(FFrame->Fill().Color));
+    // Mend: the Part fills the selected item with the box's own fill at half opacity, which on the box's
+    // fill shows nothing; the current row of the drop-down gets the list box's grey-blue band instead.
+    const bool inDropDown = qobject_cast<const QAbstractItemView *>(option.widget) != nullptr;
+    if (inDropDown && (option.state & QStyle::State_Selected)) {
+        painter->setOpacity(theme == QLMBright ? 0.33 : 0.75);
+        painter->fillRect(r.adjusted(0, 1, 0, -1), ToQColor(QLMGrayBlue));
+    } else if (inDropDown && (option.state & QStyle::State_MouseOver)) {
+        painter->setOpacity(theme == QLMBright ? QLM_LIST_HOVER_OPACITY_BRIGHT : QLM_LIST_HOVER_OPACITY_DARK);
+        painter->fillRect(r.adjusted(0, 1, 0, -1), ToQColor(QLMGrayBlue));
+    }
 
     painter->setOpacity(1);
     const QVariant font = index.data(Qt::FontRole);
@@ -324,6 +430,13 @@ void TQLMComboBoxItemPainter::paint(QPainter *painter, const QStyleOptionViewIte
         }
     }
     painter->restore();
+}
+
+QSize TQLMComboBoxItemPainter::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(qMax(size.height(), FFrame->height()));
+    return size;
 }
 
 TQLMComboBoxBackground::TQLMComboBoxBackground(QWidget *parent)
@@ -365,6 +478,9 @@ void TQLMComboBoxBackground::SetComboBox(QComboBox *comboBox)
     comboBox->setGeometry(rect());
     FConnection =
         connect(comboBox, &QComboBox::currentIndexChanged, this, [this] { Evaluate(FComboBox, true); });
+    comboBox->view()->setMouseTracking(true);
+    comboBox->view()->viewport()->setAttribute(Qt::WA_Hover);
+    WatchInputLook(this, comboBox);
     Evaluate(comboBox, false);
     SetTheme(Theme());
     PaintLinked();
@@ -380,7 +496,8 @@ void TQLMComboBoxBackground::AdjustComboBoxItems()
         // The item's own text is not to be seen: the painter draws it.
         FComboBox->setItemData(i, QColor(0, 0, 0, 0), Qt::ForegroundRole);
     }
-    FComboBox->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not as the Part has it (no scroll bars): on a real display a long drop-down needs one; it is themed.
+    FComboBox->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FComboBox->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
@@ -396,12 +513,17 @@ void TQLMComboBoxBackground::Evaluate(QObject *sender, bool raise)
 void TQLMComboBoxBackground::PaintLinked()
 {
     const QString text = CssColor(QLMEditTextColor[Theme()]);
+    // "combobox-popup: 0" drops the list down below the box (above it when the screen has no room below)
+    // instead of laying it over the box.
     FComboBox->setStyleSheet(
-        QStringLiteral("QComboBox{background:transparent;border:none;color:%1;padding-left:%2px;}")
+        QStringLiteral("QComboBox{background:transparent;border:none;color:%1;padding-left:%2px;"
+                       "combobox-popup:0;}")
             .arg(text)
             .arg(QLM_COMBO_BOX_LEFT_MARGIN));
     FComboBox->view()->setStyleSheet(
-        QStringLiteral("QAbstractItemView{background:%1;border:none;}").arg(CssColor(Fill().Color)));
+        QStringLiteral("QAbstractItemView{background:%1;border:1px solid %2;outline:0;}")
+            .arg(CssColor(FillColor()[Theme()]), CssColor(StrokeColor()[Theme()])) +
+        QLMScrollBarStyleSheet(Theme()));
 }
 
 void TQLMComboBoxBackground::SetTheme(TQLMColorTheme theme)
@@ -431,6 +553,19 @@ void TListBox::SetItemHeight(int value)
 {
     FItemHeight = value;
     doItemsLayout();
+}
+
+void TListBox::keyPressEvent(QKeyEvent *event)
+{
+    if (FShowCheckboxes && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) &&
+        event->modifiers() == Qt::NoModifier) {
+        if (QListWidgetItem *item = currentItem()) {
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            event->accept();
+            return;
+        }
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 void TListBox::mousePressEvent(QMouseEvent *event)
@@ -476,9 +611,13 @@ void TQLMListBoxItemPainter::paint(QPainter *painter, const QStyleOptionViewItem
 
     painter->fillRect(r, ToQColor(FFrame->Fill().Color));
 
+    const QRectF band = r.adjusted(checkBoxes ? 26 : 0, 1, 0, -1);
     if (option.state & QStyle::State_Selected) {
-        const QRectF band = r.adjusted(checkBoxes ? 26 : 0, 1, 0, -1);
         painter->setOpacity(theme == QLMBright ? 0.33 : 0.75);
+        painter->fillRect(band, ToQColor(QLMGrayBlue));
+        painter->setOpacity(1);
+    } else if (option.state & QStyle::State_MouseOver) {
+        painter->setOpacity(theme == QLMBright ? QLM_LIST_HOVER_OPACITY_BRIGHT : QLM_LIST_HOVER_OPACITY_DARK);
         painter->fillRect(band, ToQColor(QLMGrayBlue));
         painter->setOpacity(1);
     }
@@ -504,6 +643,16 @@ void TQLMListBoxItemPainter::paint(QPainter *painter, const QStyleOptionViewItem
     painter->setPen(ToQColor(QLMEditTextColor[theme]));
     painter->drawText(r.adjusted(textLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       index.data(Qt::DisplayRole).toString());
+
+    // The current row of a focused list (the one Space ticks and the arrows move) carries the focus ring.
+    const bool current = option.state & QStyle::State_HasFocus;
+    if (current && option.widget && option.widget->hasFocus()) {
+        const double w = QLM_FOCUS_RING_WIDTH;
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(ToQColor(QLMFocusColor[theme]), w));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2), 3, 3);
+    }
     painter->restore();
 }
 
@@ -534,10 +683,13 @@ void TQLMListBoxBackground::SetListBox(TListBox *listBox)
         listBox->show();
     }
     listBox->setFrameShape(QFrame::NoFrame);
-    listBox->setStyleSheet(QStringLiteral("QListWidget{background:transparent;border:none;}"));
     listBox->setItemDelegate(FPainter);
+    listBox->setMouseTracking(true);
+    listBox->viewport()->setAttribute(Qt::WA_Hover);
     AdjustListBoxItems();
-    listBox->setGeometry(rect().adjusted(0, QLM_LIST_BOX_MARGIN, 0, -QLM_LIST_BOX_MARGIN));
+    listBox->setGeometry(
+        rect().adjusted(LIST_SIDE_INSET, QLM_LIST_BOX_MARGIN, -LIST_SIDE_INSET, -QLM_LIST_BOX_MARGIN));
+    WatchInputLook(this, listBox);
     FConnection =
         connect(listBox, &QListWidget::currentRowChanged, this, [this] { Evaluate(FListBox, true); });
     Evaluate(listBox, false);
@@ -568,13 +720,17 @@ void TQLMListBoxBackground::Evaluate(QObject *sender, bool raise)
 void TQLMListBoxBackground::SetTheme(TQLMColorTheme theme)
 {
     TQLMPanel::SetTheme(theme);
-    if (FListBox)
+    if (FListBox) {
+        FListBox->setStyleSheet(QStringLiteral("QListWidget{background:transparent;border:none;outline:0;}") +
+                                QLMScrollBarStyleSheet(theme));
         FListBox->viewport()->update();
+    }
 }
 
 void TQLMListBoxBackground::resizeEvent(QResizeEvent *event)
 {
     TQLMPanel::resizeEvent(event);
     if (FListBox)
-        FListBox->setGeometry(rect().adjusted(0, QLM_LIST_BOX_MARGIN, 0, -QLM_LIST_BOX_MARGIN));
+        FListBox->setGeometry(
+            rect().adjusted(LIST_SIDE_INSET, QLM_LIST_BOX_MARGIN, -LIST_SIDE_INSET, -QLM_LIST_BOX_MARGIN));
 }

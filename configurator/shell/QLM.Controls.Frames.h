@@ -22,6 +22,10 @@ inline constexpr std::array<QPointF, 6> CHECK_MARK = {
 // Item data role that marks an item prepared for a frame's own painting.
 constexpr int QLMItemAdjustedRole = Qt::UserRole + 0x514C;
 
+// The style of the scroll bars inside the frames (lists, memos, drop-downs): a slim grey-blue handle on the
+// box's own fill (the track is transparent), no arrow buttons.
+QString QLMScrollBarStyleSheet(TQLMColorTheme theme);
+
 // Common part of the edit and memo frames: the prompt, the marking by minimum length and the linked control.
 class TQLMTextBackground : public TQLMPanel {
     Q_OBJECT
@@ -137,6 +141,8 @@ public:
     explicit TQLMComboBoxItemPainter(TQLMComboBoxBackground *frame);
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // Rows of the drop-down are at least as high as the combo box's own box.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     TQLMComboBoxBackground *FFrame;
@@ -191,6 +197,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // Space ticks and unticks the current item of a list with check boxes.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool FShowCheckboxes = false;

@@ -2,8 +2,12 @@
 
 #include "SVGImages.SVGTexts.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -324,8 +328,22 @@ void TQLMPanel::UpdateLook()
     const TQLMColor &fill = FIsMarked ? FMarkedFillColor : FFillColor;
     const TQLMColor &stroke = FIsMarked ? FMarkedStrokeColor : FStrokeColor;
     SetFill({TBrushKind::Solid, fill[FTheme]});
-    SetStroke({Stroke().Kind, stroke[FTheme]});
+    if (FInputFocused) {
+        SetStroke({Stroke().Kind, QLMFocusColor[FTheme]});
+        SetStrokeThickness(QLM_FOCUS_RING_WIDTH);
+        return;
+    }
+    SetStroke({Stroke().Kind, FInputHovered ? QLMHoverStrokeColor[FTheme] : stroke[FTheme]});
     SetStrokeThickness(1);
+}
+
+void TQLMPanel::SetInputLook(bool focused, bool hovered)
+{
+    if (FInputFocused == focused && FInputHovered == hovered)
+        return;
+    FInputFocused = focused;
+    FInputHovered = hovered;
+    UpdateLook();
 }
 
 void TQLMPanel::SetIsMarked(bool value)
@@ -517,7 +535,7 @@ TQLMLabel::TQLMLabel(QWidget *parent) : QLabel(parent)
 void TQLMLabel::SetText(const QString &text)
 {
     setText(text);
-    setAccessibleName(text);
+    setAccessibleName(text.trimmed());
     if (FAutoSize)
         adjustSize();
 }
@@ -731,8 +749,14 @@ void TQLMButton::UpdateShadowForPress()
 void TQLMButton::SetText(const QString &text)
 {
     setText(text);
-    setAccessibleName(text);
+    // The captions keep leading blanks as room for an icon; the name a screen reader speaks does not.
+    setAccessibleName(text.trimmed());
     SetTextColor(FTextColor);
+}
+
+TAlphaColor TQLMButton::FocusRingColor() const
+{
+    return FIsFilled ? QLMFocusOnFillColor[FTheme] : FPaintedText;
 }
 
 void TQLMButton::paintEvent(QPaintEvent *)
@@ -745,13 +769,64 @@ void TQLMButton::paintEvent(QPaintEvent *)
     path.addRoundedRect(r, FPaintedRadius, FPaintedRadius);
     if (FPaintedFill.Kind == TBrushKind::Solid)
         painter.fillPath(path, ToQColor(FPaintedFill.Color));
+    // Hover and press tint the button towards the theme's tint colour; a disabled button shows neither.
+    if (isEnabled() && (isDown() || testAttribute(Qt::WA_UnderMouse))) {
+        painter.setOpacity(isDown() ? QLM_PRESSED_TINT_OPACITY : QLM_HOVER_TINT_OPACITY);
+        painter.fillPath(path, ToQColor(QLMHoverTintColor[FTheme]));
+        painter.setOpacity(1);
+    }
     if (t > 0) {
         painter.setPen(QPen(ToQColor(FPaintedStroke), t));
         painter.drawPath(path);
     }
+    if (FocusVisible()) {
+        // Inside the button, one ring width away from its edge: the size never changes.
+        const double w = QLM_FOCUS_RING_WIDTH;
+        const QRectF ring = QRectF(rect()).adjusted(t + w * 1.5, t + w * 1.5, -t - w * 1.5, -t - w * 1.5);
+        const double radius = qMax(0.0, FPaintedRadius - w);
+        painter.setPen(QPen(ToQColor(FocusRingColor()), w));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(ring, radius, radius);
+    }
     painter.setPen(ToQColor(FPaintedText));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, text());
+}
+
+void TQLMButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+        event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void TQLMButton::focusInEvent(QFocusEvent *event)
+{
+    FFocusVisible = event->reason() != Qt::MouseFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void TQLMButton::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
+void TQLMButton::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    update();
+}
+
+void TQLMButton::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    update();
 }
 
 void TQLMButton::changeEvent(QEvent *event)
@@ -940,11 +1015,25 @@ namespace {
 
 // Shared by the check box and the radio button: the colours of the box and its point, and where box and
 // label stand.
-void UpdateBoxParts(QWidget *box, TShape *background, TShape *point, TQLMLabel *label, bool textOnTheLeft)
+// How the box shows the keyboard focus, the mouse over it and a press.
+struct TBoxLook {
+    bool Focused = false;
+    bool Hovered = false;
+    bool Pressed = false;
+};
+
+void UpdateBoxParts(QWidget *box, TShape *background, TShape *point, TQLMLabel *label, bool textOnTheLeft,
+                    TBoxLook look)
 {
     const TQLMColorTheme t = label->Theme();
-    background->SetFill({TBrushKind::Solid, QLMCheckBoxFillColor[t]});
-    background->SetStroke({background->Stroke().Kind, QLMCheckBoxStrokeColor[t]});
+    background->SetFill(
+        {TBrushKind::Solid, look.Pressed ? QLMPressedBoxFillColor[t] : QLMCheckBoxFillColor[t]});
+    // The outline carries the focus (a wider ring in the focus colour) and the hover; the box keeps its size.
+    const TAlphaColor stroke = look.Focused   ? QLMFocusColor[t]
+                               : look.Hovered ? QLMHoverStrokeColor[t]
+                                              : QLMCheckBoxStrokeColor[t];
+    background->SetStroke({background->Stroke().Kind, stroke});
+    background->SetStrokeThickness(look.Focused ? QLM_FOCUS_RING_WIDTH : 1);
     point->SetFill({TBrushKind::Solid, QLMCheckBoxPointFillColor[t]});
     point->SetStroke({point->Stroke().Kind, QLMCheckBoxPointStrokeColor[t]});
     const int bw = background->width();
@@ -994,6 +1083,8 @@ TQLMBoxButton<Button, Shape>::TQLMBoxButton(QWidget *parent, int width, int heig
     MakeBoxParts(this, FBackground, FPoint, FText, height, pointSize);
     FText->SetText(this->text());
     QObject::connect(this, &QAbstractButton::toggled, this, [this] { Changed(); });
+    QObject::connect(this, &QAbstractButton::pressed, this, [this] { UpdateBox(); });
+    QObject::connect(this, &QAbstractButton::released, this, [this] { UpdateBox(); });
     UpdateBox();
     Changed();
 }
@@ -1016,7 +1107,7 @@ template <class Button, class Shape> TQLMColorType TQLMBoxButton<Button, Shape>:
 template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::SetText(const QString &text)
 {
     this->setText(text);
-    this->setAccessibleName(text);
+    this->setAccessibleName(text.trimmed());
     FText->SetText(text);
 }
 
@@ -1047,7 +1138,10 @@ template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::SetColor
 
 template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::UpdateBox()
 {
-    UpdateBoxParts(this, FBackground, FPoint, FText, FTextOnTheLeft);
+    const bool enabled = this->isEnabled();
+    UpdateBoxParts(
+        this, FBackground, FPoint, FText, FTextOnTheLeft,
+        {FocusVisible(), enabled && this->testAttribute(Qt::WA_UnderMouse), enabled && this->isDown()});
 }
 
 template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::Changed()
@@ -1087,6 +1181,26 @@ template <class Button, class Shape> void TQLMBoxButton<Button, Shape>::changeEv
 template <class Button, class Shape> bool TQLMBoxButton<Button, Shape>::hitButton(const QPoint &pos) const
 {
     return this->rect().contains(pos);
+}
+
+template <class Button, class Shape> bool TQLMBoxButton<Button, Shape>::event(QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn)
+        FFocusVisible = static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason;
+    const bool result = Button::event(event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::EnabledChange:
+        if (FBackground)
+            UpdateBox();
+        break;
+    default:
+        break;
+    }
+    return result;
 }
 
 template class TQLMBoxButton<QCheckBox, TRectangle>;
@@ -1249,3 +1363,228 @@ void SetApplicationMainForm(QWidget *form)
 {
     MainFormSlot() = form;
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// TQLMLinkLabel
+
+TQLMLinkLabel::TQLMLinkLabel(QWidget *parent) : TQLMLabel(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    // Room for the focus ring beside the text.
+    setContentsMargins(QLM_LINK_TEXT_INSET, 0, QLM_LINK_TEXT_INSET, 0);
+}
+
+void TQLMLinkLabel::Click()
+{
+    if (FOnClick)
+        FOnClick(this);
+}
+
+QRect TQLMLinkLabel::TextRect() const
+{
+    const QRect area = contentsRect();
+    const QRect text = fontMetrics().boundingRect(area, int(alignment()) | Qt::TextSingleLine, this->text());
+    return text.intersected(area);
+}
+
+void TQLMLinkLabel::paintEvent(QPaintEvent *event)
+{
+    TQLMLabel::paintEvent(event);
+    if (!FocusVisible())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double w = QLM_FOCUS_RING_WIDTH;
+    // Round the text with a little air, kept inside the label.
+    const QRectF ring = QRectF(TextRect().adjusted(-4, -2, 4, 2))
+                            .intersected(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2));
+    painter.setPen(QPen(ToQColor(QLMFocusColor[Theme()]), w));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(ring, 3, 3);
+}
+
+void TQLMLinkLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        event->accept();
+        Click();
+        return;
+    }
+    TQLMLabel::mouseReleaseEvent(event);
+}
+
+void TQLMLinkLabel::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat() && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            Click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TQLMLabel::keyPressEvent(event);
+}
+
+void TQLMLinkLabel::focusInEvent(QFocusEvent *event)
+{
+    FFocusVisible = event->reason() != Qt::MouseFocusReason;
+    TQLMLabel::focusInEvent(event);
+    update();
+}
+
+void TQLMLinkLabel::focusOutEvent(QFocusEvent *event)
+{
+    TQLMLabel::focusOutEvent(event);
+    update();
+}
+
+void TQLMLinkLabel::SetUnderline(bool value)
+{
+    QFont f = font();
+    if (f.underline() == value)
+        return;
+    f.setUnderline(value);
+    setFont(f);
+}
+
+void TQLMLinkLabel::enterEvent(QEnterEvent *event)
+{
+    TQLMLabel::enterEvent(event);
+    SetUnderline(true);
+}
+
+void TQLMLinkLabel::leaveEvent(QEvent *event)
+{
+    TQLMLabel::leaveEvent(event);
+    SetUnderline(false);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Accessibility
+
+void SetAccessibleRole(QWidget *widget, int role)
+{
+    widget->setProperty(QLMAccessibleRoleProperty, role);
+}
+
+namespace {
+
+// A button, check box, radio button or link of the control set: a leaf (its box, point, label and icon are
+// its own drawing) with a press action.
+class TQLMAccessibleLeaf : public QAccessibleWidget {
+public:
+    TQLMAccessibleLeaf(QWidget *widget, QAccessible::Role role, std::function<void()> press)
+        : QAccessibleWidget(widget, role), FPress(std::move(press))
+    {
+        if (qobject_cast<QAbstractButton *>(widget))
+            addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            QString name = widget()->accessibleName();
+            if (name.isEmpty())
+                if (auto *button = qobject_cast<QAbstractButton *>(widget()))
+                    name = button->text();
+            if (name.isEmpty())
+                if (auto *label = qobject_cast<QLabel *>(widget()))
+                    name = label->text();
+            return name.trimmed();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (auto *button = qobject_cast<QAbstractButton *>(widget())) {
+            s.pressed = button->isDown();
+            if (button->isCheckable()) {
+                s.checkable = true;
+                s.checked = button->isChecked();
+            }
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && widget()->isEnabled())
+            FPress();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    std::function<void()> FPress;
+};
+
+// A panel, or any widget that asks for a role: the role is read when asked, so the order in which a control
+// gets its role and its name does not matter.
+class TQLMAccessiblePanel : public QAccessibleWidget {
+public:
+    explicit TQLMAccessiblePanel(QWidget *widget) : QAccessibleWidget(widget) {}
+
+    QAccessible::Role role() const override
+    {
+        const QVariant role = widget()->property(QLMAccessibleRoleProperty);
+        if (role.isValid())
+            return QAccessible::Role(role.toInt());
+        // A panel with a name is a pane; without one it only lays out or decorates.
+        return widget()->accessibleName().isEmpty() ? QAccessible::Client : QAccessible::Pane;
+    }
+};
+
+QAccessibleInterface *QLMAccessibleFactory(const QString &classname, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget)
+        return nullptr;
+    if (widget->property(QLMAccessibleRoleProperty).isValid() &&
+        classname == QLatin1String(widget->metaObject()->className()))
+        return new TQLMAccessiblePanel(widget);
+    if (classname == QLatin1String("TQLMLinkLabel")) {
+        auto *link = static_cast<TQLMLinkLabel *>(widget);
+        return new TQLMAccessibleLeaf(widget, QAccessible::Link, [link] { link->Click(); });
+    }
+    if (classname == QLatin1String("TQLMButton")) {
+        auto *button = static_cast<QAbstractButton *>(widget);
+        return new TQLMAccessibleLeaf(widget, QAccessible::Button, [button] { button->click(); });
+    }
+    if (classname == QLatin1String("TQLMCheckBox") || classname == QLatin1String("TQLMRadioButton")) {
+        auto *button = static_cast<QAbstractButton *>(widget);
+        return new TQLMAccessibleLeaf(widget,
+                                      classname == QLatin1String("TQLMCheckBox") ? QAccessible::CheckBox
+                                                                                 : QAccessible::RadioButton,
+                                      [button] { button->click(); });
+    }
+    if (classname == QLatin1String("TQLMImage"))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    if (classname == QLatin1String("TShape"))
+        return new TQLMAccessiblePanel(widget);
+    return nullptr;
+}
+
+const bool QLMAccessibilityInstalled = (QAccessible::installFactory(QLMAccessibleFactory), true);
+
+} // namespace

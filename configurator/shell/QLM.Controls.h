@@ -192,6 +192,11 @@ public:
     TQLMColorType MarkedColorType() const { return FMarkedColorType; }
     bool IsMarked() const { return FIsMarked; }
     void SetIsMarked(bool value);
+    // The frame of an input control shows the keyboard focus of its control (a wider outline in the focus
+    // colour) and the mouse over it (the hover outline); not in the Part, added for keyboard and mouse use.
+    void SetInputLook(bool focused, bool hovered);
+    bool InputFocused() const { return FInputFocused; }
+    bool InputHovered() const { return FInputHovered; }
 
     const TNotifyEvent &OnThemeChange() const { return FOnThemeChange; }
     void SetOnThemeChange(TNotifyEvent handler) { FOnThemeChange = std::move(handler); }
@@ -236,6 +241,8 @@ private:
     TQLMColor FMarkedFillColor;
     TQLMColor FMarkedStrokeColor;
     bool FIsMarked = false;
+    bool FInputFocused = false;
+    bool FInputHovered = false;
     TQLMCornerRadius FCornerRadius;
     TNotifyEvent FOnThemeChange;
     TNotifyEvent FOnScreenLayoutChange;
@@ -349,6 +356,10 @@ public:
     QGraphicsDropShadowEffect *Shadow() const { return FShadow; }
     // "IsPressed=false" while the shadow hides when the button is pressed, empty otherwise.
     QString ShadowTrigger() const { return FShadowTrigger; }
+    // The focus ring shows while the button has the focus, unless the mouse gave it (a click).
+    bool FocusVisible() const { return FFocusVisible && hasFocus(); }
+    // The colour of the focus ring: against the fill of a filled button, the text colour of an outline one.
+    TAlphaColor FocusRingColor() const;
 
     virtual void Update();
     virtual void SetTheme(TQLMColorTheme theme);
@@ -366,6 +377,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Return and Enter click a focused button, as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void ApplyShadow(bool enabled);
@@ -389,6 +406,7 @@ private:
     TQLMCornerRadius FCornerRadius = QLMButtonRadius;
 
     QString FShadowTrigger;
+    bool FFocusVisible = false;
     TBrush FPaintedFill;
     TAlphaColor FPaintedStroke = 0;
     TAlphaColor FPaintedText = 0;
@@ -485,6 +503,8 @@ public:
     Shape *Background() const { return FBackground; }
     Shape *Point() const { return FPoint; }
     TQLMLabel *Label() const { return FText; }
+    // The focus ring round the box shows while the control has the focus, unless the mouse gave it.
+    bool FocusVisible() const { return FFocusVisible && this->hasFocus(); }
 
     virtual void SetTheme(TQLMColorTheme theme);
     virtual void SetScreenLayout(TQLMScreenLayout layout);
@@ -498,10 +518,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
+    // Focus, hover and press change the box's look.
+    bool event(QEvent *event) override;
 
 private:
     void UpdateBox();
     void Changed();
+
+    bool FFocusVisible = false;
 
     Shape *FBackground = nullptr;
     Shape *FPoint = nullptr;
@@ -529,6 +553,42 @@ public:
     explicit TQLMRadioButton(QWidget *parent = nullptr);
 
     QString GetText() const { return text(); }
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Link: a label that acts on a click, and on Return, Enter or Space while it has the focus. Hover underlines
+// it; the keyboard focus draws a ring round its text. Screen readers see a link with a press action.
+
+// The link's text stands this far inside the label, so the focus ring has room round it.
+constexpr int QLM_LINK_TEXT_INSET = 5;
+
+class TQLMLinkLabel : public TQLMLabel {
+    Q_OBJECT
+public:
+    explicit TQLMLinkLabel(QWidget *parent = nullptr);
+
+    const TNotifyEvent &OnClick() const { return FOnClick; }
+    void SetOnClick(TNotifyEvent handler) { FOnClick = std::move(handler); }
+    void Click();
+    bool FocusVisible() const { return FFocusVisible && hasFocus(); }
+    bool Hovered() const { return testAttribute(Qt::WA_UnderMouse); }
+    // Where the text is drawn, in the label's coordinates.
+    QRect TextRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void SetUnderline(bool value);
+
+    TNotifyEvent FOnClick;
+    bool FFocusVisible = false;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -577,6 +637,14 @@ constexpr TAlphaColor UNSELECTED_RECTANGLE_COLOR = 0xFFFFFFFF;
 bool GetIsSelected(const TRectangle *rectangle);
 void SetIsSelected(TRectangle *rectangle, bool value);
 void Toggle(TRectangle *rectangle);
+
+// ---------------------------------------------------------------------------------------------------------
+// Accessibility. Every themed control is found the way assistive technology finds it: buttons, check boxes,
+// radio buttons and links are leaves with their visible text (trimmed) as name and a press action; images
+// are graphics; a panel is a pane when it has a name, otherwise a filler that screen readers pass over. A
+// widget may ask for another role with the property below (a dialog panel, the caption's title bar).
+inline constexpr const char *QLMAccessibleRoleProperty = "qlmAccessibleRole";
+void SetAccessibleRole(QWidget *widget, int role);
 
 // The application's main form, which the caption bar and the system buttons refer to. Without one set, the
 // window of the control in question counts as the main form.

@@ -2,8 +2,11 @@
 
 #include "Frame.Settings.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 TSplashForm *SplashForm = nullptr;
 
@@ -67,4 +70,20 @@ void TSplashForm::FormCreate()
     ImageBright->setVisible(theme == QLMBright);
     ImageDark->setVisible(theme == QLMDark);
     QLMLabelDescription->SetTheme(theme);
+}
+
+void ShowSplashPainted(TSplashForm *Splash, int TimeoutMs)
+{
+    Splash->show();
+    QElapsedTimer clock;
+    clock.start();
+    QWindow *window = Splash->windowHandle();
+    // The ticks only wake the wait, so it ends in time even when the window system sends nothing.
+    QTimer tick;
+    tick.start(20);
+    while (window && !window->isExposed() && clock.elapsed() < TimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Painted now, not at the next turn of the event loop, which comes only after the main window is built.
+    Splash->repaint();
+    QGuiApplication::sync();
 }

@@ -1,6 +1,7 @@
 // The main window: start-up, keyboard, closing, status rows, the exception handler and the busy guard.
 #include "test_MainFormFixture.h"
 
+#include "Common.IniFile.h"
 #include "Communication.Config.Utils.h"
 #include "DeviceEmulator.h"
 #include "Form.Main.Application.h"
@@ -33,6 +34,17 @@ TEST_F(MainWindow, StartUpFillsTheAboutBoxAndWritesTheDemoFiles)
         const QString file = demo + QString::fromUtf8("ORBA SPÓŁKA AKCYJNA_1234563218_EIDER II Online_") +
                              QString::fromLatin1(end);
         EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+    }
+    // Each demo data file names the picture written beside it, with the platform's own path.
+    for (const char *width : {"57", "80"}) {
+        const QString name = demo + QString::fromUtf8("ORBA SPÓŁKA AKCYJNA_1234563218_EIDER II Online_") +
+                             QString::fromLatin1(width) + "_kreator";
+        TIniFile data(name + ".txt");
+        EXPECT_EQ(data.ReadString("GraphicLogoFrame", "GraphicLogo", ""),
+                  QDir::toNativeSeparators(name + ".png"));
+        EXPECT_TRUE(QFileInfo::exists(data.ReadString("GraphicLogoFrame", "GraphicLogo", "")));
+        EXPECT_EQ(data.ReadString("HeaderDataFrame", "EditTaxPayerName", ""),
+                  QString::fromUtf8("ORBA SPÓŁKA AKCYJNA"));
     }
     EXPECT_TRUE(QDir(GetParametersFolder(false)).exists());
     EXPECT_TRUE(QDir(GetFiscalizationDataFolder(false)).exists());

@@ -51,11 +51,26 @@ TEST(QLMEditBackground, PromptInsideIsAPlaceholderPromptAboveStays)
     QTest::keyClick(f.edit, Qt::Key_Backspace);
     EXPECT_TRUE(prompt->isVisible());
 
-    // Inside the box the prompt keeps the bright theme's colour at half opacity, in either theme.
-    f.frame->SetTheme(QLMDark);
+    // Inside a bright box the prompt has the bright theme's colour at half opacity, as the Part says.
     EXPECT_EQ(prompt->Theme(), QLMBright);
     EXPECT_EQ(prompt->PaintedColor().rgb(), 0xFF0F4681u);
     EXPECT_NEAR(prompt->PaintedColor().alpha(), 128, 1);
+    // Mend: inside a dark box it has the dark theme's own colour, readable (at least 4.5:1) on the plain box
+    // and on the marked one; the Part's colour would give about 1.3:1.
+    f.frame->SetTheme(QLMDark);
+    EXPECT_EQ(prompt->Theme(), QLMDark);
+    EXPECT_EQ(prompt->PaintedColor().alpha(), 255);
+    EXPECT_LT(
+        QLMContrastRatio(QLMBlend(QLMEditBackgroundColor.Dark, 0xFF0F4681, 0.5), QLMEditBackgroundColor.Dark),
+        1.5);
+    EXPECT_GE(QLMContrastRatio(prompt->PaintedColor().rgba(), f.frame->Fill().Color), 4.5);
+    f.frame->SetEditTextMinLength(3);
+    f.frame->SetMarkIfEditIsNotValid(true);
+    ASSERT_TRUE(f.frame->IsMarked());
+    EXPECT_EQ(f.frame->Fill().Color, QLMMarkedEditBackgroundColor.Dark);
+    EXPECT_GE(QLMContrastRatio(prompt->PaintedColor().rgba(), f.frame->Fill().Color), 4.5);
+    f.frame->SetMarkIfEditIsNotValid(false);
+    EXPECT_GE(QLMContrastRatio(prompt->PaintedColor().rgba(), f.frame->Fill().Color), 4.5);
 
     f.frame->SetTextPromptAboveEdit(true);
     EXPECT_TRUE(f.frame->TextPromptAboveEdit());
@@ -72,9 +87,9 @@ TEST(QLMEditBackground, PromptInsideIsAPlaceholderPromptAboveStays)
     ChangeTheme(&f.form, QLMBright);
     EXPECT_EQ(prompt->Theme(), QLMBright);
     f.frame->SetTextPromptAboveEdit(false);
-    f.frame->SetTheme(QLMDark);
     ChangeTheme(&f.form, QLMDark);
-    EXPECT_EQ(prompt->Theme(), QLMBright);
+    EXPECT_EQ(prompt->Theme(), QLMDark);
+    EXPECT_EQ(prompt->PaintedColor().rgba(), QLMDarkPromptColor);
 }
 
 TEST(QLMEditBackground, MarkedExactlyWhileTooShort)
@@ -229,9 +244,12 @@ TEST(QLMComboBoxBackground, ItemPainterFillsChecksAndLeavesNewItemsAlone)
     item = PaintComboItem(frame, dropDown, adjusted, false);
     EXPECT_EQ(Pixel(item, inTheMark.x(), inTheMark.y()), 0xFFFFFFFFu) << "no mark while switched off";
 
-    // Selected: the fill at half opacity, here over black.
-    item = PaintComboItem(frame, overFrame, adjusted, true);
-    EXPECT_NEAR(qRed(item.pixel(plainFill)), 128, 2);
+    // Mend: the selected (current) row of the drop-down shows the list's grey-blue band at a third over the
+    // white fill; the Part's fill at half opacity would not show on the fill.
+    item = PaintComboItem(frame, dropDown, adjusted, true);
+    EXPECT_NEAR(qRed(item.pixel(plainFill)), 211, 3);
+    EXPECT_NEAR(qGreen(item.pixel(plainFill)), 220, 3);
+    EXPECT_NEAR(qBlue(item.pixel(plainFill)), 230, 3);
 
     // Dark theme: the frame's dark fill; an item added after the adjustment is not painted by the frame.
     frame->SetTheme(QLMDark);
@@ -259,7 +277,8 @@ TEST(QLMListBoxBackground, SelectedCheckedItemShowsBandRightOfTheBox)
     EXPECT_TRUE(frame->IsMarked());
     list->setCurrentRow(0);
     EXPECT_FALSE(frame->IsMarked());
-    EXPECT_EQ(list->geometry(), QRect(0, 4, 200, 192));
+    // The rows stay inside the frame's outline and its rounded edge.
+    EXPECT_EQ(list->geometry(), QRect(2, 4, 196, 192));
 
     const QRect r = list->visualItemRect(list->item(0));
     ASSERT_EQ(r.height(), 31);
