@@ -10,6 +10,7 @@
 #include "FiscalPrinter.Fiscalization.Writer.h"
 #include "FiscalPrinter.Graphic.Reader.h"
 #include "FiscalPrinter.Graphic.Writer.h"
+#include "FiscalPrinter.Graphic.h"
 #include "FiscalPrinter.Parameters.Reader.h"
 #include "FiscalPrinter.Parameters.Writer.h"
 #include "FiscalPrinter.Parameters.h"
@@ -205,6 +206,8 @@ void RegisterModelMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrUndefinedOwnershipType),
                                         HALVOR_MESSAGE(rstrUndefinedNumberingType),
                                         HALVOR_MESSAGE(rstrFiscalizationCommandAlreadySent),
+                                        // FiscalPrinter.Graphic
+                                        HALVOR_MESSAGE(rstrImageTooLargeForDevice),
                                         // FiscalPrinter.Graphic.Reader
                                         HALVOR_MESSAGE(rstrCanNotReadGraphicFromDevice),
                                         HALVOR_MESSAGE(rstrGraphicNotProgrammed),

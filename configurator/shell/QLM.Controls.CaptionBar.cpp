@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWindow>
 #include <cmath>
 
@@ -173,7 +174,8 @@ TQLMCaptionBar::TQLMCaptionBar(QWidget *parent) : TQLMPanel(parent)
     FLogo->SetCornerRadius(QLMCaptionRadius);
     FLogo->SetHitTest(false);
 
-    FDescription = new QLabel(this);
+    FDescription = new TQLMCaptionDescription(this);
+    FDescription->OnStale = [this] { LayoutChildren(); };
     FDescription->setFont(QLMFont(15));
     FDescription->setWordWrap(false);
     FDescription->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -218,18 +220,38 @@ void TQLMCaptionBar::SetApplicationName(const QString &text)
 
 QString TQLMCaptionBar::Description() const
 {
-    return FDescription->accessibleDescription().isEmpty() ? FDescription->text()
-                                                           : FDescription->accessibleDescription();
+    return FDescription->text();
 }
 
 void TQLMCaptionBar::SetDescription(const QString &text)
 {
-    // The label may show it shortened; the full text stays its accessible name and description.
+    // The label may paint it shortened; its text, and so its accessible name, stays whole.
     FDescription->setText(text);
     FDescription->setAccessibleName(text);
-    FDescription->setAccessibleDescription(text);
     setAccessibleDescription(text);
     LayoutChildren();
+}
+
+QString TQLMCaptionDescription::ShownText() const
+{
+    // Measured as the bar measures it: a text that fits is never shortened by the metrics' own rounding.
+    if (int(std::ceil(fontMetrics().horizontalAdvance(text()))) <= width())
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, width());
+}
+
+void TQLMCaptionDescription::paintEvent(QPaintEvent *)
+{
+    if (text() != LaidOutText && OnStale) {
+        // Translated or otherwise replaced behind the bar's back: measure again once this paint is done.
+        LaidOutText = text();
+        setAccessibleName(text());
+        QMetaObject::invokeMethod(this, OnStale, Qt::QueuedConnection);
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()), ShownText());
 }
 
 int CaptionDescriptionWidth(int BarWidth, int ReservedRight, int FixedLeft, int DescriptionWidth)
@@ -279,18 +301,14 @@ void TQLMCaptionBar::LayoutLeftGroup()
     const int h = height();
     FLogo->setGeometry(0, 0, FLogo->width(), h);
     const int nameWidth = FApplicationName->sizeHint().width();
-    const QString description = FDescription->accessibleDescription().isEmpty()
-                                    ? FDescription->text()
-                                    : FDescription->accessibleDescription();
+    const QString description = FDescription->text();
+    FDescription->LaidOutText = description;
     const int fullWidth = description.isEmpty()
                               ? 0
                               : int(std::ceil(FDescription->fontMetrics().horizontalAdvance(description)));
     const int fixedLeft = FLogo->width() + 12 + 12 + 12 + nameWidth + QLM_CAPTION_BUTTON_GAP;
     const int width =
         CaptionDescriptionWidth(this->width(), this->width() - RightControlsLeft(), fixedLeft, fullWidth);
-    FDescription->setText(width < fullWidth
-                              ? FDescription->fontMetrics().elidedText(description, Qt::ElideRight, width)
-                              : description);
     FDescription->setVisible(width > 0);
     FSeparator->setVisible(width > 0);
     int x = FLogo->width() + 12;

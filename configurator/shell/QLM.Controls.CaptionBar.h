@@ -5,6 +5,9 @@
 
 #include "QLM.Controls.h"
 
+#include <QLabel>
+#include <functional>
+
 extern QString rstrSysButtonMinimize;
 extern QString rstrSysButtonMaximize;
 extern QString rstrSysButtonRestore;
@@ -65,6 +68,22 @@ constexpr int QLM_CAPTION_MIN_DESCRIPTION_WIDTH = 120;
 constexpr int QLM_CAPTION_BUTTON_GAP = 16;
 int CaptionDescriptionWidth(int BarWidth, int ReservedRight, int FixedLeft, int DescriptionWidth);
 
+// The caption's description: it keeps its whole text (what the translator and assistive technology read) and
+// paints it shortened with "..." to its width. A text changed after the bar laid it out asks for a new
+// layout.
+class TQLMCaptionDescription : public QLabel {
+public:
+    explicit TQLMCaptionDescription(QWidget *parent) : QLabel(parent) {}
+    // The text as painted at the label's present width.
+    QString ShownText() const;
+    // The text the last layout measured, and what runs when the text has changed since.
+    QString LaidOutText;
+    std::function<void()> OnStale;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 class TQLMCaptionBar : public TQLMPanel {
     Q_OBJECT
 public:
@@ -80,7 +99,7 @@ public:
     TQLMSysButton *SysButtonClose() const { return FSysButtonClose; }
     const TNotifyEvent &OnResized() const { return FOnResized; }
     void SetOnResized(TNotifyEvent handler) { FOnResized = std::move(handler); }
-    QLabel *DescriptionLabel() const { return FDescription; }
+    TQLMCaptionDescription *DescriptionLabel() const { return FDescription; }
     QLabel *ApplicationNameLabel() const { return FApplicationName; }
     // Left edge of the leftmost visible control at the bar's right end (the system buttons and whatever the
     // form puts beside them).
@@ -104,7 +123,7 @@ private:
     TQLMLogo *FLogo = nullptr;
     QLabel *FApplicationName = nullptr;
     TRectangle *FSeparator = nullptr;
-    QLabel *FDescription = nullptr;
+    TQLMCaptionDescription *FDescription = nullptr;
     TQLMSysButton *FSysButtonMinimize = nullptr;
     TQLMSysButton *FSysButtonRestore = nullptr;
     TQLMSysButton *FSysButtonClose = nullptr;

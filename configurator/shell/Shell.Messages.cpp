@@ -1,5 +1,7 @@
 #include "Shell.Messages.h"
 
+#include "AutoUpdate.h"
+#include "Data.Utils.h"
 #include "Form.Main.Busy.h"
 #include "Form.Main.Dialog.h"
 #include "Form.Main.h"
@@ -12,6 +14,23 @@
 void RegisterShellMessages(TMessageVariables &Messages)
 {
     Messages.insert(Messages.end(), {
+                                        // AutoUpdate
+                                        HALVOR_MESSAGE(rstrWouldYouLikeToReinstallApplication),
+                                        HALVOR_MESSAGE(rstrNewApplicationVersionFound),
+                                        HALVOR_MESSAGE(rstrWouldYouLikeToUpdatePortableApplication),
+                                        HALVOR_MESSAGE(rstrContinueWithoutUpdate),
+                                        HALVOR_MESSAGE(rstrReplaceApplication),
+                                        HALVOR_MESSAGE(rstrReinstallApplication),
+                                        HALVOR_MESSAGE(rstrNoUpdateAvailable),
+                                        HALVOR_MESSAGE(rstrDownloadingSetupFiles),
+                                        HALVOR_MESSAGE(rstrUpdateNotVerified),
+                                        HALVOR_MESSAGE(rstrUpdaterFailed),
+                                        // Data.Utils
+                                        HALVOR_MESSAGE(rstrServerNotAvailable),
+                                        HALVOR_MESSAGE(rstrPrinterUpdatesServer),
+                                        HALVOR_MESSAGE(rstrGUSServer),
+                                        HALVOR_MESSAGE(rstrExtranetServer),
+                                        HALVOR_MESSAGE(rstrNTPServer),
                                         // Form.Main.Busy
                                         HALVOR_MESSAGE(rstrOperationInProgress),
                                         // Form.Main.Dialog
@@ -24,6 +43,10 @@ void RegisterShellMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrDialogButtonOKCaption),
                                         HALVOR_MESSAGE(rstrDialogButtonCancelCaption),
                                         HALVOR_MESSAGE(rstrInterruptedByUser),
+                                        HALVOR_MESSAGE(rstrDialogIconInformation),
+                                        HALVOR_MESSAGE(rstrDialogIconWarning),
+                                        HALVOR_MESSAGE(rstrDialogIconError),
+                                        HALVOR_MESSAGE(rstrDialogIconQuestion),
                                         // Form.Main
                                         HALVOR_MESSAGE(rstrAlreadyRunning),
                                         HALVOR_MESSAGE(rstrCurrentFiscalPrinterState),
@@ -38,12 +61,15 @@ void RegisterShellMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrActive),
                                         HALVOR_MESSAGE(rstrInactive),
                                         HALVOR_MESSAGE(rstrUnknownException),
+                                        HALVOR_MESSAGE(rstrPagesName),
+                                        HALVOR_MESSAGE(rstrBottomBarName),
                                         // QLM.Controls.CaptionBar
                                         HALVOR_MESSAGE(rstrSysButtonMinimize),
                                         HALVOR_MESSAGE(rstrSysButtonMaximize),
                                         HALVOR_MESSAGE(rstrSysButtonRestore),
                                         HALVOR_MESSAGE(rstrSysButtonClose),
                                         HALVOR_MESSAGE(rstrSysButtonReturnToMainForm),
+                                        HALVOR_MESSAGE(rstrWordmark),
                                         // Frame.Settings
                                         HALVOR_MESSAGE(rstrServicemanAsString),
                                         // Frame.RS232Params

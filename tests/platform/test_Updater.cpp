@@ -125,7 +125,6 @@ TEST_F(UpdaterProgramTest, ATamperedArchiveInstallsNothingAndItsFailureShowsAtTh
 
     // The next start of the portable copy in that folder shows the log once.
     SetProgramFileName(Program);
-    SetProgramFilesFolders({Dir.filePath(QStringLiteral("no-prefix"))});
     RecordingDialogs dialogs;
     GetApplicationUpdater().SetDialogs(&dialogs);
     ShowUpdaterFailures();
@@ -136,7 +135,6 @@ TEST_F(UpdaterProgramTest, ATamperedArchiveInstallsNothingAndItsFailureShowsAtTh
     ShowUpdaterFailures();
     EXPECT_EQ(dialogs.Shown.size(), 1);
     GetApplicationUpdater().SetDialogs(nullptr);
-    SetProgramFilesFolders({});
     SetProgramFileName(QString());
 }
 

@@ -77,7 +77,6 @@ protected:
         testsupport::writeFile(Dir.filePath(QStringLiteral("res/UPDATER_EXE")), UpdaterBytes);
         SetResourceRoot(Dir.filePath(QStringLiteral("res")));
         SetPublicDocumentsFolder(Dir.filePath(QStringLiteral("docs")));
-        SetProgramFilesFolders({Dir.filePath(QStringLiteral("prefix"))});
         SetProgramFileName(Dir.filePath(QStringLiteral("prog/Halvor2"))); // portable
 
         Updater.SetDialogs(&Dialogs);
@@ -96,7 +95,6 @@ protected:
         OnlineSettings() = Saved;
         SetResourceRoot(QString());
         SetPublicDocumentsFolder(QString());
-        SetProgramFilesFolders({});
         SetProgramFileName(QString());
     }
 
@@ -316,7 +314,9 @@ TEST_F(AutoUpdateTest, AnInstalledCopyElevatesOnlyTheProtectedUpdaterOfItsPrefix
         Dialogs.Events.clear();
         testsupport::writeFile(installed, c.Bytes);
         protect(installed, c.Extra);
-        protect(bin, {});
+        // An installed copy: its folder is one the user cannot write.
+        QFile::setPermissions(bin, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                       QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
         Offer(QStringLiteral("2.1.0.10"));
         Check(false);
         ASSERT_EQ(Dialogs.Events.size(), 1);
@@ -341,6 +341,7 @@ TEST_F(AutoUpdateTest, AnInstalledCopyElevatesOnlyTheProtectedUpdaterOfItsPrefix
         }
         // Nothing was written beside the installed program.
         EXPECT_EQ(QDir(bin).entryList(QDir::Files).size(), 1);
+        protect(bin, {});
     }
 }
 

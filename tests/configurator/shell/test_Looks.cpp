@@ -194,18 +194,18 @@ TEST(Looks, TheCaptionsDescriptionGivesWayOnNarrowScreens)
             QApplication::processEvents();
             TQLMCaptionBar *bar = form.CaptionBar;
             QLabel *name = bar->ApplicationNameLabel();
-            QLabel *description = bar->DescriptionLabel();
+            TQLMCaptionDescription *description = bar->DescriptionLabel();
             EXPECT_LE(name->geometry().right() + QLM_CAPTION_BUTTON_GAP,
                       form.QLMButtonApplicationSettings->x());
             EXPECT_EQ(bar->RightControlsLeft(), form.QLMButtonApplicationSettings->x());
             EXPECT_LE(description->geometry().right(), name->x());
             EXPECT_TRUE(description->isVisible());
-            EXPECT_EQ(description->text() == bar->Description(), width >= 1024)
-                << description->text().toStdString();
+            EXPECT_EQ(description->ShownText() == bar->Description(), width >= 1024)
+                << description->ShownText().toStdString();
             EXPECT_EQ(description->accessibleName(), bar->Description());
             // On another page the caption buttons go, and the description gets its room back.
             form.QLMButtonAdvancedSettingsClick();
-            EXPECT_EQ(description->text(), bar->Description());
+            EXPECT_EQ(description->ShownText(), bar->Description());
             form.ReturnToMainTab();
         }
     }

@@ -350,7 +350,6 @@ protected:
         ProgramFolder = programs + QStringLiteral("/halvor");
         ASSERT_TRUE(QDir().mkpath(ProgramFolder));
         ASSERT_TRUE(QDir().mkpath(Root.filePath(QStringLiteral("work"))));
-        SetProgramFilesFolders({programs});
         SetProgramFileName(ProgramFolder + QStringLiteral("/Halvor2"));
         SetPublicDocumentsFolder(Root.filePath(QStringLiteral("docs")));
         QFile::setPermissions(ProgramFolder, QFile::ReadOwner | QFile::ExeOwner);
@@ -370,7 +369,6 @@ protected:
         QDir::setCurrent(OldCurrent);
         QFile::setPermissions(ProgramFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         SetProgramFileName(QString());
-        SetProgramFilesFolders({});
         SetPublicDocumentsFolder(QString());
         TakeStartupDictionaryError();
     }

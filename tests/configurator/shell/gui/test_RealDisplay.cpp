@@ -263,7 +263,7 @@ TEST_F(RealDisplay, TheMainWindowOnThisScreenInBothThemes)
             ASSERT_TRUE(WaitFor([&] { return form.width() > 1024; }));
             QTest::qWait(100);
             Shot(name + "-maximized");
-            EXPECT_EQ(bar->DescriptionLabel()->text(), bar->Description());
+            EXPECT_EQ(bar->DescriptionLabel()->ShownText(), bar->Description());
         }
         Form.reset();
     }
