@@ -2,7 +2,7 @@
 
 #include "Common.Conversions.h"
 #include "Communication.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 #include <QDate>
 #include <QTime>
@@ -160,7 +160,7 @@ bool TFiscalPrinterInfoReader::Execute(const TOnDataTransferProgress &OnProgress
     FCommunication->Clear();
 
     DeviceInfo->Reset();
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
 
     for (TRequestType type : RequestTypes) {
         FRequestType = type;

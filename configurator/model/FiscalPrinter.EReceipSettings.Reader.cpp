@@ -1,6 +1,6 @@
 #include "FiscalPrinter.EReceipSettings.Reader.h"
 
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 QString rstrCanNotReadEReceiptSettings =
     QStringLiteral("Nie powiodło sie odczytanie ustawień e-paragonów z drukarki");
@@ -76,7 +76,7 @@ bool TFiscalPrinterEReceiptSettingsReader::Execute(const TOnDataTransferProgress
     TFiscalPrinterDataReader::Execute(OnProgress);
     TRequestScope scope(FCommunication, 1000);
     FSettings->Reset();
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
 
     FRequestType = TRequestType::General;
     QByteArray answer;

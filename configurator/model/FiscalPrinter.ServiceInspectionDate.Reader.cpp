@@ -1,6 +1,6 @@
 #include "FiscalPrinter.ServiceInspectionDate.Reader.h"
 
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 TFiscalPrinterServiceInspectionDateReader::TFiscalPrinterServiceInspectionDateReader(
     TCommunication *ACommunication)
@@ -32,7 +32,7 @@ bool TFiscalPrinterServiceInspectionDateReader::Execute(const TOnDataTransferPro
     TFiscalPrinterDataReader::Execute(OnProgress);
     TRequestScope scope(FCommunication, 1000);
     FServiceInspectionDate = QDateTime();
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
     QByteArray answer;
     Send(GetRequests().value(0));
     Read(answer);
