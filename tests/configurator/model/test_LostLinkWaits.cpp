@@ -6,6 +6,7 @@
 #include "FiscalPrinter.Fiscalization.Writer.h"
 #include "FiscalPrinter.LockedArticlesReport.Writer.h"
 #include "FiscalPrinter.ServiceInspectionDate.Writer.h"
+#include "FiscalizationSample.h"
 #include "LinkLogCapture.h"
 
 #include <QElapsedTimer>
@@ -19,25 +20,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-TFiscalizationData fiscalization()
-{
-    TFiscalizationData d;
-    d.CreatorMode = TCreatorMode::Fiscalization;
-    d.DeviceCategory = TDeviceCategory::General;
-    d.UseType = TFiscalizationUseType::MobileDevice;
-    d.OwnershipType = TFiscalizationOwnershipType::Leased;
-    d.NumberingType = TFiscalizationNumberingType::ContinuousNumbering;
-    d.NIP = QStringLiteral("1234563218");
-    d.SelectedTaxOffice = QStringLiteral("[1435] Urząd Skarbowy Łódź-Bałuty");
-    d.ServiceName = QStringLiteral("Serwis");
-    d.ServiceNIP = QStringLiteral("5252248481");
-    d.ServicemanForename = QStringLiteral("Jan");
-    d.ServicemanSurname = QStringLiteral("Nowak");
-    d.ServicemanIdentifier = QStringLiteral("A-01");
-    d.DeviceName = QStringLiteral("EIDER II Online");
-    return d;
-}
 
 // Drops every connection of the emulator from another thread after a delay, as a device switched off in the
 // middle of a wait, and notes when and how long the log was then.
@@ -86,7 +68,8 @@ TEST_F(LostLinkWaits, ALostLinkEndsTheWaitWithinOneRound)
         {"fiscalization",
          [](DeviceEmulator &e) { e.withState([](EmulatorState &s) { s.fiscalizationRounds = 1000000; }); },
          [](TCommunication *l) {
-             return std::make_unique<TFiscalPrinterFiscalizationWriter>(l, fiscalization());
+             return std::make_unique<TFiscalPrinterFiscalizationWriter>(
+                 l, SampleFiscalization(TCreatorMode::Fiscalization));
          },
          rstrFiscalizationCommandAlreadySent, 250},
         {"inspection date",
@@ -141,7 +124,7 @@ TEST_F(LostLinkWaits, EachRoundLastsAtLeastItsTimeOut)
     emu.withState([](EmulatorState &s) { s.fiscalizationRounds = 4; });
     TLinkLogCapture log;
     const int linesBefore = log.LineCount();
-    TFiscalPrinterFiscalizationWriter writer(&link, fiscalization());
+    TFiscalPrinterFiscalizationWriter writer(&link, SampleFiscalization(TCreatorMode::Fiscalization));
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(writer.Execute());

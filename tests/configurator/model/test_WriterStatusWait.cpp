@@ -20,43 +20,16 @@ namespace {
 
 enum class Writer { Clock, Header, TaxRates, Graphic, Inspection, LockedArticles };
 
-const char *nameOf(Writer w)
-{
-    switch (w) {
-    case Writer::Clock:
-        return "clock";
-    case Writer::Header:
-        return "header";
-    case Writer::TaxRates:
-        return "tax rates";
-    case Writer::Graphic:
-        return "graphic";
-    case Writer::Inspection:
-        return "inspection";
-    case Writer::LockedArticles:
-        return "locked articles";
-    }
-    return "";
-}
+struct WriterInfo {
+    const char *name;
+    QByteArray command; // the command identifier of the writer's own packet
+};
 
-// The command identifier of the writer's own packet.
-QByteArray commandOf(Writer w)
+WriterInfo infoOf(Writer w)
 {
-    switch (w) {
-    case Writer::Clock:
-        return "$c";
-    case Writer::Header:
-        return "#a";
-    case Writer::TaxRates:
-        return "$p";
-    case Writer::Graphic:
-        return "^f";
-    case Writer::Inspection:
-        return "$o";
-    case Writer::LockedArticles:
-        return "#b";
-    }
-    return "";
+    static const WriterInfo infos[] = {{"clock", "$c"},   {"header", "#a"},     {"tax rates", "$p"},
+                                       {"graphic", "^f"}, {"inspection", "$o"}, {"locked articles", "#b"}};
+    return infos[static_cast<int>(w)];
 }
 
 enum class Situation {
@@ -72,25 +45,11 @@ enum class Situation {
 
 const char *nameOf(Situation s)
 {
-    switch (s) {
-    case Situation::Plain:
-        return "plain";
-    case Situation::StalePending:
-        return "stale code pending";
-    case Situation::StaleThenTimeout:
-        return "stale code, then a wait that runs out";
-    case Situation::DeviceError:
-        return "device error";
-    case Situation::Error8Once:
-        return "error 8 once";
-    case Situation::Error8Twice:
-        return "error 8 twice";
-    case Situation::Programmed1076Once:
-        return "1076 once";
-    case Situation::Programmed1076Twice:
-        return "1076 twice";
-    }
-    return "";
+    static const char *const names[] = {
+        "plain",        "stale code pending", "stale code, then a wait that runs out",
+        "device error", "error 8 once",       "error 8 twice",
+        "1076 once",    "1076 twice"};
+    return names[static_cast<int>(s)];
 }
 
 const QString Success;
@@ -190,7 +149,7 @@ protected:
 
     void arrange(const Row &row)
     {
-        const QByteArray command = commandOf(row.writer);
+        const QByteArray command = infoOf(row.writer).command;
         // The code a stale pending error has is the one the writer would wrongly act on.
         const int staleCode = row.writer == Writer::Graphic ? 1076 : 8;
         emu.withState([&](EmulatorState &s) {
@@ -235,7 +194,7 @@ protected:
 TEST_F(WriterStatusWait, EachWriterActsOnlyOnItsOwnRound)
 {
     for (const Row &row : Rows) {
-        SCOPED_TRACE(std::string(nameOf(row.writer)) + ", " + nameOf(row.situation));
+        SCOPED_TRACE(std::string(infoOf(row.writer).name) + ", " + nameOf(row.situation));
         emu.withState([](EmulatorState &s) { s = EmulatorState(); });
         emu.clearFaults();
         emu.clearTranscript();
