@@ -124,6 +124,8 @@ public:
     virtual TPackets GetRequests();
     virtual void ParseResponse(const QByteArray &Response);
     virtual bool Check(bool IgnoreError);
+    // Polls every 500 ms until the last command has finished, for at most StatusWaitLimit(); a lost link ends
+    // the wait at once with ECanNotReadFromDevice naming the packet waited for (already sent).
     virtual bool CheckContinuously(bool &Aborted, const TOnDataTransferProgress &OnProgress);
     virtual bool ClearLastNativeError();
     virtual bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress());

@@ -122,11 +122,9 @@ bool TFiscalPrinterGraphicWriter::Execute(const TOnDataTransferProgress &OnProgr
         if (round.Done())
             return true;
         // Programmed already: delete it and program it again, once, and only when the device said so for a
-        // chunk of this round (deleting on any other word would leave the device without its graphic when the
-        // resend fails).
-        const int firstChunk = FRemoveCurrentGraphic ? 1 : 0;
-        if (programs && round.ErrorCode == GRAPHIC_PROGRAMMED_ERROR && round.FailedPacket >= firstChunk &&
-            !FRemoveCurrentGraphic) {
+        // chunk of this round (deleting on a code left from before would leave the device without its graphic
+        // when the resend fails).
+        if (programs && round.ErrorCode == GRAPHIC_PROGRAMMED_ERROR && !FRemoveCurrentGraphic) {
             FRemoveCurrentGraphic = true;
             continue;
         }
