@@ -122,6 +122,7 @@ TEST(SUBStatusLostLink, GivesFalseOverTCPAndOverASerialPort)
             QString(), 0, 0, QString(), 0, QStringLiteral("Mazovia"), QStringLiteral("Mazovia")));
         ASSERT_TRUE(link.Open());
         const int timeout = link.Timeout();
+        ASSERT_TRUE(emu.waitForConnections(1)); // the device has taken the connection it then drops
         emu.dropConnections();
         // The link learns of the drop from its I/O thread.
         for (int i = 0; i < 400 && !link.IsLost(); ++i)
