@@ -29,7 +29,7 @@ using linktest::ESC_P;
 
 namespace {
 
-const QByteArray Request = emulator::frame("#v", false);
+const QByteArray Request = emulator::frame("#v");
 
 DeviceEmulator &Emulator()
 {

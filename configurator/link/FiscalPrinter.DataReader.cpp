@@ -349,30 +349,110 @@ bool TFiscalPrinterDataReader::Check(bool IgnoreError)
 
 bool TFiscalPrinterDataReader::CheckContinuously(bool &Aborted, const TOnDataTransferProgress &OnProgress)
 {
-    constexpr int MaxWait = 60000;
     constexpr int PollInterval = 500;
     Aborted = false;
     QElapsedTimer started;
     started.start();
+    // The command waited for; the status queries below overwrite FLastRequest.
+    const QByteArray waitedFor = FLastRequest;
+    // A lost link cannot come back within the wait: end it at once, naming the command already sent.
+    auto raiseLost = [&waitedFor]() {
+        throw ECanNotReadFromDevice(FormatMessage(rstrCanNotReadFromDevice, {Printable(waitedFor)}));
+    };
     if (OnProgress)
-        OnProgress(0, MaxWait, 0);
+        OnProgress(0, FStatusWaitLimit, 0);
     do {
-        bool fiscal = false, lastCommandOK = false, receiptOpen = false, lastReceiptOK = false;
-        if (ReadENQStatus(fiscal, lastCommandOK, receiptOpen, lastReceiptOK)) {
-            if (lastCommandOK)
-                return true;
-            if (!ReadLastNativeError(false))
-                throw ELastCommandError(rstrLastCommandError);
-        } else {
-            bool online = false, paperOut = false, error = false;
-            ReadDLEStatus(online, paperOut, error);
+        if (LinkLost())
+            raiseLost();
+        try {
+            bool fiscal = false, lastCommandOK = false, receiptOpen = false, lastReceiptOK = false;
+            if (ReadENQStatus(fiscal, lastCommandOK, receiptOpen, lastReceiptOK)) {
+                if (lastCommandOK)
+                    return true;
+                if (!ReadLastNativeError(false))
+                    throw ELastCommandError(rstrLastCommandError);
+            } else {
+                if (LinkLost())
+                    raiseLost();
+                bool online = false, paperOut = false, error = false;
+                ReadDLEStatus(online, paperOut, error);
+            }
+        } catch (const ECanNotReadFromDevice &) {
+            if (LinkLost())
+                raiseLost();
+            throw;
+        } catch (const ELinkLost &) {
+            raiseLost();
         }
         QThread::msleep(PollInterval);
         if (OnProgress)
-            OnProgress(0, MaxWait, static_cast<int>(started.elapsed()));
-    } while (started.elapsed() <= MaxWait);
+            OnProgress(0, FStatusWaitLimit, static_cast<int>(started.elapsed()));
+    } while (started.elapsed() <= FStatusWaitLimit);
     Aborted = true;
     return false;
+}
+
+bool TFiscalPrinterDataReader::LinkLost() const
+{
+    return FCommunication && FCommunication->IsLost();
+}
+
+QDate TFiscalPrinterDataReader::DailyReportDate() const
+{
+    return FDailyReportDate.isValid() ? FDailyReportDate : QDate::currentDate();
+}
+
+QByteArray TFiscalPrinterDataReader::GetDailyReportPacket() const
+{
+    return "1;" + DailyReportDate().toString(QStringLiteral("yy;MM;dd")).toLatin1() + "#r";
+}
+
+TWaitRound TFiscalPrinterDataReader::SendAndWait(const TPackets &Packets, const TAcceptDeviceError &Accept,
+                                                 const TBeforePacket &BeforePacket)
+{
+    const int count = static_cast<int>(Packets.size());
+    for (int i = 0; i < count; ++i) {
+        if (BeforePacket)
+            BeforePacket(i, count);
+        // Only a code read while this packet is waited for is the device's answer to it.
+        FErrorCode = -1;
+        Send(Packets[i]);
+        bool done = false;
+        bool reported = false;
+        try {
+            bool aborted = false;
+            done = CheckContinuously(aborted, TOnDataTransferProgress());
+        } catch (const EFiscalPrinterError &) {
+            reported = true;
+        }
+        if (done)
+            continue;
+        TWaitRound round;
+        round.FailedPacket = i;
+        round.ErrorCode = reported ? FErrorCode : -1;
+        if (reported && Accept && Accept(i, round.ErrorCode))
+            continue;
+        return round;
+    }
+    return TWaitRound();
+}
+
+bool TFiscalPrinterDataReader::WriteWithDailyReport(bool &PerformDailyReport,
+                                                    const TAcceptDeviceError &Accept)
+{
+    PerformDailyReport = false;
+    for (;;) {
+        const TWaitRound round = SendAndWait(GetRequests(), Accept);
+        if (round.Done())
+            return true;
+        // The daily report is a fiscal printout that cannot be undone: sent once per write, and only when the
+        // device asked for it in this round.
+        if (round.ErrorCode == DAILY_REPORT_REQUIRED_ERROR && !PerformDailyReport) {
+            PerformDailyReport = true;
+            continue;
+        }
+        RaiseDeviceErrorException(round.ErrorCode);
+    }
 }
 
 bool TFiscalPrinterDataReader::ClearLastNativeError()

@@ -31,6 +31,25 @@ using TOnDataTransferProgress = std::function<void(int Min, int Max, int Positio
 constexpr int DEFAULT_DATA_READER_TIMEOUT = 10000;
 constexpr int MAX_DLE_RETRY_COUNT = 10;
 constexpr int MAX_ENQ_RETRY_COUNT = 10;
+// How long CheckContinuously waits for a command to finish (ms).
+constexpr int DEFAULT_STATUS_WAIT_LIMIT = 60000;
+// "Sprzedaż musi być zerowa": the day's sales must be closed by a daily report first.
+constexpr int DAILY_REPORT_REQUIRED_ERROR = 8;
+
+// What one round of packets sent with SendAndWait came to.
+struct TWaitRound {
+    // The packet the round stopped at; -1 when the device confirmed every packet.
+    int FailedPacket = -1;
+    // The code the device reported for that packet in this round; -1 when it reported none (the wait ran
+    // out).
+    int ErrorCode = -1;
+    bool Done() const { return FailedPacket < 0; }
+};
+
+// Whether a code the device reported for packet Packet of a round still lets the packet count as done.
+using TAcceptDeviceError = std::function<bool(int Packet, int ErrorCode)>;
+// Called before packet Packet of Count is sent.
+using TBeforePacket = std::function<void(int Packet, int Count)>;
 
 HALVOR_DECLARE_EXCEPTION(ECommunicationObjectNotAssigned, Exception);
 HALVOR_DECLARE_EXCEPTION(EInvalidPacketFrame, Exception);
@@ -77,6 +96,16 @@ public:
     int OutputCodePage() const { return FOutputCodePage; }
     void SetOutputCodePage(int Value) { FOutputCodePage = Value; }
     TCommunication *Communication() const { return FCommunication; }
+    // The link failed while open (a dropped connection, a pulled adapter).
+    bool LinkLost() const;
+    // How long CheckContinuously waits for a command to finish (ms); DEFAULT_STATUS_WAIT_LIMIT.
+    int StatusWaitLimit() const { return FStatusWaitLimit; }
+    void SetStatusWaitLimit(int Value) { FStatusWaitLimit = Value; }
+    // The computer's date the daily report carries: today, unless a test sets one.
+    QDate DailyReportDate() const;
+    void SetDailyReportDate(const QDate &Value) { FDailyReportDate = Value; }
+    // The daily report "1;YY;MM;DD#r" for DailyReportDate.
+    QByteArray GetDailyReportPacket() const;
 
     // Framing and checking; no link needed.
     static QByteArray GetCRC(const QByteArray &Data);
@@ -95,9 +124,24 @@ public:
     virtual TPackets GetRequests();
     virtual void ParseResponse(const QByteArray &Response);
     virtual bool Check(bool IgnoreError);
+    // Polls every 500 ms until the last command has finished, for at most StatusWaitLimit(); a lost link ends
+    // the wait at once with ECanNotReadFromDevice naming the packet waited for (already sent).
     virtual bool CheckContinuously(bool &Aborted, const TOnDataTransferProgress &OnProgress);
     virtual bool ClearLastNativeError();
     virtual bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress());
+
+    // Sends the packets in order, each followed by CheckContinuously, and stops at the first one the device
+    // does not confirm. Only a code the device reports while a packet of this round is waited for is the
+    // round's answer: a code read before (a pending error dropped at the start) never is, and a wait that
+    // runs out gives -1. A code that Accept takes lets the packet count as done.
+    TWaitRound SendAndWait(const TPackets &Packets, const TAcceptDeviceError &Accept = TAcceptDeviceError(),
+                           const TBeforePacket &BeforePacket = TBeforePacket());
+    // Writes GetRequests() with SendAndWait. When the device reports error 8 for a packet of the round,
+    // PerformDailyReport is set and the requests (now led by the daily report, see GetDailyReportPacket) go
+    // once more; error 8 again, any other reported code and a wait that ran out raise the device error (-1:
+    // the unknown error). PerformDailyReport is cleared first.
+    bool WriteWithDailyReport(bool &PerformDailyReport,
+                              const TAcceptDeviceError &Accept = TAcceptDeviceError());
 
     // Code pages: 0 Mazovia, 1 Windows-1250, 2 ISO-8859-2, 3 CP852.
     QByteArray StrToPrnStr(const QString &Str) const;
@@ -115,6 +159,8 @@ protected:
     int FInputCodePage;
     int FOutputCodePage;
     QByteArray FLastRequest;
+    int FStatusWaitLimit = DEFAULT_STATUS_WAIT_LIMIT;
+    QDate FDailyReportDate;
 };
 
 void AddPacket(TPackets &Packets, const QByteArray &Packet);

@@ -2,7 +2,7 @@
 
 #include "Common.Conversions.h"
 #include "FiscalPrinter.ErrorList.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 QString rstrInvalidDeviceDateTime = QStringLiteral("Urządzenie podało nieprawidłową datę lub czas (%s).");
 
@@ -47,7 +47,7 @@ bool TFiscalPrinterDateTimeReader::Execute(const TOnDataTransferProgress &OnProg
     TFiscalPrinterDataReader::Execute(OnProgress);
     TRequestScope scope(FCommunication, 1000);
     FDateTime = QDateTime();
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
     QByteArray answer;
     const bool ok = Send(GetRequests().value(0)) && Read(answer);
     if (ok) {

@@ -16,9 +16,10 @@ public:
     // Send the daily report before the clock; false at the start of every Execute.
     bool PerformDailyReport = false;
 
-    // "1;YY;MM;DD#r" with the computer's date when PerformDailyReport is set, then "YY;MM;DD;HH;NN;SS$c".
+    // The daily report (GetDailyReportPacket) when PerformDailyReport is set, then "YY;MM;DD;HH;NN;SS$c".
     TPackets GetRequests() override;
-    // True when the clock was set; every failure raises.
+    // True when the clock was set; every failure raises. Only an error 8 the device reports for this write's
+    // own packets leads to the daily report. The link's time-out is Timeout() (10 s).
     bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress()) override;
 
 private:

@@ -3,7 +3,7 @@
 #include "Common.Conversions.h"
 #include "Communication.h"
 #include "FiscalPrinter.EReceipSettings.Reader.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 #include <QDate>
 #include <QTime>
@@ -163,7 +163,7 @@ bool TFiscalPrinterInfoReader::Execute(const TOnDataTransferProgress &OnProgress
     FCommunication->Clear();
 
     DeviceInfo->Reset();
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
 
     for (TRequestType type : RequestTypes) {
         FRequestType = type;

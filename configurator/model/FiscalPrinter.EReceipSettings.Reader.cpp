@@ -1,7 +1,7 @@
 #include "FiscalPrinter.EReceipSettings.Reader.h"
 
 #include "Communication.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 QString rstrCanNotReadEReceiptSettings =
     QStringLiteral("Nie powiodło sie odczytanie ustawień e-paragonów z drukarki");
@@ -98,7 +98,7 @@ bool TFiscalPrinterEReceiptSettingsReader::Execute(const TOnDataTransferProgress
     TFiscalPrinterDataReader::Execute(OnProgress);
     TRequestScope scope(FCommunication, 1000);
     FSettings->Reset();
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
 
     FRequestType = TRequestType::General;
     QByteArray answer;

@@ -2,10 +2,9 @@
 
 #include "Common.Conversions.h"
 #include "FiscalPrinter.ErrorList.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 QString rstrInvalidFiscalizationMode =
     QStringLiteral("Nieprawidłowy tryb kreatora (musi być szkoleniowy lub fiskalizacja).");
@@ -169,6 +168,7 @@ TFiscalPrinterFiscalizationWriter::TFiscalPrinterFiscalizationWriter(TCommunicat
                                                                      const TFiscalizationData &AData)
     : TFiscalPrinterDataReader(ACommunication), FData(AData)
 {
+    FTimeout = 250;
 }
 
 TPackets TFiscalPrinterFiscalizationWriter::GetRequests()
@@ -183,7 +183,7 @@ bool TFiscalPrinterFiscalizationWriter::Execute(const TOnDataTransferProgress &O
 {
     TFiscalPrinterDataReader::Execute(OnProgress);
     FCancelled = false;
-    TRequestScope scope(FCommunication, 250);
+    TRequestScope scope(FCommunication, Timeout());
     // Built before anything is sent, so a missing choice leaves the device untouched.
     const TPackets packets = GetRequests();
     for (const QByteArray &packet : packets)
@@ -201,14 +201,21 @@ bool TFiscalPrinterFiscalizationWriter::CheckContinuously(bool &Aborted,
     bool fiscal = false;
     if (OnProgress)
         OnProgress(0, 100, -1);
+    // A device gone silent, or a link lost, after the command went out: the technician must check the device
+    // before fiscalizing again.
+    const QString silentMessage =
+        FormatMessage(rstrCanNotReadFromDevice, {TConverter::StrToPrintable(QByteArray(1, '\x05'))}) +
+        QStringLiteral("\r\n\r\n") + rstrFiscalizationCommandAlreadySent;
     QElapsedTimer sinceAnswer;
     sinceAnswer.start();
     for (;;) {
+        QElapsedTimer round;
+        round.start();
         // A busy device may leave ENQ unanswered; the DLE query tells whether it is still there.
-        const bool answered = ReadWaitStatus(*this, fiscal, result);
+        const bool answered = requeststeps::ReadWaitStatus(*this, fiscal, result, silentMessage);
         if (answered)
             sinceAnswer.restart();
-        QThread::msleep(1);
+        requeststeps::FinishStatusRound(round, FCommunication->Timeout());
         if (OnProgress)
             OnProgress(0, 100, -1);
         if (FCancelled) {
@@ -220,8 +227,6 @@ bool TFiscalPrinterFiscalizationWriter::CheckContinuously(bool &Aborted,
         if (FData.CreatorMode == TCreatorMode::Training && result)
             return true;
         if (!answered && sinceAnswer.elapsed() >= FSilenceLimit)
-            throw ECanNotReadFromDevice(
-                FormatMessage(rstrCanNotReadFromDevice, {TConverter::StrToPrintable(QByteArray(1, '\x05'))}) +
-                QStringLiteral("\r\n\r\n") + rstrFiscalizationCommandAlreadySent);
+            throw ECanNotReadFromDevice(silentMessage);
     }
 }

@@ -39,8 +39,9 @@ QString TaxOfficeName(const QString &SelectedTaxOffice);
 
 // Sends the fiscalization command (in training mode it starts the device's training mode) and waits until the
 // device reports that it is done: in fiscalization mode by its fiscal flag, in training mode by confirming
-// the command. The wait is cancellable; a device that answers no status query for SilenceLimit milliseconds
-// ends it with ECanNotReadFromDevice, whose message says that the command has already been sent.
+// the command. The wait is cancellable; a device that answers no status query for SilenceLimit milliseconds,
+// and a lost link at once, end it with ECanNotReadFromDevice, whose message says that the command has already
+// been sent. A status round lasts at least the link's time-out (Timeout, 250 ms).
 class TFiscalPrinterFiscalizationWriter : public TFiscalPrinterDataReader {
 public:
     static constexpr int DEFAULT_SILENCE_LIMIT = 60000;

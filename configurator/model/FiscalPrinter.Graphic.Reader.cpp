@@ -1,7 +1,7 @@
 #include "FiscalPrinter.Graphic.Reader.h"
 
 #include "FiscalPrinter.Graphic.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 QString rstrCanNotReadGraphicFromDevice = QStringLiteral("Odczyt grafiki z urządzenia nie powiódł się.");
 QString rstrGraphicNotProgrammed = QStringLiteral("Grafika nie jest zaprogramowana w urządzeniu.");
@@ -155,7 +155,7 @@ bool TFiscalPrinterGraphicReader::Execute(const TOnDataTransferProgress &OnProgr
 {
     TFiscalPrinterDataReader::Execute(OnProgress);
     TRequestScope scope(FCommunication, 10000);
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
     FReadOffset = 0;
     FDataBuffer.clear();
     FEndOfData = false;

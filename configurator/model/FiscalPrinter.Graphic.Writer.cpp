@@ -2,7 +2,7 @@
 
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.Graphic.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 #include <cmath>
 
@@ -14,6 +14,9 @@ QString rstrCanNotDeleteGraphicFromDevice =
 namespace {
 
 const char HexDigits[] = "0123456789ABCDEF";
+
+// "Grafika już zaprogramowana".
+constexpr int GRAPHIC_PROGRAMMED_ERROR = 1076;
 
 void appendHex(QByteArray &text, unsigned value, int digits)
 {
@@ -107,33 +110,28 @@ TPackets TFiscalPrinterGraphicWriter::GetRequests()
 bool TFiscalPrinterGraphicWriter::Execute(const TOnDataTransferProgress &OnProgress)
 {
     TFiscalPrinterDataReader::Execute(OnProgress);
-    TRequestScope scope(FCommunication, 10000);
-    SetErrorModeOne(*this);
+    TRequestScope scope(FCommunication, Timeout());
+    requeststeps::SetErrorModeOne(*this);
+    const bool programs = FBitmap && !FBitmap->isNull();
     FRemoveCurrentGraphic = false;
     for (;;) {
         const TPackets packets = GetRequests();
         const int last = int(packets.size()) - 1;
         if (OnProgress && last > 0)
             OnProgress(0, last, 0);
-        bool failed = false;
-        for (int i = 0; i <= last && !failed; ++i) {
+        const TWaitRound round = SendAndWait(packets, TAcceptDeviceError(), [&](int Packet, int) {
             if (OnProgress && last > 0)
-                OnProgress(0, last, i);
-            Send(packets[i]);
-            try {
-                bool aborted = false;
-                failed = !CheckContinuously(aborted, TOnDataTransferProgress());
-            } catch (const EFiscalPrinterError &) {
-                failed = true;
-            }
-        }
-        if (!failed)
+                OnProgress(0, last, Packet);
+        });
+        if (round.Done())
             return true;
-        // Programmed already: delete it and program it again, once.
-        if (ErrorCode() == 1076 && !FRemoveCurrentGraphic && FBitmap && !FBitmap->isNull()) {
+        // Programmed already: delete it and program it again, once, and only when the device said so for a
+        // chunk of this round (deleting on a code left from before would leave the device without its graphic
+        // when the resend fails).
+        if (programs && round.ErrorCode == GRAPHIC_PROGRAMMED_ERROR && !FRemoveCurrentGraphic) {
             FRemoveCurrentGraphic = true;
             continue;
         }
-        RaiseDeviceErrorException(ErrorCode());
+        RaiseDeviceErrorException(round.ErrorCode);
     }
 }

@@ -30,8 +30,8 @@ QList<QByteArray> GetGraphicProgramPackets(int Index, const QByteArray &ImageTex
 
 // Programs a bitmap as graphic number Index, or deletes the graphic when there is no bitmap. The bitmap is
 // borrowed; one with a side above MAX_DEVICE_IMAGE_SIDE is refused with EInvalidImageSize at construction.
-// The device's 1076 ("Grafika już zaprogramowana") leads to one delete and a full resend; any other device
-// error, and a second 1076, is raised.
+// The device's 1076 ("Grafika już zaprogramowana"), reported for a chunk of this write, leads to one delete
+// and a full resend; any other device error, a second 1076 and a wait that runs out are raised.
 class TFiscalPrinterGraphicWriter : public TFiscalPrinterDataReader {
 public:
     TFiscalPrinterGraphicWriter(TCommunication *ACommunication, const QImage *ABitmap, int AIndex);

@@ -1,7 +1,7 @@
 #include "FiscalPrinter.GraphicCRC.Reader.h"
 
 #include "FiscalPrinter.Graphic.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 TFiscalPrinterGraphicCRCReader::TFiscalPrinterGraphicCRCReader(TCommunication *ACommunication)
     : TFiscalPrinterDataReader(ACommunication)
@@ -47,7 +47,7 @@ bool TFiscalPrinterGraphicCRCReader::Execute(const TOnDataTransferProgress &OnPr
         return true;
     TFiscalPrinterDataReader::Execute(OnProgress);
     TRequestScope scope(FCommunication, 1000);
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
     Send(GetRequests().constLast());
     QByteArray answer;
     Read(answer);

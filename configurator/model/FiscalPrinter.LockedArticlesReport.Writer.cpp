@@ -1,7 +1,7 @@
 #include "FiscalPrinter.LockedArticlesReport.Writer.h"
 
 #include "FiscalPrinter.ErrorList.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 TFiscalPrinterLockedArticlesReportWriter::TFiscalPrinterLockedArticlesReportWriter(
     TCommunication *ACommunication)
@@ -20,12 +20,12 @@ TPackets TFiscalPrinterLockedArticlesReportWriter::GetRequests()
 bool TFiscalPrinterLockedArticlesReportWriter::Execute(const TOnDataTransferProgress &OnProgress)
 {
     TFiscalPrinterDataReader::Execute(OnProgress);
-    TRequestScope scope(FCommunication, 10000);
-    SetErrorModeOne(*this);
-    for (const QByteArray &packet : GetRequests()) {
-        bool aborted = false;
-        if (!Send(packet) || !CheckContinuously(aborted, TOnDataTransferProgress()))
-            RaiseDeviceErrorException(FErrorCode);
-    }
+    TRequestScope scope(FCommunication, Timeout());
+    requeststeps::SetErrorModeOne(*this);
+    // Stops before the next command; a wait that runs out raises the unknown error, never a code left from
+    // before.
+    const TWaitRound round = SendAndWait(GetRequests());
+    if (!round.Done())
+        RaiseDeviceErrorException(round.ErrorCode);
     return true;
 }

@@ -1,6 +1,6 @@
 #include "FiscalPrinter.NetworkInterfaces.Reader.h"
 
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 TFiscalPrinterNetworkInterfacesReader::TFiscalPrinterNetworkInterfacesReader(
     TCommunication *ACommunication, TNetworkInterfaces *ANetworkInterfaces)
@@ -37,7 +37,7 @@ bool TFiscalPrinterNetworkInterfacesReader::Execute(const TOnDataTransferProgres
 {
     TFiscalPrinterDataReader::Execute(OnProgress);
     TRequestScope scope(FCommunication, 1000);
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
     FNetworkInterfaces->Clear();
     RequestType = TRequestType::Start;
     EndOfData = false;

@@ -86,11 +86,15 @@ void TFiscalPrinterSUBStatusReader::ParseResponse(const QByteArray &Response)
 bool TFiscalPrinterSUBStatusReader::Execute(const TOnDataTransferProgress &OnProgress)
 {
     TFiscalPrinterDataReader::Execute(OnProgress);
-    FCommunication->Clear();
-    FCommunication->ReplaceTimeout(FTimeout);
     FSUBStatus.Reset();
+    // Never raises past this point: every failure of the exchange, a lost link included (its buffer clear
+    // raises), gives false.
     bool ok = false;
+    bool timeoutReplaced = false;
     try {
+        FCommunication->Clear();
+        FCommunication->ReplaceTimeout(FTimeout);
+        timeoutReplaced = true;
         FLastRequest = QByteArray(1, '\x1a');
         QByteArray answer;
         if (FCommunication->Write(FLastRequest) && Read(answer)) {
@@ -100,6 +104,7 @@ bool TFiscalPrinterSUBStatusReader::Execute(const TOnDataTransferProgress &OnPro
     } catch (const std::exception &) {
         ok = false;
     }
-    FCommunication->RestoreTimeout();
+    if (timeoutReplaced)
+        FCommunication->RestoreTimeout();
     return ok;
 }

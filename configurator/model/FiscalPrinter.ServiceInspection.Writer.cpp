@@ -1,7 +1,7 @@
 #include "FiscalPrinter.ServiceInspection.Writer.h"
 
 #include "FiscalPrinter.ErrorList.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 QString rstrCanNotRegisterServiceInspection =
     QStringLiteral("Zarejestrowanie przeglądu serwisowego w urządzeniu nie powiodło się.");
@@ -35,11 +35,12 @@ TPackets TFiscalPrinterServiceInspectionWriter::GetRequests()
 bool TFiscalPrinterServiceInspectionWriter::Execute(const TOnDataTransferProgress &OnProgress)
 {
     TFiscalPrinterDataReader::Execute(OnProgress);
-    TRequestScope scope(FCommunication, 10000);
-    SetErrorModeOne(*this);
-    const TPackets packets = GetRequests();
-    bool aborted = false;
-    if (!Send(packets.value(0)) || !CheckContinuously(aborted, TOnDataTransferProgress()))
-        RaiseDeviceErrorException(FErrorCode);
+    TRequestScope scope(FCommunication, Timeout());
+    requeststeps::SetErrorModeOne(*this);
+    // Every device error is raised, error 8 too; a wait that runs out raises the unknown error, never a code
+    // left from before.
+    const TWaitRound round = SendAndWait(GetRequests());
+    if (!round.Done())
+        RaiseDeviceErrorException(round.ErrorCode);
     return true;
 }

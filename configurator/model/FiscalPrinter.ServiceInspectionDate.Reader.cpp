@@ -1,7 +1,7 @@
 #include "FiscalPrinter.ServiceInspectionDate.Reader.h"
 
 #include "Common.Conversions.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 TFiscalPrinterServiceInspectionDateReader::TFiscalPrinterServiceInspectionDateReader(
     TCommunication *ACommunication)
@@ -33,7 +33,7 @@ bool TFiscalPrinterServiceInspectionDateReader::Execute(const TOnDataTransferPro
     TFiscalPrinterDataReader::Execute(OnProgress);
     TRequestScope scope(FCommunication, 1000);
     FServiceInspectionDate = QDateTime();
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
     QByteArray answer;
     Send(GetRequests().value(0));
     Read(answer);

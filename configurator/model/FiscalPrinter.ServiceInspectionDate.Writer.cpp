@@ -2,10 +2,9 @@
 
 #include "Common.Conversions.h"
 #include "FiscalPrinter.ErrorList.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 TFiscalPrinterServiceInspectionDateWriter::TFiscalPrinterServiceInspectionDateWriter(
     TCommunication *ACommunication, const QDateTime &AServiceInspectionDate,
@@ -13,6 +12,7 @@ TFiscalPrinterServiceInspectionDateWriter::TFiscalPrinterServiceInspectionDateWr
     : TFiscalPrinterDataReader(ACommunication), ServiceInspectionDate(AServiceInspectionDate),
       ServicePhoneNumber(AServicePhoneNumber)
 {
+    FTimeout = 250;
 }
 
 TPackets TFiscalPrinterServiceInspectionDateWriter::GetRequests()
@@ -29,15 +29,20 @@ bool TFiscalPrinterServiceInspectionDateWriter::CheckContinuously(bool &Aborted,
     Aborted = false;
     if (OnProgress)
         OnProgress(0, 100, -1);
+    // A device gone silent, or a link lost, after the date went out names the date packet.
+    const QString silentMessage =
+        FormatMessage(rstrCanNotReadFromDevice, {TConverter::StrToPrintable(FDatePacket, false)});
     QElapsedTimer sinceAnswer;
     sinceAnswer.start();
     bool result = false;
     do {
+        QElapsedTimer round;
+        round.start();
         // While the date waits for confirmation on the keypad, the device answers DLE only.
         bool fiscal = false;
-        if (ReadWaitStatus(*this, fiscal, result))
+        if (requeststeps::ReadWaitStatus(*this, fiscal, result, silentMessage))
             sinceAnswer.restart();
-        QThread::msleep(1);
+        requeststeps::FinishStatusRound(round, FCommunication->Timeout());
         if (OnProgress)
             OnProgress(0, 100, -1);
         if (FCancelled) {
@@ -45,8 +50,7 @@ bool TFiscalPrinterServiceInspectionDateWriter::CheckContinuously(bool &Aborted,
             return false;
         }
         if (!result && sinceAnswer.elapsed() >= FSilenceLimit)
-            throw ECanNotReadFromDevice(
-                FormatMessage(rstrCanNotReadFromDevice, {TConverter::StrToPrintable(FDatePacket, false)}));
+            throw ECanNotReadFromDevice(silentMessage);
     } while (!result);
     return true;
 }
@@ -54,9 +58,9 @@ bool TFiscalPrinterServiceInspectionDateWriter::CheckContinuously(bool &Aborted,
 bool TFiscalPrinterServiceInspectionDateWriter::Execute(const TOnDataTransferProgress &OnProgress)
 {
     TFiscalPrinterDataReader::Execute(OnProgress);
-    TRequestScope scope(FCommunication, 250);
+    TRequestScope scope(FCommunication, Timeout());
     FCancelled = false;
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
     const TPackets packets = GetRequests();
     Send(packets.value(0));
     FDatePacket = FLastRequest;

@@ -24,7 +24,9 @@ public:
     void SetSilenceLimit(int Value) { FSilenceLimit = Value; }
 
     TPackets GetRequests() override;
-    // Waits until the device confirms; a device still answering DLE keeps the wait going until cancelled.
+    // Waits until the device confirms; a device still answering DLE keeps the wait going until cancelled. A
+    // lost link ends it at once, like a silent device, naming the date packet. A status round lasts at least
+    // the link's time-out (Timeout, 250 ms).
     bool CheckContinuously(bool &Aborted, const TOnDataTransferProgress &OnProgress) override;
     // True once the device confirmed, false when cancelled; every other failure raises.
     bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress()) override;

@@ -1,6 +1,6 @@
 #include "FiscalPrinter.TaxRates.Reader.h"
 
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 QString rstrCanNotReadTaxRatesFromDevice =
     QStringLiteral("Odczyt stawek podatkowych z urządzenia nie powiódł się.");
@@ -38,7 +38,7 @@ bool TFiscalPrinterTaxRatesReader::Execute(const TOnDataTransferProgress &OnProg
         throw ETaxRatesObjectNotAssigned(rstrTaxRatesObjectNotAssigned);
     TRequestScope scope(FCommunication, 1000);
     FTaxRates->Reset();
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
     Send(GetRequests().constLast());
     QByteArray answer;
     Read(answer);

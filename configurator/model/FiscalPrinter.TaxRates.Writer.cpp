@@ -2,8 +2,15 @@
 
 #include "Dialog.Warning.h"
 #include "FiscalPrinter.ErrorList.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 #include "FiscalPrinter.TaxRates.Reader.h"
+
+namespace {
+
+// "Identyczne stawki PTU są już zaprogramowane".
+constexpr int SAME_TAX_RATES_ERROR = 1020;
+
+} // namespace
 
 TFiscalPrinterTaxRatesWriter::TFiscalPrinterTaxRatesWriter(TCommunication *ACommunication,
                                                            const TTaxRates *ATaxRates,
@@ -15,13 +22,12 @@ TFiscalPrinterTaxRatesWriter::TFiscalPrinterTaxRatesWriter(TCommunication *AComm
 TPackets TFiscalPrinterTaxRatesWriter::GetRequests()
 {
     TPackets packets = TFiscalPrinterDataReader::GetRequests();
-    const QDate today = Today();
     if (FPerformDailyReport)
-        AddPacket(packets, "1;" + today.toString(QStringLiteral("yy;MM;dd")).toLatin1() + "#r");
+        AddPacket(packets, GetDailyReportPacket());
     QByteArray rates = "7;1$p";
     for (int i = 0; i < TTaxRates::Count; ++i)
         rates += FTaxRates->GetToDeviceString(QChar('A' + i)).toLatin1() + '/';
-    AddPacket(packets, rates + today.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + ';');
+    AddPacket(packets, rates + DailyReportDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + ';');
     return packets;
 }
 
@@ -30,39 +36,14 @@ bool TFiscalPrinterTaxRatesWriter::Execute(const TOnDataTransferProgress &OnProg
     TFiscalPrinterDataReader::Execute(OnProgress);
     if (!FTaxRates)
         throw ETaxRatesObjectNotAssigned(rstrTaxRatesObjectNotAssigned);
-    TRequestScope scope(FCommunication, 10000);
-    SetErrorModeOne(*this);
-    FPerformDailyReport = false;
-    for (bool again = true; again;) {
-        again = false;
-        for (const QByteArray &packet : GetRequests()) {
-            Send(packet);
-            bool deviceError = false;
-            bool done = false;
-            try {
-                bool aborted = false;
-                done = CheckContinuously(aborted, TOnDataTransferProgress());
-            } catch (const EFiscalPrinterError &) {
-                deviceError = true;
-            }
-            if (done)
-                continue;
-            // A device that stays busy is no answer of its own: its last code is raised, never taken as
-            // success.
-            if (!deviceError)
-                RaiseDeviceErrorException(ErrorCode());
-            if (ErrorCode() == 8 && !FPerformDailyReport) {
-                FPerformDailyReport = true;
-                again = true;
-                break;
-            }
-            if (ErrorCode() == 1020) {
-                if (FWarningDialog)
-                    FWarningDialog->ShowWarning(rstrStdError1020);
-                continue;
-            }
-            RaiseDeviceErrorException(ErrorCode());
-        }
-    }
-    return true;
+    TRequestScope scope(FCommunication, Timeout());
+    requeststeps::SetErrorModeOne(*this);
+    // The same rates programmed already: shown as a warning, and the write counts as done.
+    return WriteWithDailyReport(FPerformDailyReport, [this](int, int ErrorCode) {
+        if (ErrorCode != SAME_TAX_RATES_ERROR)
+            return false;
+        if (FWarningDialog)
+            FWarningDialog->ShowWarning(rstrStdError1020);
+        return true;
+    });
 }

@@ -20,11 +20,8 @@ public:
     const TTaxRates *TaxRates() const { return FTaxRates; }
     bool PerformDailyReport() const { return FPerformDailyReport; }
     void SetPerformDailyReport(bool Value) { FPerformDailyReport = Value; }
-    // The computer's date the packets carry; today unless a test sets one.
-    QDate Today() const { return FToday.isValid() ? FToday : QDate::currentDate(); }
-    void SetToday(const QDate &Value) { FToday = Value; }
-
-    // With PerformDailyReport the daily report "1;YY;MM;DD#r" first, then the rates.
+    // With PerformDailyReport the daily report (GetDailyReportPacket) first, then the rates with the same
+    // date (DailyReportDate).
     TPackets GetRequests() override;
     // The progress callback is not used.
     bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress()) override;
@@ -33,5 +30,4 @@ private:
     const TTaxRates *FTaxRates;
     TWarningDialog *FWarningDialog;
     bool FPerformDailyReport = false;
-    QDate FToday;
 };

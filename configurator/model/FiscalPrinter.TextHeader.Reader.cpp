@@ -2,7 +2,7 @@
 
 #include "Communication.h"
 #include "FiscalPrinter.ErrorList.h"
-#include "FiscalPrinter.RequestScope.h"
+#include "FiscalPrinter.RequestSteps.h"
 
 QString rstrCanNotReadHeaderLinesFromDevice =
     QStringLiteral("Odczyt nagłówka tekstowego z urządzenia nie powiódł się.");
@@ -131,7 +131,7 @@ bool TFiscalPrinterHeaderReader::Execute(const TOnDataTransferProgress &OnProgre
 
     TRequestScope scope(FCommunication, 1000);
     FHeaderLines->Reset();
-    SetErrorModeOne(*this);
+    requeststeps::SetErrorModeOne(*this);
 
     for (const QByteArray &packet : GetRequests()) {
         Send(packet);

@@ -2,9 +2,7 @@
 
 #include "Communication.h"
 #include "FiscalPrinter.ErrorList.h"
-#include "FiscalPrinter.RequestScope.h"
-
-#include <QDate>
+#include "FiscalPrinter.RequestSteps.h"
 
 QString rstrCanNotWriteHeaderToDevice =
     QStringLiteral("Programowanie nagłówka tekstowego w urządzeniu nie powiodło się.");
@@ -13,8 +11,6 @@ namespace {
 
 constexpr char CR = 0x0D;
 constexpr int WRITER_TIMEOUT = 5000;
-// "Sprzedaż musi być zerowa": the day's sales must be closed by a daily report first.
-constexpr int ERROR_SALES_NOT_ZERO = 8;
 
 const QByteArray PRINTOUT_CLOSE("1;200$w");
 const QByteArray PRINTOUT_OPEN("0;200;1;12$w");
@@ -38,6 +34,7 @@ TFiscalPrinterHeaderWriter::TFiscalPrinterHeaderWriter(TCommunication *ACommunic
                                                        THeaderLines *AHeaderLines)
     : TFiscalPrinterDataReader(ACommunication), FHeaderLines(AHeaderLines)
 {
+    FTimeout = WRITER_TIMEOUT;
 }
 
 QByteArray TFiscalPrinterHeaderWriter::HeaderPacket()
@@ -70,8 +67,7 @@ TPackets TFiscalPrinterHeaderWriter::GetRequests()
 {
     TPackets packets = TFiscalPrinterDataReader::GetRequests();
     if (PerformDailyReport)
-        AddPacket(packets,
-                  "1;" + QDate::currentDate().toString(QStringLiteral("yy;MM;dd")).toLatin1() + "#r");
+        AddPacket(packets, GetDailyReportPacket());
     AddPacket(packets, HeaderPacket());
     return packets;
 }
@@ -87,34 +83,9 @@ bool TFiscalPrinterHeaderWriter::Execute(const TOnDataTransferProgress &OnProgre
     if (!FHeaderLines)
         throw EHeaderLinesObjectNotAssigned(rstrHeaderLinesObjectNotAssigned);
 
-    TRequestScope scope(FCommunication, WRITER_TIMEOUT);
-    SetErrorModeOne(*this);
-
-    PerformDailyReport = false;
-    for (;;) {
-        // Only a code read in this round steers the retry, never one left over from before.
-        FErrorCode = -1;
-        bool failed = false;
-        for (const QByteArray &packet : GetRequests()) {
-            try {
-                Send(packet);
-                bool aborted = false;
-                failed = !CheckContinuously(aborted, TOnDataTransferProgress());
-            } catch (const EFiscalPrinterError &) {
-                failed = true;
-            }
-            if (failed)
-                break;
-        }
-        if (!failed)
-            return true;
-        // The daily report is sent once per write; error 8 after it is the device's last word.
-        if (FErrorCode == ERROR_SALES_NOT_ZERO && !PerformDailyReport) {
-            PerformDailyReport = true;
-            continue;
-        }
-        RaiseDeviceErrorException(FErrorCode);
-    }
+    TRequestScope scope(FCommunication, Timeout());
+    requeststeps::SetErrorModeOne(*this);
+    return WriteWithDailyReport(PerformDailyReport);
 }
 
 TPackets TFiscalPrinterHeaderWriter::GetTestPrintoutRequests()
@@ -158,10 +129,10 @@ bool TFiscalPrinterHeaderWriter::ExecuteTestPrintout(const TOnDataTransferProgre
     TFiscalPrinterDataReader::Execute(OnProgress);
     const TPackets packets = GetTestPrintoutRequests();
 
-    TRequestScope scope(FCommunication, WRITER_TIMEOUT);
+    TRequestScope scope(FCommunication, Timeout());
     // A printout left open would block the device: the closing packet goes out once more in every case.
     try {
-        SetErrorModeOne(*this);
+        requeststeps::SetErrorModeOne(*this);
         for (const QByteArray &packet : packets) {
             Send(packet);
             Check(true); // a refused line (or the first close with no printout open) does not stop it

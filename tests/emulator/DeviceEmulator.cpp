@@ -647,6 +647,12 @@ private:
         pump(c);
     }
 
+    bool acceptsUnchecked(const EmulatorRequest &req) const
+    {
+        const EmulatorCommand *row = m_owner->m_table.find(req);
+        return row && row->acceptsUncheckedFrames;
+    }
+
     // Answers one request: decides what the device does, updates its state, records the transcript entry and
     // queues the answer's pieces on the channel.
     void dispatch(Channel *c, const EmulatorRequest &req, qint64 ns, const QDateTime &now)
@@ -698,6 +704,10 @@ private:
         } else if (isCommand && req.check == CheckState::Bad) {
             notes << "bad check";
             failure = state.badCheckError;
+        } else if (isCommand && req.check == CheckState::None && m_owner->m_strict &&
+                   !acceptsUnchecked(req)) {
+            notes << "no check";
+            failure = state.badCheckError;
         } else if (const EmulatorFault *f = isCommand ? fault(EmulatorFault::Kind::DeviceError) : nullptr) {
             notes << "device error";
             failure = f->code;
@@ -722,6 +732,8 @@ private:
         if (isCommand && req.command == "#r" && row && !failure &&
             state.dailyReportRequired == EmulatorState::DailyReport::Once)
             state.dailyReportRequired = EmulatorState::DailyReport::NotRequired;
+        if (isCommand && !state.busyAfter.isEmpty() && req.selectedBy(state.busyAfter))
+            state.busyEnqLeft = state.busyEnqQueries;
         if (isCommand && !(row && row->statusQuery)) {
             state.lastCommandOK = !failure;
             state.lastError = failure.value_or(0);
@@ -1084,4 +1096,16 @@ void DeviceEmulator::dropConnections()
 void DeviceEmulator::notifyAll()
 {
     m_changed.notify_all();
+}
+
+void DeviceEmulator::setStrict(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_strict = on;
+}
+
+bool DeviceEmulator::strict() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_strict;
 }

@@ -129,6 +129,11 @@ public:
     // Waits until the last answer has left completely (delayed and split answers included).
     bool waitForIdle(int timeoutMs = 10000) const;
 
+    // Strict (the default): a frame without check characters is recorded as "no check" and not executed (it
+    // fails like one with a wrong check), unless the row that serves it accepts unchecked frames.
+    void setStrict(bool on);
+    bool strict() const;
+
     // How long an unfinished frame may wait for its next byte before the device drops it (default 1000 ms).
     void setFrameTimeout(int ms);
 
@@ -155,6 +160,7 @@ private:
     bool m_recording = true;
     int m_answerSpeed = 0;
     int m_frameTimeoutMs = 1000;
+    bool m_strict = true;
     int m_accepted = 0;
     int m_open = 0;
     int m_pendingPieces = 0;

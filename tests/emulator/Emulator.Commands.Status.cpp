@@ -17,6 +17,11 @@ static QByteArray takeStatusAnswer(std::deque<QByteArray> &queue, const std::opt
 EMULATOR_COMMANDS(Status)
 {
     table.add(EmulatorCommand::onByte(emulator::ENQ, "ENQ", [](EmulatorExchange &x) {
+                  if (x.state.busyEnqLeft != 0) {
+                      if (x.state.busyEnqLeft > 0)
+                          --x.state.busyEnqLeft;
+                      return;
+                  }
                   x.state.statusRound();
                   x.send(takeStatusAnswer(x.state.enqQueue, x.state.enqFixed, x.state.enqByte()));
               }).asStatusQuery());

@@ -66,6 +66,9 @@ struct EmulatorCommand {
     // Status queries (ENQ, DLE, SUB, "#n") leave "last command OK" and the last error as they are and get no
     // "#Z" reply in error modes 2 and 3.
     bool statusQuery = false;
+    // In strict mode (the default) a frame without check characters is not executed; a row that serves such
+    // frames (the console sends some unchecked) opts out.
+    bool acceptsUncheckedFrames = false;
 
     static EmulatorCommand onByte(char byte, const QByteArray &name,
                                   std::function<void(EmulatorExchange &)> handler);
@@ -81,6 +84,11 @@ struct EmulatorCommand {
     EmulatorCommand &asStatusQuery()
     {
         statusQuery = true;
+        return *this;
+    }
+    EmulatorCommand &acceptingUncheckedFrames()
+    {
+        acceptsUncheckedFrames = true;
         return *this;
     }
 };

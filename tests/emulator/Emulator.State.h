@@ -56,16 +56,23 @@ struct EmulatorState {
     QDateTime clock() const { return QDateTime::currentDateTime().addMSecs(clockOffsetMs); }
     void setClock(const QDateTime &t) { clockOffsetMs = QDateTime::currentDateTime().msecsTo(t); }
 
-    // Daily report required: the commands listed fail with error 8 ("Sprzedaż musi być zerowa"); Once until the
-    // next daily report "#r", Always whatever is done.
+    // Daily report required: the commands listed fail with error 8 ("Sprzedaż musi być zerowa"); Once until
+    // the next daily report "#r", Always whatever is done.
     enum class DailyReport { NotRequired, Once, Always };
     DailyReport dailyReportRequired = DailyReport::NotRequired;
     QList<QByteArray> dailyReportCommands = {"$c", "$p", "#a", "!a"};
 
+    // A device that stays busy after a command: after a frame that busyAfter selects (a key such as "7;1$p"
+    // or an identifier such as "$p"; empty: none), the next busyEnqQueries ENQ queries (-1: all of them) go
+    // unanswered while DLE is still answered.
+    QByteArray busyAfter;
+    int busyEnqQueries = -1;
+    int busyEnqLeft = 0;
+
     // Programmed data for the command rows of the other areas.
     QList<QByteArray> taxRates = {"23.00", "8.00", "5.00", "0.00", "100.00", "101.00", "101.00"};
     QList<QByteArray> headerLines;
-    QList<int> headerFieldCounts; // per header line, the number of fields of its block
+    QList<int> headerFieldCounts;         // per header line, the number of fields of its block
     QMap<int, QByteArray> graphics;       // graphic number -> device image text
     QMap<int, QByteArray> parameters;     // parameter number -> value text
     QHash<QByteArray, QByteArray> values; // anything else a row wants to keep, by a name of its choice

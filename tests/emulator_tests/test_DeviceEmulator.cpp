@@ -60,8 +60,6 @@ TEST_F(DeviceEmulatorTest, AnswersTheStandardRowsFromItsState)
         {"\x10", "\x76"}, // on-line, out of paper
         {"\x1A", framed("1@s0;17;9;40000044;")},
         {framed("#v"), framed("#RQX-TEST/3.14", false)},
-        {framed("#v", false),
-         framed("#RQX-TEST/3.14", false)}, // a packet without check characters is accepted
         {framed("50$i"), framed("50$IPC2\r")},
         {framed("#n"), framed("1#E0", false)},
     };
@@ -134,6 +132,49 @@ TEST_F(DeviceEmulatorTest, PacketWithWrongCheckIsRecordedAndNotExecuted)
     EXPECT_EQ(emu.state().errorMode, 0);
     EXPECT_EQ(status(emulator::ENQ) & 0x04, 0);
     EXPECT_EQ(exchange(framed("#n")), framed("1#E2", false));
+}
+
+// Strict mode: a frame without check characters is a transmission error like a wrong check, unless the row
+// that serves it accepts unchecked frames or strict mode is off.
+TEST_F(DeviceEmulatorTest, FrameWithoutCheckIsRecordedAndNotExecutedInStrictMode)
+{
+    EXPECT_TRUE(emu.strict());
+    EXPECT_EQ(exchange(framed("2#e", false), {}), QByteArray());
+    EmulatorTranscriptEntry e = emu.transcript().last();
+    EXPECT_EQ(e.request.check, emulator::CheckState::None);
+    EXPECT_FALSE(e.executed);
+    EXPECT_EQ(e.note, "no check");
+    EXPECT_EQ(emu.state().errorMode, 0);
+    EXPECT_EQ(status(emulator::ENQ) & 0x04, 0);
+    EXPECT_EQ(exchange(framed("#n")), framed("1#E2", false));
+    EXPECT_EQ(exchange(framed("#v", false), {}), QByteArray());
+
+    emu.addCommand(EmulatorCommand::onFrame("#s", [](EmulatorExchange &x) {
+                       x.sendFrame("1#S", false);
+                   }).acceptingUncheckedFrames());
+    EXPECT_EQ(exchange(framed("#s", false)), framed("1#S", false));
+    EXPECT_TRUE(emu.transcript().last().executed);
+
+    emu.setStrict(false);
+    EXPECT_EQ(exchange(framed("#v", false)), framed("#RQLM-EMU/1.00", false));
+    e = emu.transcript().last();
+    EXPECT_TRUE(e.executed);
+    EXPECT_EQ(e.note, "");
+}
+
+// A busy device leaves ENQ unanswered after the selected command, for the given number of queries.
+TEST_F(DeviceEmulatorTest, BusyAfterACommandLeavesENQUnanswered)
+{
+    emu.withState([](EmulatorState &s) {
+        s.busyAfter = "$i";
+        s.busyEnqQueries = 2;
+    });
+    EXPECT_EQ(status(emulator::ENQ), 0x65);
+    EXPECT_EQ(exchange(framed("50$i")), framed("50$IPC1\r"));
+    EXPECT_EQ(exchange(QByteArray(1, emulator::ENQ), {}), QByteArray());
+    EXPECT_EQ(status(emulator::DLE), 0x74);
+    EXPECT_EQ(exchange(QByteArray(1, emulator::ENQ), {}), QByteArray());
+    EXPECT_EQ(status(emulator::ENQ), 0x65);
 }
 
 TEST_F(DeviceEmulatorTest, InvalidStatusAnswersAreUsedUpBeforeTheRealOne)

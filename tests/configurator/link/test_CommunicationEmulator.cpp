@@ -49,19 +49,19 @@ TEST_P(LinkEmulatorTest, AnswerInChunksHalfTheTimeOutApart)
 {
     TCommunication &link = Open(1000);
     FEmulator.addFault(EmulatorFault::split("#v", 6, 500));
-    link.Write(emulator::frame("#v", false));
+    link.Write(emulator::frame("#v"));
     QByteArray answer;
     ASSERT_TRUE(link.Read(answer, {ESC_BS}));
     EXPECT_EQ(answer, Identity());
     ASSERT_TRUE(FEmulator.waitForRequests(1));
-    EXPECT_EQ(FEmulator.transcript().first().request.raw, emulator::frame("#v", false));
+    EXPECT_EQ(FEmulator.transcript().first().request.raw, emulator::frame("#v"));
 }
 
 TEST_P(LinkEmulatorTest, SilentDeviceTimesOut)
 {
     TCommunication &link = Open(300);
     FEmulator.addFault(EmulatorFault::silence("#v"));
-    link.Write(emulator::frame("#v", false));
+    link.Write(emulator::frame("#v"));
     QByteArray answer;
     QElapsedTimer timer;
     timer.start();
@@ -75,7 +75,7 @@ TEST_P(LinkEmulatorTest, DropMidAnswerIsALostDevice)
 {
     TCommunication &link = Open(60000);
     FEmulator.addFault(EmulatorFault::dropMidAnswer("#v", 4, 1));
-    link.Write(emulator::frame("#v", false));
+    link.Write(emulator::frame("#v"));
     QByteArray answer;
     QElapsedTimer timer;
     timer.start();
@@ -90,7 +90,7 @@ TEST_P(LinkEmulatorTest, DropMidAnswerIsALostDevice)
     }
     Open(5000);
     EXPECT_FALSE(link.IsLost());
-    link.Write(emulator::frame("#v", false));
+    link.Write(emulator::frame("#v"));
     ASSERT_TRUE(link.Read(answer, {ESC_BS}));
     EXPECT_EQ(answer, Identity());
 }

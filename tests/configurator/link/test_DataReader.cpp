@@ -69,7 +69,7 @@ TEST(DataReaderFraming, GetPacket)
         {"#v", {}, "#v"},
         {"", TPacketFlags(AddCRC) | AddFrame, framed("FF")},
         {QByteArray(1, '\xff'), AddCRC, QByteArray(1, '\xff') + "00"},
-        {"1;23;0$f", AddCRC, "1;23;0$f" + TFiscalPrinterDataReader::GetCRC("1;23;0$f")},
+        {"1;23;0$f", AddCRC, "1;23;0$fBD"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TFiscalPrinterDataReader::GetPacket(c.data, c.flags), c.expected)
@@ -90,7 +90,7 @@ TEST(DataReaderFraming, CheckCharactersCoverEveryDataByte)
 
 TEST(DataReaderFraming, FrameAndCheck)
 {
-    const QByteArray good = framed("1#R" + TFiscalPrinterDataReader::GetCRC("1#R"));
+    const QByteArray good = framed("1#RBF");
     const struct {
         const char *what;
         QByteArray packet;

@@ -193,7 +193,7 @@ TEST_F(DataReaderOnDevice, LastNativeErrorRaisesTheTableText)
     // The query goes out framed with its check characters.
     const auto transcript = emu.transcript();
     ASSERT_FALSE(transcript.isEmpty());
-    EXPECT_EQ(transcript[0].request.raw, ESC_P + "#n" + TFiscalPrinterDataReader::GetCRC("#n") + ESC_BS);
+    EXPECT_EQ(transcript[0].request.raw, ESC_P + "#nB2" + ESC_BS);
 }
 
 TEST_F(DataReaderOnDevice, UnreadableLastErrorIsACommandError)

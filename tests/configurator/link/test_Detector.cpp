@@ -154,9 +154,7 @@ TEST_P(DetectorScan, FoundOnLoopbackAmongRefusedPorts)
     QList<QByteArray> raw;
     for (const auto &e : emu.transcript())
         raw.append(e.request.raw);
-    EXPECT_EQ(raw,
-              (QList<QByteArray>{"\x10", ESC_P + "50$i" + TFiscalPrinterDataReader::GetCRC("50$i") + ESC_BS,
-                                 ESC_P + "#vAA" + ESC_BS}));
+    EXPECT_EQ(raw, (QList<QByteArray>{"\x10", ESC_P + "50$iB7" + ESC_BS, ESC_P + "#vAA" + ESC_BS}));
 }
 
 TEST_P(DetectorScan, ProbeAnswers)

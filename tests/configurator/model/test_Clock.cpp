@@ -13,11 +13,8 @@ class ClockOnDevice : public EmulatorLinkTest {
 protected:
     ClockOnDevice() : EmulatorLinkTest(QStringLiteral("Windows 1250"), QStringLiteral("CP852")) {}
 
-    // The daily report with the computer's date, as the device must receive it.
-    static QByteArray todaysReport()
-    {
-        return "1;" + QDate::currentDate().toString("yy;MM;dd").toLatin1() + "#r";
-    }
+    // The daily report with the date the writers are given, as the device must receive it.
+    static QByteArray dailyReport() { return "1;29;12;31#r"; }
 };
 
 } // namespace
@@ -90,10 +87,11 @@ TEST_F(ClockOnDevice, DailyReportOnceThenTheClockAgain)
     emu.withState([](EmulatorState &s) { s.dailyReportRequired = EmulatorState::DailyReport::Once; });
     TFiscalPrinterDateTimeWriter writer(&link);
     writer.SetDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
+    writer.SetDailyReportDate(QDate(2029, 12, 31));
     ASSERT_TRUE(writer.Execute());
     EXPECT_TRUE(writer.PerformDailyReport);
     EXPECT_EQ(commands(),
-              (QList<QByteArray>{"1#e", "27;01;02;03;04;05$c", todaysReport(), "27;01;02;03;04;05$c"}));
+              (QList<QByteArray>{"1#e", "27;01;02;03;04;05$c", dailyReport(), "27;01;02;03;04;05$c"}));
 }
 
 TEST_F(ClockOnDevice, ASecondError8IsRaisedAfterOneRound)
@@ -101,6 +99,7 @@ TEST_F(ClockOnDevice, ASecondError8IsRaisedAfterOneRound)
     emu.withState([](EmulatorState &s) { s.dailyReportRequired = EmulatorState::DailyReport::Always; });
     TFiscalPrinterDateTimeWriter writer(&link);
     writer.SetDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
+    writer.SetDailyReportDate(QDate(2029, 12, 31));
     try {
         writer.Execute();
         FAIL() << "no device error";
@@ -108,7 +107,7 @@ TEST_F(ClockOnDevice, ASecondError8IsRaisedAfterOneRound)
         EXPECT_TRUE(e.Message().contains(QString::fromUtf8("Sprzedaż musi być zerowa (8)"))) << e.what();
     }
     EXPECT_EQ(commands(),
-              (QList<QByteArray>{"1#e", "27;01;02;03;04;05$c", todaysReport(), "27;01;02;03;04;05$c"}));
+              (QList<QByteArray>{"1#e", "27;01;02;03;04;05$c", dailyReport(), "27;01;02;03;04;05$c"}));
 }
 
 TEST_F(ClockOnDevice, OtherDeviceErrorsAreRaisedWithoutADailyReport)
@@ -116,6 +115,7 @@ TEST_F(ClockOnDevice, OtherDeviceErrorsAreRaisedWithoutADailyReport)
     emu.addFault(EmulatorFault::deviceError("$c", 10));
     TFiscalPrinterDateTimeWriter writer(&link);
     writer.SetDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
+    writer.SetDailyReportDate(QDate(2029, 12, 31));
     try {
         writer.Execute();
         FAIL() << "no device error";
@@ -132,8 +132,9 @@ TEST_F(ClockOnDevice, AFailingDailyReportIsRaised)
     emu.addFault(EmulatorFault::deviceError("#r", 999));
     TFiscalPrinterDateTimeWriter writer(&link);
     writer.SetDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
+    writer.SetDailyReportDate(QDate(2029, 12, 31));
     EXPECT_THROW(writer.Execute(), EFiscalPrinterError);
-    EXPECT_EQ(commands(), (QList<QByteArray>{"1#e", "27;01;02;03;04;05$c", todaysReport()}));
+    EXPECT_EQ(commands(), (QList<QByteArray>{"1#e", "27;01;02;03;04;05$c", dailyReport()}));
 }
 
 TEST(ClockWithoutLink, RequestsRefuseToRun)

@@ -3,29 +3,11 @@
 #include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.Fiscalization.Writer.h"
+#include "FiscalizationSample.h"
 
 #include <QElapsedTimer>
 
 namespace {
-
-TFiscalizationData fiscalization(TCreatorMode mode)
-{
-    TFiscalizationData d;
-    d.CreatorMode = mode;
-    d.DeviceCategory = TDeviceCategory::General;
-    d.UseType = TFiscalizationUseType::MobileDevice;
-    d.OwnershipType = TFiscalizationOwnershipType::Leased;
-    d.NumberingType = TFiscalizationNumberingType::ContinuousNumbering;
-    d.NIP = QStringLiteral("1234563218");
-    d.SelectedTaxOffice = QStringLiteral("[1435] Urząd Skarbowy Łódź-Bałuty");
-    d.ServiceName = QStringLiteral("Serwis Kasy");
-    d.ServiceNIP = QStringLiteral("5252248481");
-    d.ServicemanForename = QStringLiteral("Łukasz");
-    d.ServicemanSurname = QStringLiteral("Nowak");
-    d.ServicemanIdentifier = QStringLiteral("Ł-01");
-    d.DeviceName = QStringLiteral("EIDER II Online");
-    return d;
-}
 
 QList<QByteArray> keysAfter(const QList<QByteArray> &keys, const QByteArray &key)
 {
@@ -46,7 +28,7 @@ protected:
 TEST_F(FiscalizationWriter, DeviceCompletesAfterThreeStatusRounds)
 {
     emu.withState([](EmulatorState &s) { s.fiscalizationRounds = 3; });
-    const TFiscalizationData data = fiscalization(TCreatorMode::Fiscalization);
+    const TFiscalizationData data = SampleFiscalization(TCreatorMode::Fiscalization);
     TFiscalPrinterFiscalizationWriter writer(&link, data);
     QList<int> positions;
     ASSERT_TRUE(writer.Execute([&](int min, int max, int pos) {
@@ -68,7 +50,7 @@ TEST_F(FiscalizationWriter, DeviceCompletesAfterThreeStatusRounds)
 
 TEST_F(FiscalizationWriter, TrainingEndsOnLastCommandOK)
 {
-    TFiscalPrinterFiscalizationWriter writer(&link, fiscalization(TCreatorMode::Training));
+    TFiscalPrinterFiscalizationWriter writer(&link, SampleFiscalization(TCreatorMode::Training));
     ASSERT_TRUE(writer.Execute());
     EXPECT_FALSE(emu.state().fiscal);
     EXPECT_EQ(allKeys(), (QList<QByteArray>{"0;0;2;2;0@f", "ENQ"}));
@@ -77,7 +59,7 @@ TEST_F(FiscalizationWriter, TrainingEndsOnLastCommandOK)
 TEST_F(FiscalizationWriter, CancelledWaitReturnsFalse)
 {
     emu.withState([](EmulatorState &s) { s.fiscalizationRounds = 1000000; });
-    TFiscalPrinterFiscalizationWriter writer(&link, fiscalization(TCreatorMode::Fiscalization));
+    TFiscalPrinterFiscalizationWriter writer(&link, SampleFiscalization(TCreatorMode::Fiscalization));
     int rounds = 0;
     EXPECT_FALSE(writer.Execute([&](int, int, int) {
         if (++rounds == 3)
@@ -100,7 +82,7 @@ TEST_F(FiscalizationWriter, BusyDeviceAnsweringOnlyDLEIsWaitedFor)
     // ENQ stays unanswered for longer than the silence limit, but DLE shows the device is there.
     emu.withState([](EmulatorState &s) { s.fiscalizationRounds = 1; });
     emu.addFault(EmulatorFault::silence("ENQ", 10));
-    TFiscalPrinterFiscalizationWriter writer(&link, fiscalization(TCreatorMode::Fiscalization));
+    TFiscalPrinterFiscalizationWriter writer(&link, SampleFiscalization(TCreatorMode::Fiscalization));
     writer.SetSilenceLimit(1000);
     QElapsedTimer clock;
     clock.start();
@@ -118,7 +100,7 @@ TEST_F(FiscalizationWriter, SilentDeviceEndsWithAnErrorAfterTheLimit)
 {
     emu.addFault(EmulatorFault::silence("ENQ"));
     emu.addFault(EmulatorFault::silence("DLE"));
-    TFiscalPrinterFiscalizationWriter writer(&link, fiscalization(TCreatorMode::Fiscalization));
+    TFiscalPrinterFiscalizationWriter writer(&link, SampleFiscalization(TCreatorMode::Fiscalization));
     writer.SetSilenceLimit(1200);
     QElapsedTimer clock;
     clock.start();
@@ -136,7 +118,7 @@ TEST_F(FiscalizationWriter, SilentDeviceEndsWithAnErrorAfterTheLimit)
 TEST_F(FiscalizationWriter, DeviceErrorWhileWaitingIsRaised)
 {
     emu.addFault(EmulatorFault::deviceError("@f", 1095, 1));
-    TFiscalPrinterFiscalizationWriter writer(&link, fiscalization(TCreatorMode::Fiscalization));
+    TFiscalPrinterFiscalizationWriter writer(&link, SampleFiscalization(TCreatorMode::Fiscalization));
     try {
         writer.Execute();
         FAIL() << "no error";
@@ -148,12 +130,12 @@ TEST_F(FiscalizationWriter, DeviceErrorWhileWaitingIsRaised)
 
 TEST_F(FiscalizationWriter, MissingChoiceSendsNothing)
 {
-    TFiscalizationData data = fiscalization(TCreatorMode::Fiscalization);
+    TFiscalizationData data = SampleFiscalization(TCreatorMode::Fiscalization);
     data.DeviceCategory = TDeviceCategory::UnknownCategory;
     TFiscalPrinterFiscalizationWriter writer(&link, data);
     EXPECT_THROW(writer.Execute(), EInvalidDeviceCategory);
     EXPECT_TRUE(allKeys().isEmpty());
 
-    TFiscalPrinterFiscalizationWriter unlinked(nullptr, fiscalization(TCreatorMode::Training));
+    TFiscalPrinterFiscalizationWriter unlinked(nullptr, SampleFiscalization(TCreatorMode::Training));
     EXPECT_THROW(unlinked.Execute(), ECommunicationObjectNotAssigned);
 }

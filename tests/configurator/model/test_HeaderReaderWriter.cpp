@@ -88,10 +88,8 @@ std::unique_ptr<THeaderLines> SampleHeader(int count)
     return h;
 }
 
-QByteArray Today()
-{
-    return QDate::currentDate().toString(QStringLiteral("yy;MM;dd")).toLatin1();
-}
+// The date the writers are given for their daily report.
+const QDate ReportDate(2029, 12, 31);
 
 class HeaderOnDevice : public EmulatorLinkTest {
 protected:
@@ -170,9 +168,10 @@ TEST(HeaderPacket, LinesUpToTheLastWithWordsAndTheCommandByTheirCount)
     h->Items(0)->AddField(QStringLiteral("Łąka"), T::Name);
     TFiscalPrinterHeaderWriter writer(nullptr, h.get());
     writer.PerformDailyReport = true;
-    EXPECT_EQ(writer.GetRequests(),
-              (TPackets{"1;" + Today() + "#r",
-                        "1;1#a1/0/1/" + TConverter::WinToMazovia(QStringLiteral("Łąka")) + "\r"}));
+    writer.SetDailyReportDate(ReportDate);
+    EXPECT_EQ(
+        writer.GetRequests(),
+        (TPackets{"1;29;12;31#r", "1;1#a1/0/1/" + TConverter::WinToMazovia(QStringLiteral("Łąka")) + "\r"}));
 }
 
 TEST(HeaderPacket, TestPrintoutPacketsAndRightAlignedPadding)
@@ -360,9 +359,10 @@ TEST_F(HeaderOnDevice, SalesNotZeroClosesTheDayOnceAndSendsTheHeaderAgain)
     auto h = SampleHeader(5);
     emu.addFault(EmulatorFault::deviceError("#a", 8, 1));
     TFiscalPrinterHeaderWriter writer(&link, h.get());
+    writer.SetDailyReportDate(ReportDate);
     ASSERT_TRUE(writer.Execute());
     const QByteArray packet = TFiscalPrinterHeaderWriter(nullptr, h.get()).GetRequests().first();
-    EXPECT_EQ(commands(), (QList<QByteArray>{"1#e", packet, "1;" + Today() + "#r", packet}));
+    EXPECT_EQ(commands(), (QList<QByteArray>{"1#e", packet, "1;29;12;31#r", packet}));
     EXPECT_EQ(emu.state().values.value("dailyReports"), "1");
     EXPECT_EQ(emu.state().headerLines.size(), 5);
 }

@@ -8,6 +8,7 @@
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.Parameters.Reader.h"
 #include "FiscalPrinter.Parameters.Writer.h"
+#include "LinkLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -312,26 +313,7 @@ TEST_F(ParametersOnDevice, PasswordsAreMaskedInTheLinkLog)
     EXPECT_FALSE(log.contains("Drugie"));
 }
 
-// A link log in a temporary folder for the scope, read back as text.
-class TLogCapture {
-public:
-    TLogCapture() : FLogger(FDir.filePath("link.log")) { Logger = &FLogger; }
-    ~TLogCapture() { Logger = nullptr; }
-    TLogCapture(const TLogCapture &) = delete;
-    TLogCapture &operator=(const TLogCapture &) = delete;
-    QString Text() const
-    {
-        QFile file(FLogger.GetFileName());
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        const QByteArray raw = file.readAll();
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData()), raw.size() / 2);
-    }
-
-private:
-    QTemporaryDir FDir;
-    TLogger FLogger;
-};
+using TLogCapture = TLinkLogCapture;
 
 QString Printable(const QByteArray &bytes)
 {

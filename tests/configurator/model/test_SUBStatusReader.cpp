@@ -2,6 +2,7 @@
 #include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.SUBStatus.Reader.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,4 +108,49 @@ TEST_F(SUBStatusOnDevice, FailuresGiveFalseAndKeepWhatWasRead)
 TEST(SUBStatusWithoutLink, RaisesLikeEveryRequest)
 {
     EXPECT_THROW(TFiscalPrinterSUBStatusReader(nullptr).Execute(), ECommunicationObjectNotAssigned);
+}
+
+// A lost link gives false, never an exception: on TCP the answer cannot come; on a serial port the clearing
+// of the buffers at the start already fails.
+TEST(SUBStatusLostLink, GivesFalseOverTCPAndOverASerialPort)
+{
+    {
+        DeviceEmulator emu(linktest::tcpOnly());
+        TCommunication link;
+        link.SetConfigString(BuildTCPIPConfigString(
+            QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"), emu.tcpPort(), 5000, 5000, 5000, 0,
+            QString(), 0, 0, QString(), 0, QStringLiteral("Mazovia"), QStringLiteral("Mazovia")));
+        ASSERT_TRUE(link.Open());
+        const int timeout = link.Timeout();
+        ASSERT_TRUE(emu.waitForConnections(1)); // the device has taken the connection it then drops
+        emu.dropConnections();
+        // The link learns of the drop from its I/O thread.
+        for (int i = 0; i < 400 && !link.IsLost(); ++i)
+            QThread::msleep(5);
+        ASSERT_TRUE(link.IsLost());
+        TFiscalPrinterSUBStatusReader reader(&link);
+        bool ok = true;
+        EXPECT_NO_THROW(ok = reader.Execute());
+        EXPECT_FALSE(ok);
+        EXPECT_NO_THROW(ok = reader.Execute());
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(link.Timeout(), timeout) << "the time-out is given back";
+    }
+    {
+        DeviceEmulator emu(linktest::ptyOnly());
+        emu.addFault(EmulatorFault::dropMidAnswer("SUB", 3, 1));
+        TCommunication link;
+        link.SetConfigString(BuildRS232ConfigString(
+            emu.ptyPath(), 8, 115200, QStringLiteral("N"), 1, QStringLiteral("N"), 5000, 1000, 500, 0,
+            QString(), 0, 0, QString(), 0, QStringLiteral("Mazovia"), QStringLiteral("Mazovia")));
+        ASSERT_TRUE(link.Open());
+        TFiscalPrinterSUBStatusReader reader(&link);
+        bool ok = true;
+        EXPECT_NO_THROW(ok = reader.Execute());
+        EXPECT_FALSE(ok);
+        ASSERT_TRUE(link.IsLost());
+        EXPECT_THROW(link.Clear(), ELinkLost);
+        EXPECT_NO_THROW(ok = reader.Execute());
+        EXPECT_FALSE(ok);
+    }
 }

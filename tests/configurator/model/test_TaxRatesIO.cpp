@@ -34,7 +34,7 @@ protected:
     bool write(const TTaxRates &rates)
     {
         TFiscalPrinterTaxRatesWriter writer(&link, &rates, &warnings);
-        writer.SetToday(QDate(2024, 5, 7));
+        writer.SetDailyReportDate(QDate(2024, 5, 7));
         return writer.Execute();
     }
     RecordingWarnings warnings;

@@ -17,7 +17,7 @@ namespace {
 const QByteArray FrameEnd = "\x1b\\";
 
 // "#v" asks for the device name and version; its answer is one frame without check characters.
-const QByteArray VersionRequest = "\x1bP#v" + FrameEnd;
+const QByteArray VersionRequest = "\x1bP#vAA" + FrameEnd;
 
 } // namespace
 
