@@ -30,11 +30,16 @@ QString trimmedPercent(int Value, QChar separator)
 QString TaxRateToString(int Value)
 {
     switch (Value) {
-    case TAX_RATE_UNDEFINED: return rstrTaxRateUndefined;
-    case TAX_RATE_OTHER: return rstrTaxRateOther;
-    case TAX_RATE_UNUSED: return rstrTaxRateUnused;
-    case TAX_RATE_FREE: return rstrTaxRateFree;
-    default: break;
+    case TAX_RATE_UNDEFINED:
+        return rstrTaxRateUndefined;
+    case TAX_RATE_OTHER:
+        return rstrTaxRateOther;
+    case TAX_RATE_UNUSED:
+        return rstrTaxRateUnused;
+    case TAX_RATE_FREE:
+        return rstrTaxRateFree;
+    default:
+        break;
     }
     const QString separator = QLocale().decimalPoint();
     return trimmedPercent(Value, separator.isEmpty() ? QLatin1Char('.') : separator.at(0)) + QLatin1Char('%');
@@ -68,10 +73,14 @@ QString TaxRateToDeviceString(int Value)
 {
     switch (Value) {
     case TAX_RATE_UNDEFINED:
-    case TAX_RATE_OTHER: return QString();
-    case TAX_RATE_UNUSED: return QStringLiteral("101");
-    case TAX_RATE_FREE: return QStringLiteral("100");
-    default: return trimmedPercent(Value, QLatin1Char('.'));
+    case TAX_RATE_OTHER:
+        return QString();
+    case TAX_RATE_UNUSED:
+        return QStringLiteral("101");
+    case TAX_RATE_FREE:
+        return QStringLiteral("100");
+    default:
+        return trimmedPercent(Value, QLatin1Char('.'));
     }
 }
 

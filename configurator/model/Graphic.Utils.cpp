@@ -21,17 +21,28 @@ QString rstrResizeRangeError = QStringLiteral("Obraz docelowy jest względnie wy
 QString DitheringAlgorithmToString(TDitheringAlgorithm Algorithm)
 {
     switch (Algorithm) {
-    case TDitheringAlgorithm::daFloydAndSteinberg: return rstr_daFloydAndSteinberg;
-    case TDitheringAlgorithm::daJarvisJudiceNinke: return rstr_daJarvisJudiceNinke;
-    case TDitheringAlgorithm::daStucki: return rstr_daStucki;
-    case TDitheringAlgorithm::daBurkes: return rstr_daBurkes;
-    case TDitheringAlgorithm::daFan: return rstr_daFan;
-    case TDitheringAlgorithm::daSierra3: return rstr_daSierra3;
-    case TDitheringAlgorithm::daSierra2: return rstr_daSierra2;
-    case TDitheringAlgorithm::daSierra2_4A: return rstr_daSierra2_4A;
-    case TDitheringAlgorithm::daAtkinson: return rstr_daAtkinson;
-    case TDitheringAlgorithm::da4CellsShiauFan: return rstr_da4CellsShiauFan;
-    case TDitheringAlgorithm::da5CellsShiauFan: return rstr_da5CellsShiauFan;
+    case TDitheringAlgorithm::daFloydAndSteinberg:
+        return rstr_daFloydAndSteinberg;
+    case TDitheringAlgorithm::daJarvisJudiceNinke:
+        return rstr_daJarvisJudiceNinke;
+    case TDitheringAlgorithm::daStucki:
+        return rstr_daStucki;
+    case TDitheringAlgorithm::daBurkes:
+        return rstr_daBurkes;
+    case TDitheringAlgorithm::daFan:
+        return rstr_daFan;
+    case TDitheringAlgorithm::daSierra3:
+        return rstr_daSierra3;
+    case TDitheringAlgorithm::daSierra2:
+        return rstr_daSierra2;
+    case TDitheringAlgorithm::daSierra2_4A:
+        return rstr_daSierra2_4A;
+    case TDitheringAlgorithm::daAtkinson:
+        return rstr_daAtkinson;
+    case TDitheringAlgorithm::da4CellsShiauFan:
+        return rstr_da4CellsShiauFan;
+    case TDitheringAlgorithm::da5CellsShiauFan:
+        return rstr_da5CellsShiauFan;
     }
     return QString();
 }
@@ -45,17 +56,17 @@ struct KernelRow {
 };
 
 constexpr std::array<KernelRow, DitheringAlgorithmCount> KernelNumerators = {{
-    {{7, 0, /**/ 0, 0, 3, 5, 1, 0, /**/ 0, 0, 0, 0, 0, 0}, 16},   // Floyd-Steinberg
-    {{7, 5, /**/ 0, 3, 5, 7, 5, 3, /**/ 0, 1, 3, 5, 3, 1}, 48},   // Jarvis-Judice-Ninke
-    {{8, 4, /**/ 0, 2, 4, 8, 4, 2, /**/ 0, 1, 2, 4, 2, 1}, 42},   // Stucki
-    {{8, 4, /**/ 0, 2, 4, 8, 4, 2, /**/ 0, 0, 0, 0, 0, 0}, 32},   // Burkes
-    {{7, 0, /**/ 0, 1, 3, 5, 0, 0, /**/ 0, 0, 0, 0, 0, 0}, 16},   // Fan
-    {{5, 3, /**/ 0, 2, 4, 5, 4, 2, /**/ 0, 0, 2, 3, 2, 0}, 32},   // Sierra (three rows)
-    {{4, 3, /**/ 0, 1, 2, 3, 2, 1, /**/ 0, 0, 0, 0, 0, 0}, 16},   // two-row Sierra
-    {{2, 0, /**/ 0, 0, 1, 1, 0, 0, /**/ 0, 0, 0, 0, 0, 0}, 4},    // Sierra Lite
-    {{1, 1, /**/ 0, 0, 1, 1, 1, 0, /**/ 0, 0, 0, 1, 0, 0}, 8},    // Atkinson
-    {{4, 0, /**/ 0, 1, 1, 2, 0, 0, /**/ 0, 0, 0, 0, 0, 0}, 8},    // Shiau-Fan four cells
-    {{8, 0, /**/ 1, 1, 2, 4, 0, 0, /**/ 0, 0, 0, 0, 0, 0}, 16},   // Shiau-Fan five cells
+    {{7, 0, /**/ 0, 0, 3, 5, 1, 0, /**/ 0, 0, 0, 0, 0, 0}, 16}, // Floyd-Steinberg
+    {{7, 5, /**/ 0, 3, 5, 7, 5, 3, /**/ 0, 1, 3, 5, 3, 1}, 48}, // Jarvis-Judice-Ninke
+    {{8, 4, /**/ 0, 2, 4, 8, 4, 2, /**/ 0, 1, 2, 4, 2, 1}, 42}, // Stucki
+    {{8, 4, /**/ 0, 2, 4, 8, 4, 2, /**/ 0, 0, 0, 0, 0, 0}, 32}, // Burkes
+    {{7, 0, /**/ 0, 1, 3, 5, 0, 0, /**/ 0, 0, 0, 0, 0, 0}, 16}, // Fan
+    {{5, 3, /**/ 0, 2, 4, 5, 4, 2, /**/ 0, 0, 2, 3, 2, 0}, 32}, // Sierra (three rows)
+    {{4, 3, /**/ 0, 1, 2, 3, 2, 1, /**/ 0, 0, 0, 0, 0, 0}, 16}, // two-row Sierra
+    {{2, 0, /**/ 0, 0, 1, 1, 0, 0, /**/ 0, 0, 0, 0, 0, 0}, 4},  // Sierra Lite
+    {{1, 1, /**/ 0, 0, 1, 1, 1, 0, /**/ 0, 0, 0, 1, 0, 0}, 8},  // Atkinson
+    {{4, 0, /**/ 0, 1, 1, 2, 0, 0, /**/ 0, 0, 0, 0, 0, 0}, 8},  // Shiau-Fan four cells
+    {{8, 0, /**/ 1, 1, 2, 4, 0, 0, /**/ 0, 0, 0, 0, 0, 0}, 16}, // Shiau-Fan five cells
 }};
 
 std::array<TDitheringKernel, DitheringAlgorithmCount> makeKernels()
@@ -224,7 +235,8 @@ void SmoothResize(const QImage &SrcBitmap, QImage &DstBitmap)
         for (int x = 0; x < dw; ++x) {
             const qint64 px = qint64(x) * step;
             const int i = int(px >> 15);
-            // The right-hand column of a one-pixel-wide source has weight 0; it is clamped to stay in the row.
+            // The right-hand column of a one-pixel-wide source has weight 0; it is clamped to stay in the
+            // row.
             const int i2 = i + 1 < sw ? i + 1 : i;
             const int fx = int(px & 32767);
             const int wur = (fx * (32768 - fy)) >> 15;

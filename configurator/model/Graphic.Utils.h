@@ -6,8 +6,8 @@
 #include <QString>
 
 // Image operations that turn a picture into a receipt logo: bilinear scaling, brightness/contrast/saturation
-// correction and error-diffusion dithering to pure black and white. Images are 32-bit ARGB (bytes blue, green,
-// red, alpha in memory order).
+// correction and error-diffusion dithering to pure black and white. Images are 32-bit ARGB (bytes blue,
+// green, red, alpha in memory order).
 
 enum class TDitheringAlgorithm {
     daFloydAndSteinberg,
@@ -61,8 +61,8 @@ const TDitheringKernel &DitheringKernel(TDitheringAlgorithm Algorithm);
 // The value clamped to 0..255.
 quint8 AsByte(int Value);
 
-// Dst gets Src's size and Src dithered to opaque black and white; with Inversed the output colours are swapped
-// after the error has been taken. Src is not changed.
+// Dst gets Src's size and Src dithered to opaque black and white; with Inversed the output colours are
+// swapped after the error has been taken. Src is not changed.
 void Dither(TDitheringAlgorithm Algorithm, bool Inversed, const QImage &SrcBitmap, QImage &DstBitmap);
 
 // Brightness (gain in 256ths), contrast (pivot 170) and saturation (255 = unchanged), in place; alpha stays.

@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <functional>
 
-// The Wi-Fi networks in reach, their names as Windows-1250 bytes. The list comes from the provider, by default
-// the link library's GetAvailableWiFiList; tests set their own, and with none the list is empty.
+// The Wi-Fi networks in reach, their names as Windows-1250 bytes. The list comes from the provider, by
+// default the link library's GetAvailableWiFiList; tests set their own, and with none the list is empty.
 QByteArrayList GetWiFiNetworks();
 using TWiFiListProvider = std::function<void(QStringList &)>;
 void SetWiFiListProvider(TWiFiListProvider Provider);

@@ -1,7 +1,8 @@
 // Device information queries of an online fiscal printer: "23#s", "0$i", "3$i", "6$i", "8$i", "10$i", "11$i",
 // "20$i", "51$i", "210#s", "?PROC", "12^t", "2?EPAR", "0?NA" (with "50$i" of the identity area and
-// "#c" of the clock area and "11^t" of the inspection area they make up the whole read). The standard device stays silent to the XML probe of a
-// device-kind check; a test that wants an XML device adds its own text row.
+// "#c" of the clock area and "11^t" of the inspection area they make up the whole read). The standard device
+// stays silent to the XML probe of a device-kind check; a test that wants an XML device adds its own text
+// row.
 //
 // Each answer is the answer identifier followed by a body. A test replaces the body of one answer by setting
 // state.values["deviceinfo " + request key] (for example "deviceinfo 3$i").
@@ -107,10 +108,10 @@ EMULATOR_COMMANDS(DeviceInfo)
         const char *answerId;
     };
     static const Row rows[] = {
-        {"23", "#s", "2#X"},  {"210", "#s", "210#X"},   {"0", "$i", "0$I"},     {"3", "$i", "3$I"},
-        {"6", "$i", "6$I"},   {"8", "$i", "8$I"},       {"10", "$i", "10$I"},   {"11", "$i", "11$I"},
-        {"20", "$i", "20$I"}, {"51", "$i", "51$I"},     {"", "?PROC", "?PROC"},
-        {"12", "^t", "2^t"},  {"2", "?EPAR", "2?EPAR"}, {"0", "?NA", "0?NA"},
+        {"23", "#s", "2#X"},      {"210", "#s", "210#X"}, {"0", "$i", "0$I"},     {"3", "$i", "3$I"},
+        {"6", "$i", "6$I"},       {"8", "$i", "8$I"},     {"10", "$i", "10$I"},   {"11", "$i", "11$I"},
+        {"20", "$i", "20$I"},     {"51", "$i", "51$I"},   {"", "?PROC", "?PROC"}, {"12", "^t", "2^t"},
+        {"2", "?EPAR", "2?EPAR"}, {"0", "?NA", "0?NA"},
     };
     for (const Row &row : rows) {
         const QByteArray id = row.answerId;

@@ -75,7 +75,8 @@ EMULATOR_COMMANDS(Inspection)
             x.sendFrame("1^t" + v.value("deviceinfo 11^t"));
             return;
         }
-        x.sendFrame("1^t" + v.value("inspection.date", "26/6/30/") + v.value("inspection.phone") + emulator::CR);
+        x.sendFrame("1^t" + v.value("inspection.date", "26/6/30/") + v.value("inspection.phone") +
+                    emulator::CR);
     }));
 
     table.add(EmulatorCommand::onFrame("#b", [](EmulatorExchange &x) {

@@ -316,7 +316,8 @@ TEST_F(AutoUpdateTest, AnInstalledCopyElevatesOnlyTheProtectedUpdaterOfItsPrefix
         protect(installed, c.Extra);
         // An installed copy: its folder is one the user cannot write.
         QFile::setPermissions(bin, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                       QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+                                       QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                       QFileDevice::ExeOther);
         Offer(QStringLiteral("2.1.0.10"));
         Check(false);
         ASSERT_EQ(Dialogs.Events.size(), 1);
