@@ -58,6 +58,7 @@ int main(int argc, char *argv[])
 
     auto settings = std::make_unique<TApplicationSettings>(GetAppIniFileName());
     ApplicationSettings = settings.get();
+    LoadOnlineSettings(*settings);
     // The dictionary is read once here; a malformed one is reported by the main window's dialog panel.
     LoadStartupDictionary();
 

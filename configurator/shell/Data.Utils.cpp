@@ -1,5 +1,6 @@
 #include "Data.Utils.h"
 
+#include "Common.IniFile.h"
 #include "Common.h"
 #include "Communication.Logger.h"
 #include "FiscalPrinter.ErrorList.h"
@@ -181,6 +182,23 @@ TOnlineSettings &OnlineSettings()
 {
     static TOnlineSettings settings;
     return settings;
+}
+
+void LoadOnlineSettings(const TIniFile &Ini)
+{
+    const QString section = QStringLiteral("Online");
+    TOnlineSettings &settings = OnlineSettings();
+    for (auto [key, value] :
+         {std::pair{"UpdateServerURL", &settings.UpdateServerURL},
+          std::pair{"DeviceServicesPrimaryURL", &settings.DeviceServicesPrimaryURL},
+          std::pair{"DeviceServicesFallbackURL", &settings.DeviceServicesFallbackURL},
+          std::pair{"CompanyRegistryURL", &settings.CompanyRegistryURL},
+          std::pair{"WebAPIURL", &settings.WebAPIURL}, std::pair{"ApiKey", &settings.ApiKey},
+          std::pair{"Token", &settings.Token}, std::pair{"UpdatePublicKey", &settings.UpdatePublicKey}})
+        *value = Ini.ReadString(section, QString::fromLatin1(key), *value);
+    const int timeout = Ini.ReadInteger(section, QStringLiteral("TransferTimeout"), settings.TransferTimeout);
+    if (timeout > 0)
+        settings.TransferTimeout = timeout;
 }
 
 // ---- Reachability ----

@@ -29,6 +29,8 @@ HALVOR_DECLARE_EXCEPTION(EServerNotAvailable, Exception);
 
 // Where the online services are and how the program identifies itself to them. Base addresses are scheme,
 // host and, where needed, port, without a final "/"; the paths and query keys are fixed by the program.
+class TIniFile;
+
 struct TOnlineSettings {
     QString UpdateServerURL = QStringLiteral("https://aktualizacje.quelmar.example");
     QString DeviceServicesPrimaryURL = QStringLiteral("https://api.quelmar.example");
@@ -47,6 +49,9 @@ struct TOnlineSettings {
 
 // The process-wide settings; tests and the settings page change them in place.
 TOnlineSettings &OnlineSettings();
+// Takes the settings from the section "Online" of an INI file (keys named after the fields above); a missing
+// key, or a time-out that is not positive, keeps the value in force. Nothing is ever written there.
+void LoadOnlineSettings(const TIniFile &Ini);
 
 // ---- Reachability ----
 // The test decides whether a server is tried at all. Host and port come from the server's base address

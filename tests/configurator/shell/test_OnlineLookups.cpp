@@ -2,12 +2,14 @@
 // register, the dealers' web API, the credentials they carry (and that no log shows), time-outs, the busy
 // guard and the wait cursor.
 
+#include "Common.IniFile.h"
 #include "Communication.Logger.h"
 #include "Data.Utils.h"
 #include "Device.Info.h"
 #include "Form.Main.Busy.h"
 #include "Form.Main.FileNames.h"
 #include "HttpTestServer.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -451,6 +453,28 @@ TEST(OnlineSettingsDefaults, AddressesAndCredentialsOfTheServices)
             .toString(),
         QStringLiteral("https://extranet.quelmar.example:8443/"
                        "DownloadInternalAPIServlet?authorization=k&action=DD01&SAPID=1"));
+}
+
+TEST(OnlineSettingsDefaults, TheProgramsIniFileOverridesOnlyTheKeysItHolds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("Halvor2.ini"));
+    testsupport::writeFile(name, "[Online]\r\nApiKey=own-key\r\nUpdatePublicKey=00ff\r\nTransferTimeout=0\r\n"
+                                 "[Settings]\r\nToken=elsewhere\r\n");
+    const TOnlineSettings saved = OnlineSettings();
+    {
+        const TIniFile ini(name);
+        LoadOnlineSettings(ini);
+    }
+    const TOnlineSettings loaded = OnlineSettings();
+    OnlineSettings() = saved;
+    EXPECT_EQ(loaded.ApiKey, QStringLiteral("own-key"));
+    EXPECT_EQ(loaded.UpdatePublicKey, QStringLiteral("00ff"));
+    EXPECT_EQ(loaded.Token, saved.Token) << "a key of another section is not taken";
+    EXPECT_EQ(loaded.TransferTimeout, saved.TransferTimeout) << "a time-out of 0 keeps the one in force";
+    EXPECT_EQ(loaded.WebAPIURL, saved.WebAPIURL);
+    EXPECT_EQ(testsupport::readFile(name).count("Online"), 1) << "nothing is written back";
 }
 
 } // namespace
