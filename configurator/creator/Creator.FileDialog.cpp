@@ -51,10 +51,18 @@ QString QtFileDialogFilter(const QString &Filter)
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString caption = parts[i].trimmed();
-        const QString patterns =
-            parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        const QString written = parts[i + 1].trimmed();
+        const QString patterns = written.split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
         const QString suffix = QStringLiteral("(%1)").arg(patterns);
-        filters.append(caption.endsWith(suffix) ? caption : caption + QLatin1Char(' ') + suffix);
+        QString shown = caption;
+        // A caption that already shows its patterns keeps them once, in the form Qt reads.
+        for (const QString &own : {suffix, QStringLiteral("(%1)").arg(written)})
+            if (shown.endsWith(own)) {
+                shown.chop(own.size());
+                break;
+            }
+        shown = shown.trimmed();
+        filters.append(shown.isEmpty() ? suffix : shown + QLatin1Char(' ') + suffix);
     }
     return filters.join(QStringLiteral(";;"));
 }

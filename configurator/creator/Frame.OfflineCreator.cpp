@@ -40,6 +40,11 @@ TOfflineCreatorFrame::TOfflineCreatorFrame(QWidget *parent) : TCreatorHostFrame(
     ResetCreatorControls();
 }
 
+void TOfflineCreatorFrame::SetOfflineDeviceCategoryFrame(TOfflineDeviceCategoryFrame *Frame)
+{
+    FOfflineDeviceCategoryFrame = Frame;
+}
+
 void TOfflineCreatorFrame::SaveOwnSections(TIniFile &IniFile)
 {
     if (FOfflineDeviceCategoryFrame)

@@ -19,10 +19,7 @@ public:
     static void SetStepFactory(TCreatorStepFactory Factory);
 
     // The page whose model the file carries in its section DeviceCategory.
-    void SetOfflineDeviceCategoryFrame(TOfflineDeviceCategoryFrame *Frame)
-    {
-        FOfflineDeviceCategoryFrame = Frame;
-    }
+    void SetOfflineDeviceCategoryFrame(TOfflineDeviceCategoryFrame *Frame);
     // The name the save dialog proposes (the main window's offline file name).
     void SetProposedFileName(std::function<QString()> Builder) { FProposedFileName = std::move(Builder); }
     QString ProposedFileName() const { return FProposedFileName ? FProposedFileName() : QString(); }
