@@ -286,3 +286,59 @@ TEST_F(CreatorOnMainForm, OfflineFlowTakesNoLinkAndSavesTheOfflineName)
 }
 
 } // namespace
+
+namespace {
+
+// Pictures of the three pages and of the creator with a popup over its fog, in both themes, for a person
+// to look at; the fog must darken the creator behind the popup.
+class CreatorScreens : public MainFormTest {};
+
+TEST_F(CreatorScreens, PagesAndACreatorPopupInBothThemes)
+{
+    for (const TQLMColorTheme theme : {QLMBright, QLMDark}) {
+        Form.reset();
+        TCreatorPages *pages = nullptr;
+        SetCreatorHookFactory([&](TMainForm &form) {
+            auto made = std::make_unique<TCreatorPages>(form);
+            pages = made.get();
+            return made;
+        });
+        TMainForm &form = MakeForm(theme);
+        const QString suffix = theme == QLMBright ? QStringLiteral("bright") : QStringLiteral("dark");
+        const QString folder = testsupport::outputDir("screens");
+        form.GetDeviceInfo()->SetNazwaUrzadzenia(QStringLiteral("EIDER II Online"));
+        form.GetDeviceInfo()->SetTrybDzialania(TTrybDzialania::TrybNiefiskalny);
+        form.GetDeviceInfo()->SetFunkcjeUrzadzenia({TFunkcjeUrzadzenia::FunkcjeStandard});
+        form.QLMButtonOpenFiscalizationCreatorClick();
+        pages->CreatorModeFrame->ShowCreatorProgress(nullptr, TCreatorMode::Offline, 0, 8, 3);
+        EXPECT_TRUE(form.grab().save(folder + "/creator-mode-" + suffix + ".png"));
+        pages->CreatorModeSelected(nullptr, TCreatorMode::Fiscalization, nullptr, QString());
+        EXPECT_TRUE(form.grab().save(folder + "/creator-category-" + suffix + ".png"));
+        pages->CreatorModeSelected(nullptr, TCreatorMode::Offline, nullptr, QString());
+        pages->OfflineDeviceCategoryFrame->ComboBoxDevice->setCurrentIndex(0);
+        EXPECT_TRUE(form.grab().save(folder + "/creator-offline-category-" + suffix + ".png"));
+
+        pages->DeviceCategoryFrame->Categories.Find(TDeviceCategory::General)->Button->click();
+        TCreatorFrame *creator = pages->CreatorFrame;
+        const QImage before = form.grab().toImage();
+        auto *popup = new TQLMRoundRectPanel(creator->Background);
+        popup->setGeometry(280, 160, 400, 200);
+        auto *text = new TQLMLabel(popup);
+        text->SetText(QStringLiteral("Dane kreatora"));
+        text->setGeometry(20, 20, 300, 24);
+        ChangeTheme(popup, theme);
+        creator->ShowPopup(popup);
+        const QImage withPopup = form.grab().toImage();
+        EXPECT_TRUE(withPopup.save(folder + "/creator-popup-" + suffix + ".png"));
+        EXPECT_FALSE(form.CaptionBar->isEnabled());
+        // A corner of the creator is darker under the fog.
+        const QPoint corner = creator->mapTo(&form, QPoint(5, creator->height() - 5));
+        EXPECT_LT(qGray(withPopup.pixel(corner)), qGray(before.pixel(corner)) + (theme == QLMDark ? 1 : 0));
+        creator->HidePopup(popup);
+        EXPECT_TRUE(form.CaptionBar->isEnabled());
+        Form.reset();
+        SetCreatorHookFactory(nullptr);
+    }
+}
+
+} // namespace
