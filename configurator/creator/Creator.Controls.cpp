@@ -1,5 +1,6 @@
 #include "Creator.Controls.h"
 
+#include "Frame.Creator.BasicFrame.h"
 #include "QLM.Consts.h"
 
 #include <QFile>
@@ -50,4 +51,27 @@ TQLMImage *CreatorImage(QWidget *Parent, const QString &Name, const QString &Res
     image->setGeometry(Geometry);
     image->SetSVGText(CreatorResourceText(Resource));
     return image;
+}
+
+TQLMBackground *CreatorPageBackground(QWidget *Page, const QString &Name)
+{
+    Page->setObjectName(Name);
+    Page->resize(800, 480);
+    auto *background = new TQLMBackground(Page);
+    background->setObjectName(QStringLiteral("Background"));
+    background->SetAlign(TAlignLayout::Client);
+    background->SetOnThemeChange(
+        [Page, background](QObject *) { RecolorCreatorImages(Page, background->Theme()); });
+    return background;
+}
+
+TQLMButton *CreatorBackButton(QWidget *Parent, QWidget *Page, const TNotifyEvent &Handler, const QPoint &Pos)
+{
+    TQLMButton *button = CreatorButton(Parent, QStringLiteral("QLMButtonBack"), rstrStepBack, 180);
+    button->move(Pos);
+    QObject::connect(button, &QAbstractButton::clicked, Page, [Page, &Handler] {
+        if (Handler)
+            Handler(Page);
+    });
+    return button;
 }

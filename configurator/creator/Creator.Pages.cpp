@@ -13,6 +13,9 @@ const QString Dunlin = QStringLiteral("DUNLIN");
 
 template <class Page> Page *PlacePage(QWidget *Tab, Page *PageWidget)
 {
+    // The pages come after the window applied its theme: they take the one of the tab they stand on.
+    if (auto *panel = qobject_cast<TQLMPanel *>(Tab))
+        ChangeTheme(PageWidget, panel->Theme());
     auto *layout = new QVBoxLayout(Tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PageWidget);

@@ -4,6 +4,7 @@
 
 #include <QAbstractAnimation>
 #include <QPropertyAnimation>
+#include <QResizeEvent>
 
 QString rstrCreatorModeUnknown = QStringLiteral("NIEZNANY");
 QString rstrCreatorModeEdit = QStringLiteral("EDYCJA ZAPROGRAMOWANYCH DANYCH");
@@ -73,8 +74,8 @@ void RecolorCreatorImages(QObject *Root, TQLMColorTheme Theme)
 
 namespace {
 
-constexpr int FrameWidth = 760;
-constexpr int FrameHeight = 560;
+constexpr int FrameWidth = 600;
+constexpr int FrameHeight = 480;
 constexpr int StepButtonWidth = 180;
 
 // The one relay per tab control through which its page change reaches the step that found it last.
@@ -106,18 +107,18 @@ TFiscalizationStepBasicFrame::TFiscalizationStepBasicFrame(QWidget *parent) : QW
     StepIconImage->setGeometry(20, 16, 64, 64);
 
     CategoryLabelBackground = CreatorLabel(StepBackground, QStringLiteral("CategoryLabelBackground"), {}, 10);
-    CategoryLabelBackground->setGeometry(100, 16, 520, 20);
+    CategoryLabelBackground->setGeometry(100, 16, 480, 20);
     CategoryLabel =
         CreatorLabel(CategoryLabelBackground, QStringLiteral("CategoryLabel"), rstrStepCategoryLabel, 10);
     CategoryLabel->setGeometry(0, 0, 110, 20);
     Category = CreatorLabel(CategoryLabelBackground, QStringLiteral("Category"),
                             QStringLiteral("NAZWA KATEGORII"), 10, true);
-    Category->setGeometry(112, 0, 400, 20);
+    Category->setGeometry(112, 0, 360, 20);
     StepTitle = CreatorLabel(StepBackground, QStringLiteral("StepTitle"),
                              QStringLiteral("CZYNNOŚĆ WYKONYWANA W TYM KROKU"), 14, true);
-    StepTitle->setGeometry(100, 38, 620, 24);
+    StepTitle->setGeometry(100, 38, 480, 24);
     Mode = CreatorLabel(StepBackground, QStringLiteral("Mode"), QStringLiteral("TRYB PRACY KREATORA"), 10);
-    Mode->setGeometry(100, 62, 620, 20);
+    Mode->setGeometry(100, 62, 480, 20);
 
     QLMButtonBack =
         CreatorButton(StepBackground, QStringLiteral("QLMButtonBack"), rstrStepBack, StepButtonWidth);
@@ -125,10 +126,6 @@ TFiscalizationStepBasicFrame::TFiscalizationStepBasicFrame(QWidget *parent) : QW
         CreatorButton(StepBackground, QStringLiteral("QLMButtonSend"), rstrStepSend, StepButtonWidth);
     QLMButtonNext =
         CreatorButton(StepBackground, QStringLiteral("QLMButtonNext"), rstrStepNext, StepButtonWidth);
-    const int buttonsTop = FrameHeight - 20 - QLMButtonBack->height();
-    QLMButtonBack->move(20, buttonsTop);
-    QLMButtonSend->move((FrameWidth - StepButtonWidth) / 2, buttonsTop);
-    QLMButtonNext->move(FrameWidth - 20 - StepButtonWidth, buttonsTop);
     connect(QLMButtonBack, &QAbstractButton::clicked, this, [this] { QLMButtonBackClick(); });
     connect(QLMButtonSend, &QAbstractButton::clicked, this, [this] { QLMButtonSendClick(); });
     connect(QLMButtonNext, &QAbstractButton::clicked, this, [this] { QLMButtonNextClick(); });
@@ -143,6 +140,15 @@ TFiscalizationStepBasicFrame::~TFiscalizationStepBasicFrame()
             relay && relay->property("owner").value<QObject *>() == this)
             relay->Handler = nullptr;
     }
+}
+
+void TFiscalizationStepBasicFrame::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    const int buttonsTop = height() - 20 - QLMButtonBack->height();
+    QLMButtonBack->move(20, buttonsTop);
+    QLMButtonSend->move((width() - StepButtonWidth) / 2, buttonsTop);
+    QLMButtonNext->move(width() - 20 - StepButtonWidth, buttonsTop);
 }
 
 void TFiscalizationStepBasicFrame::SetCreatorMode(TCreatorMode Value)

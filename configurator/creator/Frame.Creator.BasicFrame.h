@@ -118,6 +118,8 @@ public:
 
 protected:
     void FireStepChange();
+    // The buttons keep to the bottom edge as the step grows or shrinks.
+    void resizeEvent(QResizeEvent *Event) override;
 
     TNotifyEvent FOnIsPreparedChange;
     TNotifyEvent FOnIsCompletedChange;

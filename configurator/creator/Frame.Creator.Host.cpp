@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QTemporaryFile>
 #include <cstdio>
 
@@ -84,7 +85,7 @@ TCreatorHostFrame::TCreatorHostFrame(QList<TCreatorStepRow> Rows, const TCreator
                                      QWidget *parent)
     : QWidget(parent), FRows(std::move(Rows))
 {
-    resize(960, 580);
+    resize(800, 480);
     Background = new TQLMBackground(this);
     Background->setObjectName(QStringLiteral("Background"));
     Background->SetAlign(TAlignLayout::Client);
@@ -419,6 +420,16 @@ bool TCreatorHostFrame::eventFilter(QObject *Watched, QEvent *Event)
         if (auto *popup = qobject_cast<TQLMPanel *>(Watched); popup && popup != PopupFog)
             HidePopup(popup);
     return QWidget::eventFilter(Watched, Event);
+}
+
+void TCreatorHostFrame::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    TabControl->setGeometry(ButtonColumnWidth, 0, width() - ButtonColumnWidth, height());
+    for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps))
+        step->setGeometry(0, 0, TabControl->width(), TabControl->height());
+    if (PopupFog->isVisible())
+        PopupFog->setGeometry(Background->rect());
 }
 
 void TCreatorHostFrame::SetDefaultSaveFolder(const QString &Folder)

@@ -135,6 +135,8 @@ protected:
     void NextStepHandler(QObject *Sender);
     void SetButtonTheme(TQLMButton *Button, TQLMColorTheme Theme);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // The steps fill what the button column leaves.
+    void resizeEvent(QResizeEvent *Event) override;
 
     QList<TCreatorStepRow> FRows;
     QList<TFiscalizationStepBasicFrame *> FSteps;

@@ -40,21 +40,16 @@ int CreatorProgressPercent(int Min, int Max, int Pos)
 
 namespace {
 
-constexpr int RowTop = 70;
-constexpr int RowHeight = 130;
+constexpr int RowTop = 60;
+constexpr int RowHeight = 105;
 constexpr int ModeButtonWidth = 200;
-constexpr int SmallButtonWidth = 200;
+constexpr int SmallButtonWidth = 158;
 
 } // namespace
 
 TCreatorModeFrame::TCreatorModeFrame(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("CreatorModeFrame"));
-    resize(960, 580);
-    Background = new TQLMBackground(this);
-    Background->setObjectName(QStringLiteral("Background"));
-    Background->SetAlign(TAlignLayout::Client);
-    Background->SetOnThemeChange([this](QObject *) { RecolorCreatorImages(this, Background->Theme()); });
+    Background = CreatorPageBackground(this, QStringLiteral("CreatorModeFrame"));
     TitleLabel =
         CreatorLabel(Background, QStringLiteral("TitleLabel"), rstrCreatorModeFiscalization, 18, true);
     TitleLabel->setGeometry(20, 16, 600, 32);
@@ -70,19 +65,19 @@ TCreatorModeFrame::TCreatorModeFrame(QWidget *parent) : QWidget(parent)
         button->move(100, top);
         label = CreatorLabel(Background, prefix + QStringLiteral("Description"), description, 10);
         label->setWordWrap(true);
-        label->setGeometry(100, top + 36, 420, 40);
+        label->setGeometry(100, top + 36, 340, 40);
         bar = new TQLMProgressBar(Background);
         bar->setObjectName(QStringLiteral("QLMProgressBar") + (prefix == QLatin1String("Fiscalization")
                                                                    ? prefix
                                                                    : prefix + QStringLiteral("Mode")));
-        bar->setGeometry(540, top, 380, 40);
+        bar->setGeometry(460, top, 320, 40);
         bar->SetMinText(QStringLiteral("0%"));
         bar->SetMaxText(QStringLiteral("100%"));
         bar->SetPosText(rstrCreatorProgress);
         save = CreatorButton(Background, saveName, rstrSaveCreatorData, SmallButtonWidth);
-        save->move(540, top + 60);
+        save->move(460, top + 60);
         clear = CreatorButton(Background, clearName, rstrClearCreatorData, SmallButtonWidth);
-        clear->move(740, top + 60);
+        clear->move(622, top + 60);
         connect(button, &QAbstractButton::clicked, this, [this, button] { CreatorModeSelected(button); });
         connect(save, &QAbstractButton::clicked, this, [this, save] { SaveCreatorClick(save); });
         connect(clear, &QAbstractButton::clicked, this, [this, clear] { ClearCreatorClick(clear); });
@@ -104,7 +99,7 @@ TCreatorModeFrame::TCreatorModeFrame(QWidget *parent) : QWidget(parent)
 
     const int bottom = RowTop + 3 * RowHeight;
     LoadHintLabel = CreatorLabel(Background, QStringLiteral("LoadHintLabel"), rstrLoadCreatorDataHint, 10);
-    LoadHintLabel->setGeometry(20, bottom, 700, 20);
+    LoadHintLabel->setGeometry(20, bottom, 760, 20);
     QLMButtonLoadCreatorFromFile =
         CreatorButton(Background, QStringLiteral("QLMButtonLoadCreatorFromFile"), rstrLoadCreatorData, 300);
     QLMButtonLoadCreatorFromFile->move(20, bottom + 26);
@@ -112,7 +107,7 @@ TCreatorModeFrame::TCreatorModeFrame(QWidget *parent) : QWidget(parent)
             [this] { QLMButtonLoadCreatorFromFileClick(); });
     QLMLabelDataFileSelected = CreatorLabel(Background, QStringLiteral("QLMLabelDataFileSelected"), {}, 10);
     QLMLabelDataFileSelected->setWordWrap(true);
-    QLMLabelDataFileSelected->setGeometry(340, bottom + 20, 600, 44);
+    QLMLabelDataFileSelected->setGeometry(340, bottom + 20, 440, 44);
     QLMLabelDataFileSelected->hide();
 
     for (const TRow &r : Rows())

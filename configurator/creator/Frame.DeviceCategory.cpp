@@ -28,12 +28,12 @@ const TCategoryRow CategoryRows[] = {
     {TDeviceCategory::TaxFree, "TaxFree", &rstrCategoryTaxFreeDescription},
 };
 
-constexpr int PanelWidth = 290;
-constexpr int PanelHeight = 150;
+constexpr int PanelWidth = 245;
+constexpr int PanelHeight = 110;
 
 } // namespace
 
-void TCategoryPanels::Build(QWidget *Parent, int Top, const QString &ButtonText)
+void TCategoryPanels::Build(QWidget *Parent, int Top, const QString &ButtonText, const TNotifyEvent &OnClick)
 {
     for (int i = 0; i < int(std::size(CategoryRows)); ++i) {
         const TCategoryRow &row = CategoryRows[i];
@@ -47,10 +47,11 @@ void TCategoryPanels::Build(QWidget *Parent, int Top, const QString &ButtonText)
                          QStringLiteral(":/creator/Category%1.svg").arg(name), QRect(12, 12, 56, 56));
         TQLMLabel *description = CreatorLabel(panel, QStringLiteral("QLMLabel") + name, *row.Description, 10);
         description->setWordWrap(true);
-        description->setGeometry(80, 12, PanelWidth - 92, 60);
+        description->setGeometry(80, 12, PanelWidth - 92, 50);
         TQLMButton *button =
             CreatorButton(panel, QStringLiteral("QLMButton") + name, ButtonText, PanelWidth - 24);
         button->move(12, PanelHeight - 12 - button->height());
+        QObject::connect(button, &QAbstractButton::clicked, Parent, [OnClick, button] { OnClick(button); });
         FPanels.append({row.Category, panel, image, description, button});
     }
 }
@@ -97,24 +98,12 @@ void TCategoryPanels::AfterTranslation()
 
 TDeviceCategoryFrame::TDeviceCategoryFrame(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("DeviceCategoryFrame"));
-    resize(960, 580);
-    Background = new TQLMBackground(this);
-    Background->setObjectName(QStringLiteral("Background"));
-    Background->SetAlign(TAlignLayout::Client);
-    Background->SetOnThemeChange([this](QObject *) { RecolorCreatorImages(this, Background->Theme()); });
+    Background = CreatorPageBackground(this, QStringLiteral("DeviceCategoryFrame"));
     NewFiscalizationLabel = CreatorLabel(Background, QStringLiteral("NewFiscalizationLabel"),
                                          rstrCreatorModeFiscalization, 18, true);
     NewFiscalizationLabel->setGeometry(20, 16, 600, 32);
-    Categories.Build(Background, 70, rstrCategoryFiscalize);
-    for (const TCategoryPanels::TPanel &p : Categories.Panels())
-        connect(p.Button, &QAbstractButton::clicked, this, [this, b = p.Button] { CategoryClick(b); });
-    QLMButtonBack = CreatorButton(Background, QStringLiteral("QLMButtonBack"), rstrStepBack, 180);
-    QLMButtonBack->move(20, 530);
-    connect(QLMButtonBack, &QAbstractButton::clicked, this, [this] {
-        if (FOnButtonBackClick)
-            FOnButtonBackClick(this);
-    });
+    Categories.Build(Background, 70, rstrCategoryFiscalize, [this](QObject *b) { CategoryClick(b); });
+    QLMButtonBack = CreatorBackButton(Background, this, FOnButtonBackClick, {20, 330});
 }
 
 void TDeviceCategoryFrame::SetCreatorMode(TCreatorMode Value)

@@ -28,7 +28,8 @@ public:
         TQLMLabel *Description;
         TQLMButton *Button;
     };
-    void Build(QWidget *Parent, int Top, const QString &ButtonText);
+    // The buttons call OnClick with themselves.
+    void Build(QWidget *Parent, int Top, const QString &ButtonText, const TNotifyEvent &OnClick);
     const QList<TPanel> &Panels() const { return FPanels; }
     const TPanel *Find(TDeviceCategory Category) const;
     const TPanel *FindByButton(QObject *Button) const;

@@ -49,30 +49,25 @@ TQLMGroup *MakeGroup(QWidget *Parent, const QString &Name, const QString &Captio
 TOfflineDeviceCategoryFrame::TOfflineDeviceCategoryFrame(QWidget *parent) : QWidget(parent)
 {
     InitCreatorResources();
-    setObjectName(QStringLiteral("OfflineDeviceCategoryFrame"));
-    resize(960, 580);
-    Background = new TQLMBackground(this);
-    Background->setObjectName(QStringLiteral("Background"));
-    Background->SetAlign(TAlignLayout::Client);
-    Background->SetOnThemeChange([this](QObject *) { RecolorCreatorImages(this, Background->Theme()); });
+    Background = CreatorPageBackground(this, QStringLiteral("OfflineDeviceCategoryFrame"));
     StepIconImage = CreatorImage(Background, QStringLiteral("StepIconImage"),
                                  QStringLiteral(":/creator/OfflineMode.svg"), QRect(20, 12, 56, 56));
     Mode = CreatorLabel(Background, QStringLiteral("Mode"), rstrCreatorModeOffline, 10);
     Mode->setGeometry(90, 10, 700, 18);
     Category = CreatorLabel(Background, QStringLiteral("Category"), rstrOfflineCategoryHead, 13, true);
-    Category->setGeometry(90, 28, 840, 22);
+    Category->setGeometry(90, 28, 700, 22);
     StepTitle = CreatorLabel(Background, QStringLiteral("StepTitle"), rstrOfflineCategoryTitle, 13, true);
-    StepTitle->setGeometry(90, 50, 840, 22);
+    StepTitle->setGeometry(90, 50, 700, 22);
 
     DeviceGroup =
-        MakeGroup(Background, QStringLiteral("DeviceGroup"), rstrChooseDevice, QRect(20, 80, 450, 110));
+        MakeGroup(Background, QStringLiteral("DeviceGroup"), rstrChooseDevice, QRect(20, 80, 370, 110));
     ImageDevice = new QLabel(DeviceGroup);
     ImageDevice->setObjectName(QStringLiteral("ImageDevice"));
     ImageDevice->setGeometry(10, 24, 110, 80);
     ImageDevice->setScaledContents(true);
     ComboBoxDeviceBackground = new TQLMComboBoxBackground(DeviceGroup);
     ComboBoxDeviceBackground->setObjectName(QStringLiteral("ComboBoxDeviceBackground"));
-    ComboBoxDeviceBackground->setGeometry(130, 48, 300, DEFAULT_QLM_EDIT_HEIGHT);
+    ComboBoxDeviceBackground->setGeometry(130, 48, 225, DEFAULT_QLM_EDIT_HEIGHT);
     ComboBoxDevice = new QComboBox(ComboBoxDeviceBackground);
     ComboBoxDevice->setObjectName(QStringLiteral("ComboBoxDevice"));
     ComboBoxDevice->setAccessibleName(rstrChooseDevice);
@@ -82,15 +77,15 @@ TOfflineDeviceCategoryFrame::TOfflineDeviceCategoryFrame(QWidget *parent) : QWid
     ComboBoxDeviceBackground->SetComboBox(ComboBoxDevice);
 
     PaperGroup =
-        MakeGroup(Background, QStringLiteral("PaperGroup"), rstrPaperWidthAndFont, QRect(490, 80, 450, 110));
+        MakeGroup(Background, QStringLiteral("PaperGroup"), rstrPaperWidthAndFont, QRect(405, 80, 380, 110));
     QLMRadioButton57mm =
         MakeRadio(PaperGroup, QStringLiteral("QLMRadioButton57mm"), QStringLiteral("57 mm"), {16, 34});
     QLMRadioButton80mm =
         MakeRadio(PaperGroup, QStringLiteral("QLMRadioButton80mm"), QStringLiteral("80 mm"), {16, 68});
     QLMRadioButtonRegularFont =
-        MakeRadio(PaperGroup, QStringLiteral("QLMRadioButtonRegularFont"), rstrRegularFont, {200, 34});
+        MakeRadio(PaperGroup, QStringLiteral("QLMRadioButtonRegularFont"), rstrRegularFont, {150, 34});
     QLMRadioButtonBiggerFont =
-        MakeRadio(PaperGroup, QStringLiteral("QLMRadioButtonBiggerFont"), rstrBiggerFont, {200, 68});
+        MakeRadio(PaperGroup, QStringLiteral("QLMRadioButtonBiggerFont"), rstrBiggerFont, {150, 68});
     auto *widths = new QButtonGroup(this);
     widths->addButton(QLMRadioButton57mm);
     widths->addButton(QLMRadioButton80mm);
@@ -100,15 +95,8 @@ TOfflineDeviceCategoryFrame::TOfflineDeviceCategoryFrame(QWidget *parent) : QWid
     QLMRadioButton57mm->setChecked(true);
     QLMRadioButtonRegularFont->setChecked(true);
 
-    Categories.Build(Background, 205, rstrCategoryStart);
-    for (const TCategoryPanels::TPanel &p : Categories.Panels())
-        connect(p.Button, &QAbstractButton::clicked, this, [this, b = p.Button] { CategoryClick(b); });
-    QLMButtonBack = CreatorButton(Background, QStringLiteral("QLMButtonBack"), rstrStepBack, 180);
-    QLMButtonBack->move(20, 540);
-    connect(QLMButtonBack, &QAbstractButton::clicked, this, [this] {
-        if (FOnButtonBackClick)
-            FOnButtonBackClick(this);
-    });
+    Categories.Build(Background, 200, rstrCategoryStart, [this](QObject *b) { CategoryClick(b); });
+    QLMButtonBack = CreatorBackButton(Background, this, FOnButtonBackClick, {20, 440});
 
     for (TQLMRadioButton *radio :
          {QLMRadioButton57mm, QLMRadioButton80mm, QLMRadioButtonRegularFont, QLMRadioButtonBiggerFont})
