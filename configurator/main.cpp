@@ -3,6 +3,8 @@
 
 #include "AutoUpdate.h"
 #include "Common.h"
+#include "Creator.Messages.h"
+#include "Creator.Pages.h"
 #include "Data.Utils.h"
 #include "Form.Main.Application.h"
 #include "Form.Main.Instances.h"
@@ -55,6 +57,10 @@ int main(int argc, char *argv[])
         instances.SwitchTo();
         return 0;
     }
+
+    // The creator library's messages and pages join the shell's.
+    AddMessageRegistration(RegisterCreatorMessages);
+    SetCreatorHookFactory(MakeCreatorPages);
 
     auto settings = std::make_unique<TApplicationSettings>(GetAppIniFileName());
     ApplicationSettings = settings.get();

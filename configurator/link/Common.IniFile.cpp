@@ -634,6 +634,14 @@ void TIniFile::EndUpdate()
         Save();
 }
 
+void TIniFile::CancelUpdate()
+{
+    FUpdateCount = 0;
+    FPending.clear();
+    FLoaded = false;
+    FDirty = false;
+}
+
 TIniFile::TEncoding TIniFile::Encoding() const
 {
     Refresh();

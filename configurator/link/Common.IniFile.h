@@ -66,6 +66,8 @@ public:
     // Writes between BeginUpdate and the matching EndUpdate are saved together by the outermost EndUpdate.
     void BeginUpdate();
     void EndUpdate();
+    // Drops every write of the open batch: the file on disk stays as it was and is read again.
+    void CancelUpdate();
 
     enum class TEncoding { Windows1250, Utf8Bom, Utf16LEBom };
     // The encoding the file is written in (that of the file on disk, Windows-1250 for a new one).

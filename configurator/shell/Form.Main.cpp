@@ -50,6 +50,26 @@ TMainForm *MainForm = nullptr;
 
 namespace {
 
+TCreatorHookFactory &InstalledCreatorHookFactory()
+{
+    static TCreatorHookFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void SetCreatorHookFactory(TCreatorHookFactory Factory)
+{
+    InstalledCreatorHookFactory() = std::move(Factory);
+}
+
+const TCreatorHookFactory &CreatorHookFactory()
+{
+    return InstalledCreatorHookFactory();
+}
+
+namespace {
+
 constexpr int DesignWidth = 1024;
 constexpr int DesignHeight = 768;
 constexpr int CaptionHeight = DEFAULT_QLM_CAPTION_HEIGHT;
@@ -214,6 +234,7 @@ TMainForm::TMainForm(QWidget *parent)
 
 TMainForm::~TMainForm()
 {
+    FCreatorHook.reset();
     TBusyGuard::SetOnRefused(nullptr);
     TQLMProgressBar::SetProcessEventsHook(nullptr);
     if (GetLinkProvider() == this)
@@ -399,6 +420,10 @@ void TMainForm::FormCreate()
     MainTabControl->setCurrentWidget(TabItemMain);
     MainTabControlChange();
 
+    // Creator: its pages and hand-offs (the factory sets the creators' save folder, which it creates).
+    if (CreatorHookFactory())
+        FCreatorHook = CreatorHookFactory()(*this);
+
     try {
         GetFiscalizationDataFolder(true);
         GetParametersFolder(true);
@@ -423,6 +448,8 @@ void TMainForm::FormCreate()
 
 void TMainForm::AfterTranslation()
 {
+    if (FCreatorHook)
+        FCreatorHook->AfterTranslation();
     VersionLabel->SetText(Formatted(rstrVersionLabelText, GetAppVersion()));
     ReleaseDateLabel->SetText(Formatted(rstrReleaseDateLabelText, GetAppReleaseDate()));
     CRC32Label->SetText(Formatted(
@@ -709,6 +736,8 @@ void TMainForm::QLMButtonAdvancedSettingsClick()
 
 void TMainForm::QLMButtonOpenFiscalizationCreatorClick()
 {
+    if (FCreatorHook)
+        FCreatorHook->OpenFiscalizationCreator();
     MainTabControl->setCurrentWidget(TabItemCreatorMode);
 }
 

@@ -9,6 +9,7 @@
 #include "Device.Info.h"
 #include "FiscalPrinter.Parameters.Reader.h"
 #include "FiscalPrinter.Parameters.h"
+#include "Form.Main.Creator.h"
 #include "Form.Main.Dialog.h"
 #include "Form.Main.FileNames.h"
 #include "QLM.Controls.CaptionBar.h"
@@ -236,6 +237,8 @@ private:
     std::function<bool()> FParametersNotSavedYet;
     std::function<bool()> FCreatorDataNotSavedYet;
     std::function<void()> FOnCheckUpdates;
+    // The creator pages, made by the installed factory (none without one).
+    std::unique_ptr<TCreatorHook> FCreatorHook;
 };
 
 // The main window; set before its pages are built, null before and after.

@@ -3,6 +3,7 @@
 // against the message variables defined in the sources.
 
 #include "Common.Conversions.h"
+#include "Creator.Messages.h"
 #include "FiscalPrinter.Parameters.h"
 #include "Translation.h"
 #include "test_MainFormFixture.h"
@@ -16,6 +17,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The program adds the creator library's messages at start; so does this test, before anything runs.
+const bool CreatorMessagesAdded = (AddMessageRegistration(RegisterCreatorMessages), true);
 
 // Texts that stand on more than one side on purpose. Each entry: the text and why.
 struct TAcceptedDuplicate {

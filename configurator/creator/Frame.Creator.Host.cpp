@@ -1,0 +1,451 @@
+#include "Frame.Creator.Host.h"
+
+#include "Creator.Controls.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHash>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QTemporaryFile>
+#include <cstdio>
+
+namespace {
+
+constexpr int ButtonColumnWidth = 200;
+constexpr int StepButtonHeight = 40;
+constexpr int TickSize = 18;
+
+QHash<const TIniFile *, TCreatorSaveBatch *> &Batches()
+{
+    static QHash<const TIniFile *, TCreatorSaveBatch *> batches;
+    return batches;
+}
+
+} // namespace
+
+TFiscalizationStepBasicFrame *MakeStandInStep(int, const TCreatorStepRow &Row, QWidget *Parent)
+{
+    auto *step = new TFiscalizationStepBasicFrame(Parent);
+    step->setObjectName(Row.FrameName);
+    return step;
+}
+
+// ---- Save batch ----
+
+TCreatorSaveBatch::TCreatorSaveBatch(const TIniFile &IniFile) : FIniFile(IniFile)
+{
+    Batches().insert(&FIniFile, this);
+}
+
+TCreatorSaveBatch::~TCreatorSaveBatch()
+{
+    Rollback();
+    Batches().remove(&FIniFile);
+}
+
+TCreatorSaveBatch *TCreatorSaveBatch::Of(const TIniFile &IniFile)
+{
+    return Batches().value(&IniFile, nullptr);
+}
+
+void TCreatorSaveBatch::AddFile(const QString &FileName, const QByteArray &Data)
+{
+    const QFileInfo info(FileName);
+    QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open() || file.write(Data) != Data.size() || !file.flush()) {
+        file.remove();
+        throw EIniFileException(QString(rstrIniFileWriteError).replace(QStringLiteral("%s"), FileName));
+    }
+    file.close();
+    FFiles.append({file.fileName(), FileName});
+}
+
+void TCreatorSaveBatch::Commit()
+{
+    // rename() replaces the old file in one step, so a reader sees the old picture or the new one.
+    for (const auto &[temporary, real] : std::as_const(FFiles))
+        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(real).constData());
+    FFiles.clear();
+}
+
+void TCreatorSaveBatch::Rollback()
+{
+    for (const auto &[temporary, real] : std::as_const(FFiles))
+        QFile::remove(temporary);
+    FFiles.clear();
+}
+
+// ---- Host ----
+
+TCreatorHostFrame::TCreatorHostFrame(QList<TCreatorStepRow> Rows, const TCreatorStepFactory &Factory,
+                                     QWidget *parent)
+    : QWidget(parent), FRows(std::move(Rows))
+{
+    resize(800, 480);
+    Background = new TQLMBackground(this);
+    Background->setObjectName(QStringLiteral("Background"));
+    Background->SetAlign(TAlignLayout::Client);
+    Background->SetOnThemeChange([this](QObject *) { RecolorCreatorImages(this, Background->Theme()); });
+
+    StepButtonsPanel = new TQLMPanel(Background);
+    StepButtonsPanel->setObjectName(QStringLiteral("StepButtonsPanel"));
+    StepButtonsPanel->SetAlign(TAlignLayout::Left);
+    StepButtonsPanel->resize(ButtonColumnWidth, height());
+
+    TabControl = new QStackedWidget(Background);
+    TabControl->setObjectName(QStringLiteral("TabControl"));
+    TabControl->setGeometry(ButtonColumnWidth, 0, width() - ButtonColumnWidth, height());
+
+    const TCreatorStepFactory make = Factory ? Factory : TCreatorStepFactory(MakeStandInStep);
+    for (int i = 0; i < FRows.size(); ++i) {
+        const TCreatorStepRow &row = FRows[i];
+        auto *tab = new QWidget(TabControl);
+        tab->setObjectName(row.TabName);
+        TabControl->addWidget(tab);
+        TFiscalizationStepBasicFrame *step = make(i, row, tab);
+        step->setObjectName(row.FrameName);
+        step->setGeometry(0, 0, TabControl->width(), TabControl->height());
+        FSteps.append(step);
+
+        TQLMButton *button =
+            CreatorButton(StepButtonsPanel, row.ButtonName, *row.Caption, ButtonColumnWidth - 20);
+        button->setGeometry(10, 20 + i * (StepButtonHeight + 8), ButtonColumnWidth - 20, StepButtonHeight);
+        auto *tick = new TQLMImage(button);
+        tick->setObjectName(row.ButtonName + QStringLiteral("Checked"));
+        tick->setGeometry(button->width() - TickSize - 8, (StepButtonHeight - TickSize) / 2, TickSize,
+                          TickSize);
+        tick->SetSVGText(CreatorResourceText(QStringLiteral(":/creator/StepChecked.svg")));
+        tick->SetHitTest(false);
+        tick->hide();
+        connect(button, &QAbstractButton::clicked, this, [this, i] { SetStepIndex(i); });
+        FButtons.append(button);
+    }
+
+    PopupFog = new TRectangle(Background);
+    PopupFog->setObjectName(QStringLiteral("PopupFog"));
+    PopupFog->SetFill(TBrush{TBrushKind::Solid, 0x96000000});
+    PopupFog->SetAlign(TAlignLayout::Client);
+    PopupFog->hide();
+
+    SaveDataPopup_Hidden = new TQLMPanel(Background);
+    SaveDataPopup_Hidden->setObjectName(QStringLiteral("SaveDataPopup_Hidden"));
+    SaveDataFolderLabel = CreatorLabel(SaveDataPopup_Hidden, QStringLiteral("SaveDataFolderLabel"), {}, 10);
+    SaveDataPopup_Hidden->hide();
+
+    // Handlers in step order; the prepared and completed setters bring each button up to date at once.
+    for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps)) {
+        step->SetOnIsPreparedChange([this](QObject *sender) { StepStateChange(sender); });
+        step->SetOnIsCompletedChange([this](QObject *sender) { StepStateChange(sender); });
+        step->FOnStepChange = [this](QObject *sender) { StepChange(sender); };
+        step->FOnPrevStep = [this](QObject *sender) { PrevStepHandler(sender); };
+        step->FOnNextStep = [this](QObject *sender) { NextStepHandler(sender); };
+    }
+    RegisterCreatorPaperWidth(this);
+}
+
+TCreatorHostFrame::~TCreatorHostFrame()
+{
+    UnregisterCreatorPaperWidth(this);
+    // The steps go with their tab items; their events must not reach a host being destroyed.
+    for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps)) {
+        step->SetOnIsPreparedChange(nullptr);
+        step->SetOnIsCompletedChange(nullptr);
+        step->FOnStepChange = nullptr;
+    }
+}
+
+void TCreatorHostFrame::SetCreatorMode(TCreatorMode Value)
+{
+    FCreatorMode = Value;
+    for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps))
+        step->SetCreatorMode(Value);
+}
+
+void TCreatorHostFrame::SetDeviceCategory(TDeviceCategory Value)
+{
+    FDeviceCategory = Value;
+    for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps))
+        step->SetDeviceCategory(Value);
+}
+
+void TCreatorHostFrame::SetDeviceCategoryQLMImage(TQLMImage *Value)
+{
+    FDeviceCategoryQLMImage = Value;
+    for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps))
+        step->SetDeviceCategoryQLMImage(Value);
+}
+
+void TCreatorHostFrame::SetCreatorDataFileName(const QString &Value)
+{
+    if (Value == FCreatorDataFileName)
+        return;
+    FCreatorDataFileName = Value;
+    if (!Value.isEmpty())
+        LoadCreatorDataFromFile(Value);
+    ResetCreatorControls();
+    FLastActiveTabIndex = 0;
+    if (FOnProgress)
+        FOnProgress(this, FCreatorMode, 0, TabControl->count() - 1, 0);
+}
+
+void TCreatorHostFrame::SetStepIndex(int Value)
+{
+    TabControl->setCurrentIndex(Value);
+}
+
+void TCreatorHostFrame::ClearCreatorData()
+{
+    for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps))
+        step->ClearData();
+    // A name no file takes, so the reset below also runs when no file was set.
+    FCreatorDataFileName = QStringLiteral("?");
+    SetCreatorDataFileName(QString());
+}
+
+bool TCreatorHostFrame::GetNotSavedYet() const
+{
+    return std::any_of(FSteps.begin(), FSteps.end(), [](auto *step) { return step->IsModified(); });
+}
+
+void TCreatorHostFrame::SetTheme(TQLMColorTheme Value)
+{
+    FTheme = Value;
+    ChangeTheme(Background, Value);
+}
+
+void TCreatorHostFrame::SaveCreatorDataToFile(const QString &FileName)
+{
+    SaveToFile(FileName, true);
+}
+
+void TCreatorHostFrame::SaveStepsToFile(const QString &FileName)
+{
+    SaveToFile(FileName, false);
+}
+
+void TCreatorHostFrame::SaveToFile(const QString &FileName, bool Whole)
+{
+    // The steps clear their modified flags as they write; a failed save gives them back.
+    QList<bool> modified;
+    for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps))
+        modified.append(step->IsModified());
+    TIniFile ini(FileName);
+    TCreatorSaveBatch batch(ini);
+    ini.BeginUpdate();
+    try {
+        if (Whole) {
+            ini.WriteInteger(QStringLiteral("DeviceInfo"), QStringLiteral("DeviceCategory"),
+                             static_cast<int>(FDeviceCategory));
+            SaveOwnSections(ini);
+        }
+        for (int i = 0; i < FSteps.size(); ++i)
+            FSteps[i]->SaveData(ini, FRows[i].Section);
+        ini.EndUpdate();
+    } catch (...) {
+        ini.CancelUpdate();
+        batch.Rollback();
+        for (int i = 0; i < FSteps.size(); ++i)
+            if (modified[i])
+                FSteps[i]->SetModified();
+        throw;
+    }
+    batch.Commit();
+}
+
+void TCreatorHostFrame::LoadCreatorDataFromFile(const QString &FileName)
+{
+    TIniFile ini(FileName);
+    LoadOwnSections(ini);
+    for (int i = 0; i < FSteps.size(); ++i)
+        FSteps[i]->LoadData(ini, FRows[i].Section);
+}
+
+void TCreatorHostFrame::ResetCreatorControls()
+{
+    BeforeReset();
+    for (int i = 0; i < FButtons.size(); ++i)
+        DeactivateButton(i);
+    SetStepIndex(0);
+    if (!FSteps.isEmpty())
+        StepChange(FSteps.first());
+}
+
+void TCreatorHostFrame::ActivateButton(int Index, bool, bool Completed)
+{
+    TQLMButton *button = FindButton(Index);
+    if (!button)
+        return;
+    if (TQLMButton *prior = FindPriorButton(Index); prior && !prior->isEnabledTo(prior->parentWidget()))
+        return;
+    button->setEnabled(true);
+    button->SetIsFilled(true);
+    SetButtonTheme(button, TQLMColorTheme::QLMDark);
+    ButtonTick(Index)->setVisible(Completed);
+}
+
+void TCreatorHostFrame::DeactivateButton(int Index)
+{
+    if (TQLMButton *button = FindButton(Index)) {
+        button->setEnabled(false);
+        ButtonTick(Index)->hide();
+    }
+}
+
+TQLMButton *TCreatorHostFrame::FindButton(int Index) const
+{
+    return Index >= 0 && Index < FButtons.size() ? FButtons[Index] : nullptr;
+}
+
+TQLMButton *TCreatorHostFrame::FindPriorButton(int Index) const
+{
+    return FindButton(Index - 1);
+}
+
+TFiscalizationStepBasicFrame *TCreatorHostFrame::FindFrame(int Index) const
+{
+    return Index >= 0 && Index < FSteps.size() ? FSteps[Index] : nullptr;
+}
+
+TQLMImage *TCreatorHostFrame::ButtonTick(int Index) const
+{
+    TQLMButton *button = FindButton(Index);
+    return button ? button->findChild<TQLMImage *>(button->objectName() + QStringLiteral("Checked"))
+                  : nullptr;
+}
+
+void TCreatorHostFrame::SetButtonTheme(TQLMButton *Button, TQLMColorTheme Theme)
+{
+    Button->SetCanChangeTheme(true);
+    Button->SetTheme(Theme);
+    Button->SetCanChangeTheme(false);
+}
+
+void TCreatorHostFrame::ReportProgress()
+{
+    if (FOnProgress)
+        FOnProgress(this, FCreatorMode, 0, TabControl->count() - 1, FLastActiveTabIndex);
+}
+
+void TCreatorHostFrame::StepStateChange(QObject *Sender)
+{
+    auto *step = qobject_cast<TFiscalizationStepBasicFrame *>(Sender);
+    if (!step)
+        return;
+    ActivateButton(step->GetStepIndex(), step->GetIsPrepared(), step->GetIsCompleted());
+    // A step lets the technician go on only once it is completed.
+    step->QLMButtonNext->setEnabled(step->GetIsCompleted());
+}
+
+void TCreatorHostFrame::StepChange(QObject *Sender)
+{
+    const int index = TabControl->currentIndex();
+    StepEntered(index);
+    StepStateChange(Sender);
+    for (int i = 0; i < FButtons.size(); ++i)
+        SetButtonTheme(FButtons[i], i == index ? TQLMColorTheme::QLMDark : TQLMColorTheme::QLMBright);
+    FLastActiveTabIndex = std::max(FLastActiveTabIndex, index);
+    ReportProgress();
+}
+
+void TCreatorHostFrame::PrevStepHandler(QObject *Sender)
+{
+    if (TabControl->currentIndex() == 0 && FOnGoBack)
+        FOnGoBack(Sender);
+}
+
+void TCreatorHostFrame::NextStepHandler(QObject *Sender)
+{
+    if (!qobject_cast<TFiscalizationStepBasicFrame *>(Sender))
+        return;
+    // The next step's state (and its button) is up to date when it is shown.
+    if (TFiscalizationStepBasicFrame *next = FindFrame(TabControl->currentIndex() + 1))
+        next->CheckData();
+}
+
+void TCreatorHostFrame::SetPopupBars(QWidget *CaptionBar, QWidget *BottomBar)
+{
+    FCaptionBar = CaptionBar;
+    FBottomBar = BottomBar;
+}
+
+void TCreatorHostFrame::ShowPopup(TQLMPanel *Popup)
+{
+    if (FCaptionBar)
+        FCaptionBar->setEnabled(false);
+    if (FBottomBar)
+        FBottomBar->setEnabled(false);
+    PopupFog->setGeometry(Background->rect());
+    PopupFog->show();
+    PopupFog->raise();
+    Popup->installEventFilter(this);
+    Popup->show();
+    Popup->raise();
+}
+
+void TCreatorHostFrame::HidePopup(TQLMPanel *Popup)
+{
+    Popup->removeEventFilter(this);
+    Popup->hide();
+    PopupFog->hide();
+    if (FBottomBar)
+        FBottomBar->setEnabled(true);
+    if (FCaptionBar)
+        FCaptionBar->setEnabled(true);
+}
+
+void TCreatorHostFrame::InstallPopupCloseImage(TQLMImage *Image)
+{
+    Image->SetHitTest(true);
+    Image->setCursor(Qt::PointingHandCursor);
+    Image->installEventFilter(this);
+    Image->setProperty("closesPopup", true);
+}
+
+bool TCreatorHostFrame::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::MouseButtonRelease && Watched->property("closesPopup").toBool()) {
+        for (QWidget *w = static_cast<QWidget *>(Watched)->parentWidget(); w; w = w->parentWidget())
+            if (auto *panel = qobject_cast<TQLMPanel *>(w)) {
+                panel->hide();
+                break;
+            }
+        return true;
+    }
+    // A popup hidden by its close image takes the fog away and gives the bars back.
+    if (Event->type() == QEvent::Hide)
+        if (auto *popup = qobject_cast<TQLMPanel *>(Watched); popup && popup != PopupFog)
+            HidePopup(popup);
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TCreatorHostFrame::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    TabControl->setGeometry(ButtonColumnWidth, 0, width() - ButtonColumnWidth, height());
+    for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps))
+        step->setGeometry(0, 0, TabControl->width(), TabControl->height());
+    if (PopupFog->isVisible())
+        PopupFog->setGeometry(Background->rect());
+}
+
+void TCreatorHostFrame::SetDefaultSaveFolder(const QString &Folder)
+{
+    SaveDataFolderLabel->SetText(Folder);
+}
+
+QString TCreatorHostFrame::GetDefaultSaveFolder() const
+{
+    return SaveDataFolderLabel->Text();
+}
+
+void TCreatorHostFrame::AfterTranslation()
+{
+    for (int i = 0; i < FButtons.size(); ++i)
+        FButtons[i]->SetText(*FRows[i].Caption);
+    for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps))
+        step->AfterTranslation();
+}

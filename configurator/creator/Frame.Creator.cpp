@@ -1,0 +1,83 @@
+#include "Frame.Creator.h"
+
+QString rstrStepDateAndTime = QStringLiteral("  DATA I CZAS");
+QString rstrStepTaxRates = QStringLiteral("  STAWKI PTU");
+QString rstrStepHeaderData = QStringLiteral("  NUMER NIP");
+QString rstrStepHeaderText = QStringLiteral("  NAGŁÓWEK");
+QString rstrStepHeaderContents = QStringLiteral("  DANE INSTALACJI");
+QString rstrStepGraphicLogo = QStringLiteral("  LOGO");
+QString rstrStepTaxOffice = QStringLiteral("  DANE US");
+QString rstrStepService = QStringLiteral("  DANE SERWISU");
+QString rstrStepVerification = QStringLiteral("  WERYFIKACJA");
+QString rstrStepFiscalization = QStringLiteral("  FISKALIZACJA");
+QString rstrStepTraining = QStringLiteral("  TRYB SZKOLENIOWY");
+
+namespace {
+
+TCreatorStepFactory &Factory()
+{
+    static TCreatorStepFactory factory;
+    return factory;
+}
+
+} // namespace
+
+QList<TCreatorStepRow> TCreatorFrame::StepRows()
+{
+    return {
+        {"DateAndTimeTab", "FiscalizationDateAndTimeFrame", "DateAndTimeStep", &rstrStepDateAndTime,
+         "DateAndTimeFrame"},
+        {"TaxRatesTab", "FiscalizationTaxRatesFrame", "TaxRatesStep", &rstrStepTaxRates, "TaxRatesFrame"},
+        {"HeaderDataTab", "FiscalizationHeaderDataFrame", "HeaderDataStep", &rstrStepHeaderData,
+         "HeaderDataFrame"},
+        {"HeaderTextTab", "FiscalizationHeaderTextFrame", "HeaderTextStep", &rstrStepHeaderText,
+         "HeaderTextFrame"},
+        {"HeaderContentsTab", "FiscalizationHeaderContentsFrame", "HeaderContentsStep",
+         &rstrStepHeaderContents, "HeaderContentsFrame"},
+        {"GraphicHeaderTab", "FiscalizationGraphicLogoFrame", "GraphicHeaderStep", &rstrStepGraphicLogo,
+         "GraphicLogoFrame"},
+        {"TaxOfficeTab", "FiscalizationTaxOfficeFrame", "TaxOfficeStep", &rstrStepTaxOffice,
+         "TaxOfficeFrame"},
+        {"ServiceTab", "FiscalizationServiceFrame", "ServiceStep", &rstrStepService, "ServiceFrame"},
+        {"VerificationTab", "FiscalizationVerificationFrame", "VerificationStep", &rstrStepVerification,
+         "VerificationFrame"},
+        {"SummaryTab", "FiscalizationSummaryFrame", "StartFiscalizationStep", &rstrStepFiscalization,
+         "SummaryFrame"},
+    };
+}
+
+void TCreatorFrame::SetStepFactory(TCreatorStepFactory StepFactory)
+{
+    Factory() = std::move(StepFactory);
+}
+
+TCreatorFrame::TCreatorFrame(QWidget *parent) : TCreatorHostFrame(StepRows(), Factory(), parent)
+{
+    setObjectName(QStringLiteral("CreatorFrame"));
+    ResetCreatorControls();
+}
+
+void TCreatorFrame::SetCreatorMode(TCreatorMode Value)
+{
+    FCreatorMode = Value;
+    AfterTranslation();
+    static const QList<int> sendsNothing = {2, 6, 7, 8, 9};
+    for (int i = 0; i < FSteps.size(); ++i) {
+        FSteps[i]->SetCreatorMode(Value);
+        if (sendsNothing.contains(i))
+            FSteps[i]->QLMButtonSend->hide();
+    }
+}
+
+void TCreatorFrame::AfterTranslation()
+{
+    TCreatorHostFrame::AfterTranslation();
+    FButtons.last()->SetText(FCreatorMode == TCreatorMode::Training ? rstrStepTraining
+                                                                    : rstrStepFiscalization);
+}
+
+void TCreatorFrame::BeforeReset()
+{
+    FSteps[0]->Uncomplete();
+    FSteps[1]->Uncomplete();
+}
