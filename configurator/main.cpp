@@ -7,6 +7,7 @@
 #include "Form.Main.Application.h"
 #include "Form.Main.Instances.h"
 #include "Form.Main.h"
+#include "Frame.AdvancedSettings.h"
 #include "Frame.Settings.h"
 #include "Splash.h"
 #include "Translation.h"
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
     ShowSplashPainted(SplashForm);
 
     int result = 0;
+    InstallAdvancedSettingsPage();
     {
         TMainForm window;
         instances.SetOnRaiseRequest([&window] {

@@ -174,6 +174,10 @@ TMainForm::TMainForm(QWidget *parent)
 
     BuildAbout();
 
+    // The pages of the other libraries and the settings page.
+    if (AdvancedSettingsPageBuilder())
+        AdvancedSettingsPageBuilder()(*this, TabItemAdvancedSettings);
+
     // The dialog panel exists before any page, so a page can report a failure while the window is built.
     QLMPanelDialog = new TDialogPanel(Layout, PopupsBackgroundFog);
     // The pop-ups keep the focus while shown and give it back when they close.
@@ -702,8 +706,21 @@ void TMainForm::QLMButtonApplicationSettingsClick()
     MainTabControl->setCurrentWidget(TabItemSettings);
 }
 
+TMainForm::TPageBuilder &TMainForm::AdvancedSettingsPageBuilder()
+{
+    static TPageBuilder builder;
+    return builder;
+}
+
+void TMainForm::SetAdvancedSettingsPageBuilder(TPageBuilder Builder)
+{
+    AdvancedSettingsPageBuilder() = std::move(Builder);
+}
+
 void TMainForm::QLMButtonAdvancedSettingsClick()
 {
+    if (FOnAdvancedSettingsShow)
+        FOnAdvancedSettingsShow();
     MainTabControl->setCurrentWidget(TabItemAdvancedSettings);
 }
 
@@ -987,9 +1004,9 @@ void TMainForm::ShowQuestion(const QString &Question, const QString &Details, TD
 }
 
 void TMainForm::ReadString(const QString &Caption, const QString &Prompt, const QString &Default,
-                           TOnDialogReadStr OnReadMethod)
+                           TOnDialogReadStr OnReadMethod, bool Secret)
 {
-    QLMPanelDialog->ReadString(Caption, Prompt, Default, std::move(OnReadMethod));
+    QLMPanelDialog->ReadString(Caption, Prompt, Default, std::move(OnReadMethod), Secret);
 }
 
 void TMainForm::SelectIndex(const QString &Caption, const QString &Prompt, const QStringList &Items,

@@ -102,6 +102,14 @@ public:
     void SetCreatorDataNotSavedYet(std::function<bool()> Test) { FCreatorDataNotSavedYet = std::move(Test); }
     // The update check that the one-shot timer starts.
     void SetOnCheckUpdates(std::function<void()> Handler) { FOnCheckUpdates = std::move(Handler); }
+    // The advanced-options page comes from the creator library: the builder fills TabItemAdvancedSettings
+    // while the window is made (set it before), and the page's own reset runs when its button opens it.
+    using TPageBuilder = std::function<void(TMainForm &Form, QWidget *Page)>;
+    static void SetAdvancedSettingsPageBuilder(TPageBuilder Builder);
+    void SetOnAdvancedSettingsShow(std::function<void()> Handler)
+    {
+        FOnAdvancedSettingsShow = std::move(Handler);
+    }
 
     // ---- Start and shut-down ----
     void TryToClose(QObject *Sender = nullptr);
@@ -117,7 +125,7 @@ public:
     void ShowQuestion(const QString &Question, const QString &Details, TDialogMethod OnYesMethod,
                       TDialogMethod OnNoMethod);
     void ReadString(const QString &Caption, const QString &Prompt, const QString &Default,
-                    TOnDialogReadStr OnReadMethod);
+                    TOnDialogReadStr OnReadMethod, bool Secret = false);
     void SelectIndex(const QString &Caption, const QString &Prompt, const QStringList &Items,
                      int DefaultIndex, int VisibleItemsCount, TOnDialogGetInt OnSelectMethod);
     void SelectOrReadString(const QString &Caption, const QString &Prompt, const QStringList &Items,
@@ -207,6 +215,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    static TPageBuilder &AdvancedSettingsPageBuilder();
     void BuildBottomBar();
     void BuildAbout();
     void FormCreate();
@@ -236,6 +245,7 @@ private:
     std::function<bool()> FParametersNotSavedYet;
     std::function<bool()> FCreatorDataNotSavedYet;
     std::function<void()> FOnCheckUpdates;
+    std::function<void()> FOnAdvancedSettingsShow;
 };
 
 // The main window; set before its pages are built, null before and after.
