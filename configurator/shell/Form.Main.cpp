@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QSysInfo>
+#include <QVBoxLayout>
 #include <cmath>
 
 QString rstrAlreadyRunning = QStringLiteral("Program Halvor2 można uruchomić tylko raz.");
@@ -174,7 +175,12 @@ TMainForm::TMainForm(QWidget *parent)
 
     BuildAbout();
 
-    // The pages of the other libraries and the settings page.
+    // The settings page (its language and update choices from the settings) and the pages of the other
+    // libraries.
+    SettingsFrame = new TSettingsFrame(TabItemSettings);
+    (new QVBoxLayout(TabItemSettings))->addWidget(SettingsFrame);
+    TabItemSettings->layout()->setContentsMargins(0, 0, 0, 0);
+    SettingsFrame->ShowApplicationSettings();
     if (AdvancedSettingsPageBuilder())
         AdvancedSettingsPageBuilder()(*this, TabItemAdvancedSettings);
 

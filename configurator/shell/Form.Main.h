@@ -44,6 +44,8 @@ extern QString rstrBottomBarName;
 extern QString rstrPageNames[9];
 
 // The main window is the detector's dialog panel and lends its link to ReadParameters and GetLineLength.
+class TSettingsFrame;
+
 class TMainForm : public QWidget, public TDetectorDialogs, public TLinkProvider {
     Q_OBJECT
 public:
@@ -204,6 +206,7 @@ public:
     TQLMLinkLabel *HideLicenseLabel;
     TDialogPanel *QLMPanelDialog;
     QTimer *CheckUpdatesTimer;
+    TSettingsFrame *SettingsFrame;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -153,48 +153,69 @@ private:
     TCommunication *FLink = nullptr;
 };
 
-// Draws the page's grids: header and cells in the colours of the page's theme, four blanks before each
-// text, the icon column with the grid's first image.
-class TParametersGridPainter : public QStyledItemDelegate {
-public:
-    TParametersGridPainter(QTableWidget *Grid, TQLMPanel *Background, TSVGIconImageList *Images)
-        : QStyledItemDelegate(Grid), FGrid(Grid), FBackground(Background), FImages(Images)
-    {
-    }
+} // namespace
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const bool dark = FBackground->Theme() == QLMDark;
-        const bool selected = FGrid->currentRow() == index.row();
-        QColor fill;
-        if (selected)
-            fill = QColor::fromRgba(QLMOrange);
-        else if (dark)
-            fill = QColor::fromRgba(index.row() % 2 ? QLMGrayBlue : QLMBlue);
-        else
-            fill = QColor::fromRgba(index.row() % 2 ? QLMWhite : QLMLightGray);
-        painter->fillRect(option.rect, fill);
-        if (index.column() == COL_GLYPH) {
-            if (FImages->Count() > 0) {
-                const QRect r = option.rect.adjusted(10, 10, -10, -10);
-                if (r.width() > 0 && r.height() > 0)
-                    painter->drawPixmap(r, FImages->Pixmap(0, r.size()));
-            }
-            return;
+TQLMGridPainter::TQLMGridPainter(QTableWidget *Grid, TQLMPanel *Background, TSVGIconImageList *Images)
+    : QStyledItemDelegate(Grid), FGrid(Grid), FBackground(Background), FImages(Images)
+{
+}
+
+void TQLMGridPainter::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const
+{
+    const bool dark = FBackground->Theme() == QLMDark;
+    const bool selected = FGrid->currentRow() == index.row();
+    QColor fill;
+    if (selected)
+        fill = QColor::fromRgba(QLMOrange);
+    else if (dark)
+        fill = QColor::fromRgba(index.row() % 2 ? QLMGrayBlue : QLMBlue);
+    else
+        fill = QColor::fromRgba(index.row() % 2 ? QLMWhite : QLMLightGray);
+    painter->fillRect(option.rect, fill);
+    if (index.column() == COL_GLYPH) {
+        if (FImages->Count() > 0) {
+            const QRect r = option.rect.adjusted(10, 10, -10, -10);
+            if (r.width() > 0 && r.height() > 0)
+                painter->drawPixmap(r, FImages->Pixmap(0, r.size()));
         }
-        painter->setPen(QColor::fromRgba(dark ? QLMWhite : QLMBlue));
-        painter->setFont(FGrid->font());
-        painter->drawText(option.rect, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QStringLiteral("    ") + index.data().toString());
+        return;
     }
+    painter->setPen(QColor::fromRgba(dark ? QLMWhite : QLMBlue));
+    painter->setFont(FGrid->font());
+    painter->drawText(option.rect, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                      QStringLiteral("    ") + index.data().toString());
+}
 
-private:
-    QTableWidget *FGrid;
-    TQLMPanel *FBackground;
-    TSVGIconImageList *FImages;
-};
+void StyleQLMGrid(QTableWidget *Grid, TQLMPanel *Background, const TQLMGroup *Group)
+{
+    const TQLMColorTheme theme = Background->Theme();
+    const QColor border = QColor::fromRgba(Group->FillColor()[theme]);
+    const QColor header = QColor::fromRgba(theme == QLMBright ? QLMBlue : QLMNavy);
+    const QColor headerText = QColor::fromRgba(theme == QLMBright ? QLMLightGray : QLMGray);
+    Grid->setStyleSheet(
+        QStringLiteral("QTableWidget{border:1px solid %1;background:%1;}"
+                       "QHeaderView::section{background:%2;color:%3;border:none;padding-left:8px;"
+                       "font-family:Arial;font-size:12pt;}")
+            .arg(border.name(), header.name(), headerText.name()));
+    Grid->viewport()->update();
+}
 
-TQLMButton *MakeButton(QWidget *Parent, const QString &Name, const QString &Text, int Width = 220)
+void SetUpQLMGrid(QTableWidget *Grid)
+{
+    Grid->verticalHeader()->hide();
+    Grid->verticalHeader()->setDefaultSectionSize(40);
+    Grid->horizontalHeader()->setFixedHeight(30);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setAlternatingRowColors(true);
+    Grid->setShowGrid(false);
+}
+
+namespace qlmpage {
+
+TQLMButton *MakeButton(QWidget *Parent, const QString &Name, const QString &Text, int Width)
 {
     auto *button = new TQLMButton(Parent);
     button->setObjectName(Name);
@@ -226,7 +247,7 @@ TQLMLabel *MakeLabel(QWidget *Parent, const QString &Name, const QString &Text, 
     return label;
 }
 
-} // namespace
+} // namespace qlmpage
 
 const QList<int> &INDEXES_OF(TParametersCategory Category)
 {
@@ -264,6 +285,7 @@ void TParametersFrame::SetFileDialog(TFileDialog Dialog)
 TParametersFrame::TParametersFrame(QWidget *AOwner)
     : QWidget(AOwner), FParameters(TFiscalPrinterParams::CreateAll())
 {
+    using namespace qlmpage;
     setObjectName(QStringLiteral("ParametersFrame"));
     FBackground = new TQLMBackground(this);
     FBackground->setObjectName(QStringLiteral("ParametersBackground"));
@@ -331,20 +353,13 @@ TParametersFrame::TParametersFrame(QWidget *AOwner)
     ParametersGrid->setObjectName(QStringLiteral("ParametersGrid"));
     ParametersGrid->setHorizontalHeaderLabels({QStringLiteral("Nr"), QStringLiteral("Nazwa parametru"),
                                                QString(), QStringLiteral("Wartość parametru"), QString()});
-    ParametersGrid->verticalHeader()->hide();
-    ParametersGrid->verticalHeader()->setDefaultSectionSize(40);
-    ParametersGrid->horizontalHeader()->setFixedHeight(30);
-    ParametersGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ParametersGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    ParametersGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ParametersGrid->setAlternatingRowColors(true);
-    ParametersGrid->setShowGrid(false);
+    SetUpQLMGrid(ParametersGrid);
     for (auto [column, width] :
          {std::pair{COL_NUMBER, 50}, {COL_NAME, 434}, {COL_CHECK, 29}, {COL_VALUE, 234}, {COL_GLYPH, 32}})
         ParametersGrid->setColumnWidth(column, width);
     GridImages = new TSVGIconImageList(this);
     GridImages->Add(QStringLiteral("edit"), EditIconSVG);
-    ParametersGrid->setItemDelegate(new TParametersGridPainter(ParametersGrid, FBackground, GridImages));
+    ParametersGrid->setItemDelegate(new TQLMGridPainter(ParametersGrid, FBackground, GridImages));
     connect(ParametersGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == COL_GLYPH)
             EditRow(row);
@@ -741,13 +756,5 @@ void TParametersFrame::BackgroundThemeChange()
     const quint32 to = theme == QLMBright ? QLM_ICON_BLUE : QLM_ICON_WHITE;
     RecolorQLMImages(this, from, to);
     RecolorSVGImageList(GridImages, from, to);
-    const QColor border = QColor::fromRgba(QLMPanelParameters->FillColor()[theme]);
-    const QColor header = QColor::fromRgba(theme == QLMBright ? QLMBlue : QLMNavy);
-    const QColor headerText = QColor::fromRgba(theme == QLMBright ? QLMLightGray : QLMGray);
-    ParametersGrid->setStyleSheet(
-        QStringLiteral("QTableWidget{border:1px solid %1;background:%1;}"
-                       "QHeaderView::section{background:%2;color:%3;border:none;padding-left:8px;"
-                       "font-family:Arial;font-size:12pt;}")
-            .arg(border.name(), header.name(), headerText.name()));
-    ParametersGrid->viewport()->update();
+    StyleQLMGrid(ParametersGrid, FBackground, QLMPanelParameters);
 }

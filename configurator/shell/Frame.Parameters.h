@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QList>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QWidget>
 #include <array>
@@ -61,6 +62,32 @@ extern QString rstrPrinterParametersFilesFilter;
 
 // The value column's form of a secret parameter's value.
 QString MaskedParameterText(const QString &Value);
+
+// Draws the grids of the parameters and settings pages: the cells in the colours of the page's theme, four
+// blanks before each text, the icon column (COL_GLYPH) with the first image of the list.
+class TQLMGridPainter : public QStyledItemDelegate {
+public:
+    TQLMGridPainter(QTableWidget *Grid, TQLMPanel *Background, TSVGIconImageList *Images);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+private:
+    QTableWidget *FGrid;
+    TQLMPanel *FBackground;
+    TSVGIconImageList *FImages;
+};
+// Rows 40 high, a header 30 high, row selection, no in-place editing.
+void SetUpQLMGrid(QTableWidget *Grid);
+// The header colours by the page's theme and the frame in the colour of the group's fill.
+void StyleQLMGrid(QTableWidget *Grid, TQLMPanel *Background, const TQLMGroup *Group);
+
+// The controls of the pages as they make them: a button 40 high, an edit in its frame with a prompt, a label
+// in a given size.
+namespace qlmpage {
+TQLMButton *MakeButton(QWidget *Parent, const QString &Name, const QString &Text, int Width = 220);
+TQLMEditBackground *MakeEdit(QWidget *Parent, const QString &Name, const QString &Prompt, QLineEdit *&Edit);
+TQLMLabel *MakeLabel(QWidget *Parent, const QString &Name, const QString &Text, int PointSize);
+} // namespace qlmpage
 
 class TParametersFrame : public QWidget {
     Q_OBJECT

@@ -74,6 +74,7 @@ void RegisterShellMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrSysButtonReturnToMainForm),
                                         HALVOR_MESSAGE(rstrWordmark),
                                         // Frame.Settings
+                                        HALVOR_MESSAGE(rstrReallyDeleteServiceman),
                                         HALVOR_MESSAGE(rstrServicemanAsString),
                                         // Frame.Parameters
                                         HALVOR_MESSAGE(rstrParametersList),
