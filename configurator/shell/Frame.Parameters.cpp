@@ -220,7 +220,11 @@ TQLMButton *MakeButton(QWidget *Parent, const QString &Name, const QString &Text
     auto *button = new TQLMButton(Parent);
     button->setObjectName(Name);
     button->SetText(Text);
-    button->setFixedSize(Width, 40);
+    // At most the given width; narrower where the window leaves less room.
+    button->setFixedHeight(40);
+    button->setMinimumWidth(std::min(Width, 120));
+    button->setMaximumWidth(Width);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
 }
 

@@ -564,6 +564,9 @@ TSettingsFrame::TSettingsFrame(QWidget *AOwner) : QWidget(AOwner), FService(std:
     identification->addWidget(RevealExtranetKey, 2, 1);
     identification->addWidget(ImportFromExtranet, 2, 2);
     service->addWidget(QLMGroupIdentification, 2, 1);
+    service->setRowStretch(0, 2);
+    service->setRowStretch(1, 1);
+    service->setRowStretch(2, 1);
     for (QLineEdit *edit : {ServiceCompanyNIP, ServiceCompanyExtranetId, ServiceCompanyExtranetKey})
         edit->installEventFilter(this);
 

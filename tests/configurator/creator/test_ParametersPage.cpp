@@ -9,7 +9,10 @@
 #include "FiscalPrinter.Parameters.Writer.h"
 #include "Frame.AdvancedSettings.h"
 #include "Frame.Parameters.h"
+#include "Frame.Settings.h"
+#include "TestSupport.h"
 
+#include <QHeaderView>
 #include <QTableWidget>
 
 class ParametersPage : public MainFormTest {
@@ -321,4 +324,32 @@ TEST_F(ParametersPage, AFileOfAnotherDeviceAsksFirst)
     Page->LoadFile(file);
     EXPECT_FALSE(Dialog().isVisible());
     EXPECT_EQ(Page->Parameters().GetByIndex(0)->Value(), QStringLiteral("9"));
+}
+
+// Pictures of both pages in both themes for a person to look at; the grids' header takes the theme's blue.
+TEST_F(ParametersPage, BothPagesInBothThemesArePictured)
+{
+    Page->Parameters().GetByIndex(152)->SetValue(QStringLiteral("tajne123"));
+    Host->QLMButtonParameters->click();
+    Form->SettingsFrame->Service().Servicemen().Add("Jan", "Nowak", "A1");
+    Form->SettingsFrame->Service().Servicemen().Add("Ewa", "Kowalska", "B2");
+    Form->SettingsFrame->Service().Servicemen().UpdateGrid();
+    for (TQLMColorTheme theme : {QLMBright, QLMDark}) {
+        ChangeTheme(Form.get(), theme);
+        const char *themeName = theme == QLMBright ? "bright" : "dark";
+        const QRgb header = theme == QLMBright ? QLMBlue : QLMNavy;
+        Form->QLMButtonAdvancedSettingsClick();
+        Host->QLMButtonParameters->click();
+        QApplication::processEvents();
+        QImage shot = Form->grab().toImage();
+        shot.save(testsupport::outputDir("pages") + QStringLiteral("/parameters-%1.png").arg(themeName));
+        QHeaderView *h = Page->ParametersGrid->horizontalHeader();
+        EXPECT_EQ(h->grab().toImage().pixel(h->width() / 2, 3) & 0xFFFFFF, header & 0xFFFFFF) << themeName;
+        Form->QLMButtonApplicationSettingsClick();
+        QApplication::processEvents();
+        shot = Form->grab().toImage();
+        shot.save(testsupport::outputDir("pages") + QStringLiteral("/settings-%1.png").arg(themeName));
+        h = Form->SettingsFrame->ServicemenGrid->horizontalHeader();
+        EXPECT_EQ(h->grab().toImage().pixel(h->width() / 2, 3) & 0xFFFFFF, header & 0xFFFFFF) << themeName;
+    }
 }
