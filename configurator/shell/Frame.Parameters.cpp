@@ -251,6 +251,19 @@ TQLMLabel *MakeLabel(QWidget *Parent, const QString &Name, const QString &Text, 
     return label;
 }
 
+TQLMBackground *MakePageBackground(QWidget *Frame, const QString &Name, QHBoxLayout *&Page)
+{
+    auto *background = new TQLMBackground(Frame);
+    background->setObjectName(Name);
+    auto *outer = new QVBoxLayout(Frame);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(background);
+    Page = new QHBoxLayout(background);
+    Page->setContentsMargins(20, 20, 20, 20);
+    Page->setSpacing(20);
+    return background;
+}
+
 } // namespace qlmpage
 
 const QList<int> &INDEXES_OF(TParametersCategory Category)
@@ -291,15 +304,8 @@ TParametersFrame::TParametersFrame(QWidget *AOwner)
 {
     using namespace qlmpage;
     setObjectName(QStringLiteral("ParametersFrame"));
-    FBackground = new TQLMBackground(this);
-    FBackground->setObjectName(QStringLiteral("ParametersBackground"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(FBackground);
-
-    auto *page = new QHBoxLayout(FBackground);
-    page->setContentsMargins(20, 20, 20, 20);
-    page->setSpacing(20);
+    QHBoxLayout *page = nullptr;
+    FBackground = MakePageBackground(this, QStringLiteral("ParametersBackground"), page);
     auto *left = new QVBoxLayout;
     left->setSpacing(6);
     for (const TCategoryRow &row : CategoryRows) {

@@ -10,6 +10,7 @@
 #include "QLM.Controls.ProgressBar.h"
 #include "QLM.Controls.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QList>
 #include <QStyledItemDelegate>
@@ -87,6 +88,8 @@ namespace qlmpage {
 TQLMButton *MakeButton(QWidget *Parent, const QString &Name, const QString &Text, int Width = 220);
 TQLMEditBackground *MakeEdit(QWidget *Parent, const QString &Name, const QString &Prompt, QLineEdit *&Edit);
 TQLMLabel *MakeLabel(QWidget *Parent, const QString &Name, const QString &Text, int PointSize);
+// The page's background filling the frame, with the page's row layout (margins and gaps of 20).
+TQLMBackground *MakePageBackground(QWidget *Frame, const QString &Name, QHBoxLayout *&Page);
 } // namespace qlmpage
 
 class TParametersFrame : public QWidget {

@@ -400,6 +400,19 @@ struct TBusyCursor {
     ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// The company's name and address into the eight rows.
+void ShowCompany(TService &Service, const TCompany &Company)
+{
+    Service.SetName(Company.FName);
+    Service.SetStreet(Company.FStreet);
+    Service.SetBuilding(Company.FBuilding);
+    Service.SetFlat(Company.FFlat);
+    Service.SetPostalCode(Company.FPostalCode);
+    Service.SetCity(Company.FCity);
+    Service.SetPostOffice(Company.FPostOffice);
+    Service.SetPhoneNumber(Company.FPhoneNumber);
+}
+
 bool AllThreeModifiers(QEvent *Event)
 {
     if (Event->type() != QEvent::MouseButtonRelease)
@@ -414,14 +427,8 @@ TSettingsFrame::TSettingsFrame(QWidget *AOwner) : QWidget(AOwner), FService(std:
 {
     using namespace qlmpage;
     setObjectName(QStringLiteral("SettingsFrame"));
-    FBackground = new TQLMBackground(this);
-    FBackground->setObjectName(QStringLiteral("SettingsBackground"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(FBackground);
-    auto *page = new QHBoxLayout(FBackground);
-    page->setContentsMargins(20, 20, 20, 20);
-    page->setSpacing(20);
+    QHBoxLayout *page = nullptr;
+    FBackground = MakePageBackground(this, QStringLiteral("SettingsBackground"), page);
 
     auto *menu = new QVBoxLayout;
     ServiceCompany = MakeButton(FBackground, QStringLiteral("ServiceCompany"),
@@ -793,14 +800,7 @@ void TSettingsFrame::ImportFromGUSClick()
     TBusyCursor cursor;
     TCompany company;
     company.ImportDataFromGUS(ServiceCompanyNIP->text(), true);
-    FService->SetName(company.FName);
-    FService->SetStreet(company.FStreet);
-    FService->SetBuilding(company.FBuilding);
-    FService->SetFlat(company.FFlat);
-    FService->SetPostalCode(company.FPostalCode);
-    FService->SetCity(company.FCity);
-    FService->SetPostOffice(company.FPostOffice);
-    FService->SetPhoneNumber(company.FPhoneNumber);
+    ShowCompany(*FService, company);
     SaveService();
 }
 
@@ -811,14 +811,7 @@ void TSettingsFrame::ImportFromExtranetClick()
     company.ImportFullDataFromExtranet(ServiceCompanyExtranetId->text(), ServiceCompanyExtranetKey->text(),
                                        true);
     FService->SetTaxPayerId(company.FNIP);
-    FService->SetName(company.FName);
-    FService->SetStreet(company.FStreet);
-    FService->SetBuilding(company.FBuilding);
-    FService->SetFlat(company.FFlat);
-    FService->SetPostalCode(company.FPostalCode);
-    FService->SetCity(company.FCity);
-    FService->SetPostOffice(company.FPostOffice);
-    FService->SetPhoneNumber(company.FPhoneNumber);
+    ShowCompany(*FService, company);
     for (const TCompanyServiceman &s : company.FServicemen)
         FService->Servicemen().Add(s.Forename, s.Surname, s.Identifier);
     FService->Servicemen().UpdateGrid();
