@@ -574,6 +574,8 @@ TSettingsFrame::TSettingsFrame(QWidget *AOwner) : QWidget(AOwner), FService(std:
     service->setRowStretch(0, 2);
     service->setRowStretch(1, 1);
     service->setRowStretch(2, 1);
+    service->setColumnStretch(0, 1);
+    service->setColumnStretch(1, 1);
     for (QLineEdit *edit : {ServiceCompanyNIP, ServiceCompanyExtranetId, ServiceCompanyExtranetKey})
         edit->installEventFilter(this);
 
