@@ -9,6 +9,7 @@
 #include "Form.Main.Application.h"
 #include "Form.Main.Instances.h"
 #include "Form.Main.h"
+#include "Frame.AdvancedSettings.h"
 #include "Frame.Settings.h"
 #include "Splash.h"
 #include "Translation.h"
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
     ShowSplashPainted(SplashForm);
 
     int result = 0;
+    InstallAdvancedSettingsPage();
     {
         TMainForm window;
         instances.SetOnRaiseRequest([&window] {

@@ -17,6 +17,8 @@ QString rstrDialogButtonNoCaption = QStringLiteral("NIE");
 QString rstrDialogButtonOKCaption = QStringLiteral("OK");
 QString rstrDialogButtonCancelCaption = QStringLiteral("ANULUJ");
 QString rstrInterruptedByUser = QStringLiteral("Operacja została przerwana przez użytkownika.");
+QString rstrDialogRevealCaption = QStringLiteral("POKAŻ");
+QString rstrDialogConcealCaption = QStringLiteral("UKRYJ");
 QString rstrDialogIconInformation = QStringLiteral("Informacja");
 QString rstrDialogIconWarning = QStringLiteral("Ostrzeżenie");
 QString rstrDialogIconError = QStringLiteral("Błąd");
@@ -35,6 +37,7 @@ constexpr int CaptionHeight = 40;
 constexpr int Margin = 20; // left of the kind icon; every gap of the layout equals it
 constexpr int IconSize = 34;
 constexpr int EditHeight = 40;
+constexpr int RevealWidth = 90;
 constexpr int ProgressHeight = 36;
 constexpr int ListRowHeight = 31;
 constexpr int ButtonWidth = 130;
@@ -153,6 +156,12 @@ TDialogPanel::TDialogPanel(QWidget *parent, TRectangle *Fog) : TQLMPanel(parent)
     QLMPanelDialogEdit->setObjectName(QStringLiteral("QLMPanelDialogEdit"));
     QLMPanelDialogEdit->setGeometry(QLMPanelDialogEditBackground->rect().adjusted(2, 2, -2, -2));
     QLMPanelDialogEditBackground->SetEdit(QLMPanelDialogEdit);
+    QLMButtonDialogReveal = new TQLMButton(QLMPanelDialogEditBackground);
+    QLMButtonDialogReveal->setObjectName(QStringLiteral("QLMButtonDialogReveal"));
+    QLMButtonDialogReveal->SetShadowEffect(false);
+    QLMButtonDialogReveal->hide();
+    connect(QLMButtonDialogReveal, &QAbstractButton::clicked, this,
+            [this] { SetEntryMasked(QLMPanelDialogEdit->echoMode() == QLineEdit::Normal); });
 
     QLMDialogProgressBar = new TQLMProgressBar(this);
     QLMDialogProgressBar->setObjectName(QStringLiteral("QLMDialogProgressBar"));
@@ -325,6 +334,8 @@ void TDialogPanel::PrepareInput(const QString &Caption, const QString &Text, con
     SetMainText(Text);
     QLMLabelDialogDetails->SetText(Details);
     SetPromptName(Text.isEmpty() ? Details : Text);
+    SetEntryMasked(false);
+    QLMButtonDialogReveal->hide();
     QLMPanelDialogEditBackground->hide();
     QLMPanelDialogListBackground->hide();
     QLMDialogProgressBar->hide();
@@ -363,10 +374,18 @@ void TDialogPanel::FillList(const QStringList &Items, bool CheckBoxes, int Visib
     QLMPanelDialogListBackground->show();
 }
 
+void TDialogPanel::SetEntryMasked(bool Masked)
+{
+    QLMPanelDialogEdit->setEchoMode(Masked ? QLineEdit::Password : QLineEdit::Normal);
+    QLMButtonDialogReveal->SetText(Masked ? rstrDialogRevealCaption : rstrDialogConcealCaption);
+}
+
 void TDialogPanel::ReadString(const QString &Caption, const QString &Prompt, const QString &Default,
-                              TOnDialogReadStr OnReadMethod)
+                              TOnDialogReadStr OnReadMethod, bool Secret)
 {
     PrepareInput(Caption, QString(), Prompt);
+    SetEntryMasked(Secret);
+    QLMButtonDialogReveal->setVisible(Secret);
     QLMPanelDialogEdit->setText(Default);
     QLMPanelDialogEdit->setCursorPosition(Default.size());
     QLMPanelDialogEditBackground->show();
@@ -497,7 +516,10 @@ void TDialogPanel::AdjustDialog()
         part->move(part->x(), y);
         y += part->height() + gap;
     }
-    QLMPanelDialogEdit->setGeometry(QLMPanelDialogEditBackground->rect().adjusted(2, 2, -2, -2));
+    QLMPanelDialogEdit->setGeometry(QLMPanelDialogEditBackground->rect().adjusted(
+        2, 2, QLMButtonDialogReveal->isHidden() ? -2 : -RevealWidth - 4, -2));
+    QLMButtonDialogReveal->setGeometry(QLMPanelDialogEditBackground->width() - RevealWidth - 2, 2,
+                                       RevealWidth, QLMPanelDialogEditBackground->height() - 4);
 
     const bool anyButton =
         !QLMButtonDialogYes->isHidden() || !QLMButtonDialogNo->isHidden() || !QLMButtonDialogOK->isHidden();

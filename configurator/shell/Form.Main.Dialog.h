@@ -27,6 +27,9 @@ extern QString rstrDialogButtonNoCaption;
 extern QString rstrDialogButtonOKCaption;
 extern QString rstrDialogButtonCancelCaption;
 extern QString rstrInterruptedByUser;
+// The reveal button of a masked entry: shows the typed text, and hides it again.
+extern QString rstrDialogRevealCaption;
+extern QString rstrDialogConcealCaption;
 // Accessible names of the dialog kinds' icons.
 extern QString rstrDialogIconInformation;
 extern QString rstrDialogIconWarning;
@@ -63,8 +66,9 @@ public:
     void HideInfo();
     void ShowQuestion(const QString &Question, const QString &Details, TDialogMethod OnYesMethod,
                       TDialogMethod OnNoMethod);
+    // Secret: the entry is masked until its reveal button is pressed.
     void ReadString(const QString &Caption, const QString &Prompt, const QString &Default,
-                    TOnDialogReadStr OnReadMethod);
+                    TOnDialogReadStr OnReadMethod, bool Secret = false);
     void SelectIndex(const QString &Caption, const QString &Prompt, const QStringList &Items,
                      int DefaultIndex, int VisibleItemsCount, TOnDialogGetInt OnSelectMethod);
     void SelectOrReadString(const QString &Caption, const QString &Prompt, const QStringList &Items,
@@ -101,6 +105,7 @@ public:
     TQLMLabel *QLMLabelDialogDetails;
     TQLMEditBackground *QLMPanelDialogEditBackground;
     QLineEdit *QLMPanelDialogEdit;
+    TQLMButton *QLMButtonDialogReveal;
     TQLMProgressBar *QLMDialogProgressBar;
     TQLMListBoxBackground *QLMPanelDialogListBackground;
     TListBox *QLMPanelDialogList;
@@ -123,6 +128,7 @@ private:
     void OpenDialog();
     void QLMPanelDialogListToEdit();
     void QLMPanelDialogThemeChange();
+    void SetEntryMasked(bool Masked);
 
     TRectangle *FFog;
     TKind FIconKind = KindInfo;

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QSysInfo>
+#include <QVBoxLayout>
 #include <cmath>
 
 QString rstrAlreadyRunning = QStringLiteral("Program Halvor2 można uruchomić tylko raz.");
@@ -193,6 +194,15 @@ TMainForm::TMainForm(QWidget *parent)
     PopupsBackgroundFog->hide();
 
     BuildAbout();
+
+    // The settings page (its language and update choices from the settings) and the pages of the other
+    // libraries.
+    SettingsFrame = new TSettingsFrame(TabItemSettings);
+    (new QVBoxLayout(TabItemSettings))->addWidget(SettingsFrame);
+    TabItemSettings->layout()->setContentsMargins(0, 0, 0, 0);
+    SettingsFrame->ShowApplicationSettings();
+    if (AdvancedSettingsPageBuilder())
+        AdvancedSettingsPageBuilder()(*this, TabItemAdvancedSettings);
 
     // The dialog panel exists before any page, so a page can report a failure while the window is built.
     QLMPanelDialog = new TDialogPanel(Layout, PopupsBackgroundFog);
@@ -729,8 +739,21 @@ void TMainForm::QLMButtonApplicationSettingsClick()
     MainTabControl->setCurrentWidget(TabItemSettings);
 }
 
+TMainForm::TPageBuilder &TMainForm::AdvancedSettingsPageBuilder()
+{
+    static TPageBuilder builder;
+    return builder;
+}
+
+void TMainForm::SetAdvancedSettingsPageBuilder(TPageBuilder Builder)
+{
+    AdvancedSettingsPageBuilder() = std::move(Builder);
+}
+
 void TMainForm::QLMButtonAdvancedSettingsClick()
 {
+    if (FOnAdvancedSettingsShow)
+        FOnAdvancedSettingsShow();
     MainTabControl->setCurrentWidget(TabItemAdvancedSettings);
 }
 
@@ -1016,9 +1039,9 @@ void TMainForm::ShowQuestion(const QString &Question, const QString &Details, TD
 }
 
 void TMainForm::ReadString(const QString &Caption, const QString &Prompt, const QString &Default,
-                           TOnDialogReadStr OnReadMethod)
+                           TOnDialogReadStr OnReadMethod, bool Secret)
 {
-    QLMPanelDialog->ReadString(Caption, Prompt, Default, std::move(OnReadMethod));
+    QLMPanelDialog->ReadString(Caption, Prompt, Default, std::move(OnReadMethod), Secret);
 }
 
 void TMainForm::SelectIndex(const QString &Caption, const QString &Prompt, const QStringList &Items,

@@ -45,6 +45,8 @@ extern QString rstrBottomBarName;
 extern QString rstrPageNames[9];
 
 // The main window is the detector's dialog panel and lends its link to ReadParameters and GetLineLength.
+class TSettingsFrame;
+
 class TMainForm : public QWidget, public TDetectorDialogs, public TLinkProvider {
     Q_OBJECT
 public:
@@ -103,6 +105,14 @@ public:
     void SetCreatorDataNotSavedYet(std::function<bool()> Test) { FCreatorDataNotSavedYet = std::move(Test); }
     // The update check that the one-shot timer starts.
     void SetOnCheckUpdates(std::function<void()> Handler) { FOnCheckUpdates = std::move(Handler); }
+    // The advanced-options page comes from the creator library: the builder fills TabItemAdvancedSettings
+    // while the window is made (set it before), and the page's own reset runs when its button opens it.
+    using TPageBuilder = std::function<void(TMainForm &Form, QWidget *Page)>;
+    static void SetAdvancedSettingsPageBuilder(TPageBuilder Builder);
+    void SetOnAdvancedSettingsShow(std::function<void()> Handler)
+    {
+        FOnAdvancedSettingsShow = std::move(Handler);
+    }
 
     // ---- Start and shut-down ----
     void TryToClose(QObject *Sender = nullptr);
@@ -118,7 +128,7 @@ public:
     void ShowQuestion(const QString &Question, const QString &Details, TDialogMethod OnYesMethod,
                       TDialogMethod OnNoMethod);
     void ReadString(const QString &Caption, const QString &Prompt, const QString &Default,
-                    TOnDialogReadStr OnReadMethod);
+                    TOnDialogReadStr OnReadMethod, bool Secret = false);
     void SelectIndex(const QString &Caption, const QString &Prompt, const QStringList &Items,
                      int DefaultIndex, int VisibleItemsCount, TOnDialogGetInt OnSelectMethod);
     void SelectOrReadString(const QString &Caption, const QString &Prompt, const QStringList &Items,
@@ -197,6 +207,7 @@ public:
     TQLMLinkLabel *HideLicenseLabel;
     TDialogPanel *QLMPanelDialog;
     QTimer *CheckUpdatesTimer;
+    TSettingsFrame *SettingsFrame;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -208,6 +219,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    static TPageBuilder &AdvancedSettingsPageBuilder();
     void BuildBottomBar();
     void BuildAbout();
     void FormCreate();
@@ -239,6 +251,7 @@ private:
     std::function<void()> FOnCheckUpdates;
     // The creator pages, made by the installed factory (none without one).
     std::unique_ptr<TCreatorHook> FCreatorHook;
+    std::function<void()> FOnAdvancedSettingsShow;
 };
 
 // The main window; set before its pages are built, null before and after.

@@ -8,17 +8,21 @@
 
 #include "Common.IniFile.h"
 #include "QLM.Consts.h"
+#include "QLM.Controls.Frames.h"
 #include "QLM.Controls.h"
 #include "Translation.h"
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTableWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
 extern QString rstrServicemanAsString;
+extern QString rstrReallyDeleteServiceman;
 
 enum TWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 
@@ -212,4 +216,92 @@ private:
     QPointer<TQLMParameter> FPhoneNumberParameter;
     TServicemen FServicemen;
     QString FFileName;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Settings page
+
+// The main window's page for the program's own settings: the service company and its servicemen, the
+// language, the theme and the update check. It owns the one TService of the program, bound to its controls;
+// the service data is loaded from the application INI file at creation and written back on every change and
+// at destruction.
+class TSettingsFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSettingsFrame(QWidget *AOwner = nullptr);
+    ~TSettingsFrame() override;
+
+    TService &Service() { return *FService; }
+
+    // The hidden shortcuts' test values: the GUS tax id, and the extranet's test dealer (two settings of the
+    // "Settings" section, empty by default: while either is empty the shortcut does nothing).
+    static QString TestTaxPayerId() { return QStringLiteral("1234563218"); }
+
+    void SelectSection(int Index);
+    void UpdateServicemenButtons();
+    void AddServicemanClick();
+    void ReplaceServicemanClick();
+    void DeleteServicemanClick(int Row);
+    void ServiceEditModeChange();
+    void ImportFromGUSClick();
+    void ImportFromExtranetClick();
+    void LanguageChange();
+    void ThemeClick();
+    void CheckUpdatesChange();
+    void CheckUpdatesNowClick();
+    // The language and update-check choices from the settings, as the window's creation sets them.
+    void ShowApplicationSettings();
+
+    bool ProcessingThemeChange = false;
+
+    std::array<TQLMButton *, 4> SectionButtons{};
+    TQLMButton *ServiceCompany;
+    TQLMButton *ApplicationLanguage;
+    TQLMButton *ColorTheme;
+    TQLMButton *Updates;
+    QStackedWidget *TabControl;
+    QWidget *ServiceCompanyTab;
+    QWidget *ApplicationLanguageTab;
+    QWidget *ColorThemeTab;
+    QWidget *UpdatesTab;
+    TQLMGroup *QLMGroupServicemen;
+    QTableWidget *ServicemenGrid;
+    TQLMGroup *QLMGroupService;
+    std::array<TQLMParameter *, 8> ServiceRows{};
+    std::array<QLineEdit *, 8> ServiceEdits{};
+    std::array<TQLMEditBackground *, 8> ServiceEditBackgrounds{};
+    TQLMCheckBox *ServiceEditMode;
+    TQLMGroup *QLMGroupServiceman;
+    QLineEdit *ServicemanForename;
+    QLineEdit *ServicemanSurname;
+    QLineEdit *ServicemanIdentifier;
+    TQLMButton *AddServiceman;
+    TQLMButton *ReplaceServiceman;
+    TQLMGroup *QLMGroupIdentification;
+    TQLMEditBackground *NIPBackground;
+    QLineEdit *ServiceCompanyNIP;
+    TQLMButton *ImportFromGUS;
+    QLineEdit *ServiceCompanyExtranetId;
+    QLineEdit *ServiceCompanyExtranetKey;
+    TQLMButton *RevealExtranetKey;
+    TQLMButton *ImportFromExtranet;
+    TQLMRadioButton *ENUSelected;
+    TQLMRadioButton *PLKSelected;
+    TQLMLabel *QLMLabelChangeLanguageInfo;
+    TQLMRadioButton *BrightTheme;
+    TQLMRadioButton *DarkTheme;
+    TQLMCheckBox *QLMCheckBoxCheckUpdates;
+    TQLMButton *CheckUpdatesNow;
+    TSVGIconImageList *GridImages;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void BackgroundThemeChange();
+    void ServicemenGridSelectCell(int Column, int Row);
+    void SaveService();
+
+    std::unique_ptr<TService> FService;
+    TQLMBackground *FBackground;
 };

@@ -5,6 +5,7 @@
 #include "Form.Main.Busy.h"
 #include "Form.Main.Dialog.h"
 #include "Form.Main.h"
+#include "Frame.Parameters.h"
 #include "Frame.RS232Params.h"
 #include "Frame.Settings.h"
 #include "Frame.TCPIPParams.h"
@@ -43,6 +44,8 @@ void RegisterShellMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrDialogButtonOKCaption),
                                         HALVOR_MESSAGE(rstrDialogButtonCancelCaption),
                                         HALVOR_MESSAGE(rstrInterruptedByUser),
+                                        HALVOR_MESSAGE(rstrDialogRevealCaption),
+                                        HALVOR_MESSAGE(rstrDialogConcealCaption),
                                         HALVOR_MESSAGE(rstrDialogIconInformation),
                                         HALVOR_MESSAGE(rstrDialogIconWarning),
                                         HALVOR_MESSAGE(rstrDialogIconError),
@@ -71,7 +74,21 @@ void RegisterShellMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrSysButtonReturnToMainForm),
                                         HALVOR_MESSAGE(rstrWordmark),
                                         // Frame.Settings
+                                        HALVOR_MESSAGE(rstrReallyDeleteServiceman),
                                         HALVOR_MESSAGE(rstrServicemanAsString),
+                                        // Frame.Parameters
+                                        HALVOR_MESSAGE(rstrParametersList),
+                                        HALVOR_MESSAGE(rstrLoadPrinterSettingsTitle),
+                                        HALVOR_MESSAGE(rstrSavePrinterParametersTitle),
+                                        HALVOR_MESSAGE(rstrDataFileSelected),
+                                        HALVOR_MESSAGE(rstrEnterWiFiName),
+                                        HALVOR_MESSAGE(rstrEnterOrSelectWiFiName),
+                                        HALVOR_MESSAGE(rstrDeviceAndVersionDiffers),
+                                        HALVOR_MESSAGE(rstrUndefinedDeviceName),
+                                        HALVOR_MESSAGE(rstrUndefinedDeviceVersion),
+                                        HALVOR_MESSAGE(rstrParametersHasSent),
+                                        HALVOR_MESSAGE(rstrDeviceCanBeDisconnected),
+                                        HALVOR_MESSAGE(rstrPrinterParametersFilesFilter),
                                         // Frame.RS232Params
                                         HALVOR_MESSAGE(rstrSerialPortAccessDenied),
                                         // Frame.TCPIPParams

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -615,3 +616,32 @@ TEST_F(ParametersOnDevice, KnownLineLengthIsDroppedOnResetAndWhenPaperOrFontIsWr
 }
 
 } // namespace
+
+// An answer that arrives after the reader gave up is read, and thrown away, by the next exchange: the log
+// shows it masked too.
+TEST_F(ParametersOnDevice, ALateAnswerIsLoggedMasked)
+{
+    emu.withState([](EmulatorState &s) { s.parameters = {{64, "1"}, {152, "SpoznioneHaslo"}}; });
+    link.Close();
+    link.SetConfigString(BuildTCPIPConfigString(QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"),
+                                                emu.tcpPort(), 5000, 5000, 300, 0, QString(), 0, 0, QString(),
+                                                0, QStringLiteral("Mazovia"), QStringLiteral("Mazovia")));
+    ASSERT_TRUE(link.Open());
+    TLogCapture log;
+    emu.addFault(EmulatorFault::late("0;1^c", 1500, 1));
+    TFiscalPrinterParams params = TFiscalPrinterParams::CreateAll();
+    try {
+        TFiscalPrinterParamsReader(&link, &params).Execute();
+    } catch (const Exception &) {
+        // The time-out is what this test provokes.
+    }
+    QThread::msleep(1000);
+    try {
+        TFiscalPrinterParamsReader(&link, &params).Execute();
+    } catch (const Exception &) {
+        // Whatever the second read makes of the stray bytes, they are in the log now.
+    }
+    const QString text = log.Text();
+    EXPECT_TRUE(text.contains("^c")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SpoznioneHaslo")) << text.toStdString();
+}

@@ -5,6 +5,7 @@
 #include "Common.Conversions.h"
 #include "Creator.Messages.h"
 #include "FiscalPrinter.Parameters.h"
+#include "Frame.Parameters.h"
 #include "Translation.h"
 #include "test_MainFormFixture.h"
 
@@ -62,6 +63,17 @@ QString PolishOf(const TMessageVariable &message)
     const QString original = PolishOriginalOf(message.Variable);
     return original.isEmpty() ? *message.Variable : original;
 }
+
+// The pages that other libraries build into the window, as far as the shell has them: the parameters page
+// in the advanced-options tab. Installed for the scope.
+struct TShellPagesInWindow {
+    TShellPagesInWindow()
+    {
+        TMainForm::SetAdvancedSettingsPageBuilder(
+            [](TMainForm &, QWidget *Page) { new TParametersFrame(Page); });
+    }
+    ~TShellPagesInWindow() { TMainForm::SetAdvancedSettingsPageBuilder(nullptr); }
+};
 
 class ShippedDictionary : public MainFormTest {
 protected:
@@ -146,12 +158,16 @@ TEST_F(ShippedDictionary, HasAPairForEveryRegisteredMessage)
 
 TEST_F(ShippedDictionary, HasAPairForEveryTextOfTheMainWindow)
 {
+    TShellPagesInWindow pages;
     MakeForm();
     // The about box's value lines are rebuilt from message variables after every switch.
     QSet<QString> values;
     for (const char *name : {"VersionLabel", "ReleaseDateLabel", "CRC32Label", "OS"})
         if (auto *label = Form->findChild<QLabel *>(QLatin1String(name)))
             values.insert(label->text());
+    // So is the parameters list's caption, from rstrParametersList.
+    if (auto *group = Form->findChild<TQLMGroup *>(QStringLiteral("QLMPanelParameters")))
+        values.insert(group->CaptionText());
     const QSet<QString> polish(T.PLK().begin(), T.PLK().end());
     QStringList missing;
     for (QString text : ControlTexts(Form.get())) {
@@ -228,6 +244,7 @@ TEST_F(MainFormTest, DumpsTheTextsToTranslateWhenAsked)
     out.setEncoding(QStringConverter::Utf8);
     for (const TMessageVariable &message : RegisteredMessages())
         out << message.Name << '\t' << Escaped(PolishOf(message)) << '\n';
+    TShellPagesInWindow pages;
     MakeForm();
     for (const QString &text : ControlTexts(Form.get()))
         out << "form" << '\t' << Escaped(text) << '\n';
