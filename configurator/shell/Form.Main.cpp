@@ -4,6 +4,7 @@
 #include "Common.h"
 #include "Form.Main.Application.h"
 #include "Form.Main.Busy.h"
+#include "Frame.Main.h"
 #include "Frame.Settings.h"
 #include "SVGImages.SVGTexts.h"
 #include "Splash.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QSysInfo>
+#include <QVBoxLayout>
 #include <cmath>
 
 QString rstrAlreadyRunning = QStringLiteral("Program Halvor2 można uruchomić tylko raz.");
@@ -180,6 +182,21 @@ TMainForm::TMainForm(QWidget *parent)
     for (QWidget *popup : {static_cast<QWidget *>(QLMPanelAbout), static_cast<QWidget *>(QLMPanelLicense),
                            static_cast<QWidget *>(QLMPanelDialog)})
         popup->installEventFilter(this);
+
+    // The main page: the link's settings and the device's data; the window lends the link it configures.
+    MainFrame = new TMainFrame(TabItemMain);
+    auto *mainPageLayout = new QVBoxLayout(TabItemMain);
+    mainPageLayout->setContentsMargins(0, 0, 0, 0);
+    mainPageLayout->addWidget(MainFrame);
+    SetConfigString(MainFrame->GetConfigString());
+    SetIsConnected([this] { return MainFrame->QLMButtonConnect->isEnabled(); });
+    SetOnRefreshData([this] { MainFrame->RefreshData(); });
+    SetOnReadStatus([this] { MainFrame->ReadSUBStatus(nullptr, false, true); });
+    MainFrame->SetOnUpdateStatus(
+        [this](QObject *sender, const TBottomBarData &data) { UpdateStatus(sender, data); });
+    static_cast<TQLMPanel *>(TabItemMain)->SetOnThemeChange([this](QObject *sender) {
+        MainFrame->BackgroundThemeChange(sender);
+    });
 
     CheckUpdatesTimer = new QTimer(this);
     CheckUpdatesTimer->setObjectName(QStringLiteral("CheckUpdatesTimer"));
@@ -550,7 +567,7 @@ void TMainForm::LeaveCommunication()
 
 QString TMainForm::GetConfigString() const
 {
-    return FConfigString;
+    return MainFrame ? MainFrame->GetConfigString() : FConfigString;
 }
 
 void TMainForm::SetConfigString(const QString &Value)
