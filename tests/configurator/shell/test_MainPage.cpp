@@ -2,13 +2,16 @@
 // the page shows of the device.
 #include "test_MainFormFixture.h"
 
+#include "Common.Conversions.h"
 #include "Common.IniFile.h"
 #include "Common.h"
 #include "Communication.Config.Utils.h"
 #include "Device.Info.h"
 #include "DeviceEmulator.h"
 #include "FiscalPrinter.Parameters.h"
+#include "FiscalPrinter.ServiceInspection.Writer.h"
 #include "Frame.RS232Params.h"
+#include "HttpTestServer.h"
 #include <typeinfo>
 
 class MainPage : public MainFormTest {
@@ -221,4 +224,228 @@ TEST_F(MainPage, FailurePolicyOfTheSteps)
         EXPECT_EQ(Commands().contains("^h"), c.HeaderRead);
         EXPECT_FALSE(Dialog().isVisible()) << "the progress display is closed";
     }
+}
+
+// ---- What the page shows of the records ----
+
+TEST_F(MainPage, ModeAndCategoryFollowTheNIP)
+{
+    struct TCase {
+        const char *What;
+        TTrybDzialania Mode;
+        const char *NIP;
+        QString Text;
+        TQLMColorType Color;
+        QString Category;
+    };
+    const TCase cases[] = {
+        {"non-fiscal with a NIP", TTrybDzialania::TrybNiefiskalny, "5250001009", rstrTrainingMode,
+         QLMOrangeOrOrange, rstrStandardDevice},
+        {"non-fiscal without one", TTrybDzialania::TrybNiefiskalny, "", rstrNonFiscalMode, QLMRedOrRed, ""},
+        {"fiscal", TTrybDzialania::TrybFiskalny, "5250001009", rstrFiscalMode, QLMGreenOrGreen,
+         rstrStandardDevice},
+        {"read only", TTrybDzialania::TrybFiskalnyZamkniety, "", rstrReadOnlyMode, QLMWhiteOrWhite, ""},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        TDeviceInfo *info = Form->GetDeviceInfo();
+        info->SetTrybDzialania(c.Mode);
+        info->SetNumerNIP(QString::fromLatin1(c.NIP));
+        info->SetPrzeznaczenie(TPrzeznaczenie::Ogolne);
+        Page->DisplayDeviceInfo();
+        EXPECT_EQ(Page->QLMParameterDeviceMode->GetValueText(), c.Text);
+        EXPECT_EQ(Page->QLMParameterDeviceMode->ValueColor(), QLMColorTypeColors(c.Color).LabelText.value());
+        EXPECT_EQ(Page->QLMParameterDeviceCategory->GetValueText(), c.Category);
+        EXPECT_EQ(Page->QLMLabelCopyTaxPayerID->isVisibleTo(Page), *c.NIP != 0);
+    }
+}
+
+TEST_F(MainPage, DaysToTheInspectionAndTheClockMark)
+{
+    struct TCase {
+        int Days;
+        QString Text; // before the date
+        TQLMColorType Color;
+    };
+    const TCase cases[] = {
+        {1, "1 dzień", QLMWhiteOrBlue},   {0, "0 dni", QLMOrangeOrRed}, {-3, "-3 dni", QLMOrangeOrRed},
+        {730, "730 dni", QLMWhiteOrBlue}, {731, "", QLMWhiteOrBlue},
+    };
+    TDeviceInfo *info = Form->GetDeviceInfo();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Days);
+        const QDate date = QDate::currentDate().addDays(c.Days);
+        info->SetDataPrzegladu(TConverter::DateTimeOf(date));
+        Page->DisplayDeviceInfo();
+        const QString expected =
+            c.Text.isEmpty() ? QString() : c.Text + date.toString(QStringLiteral(" (yyyy-MM-dd)"));
+        EXPECT_EQ(Page->QLMParameterDaysToInspection->GetValueText(), expected);
+        EXPECT_EQ(Page->QLMParameterDaysToInspection->ValueColor(),
+                  QLMColorTypeColors(c.Color).LabelText.value());
+    }
+    info->SetDataPrzegladu(QDateTime());
+    Page->DisplayDeviceInfo();
+    EXPECT_EQ(Page->QLMParameterDaysToInspection->GetValueText(), "");
+
+    const QDateTime now = TConverter::DateTimeOf(QDate::currentDate(), QTime::currentTime());
+    for (const auto &[minutes, marked] : {std::pair{121, true}, {-121, true}, {119, false}, {-119, false}}) {
+        SCOPED_TRACE(minutes);
+        info->SetDataICzas(now.addSecs(minutes * 60));
+        Page->DisplayDeviceInfo();
+        EXPECT_EQ(Page->QLMParameterDeviceDateTime->Alerted(), marked);
+    }
+}
+
+TEST_F(MainPage, EReceiptRowAndBadge)
+{
+    struct TCase {
+        int Create, Send;
+        QString Text;
+        bool Badge, ShowSettings;
+    };
+    const TCase cases[] = {
+        {1, 1, "TAK", true, true},
+        {1, 0, "NIE", true, false},
+        {-2, -2, "NIEDOSTĘPNY", false, false},
+        {-1, -1, "", false, false},
+    };
+    TDeviceInfo *info = Form->GetDeviceInfo();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        info->SetZezwalajNaTworzenieEDokumentow(c.Create);
+        info->SetZezwalajNaWysylanieEDokumentow(c.Send);
+        Page->DisplayDeviceInfo();
+        EXPECT_EQ(Page->QLMParameterEReceiptIsActive->GetValueText(), c.Text);
+        EXPECT_EQ(Page->RectangleEReceiptBackground->isVisibleTo(Page), c.Badge);
+        if (c.Badge) {
+            EXPECT_EQ(Page->QLMLabelEReceiptShowSettings->isVisibleTo(Page), c.ShowSettings);
+            EXPECT_EQ(Page->QLMLabelEReceiptActivate->isVisibleTo(Page), !c.ShowSettings);
+        }
+    }
+    // Without "TAK" the badge opens the portal.
+    QStringList opened;
+    Page->SetUrlOpener([&](const QString &url) { opened << url; });
+    info->SetZezwalajNaWysylanieEDokumentow(0);
+    info->SetZezwalajNaTworzenieEDokumentow(1);
+    Page->DisplayDeviceInfo();
+    Page->RectangleEReceiptBackgroundClick();
+    EXPECT_EQ(opened, QStringList{"https://" + MainPageAddresses().EReceiptPortal});
+}
+
+TEST_F(MainPage, ModelWordsSelectTheComboAndAnUnknownNameKeepsIt)
+{
+    TDeviceInfo *info = Form->GetDeviceInfo();
+    info->SetNazwaUrzadzenia("eider ii online");
+    Page->DisplayDeviceInfo();
+    EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 0);
+    info->SetNazwaUrzadzenia("SKUA Online");
+    Page->DisplayDeviceInfo();
+    EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 4);
+    EXPECT_TRUE(Page->ImageDevice->isVisibleTo(Page));
+    info->SetNazwaUrzadzenia("KESTREL");
+    Page->DisplayDeviceInfo();
+    EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 4);
+    EXPECT_TRUE(Page->ImageDevice->isVisibleTo(Page));
+    EXPECT_FALSE(Page->ImageDevice->pixmap().isNull());
+}
+
+// ---- Update check ----
+
+class MainPageOnline : public MainPage {
+protected:
+    void SetUp() override
+    {
+        MainPage::SetUp();
+        Saved = OnlineSettings();
+        Server.TrustInThisProcess();
+        OnlineSettings().DeviceServicesPrimaryURL = Server.BaseUrl();
+        OnlineSettings().DeviceServicesFallbackURL = Server.BaseUrl();
+        OnlineSettings().TransferTimeout = 5000;
+        SetReachabilityTest([](const QString &, quint16) { return true; });
+        UseDeviceOverTCP(Emulator.tcpPort());
+    }
+    void TearDown() override
+    {
+        SetReachabilityTest(nullptr);
+        OnlineSettings() = Saved;
+        MainPage::TearDown();
+    }
+    int Lookups() const
+    {
+        int n = 0;
+        for (const THttpRequestRecord &r : Server.Requests())
+            n += r.Path.contains("/deviceServices/") ? 1 : 0;
+        return n;
+    }
+    TOnlineSettings Saved;
+    THttpTestServer Server;
+};
+
+TEST_F(MainPageOnline, OneLookupPerDeviceAndRefreshLooksAgain)
+{
+    Server.SetJson("/ServicesForHalvor/api/v1/deviceServices/ABC12345678",
+                   R"({"uid":"ABC12345678","statusType3":2})");
+    Page->QLMButtonConnectClick(nullptr);
+    EXPECT_EQ(Lookups(), 1);
+    EXPECT_TRUE(Page->RectangleDeviceUpdatesBackground->isVisibleTo(Page));
+    EXPECT_EQ(Page->QLMLabelDeviceUpdates1->text(), rstrDeviceUpdateAvailable);
+    EXPECT_EQ(Page->QLMLabelDeviceUpdates2->text(), rstrContactService);
+    Page->QLMButtonConnectClick(nullptr);
+    EXPECT_EQ(Lookups(), 1) << "the same device is not looked up again";
+    Page->QLMButtonConnectClick(Page->QLMButtonConnect);
+    EXPECT_EQ(Lookups(), 2) << "ODŚWIEŻ looks up again";
+}
+
+TEST_F(MainPageOnline, AFailingServiceStillReadsTheHeaderThenReportsIt)
+{
+    Server.SetJson("/ServicesForHalvor/api/v1/deviceServices/ABC12345678", "{}", 503);
+    Emulator.clearTranscript();
+    try {
+        Page->QLMButtonConnectClick(Page->QLMButtonConnect);
+        ADD_FAILURE() << "no exception";
+    } catch (const EServerNotAvailable &) {
+    }
+    EXPECT_TRUE(Commands().contains("^h"));
+    EXPECT_TRUE(Page->QLMButtonConnect->isEnabled());
+    EXPECT_FALSE(Page->RectangleDeviceUpdatesBackground->isVisibleTo(Page));
+}
+
+TEST_F(MainPageOnline, TestDevicesGetTheGreyBadgeAndZIsNeverLookedUp)
+{
+    TDeviceInfo *info = Form->GetDeviceInfo();
+    info->SetNumerUnikatowy("ZXY00000001");
+    Page->CheckDeviceUpdates(info->NumerUnikatowy());
+    EXPECT_EQ(Lookups(), 0);
+    EXPECT_EQ(Page->QLMLabelDeviceUpdates->text(), rstrThisIsTestDevice);
+    EXPECT_TRUE(Page->RectangleDeviceUpdatesBackground->isVisibleTo(Page));
+    Page->RectangleDeviceUpdatesBackgroundClick();
+    EXPECT_EQ(Dialog().QLMLabelDialogText->text(), rstrThisIsTestDeviceOnly);
+    Dialog().CloseDialog();
+
+    Server.SetJson("/ServicesForHalvor/api/v1/deviceServices/WXY00000001",
+                   R"({"uid":"WXY00000001","statusType3":1})");
+    info->SetNumerUnikatowy("WXY00000001");
+    Page->CheckDeviceUpdates(info->NumerUnikatowy());
+    EXPECT_EQ(Lookups(), 1);
+    EXPECT_EQ(Page->QLMLabelDeviceUpdates->text(), rstrThisIsTestDevice);
+}
+
+// ---- Service inspection ----
+
+TEST_F(MainPage, AnEmptyServicemanIsRefusedWithoutAnyExchange)
+{
+    UseDeviceOverTCP(Emulator.tcpPort());
+    Emulator.clearTranscript();
+    Page->OnSelectServicemanID(QString());
+    EXPECT_EQ(Dialog().QLMLabelDialogText->text(), rstrServicemanIDCanNotBeEmpty);
+    EXPECT_TRUE(Commands().isEmpty());
+}
+
+TEST_F(MainPage, ALostLinkDuringTheInspectionIsShownAsAFailedRegistration)
+{
+    UseDeviceOverTCP(Emulator.tcpPort());
+    Emulator.addFault(EmulatorFault::silence("*"));
+    Page->OnSelectServicemanID(QStringLiteral("SRV-01"));
+    EXPECT_TRUE(Dialog().isVisible());
+    EXPECT_TRUE(Dialog().QLMLabelDialogDetails->text().startsWith(rstrCanNotRegisterServiceInspection));
 }
