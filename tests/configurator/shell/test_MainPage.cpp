@@ -12,6 +12,7 @@
 #include "FiscalPrinter.ServiceInspection.Writer.h"
 #include "Frame.RS232Params.h"
 #include "HttpTestServer.h"
+#include "TestSupport.h"
 #include <typeinfo>
 
 class MainPage : public MainFormTest {
@@ -448,4 +449,29 @@ TEST_F(MainPage, ALostLinkDuringTheInspectionIsShownAsAFailedRegistration)
     Page->OnSelectServicemanID(QStringLiteral("SRV-01"));
     EXPECT_TRUE(Dialog().isVisible());
     EXPECT_TRUE(Dialog().QLMLabelDialogDetails->text().startsWith(rstrCanNotRegisterServiceInspection));
+}
+
+// ---- Screenshots ----
+
+TEST_F(MainPage, ScreenshotsOfThePageWithADeviceInBothThemes)
+{
+    Emulator.withState([](EmulatorState &s) {
+        s.deviceName = "EIDER II Online";
+        s.deviceVersion = "2.04";
+        s.parameters = {{64, "1"}, {65, "0"}};
+        s.graphics[0] = "0010000800000000000000000000000000000000";
+    });
+    for (TQLMColorTheme theme : {QLMBright, QLMDark}) {
+        SCOPED_TRACE(int(theme));
+        Form.reset();
+        MakeForm(theme);
+        Page = Form->MainFrame;
+        UseDeviceOverTCP(Emulator.tcpPort());
+        Page->QLMButtonConnectClick(Page->QLMButtonConnect);
+        QApplication::processEvents();
+        EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), "EIDER II Online v. 2.04");
+        const QImage shot = Form->grab().toImage();
+        EXPECT_TRUE(shot.save(testsupport::outputDir("screens") + "/main-page-" +
+                              (theme == QLMBright ? "bright" : "dark") + ".png"));
+    }
 }
