@@ -9,6 +9,7 @@
 #include "Device.Info.Reader.h"
 #include "Device.Info.h"
 #include "FiscalPrinter.EReceipSettings.Reader.h"
+#include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.Graphic.Reader.h"
 #include "FiscalPrinter.GraphicCRC.Reader.h"
 #include "FiscalPrinter.NetworkInterfaces.Reader.h"
@@ -140,17 +141,6 @@ QString ExceptionClassName(const std::exception &E)
 TQLMColor TextColorOf(TQLMColorType Type)
 {
     return QLMColorTypeColors(Type).LabelText.value_or(TQLMColor{0xFFFFFFFF, 0xFF104781});
-}
-
-QString Filled(QString Format, const QStringList &Values)
-{
-    for (const QString &value : Values) {
-        const qsizetype at = Format.indexOf(QStringLiteral("%s"));
-        if (at < 0)
-            break;
-        Format.replace(at, 2, value);
-    }
-    return Format;
 }
 
 // The parameter's integer value; nothing when the device did not report it.
@@ -511,7 +501,7 @@ TMainFrame::TMainFrame(QWidget *AOwner) : QWidget(AOwner)
             Logger = new TLogger(GetLogFileName(ExtractedLogFolderName(config), QString()));
         } catch (const Exception &e) {
             Logger = nullptr;
-            ShowError(Filled(rstrCanNotCreateLog, {ExceptionClassName(e), e.Message()}));
+            ShowError(FormatMessage(rstrCanNotCreateLog, {ExceptionClassName(e), e.Message()}));
         }
     }
 
@@ -690,8 +680,8 @@ void TMainFrame::ReadSUBStatus(TCommunication *ACommunication, bool ReportOfflin
             MainForm->UpdateTopStatus(reader.SUBStatus().ToString(QStringLiteral(", ")));
             QLMButtonConnect->setEnabled(true);
             if (ReportOffline && reader.SUBStatus().IsOffline)
-                throw EPrinterIsOffline(
-                    Filled(rstrPrinterIsOffline, {reader.SUBStatus().ToString(QStringLiteral("\r\n"))}));
+                throw EPrinterIsOffline(FormatMessage(rstrPrinterIsOffline,
+                                                      {reader.SUBStatus().ToString(QStringLiteral("\r\n"))}));
             TBusyGuard::ProcessEvents();
         } else {
             QLMButtonConnect->setEnabled(false);
@@ -1036,9 +1026,9 @@ void TMainFrame::DisplayDeviceInfo()
 
     const QString channel =
         Known(info.PortKomunikacyjny()) && !info.PortKomunikacyjny().isEmpty()
-            ? Filled(rstrDeviceChannel,
-                     {info.PortKomunikacyjny().toUpper() == QStringLiteral("PC1") ? QStringLiteral("PC")
-                                                                                  : info.PortKomunikacyjny()})
+            ? FormatMessage(rstrDeviceChannel, {info.PortKomunikacyjny().toUpper() == QStringLiteral("PC1")
+                                                    ? QStringLiteral("PC")
+                                                    : info.PortKomunikacyjny()})
             : QString();
     if (QLMRadioButtonRS232->isChecked()) {
         const QString port = RS232ParamsFrame->GetPort();
@@ -1080,33 +1070,19 @@ void TMainFrame::DisplayDeviceInfo()
         break;
     }
 
+    const std::pair<TPrzeznaczenie, const QString *> categories[] = {
+        {TPrzeznaczenie::Ogolne, &rstrStandardDevice},
+        {TPrzeznaczenie::Taksowkowe, &rstrTaxiDevice},
+        {TPrzeznaczenie::Apteczne, &rstrPharmacyDevice},
+        {TPrzeznaczenie::Biletowe, &rstrTicketDevice},
+        {TPrzeznaczenie::Gastronomiczne, &rstrRestaurantDevice},
+        {TPrzeznaczenie::DoAutomatow, &rstrVendingDevice},
+        {TPrzeznaczenie::Wolnoclowe, &rstrTaxFreeDevice},
+    };
     QString category = rstrUnknownDevice;
-    if (hasNIP)
-        switch (info.Przeznaczenie()) {
-        case TPrzeznaczenie::Ogolne:
-            category = rstrStandardDevice;
-            break;
-        case TPrzeznaczenie::Taksowkowe:
-            category = rstrTaxiDevice;
-            break;
-        case TPrzeznaczenie::Apteczne:
-            category = rstrPharmacyDevice;
-            break;
-        case TPrzeznaczenie::Biletowe:
-            category = rstrTicketDevice;
-            break;
-        case TPrzeznaczenie::Gastronomiczne:
-            category = rstrRestaurantDevice;
-            break;
-        case TPrzeznaczenie::DoAutomatow:
-            category = rstrVendingDevice;
-            break;
-        case TPrzeznaczenie::Wolnoclowe:
-            category = rstrTaxFreeDevice;
-            break;
-        default:
-            break;
-        }
+    for (const auto &[kind, text] : categories)
+        if (hasNIP && info.Przeznaczenie() == kind)
+            category = *text;
     QLMParameterDeviceCategory->SetValueText(category);
 
     const int create = info.ZezwalajNaTworzenieEDokumentow(), send = info.ZezwalajNaWysylanieEDokumentow();
