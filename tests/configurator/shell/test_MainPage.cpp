@@ -475,3 +475,26 @@ TEST_F(MainPage, ScreenshotsOfThePageWithADeviceInBothThemes)
                               (theme == QLMBright ? "bright" : "dark") + ".png"));
     }
 }
+
+// ---- Lost connection ----
+
+TEST_F(MainPage, ALinkDroppedAtTheParametersEndsTheRefreshAndThePageKeepsWhatItShowed)
+{
+    Emulator.withState([](EmulatorState &s) {
+        s.deviceName = "VIREO Online";
+        s.parameters = {{64, "0"}};
+    });
+    UseDeviceOverTCP(Emulator.tcpPort());
+    ASSERT_EQ(Refresh(Page).Class, "");
+    Emulator.addFault(EmulatorFault::dropMidAnswer("0;1^c", 3, 1));
+    Emulator.clearTranscript();
+    const TOutcome outcome = Refresh(Page);
+    EXPECT_TRUE(outcome.Class.contains("ECanNotReadFromDevice")) << outcome.Class.toStdString();
+    EXPECT_FALSE(Commands().contains("^h"));
+    EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), "VIREO Online v. 1.00");
+    EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 3);
+    EXPECT_FALSE(Dialog().isVisible());
+    // The next refresh opens the link anew and runs to its end.
+    EXPECT_EQ(Refresh(Page).Class, "");
+    EXPECT_TRUE(Commands().contains("^h"));
+}
