@@ -4,6 +4,7 @@
 #include "Common.h"
 #include "Form.Main.Application.h"
 #include "Form.Main.Busy.h"
+#include "Frame.Main.h"
 #include "Frame.Settings.h"
 #include "SVGImages.SVGTexts.h"
 #include "Splash.h"
@@ -210,6 +211,21 @@ TMainForm::TMainForm(QWidget *parent)
     for (QWidget *popup : {static_cast<QWidget *>(QLMPanelAbout), static_cast<QWidget *>(QLMPanelLicense),
                            static_cast<QWidget *>(QLMPanelDialog)})
         popup->installEventFilter(this);
+
+    // The main page: the link's settings and the device's data; the window lends the link it configures.
+    MainFrame = new TMainFrame(TabItemMain);
+    auto *mainPageLayout = new QVBoxLayout(TabItemMain);
+    mainPageLayout->setContentsMargins(0, 0, 0, 0);
+    mainPageLayout->addWidget(MainFrame);
+    SetConfigString(MainFrame->GetConfigString());
+    SetIsConnected([this] { return MainFrame->QLMButtonConnect->isEnabled(); });
+    SetOnRefreshData([this] { MainFrame->RefreshData(); });
+    SetOnReadStatus([this] { MainFrame->ReadSUBStatus(nullptr, false, true); });
+    MainFrame->SetOnUpdateStatus(
+        [this](QObject *sender, const TBottomBarData &data) { UpdateStatus(sender, data); });
+    static_cast<TQLMPanel *>(TabItemMain)->SetOnThemeChange([this](QObject *sender) {
+        MainFrame->BackgroundThemeChange(sender);
+    });
 
     CheckUpdatesTimer = new QTimer(this);
     CheckUpdatesTimer->setObjectName(QStringLiteral("CheckUpdatesTimer"));
@@ -587,7 +603,7 @@ void TMainForm::LeaveCommunication()
 
 QString TMainForm::GetConfigString() const
 {
-    return FConfigString;
+    return MainFrame ? MainFrame->GetConfigString() : FConfigString;
 }
 
 void TMainForm::SetConfigString(const QString &Value)

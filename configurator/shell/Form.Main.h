@@ -44,6 +44,8 @@ extern QString rstrPagesName;
 extern QString rstrBottomBarName;
 extern QString rstrPageNames[9];
 
+class TMainFrame;
+
 // The main window is the detector's dialog panel and lends its link to ReadParameters and GetLineLength.
 class TSettingsFrame;
 
@@ -62,11 +64,10 @@ public:
     // Takes the link lock only: the link is neither configured nor opened.
     void GetCommunication(TCommunication *&Communication);
     void LeaveCommunication() override;
-    // The main page's link configuration string.
+    // The main page's link configuration string (the one last set while the page is being built).
     QString GetConfigString() const override;
-    // Until the main page exists, the window keeps the string that the page (or a test) sets on every
-    // connection and after every successful detection. Another printer may stand behind it, so what was
-    // known of the previous one (its line length) is forgotten.
+    // The page sets its string on every connection and after every successful detection. Another printer
+    // may stand behind it, so what was known of the previous one (its line length) is forgotten.
     void SetConfigString(const QString &Value);
 
     // The process-long records of the connected device; callers read and fill them and never free them.
@@ -208,6 +209,8 @@ public:
     TDialogPanel *QLMPanelDialog;
     QTimer *CheckUpdatesTimer;
     TSettingsFrame *SettingsFrame;
+    // The main page in TabItemMain.
+    TMainFrame *MainFrame = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -6,6 +6,7 @@
 #include "Form.Main.Dialog.h"
 #include "Form.Main.h"
 #include "Frame.Parameters.h"
+#include "Frame.Main.h"
 #include "Frame.RS232Params.h"
 #include "Frame.Settings.h"
 #include "Frame.TCPIPParams.h"
@@ -73,6 +74,42 @@ void RegisterShellMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrSysButtonClose),
                                         HALVOR_MESSAGE(rstrSysButtonReturnToMainForm),
                                         HALVOR_MESSAGE(rstrWordmark),
+                                        // Frame.Main
+                                        HALVOR_MESSAGE(rstrCanNotCreateLog),
+                                        HALVOR_MESSAGE(rstrTrainingMode),
+                                        HALVOR_MESSAGE(rstrNonFiscalMode),
+                                        HALVOR_MESSAGE(rstrFiscalMode),
+                                        HALVOR_MESSAGE(rstrReadOnlyMode),
+                                        HALVOR_MESSAGE(rstrStandardDevice),
+                                        HALVOR_MESSAGE(rstrTaxiDevice),
+                                        HALVOR_MESSAGE(rstrPharmacyDevice),
+                                        HALVOR_MESSAGE(rstrTicketDevice),
+                                        HALVOR_MESSAGE(rstrRestaurantDevice),
+                                        HALVOR_MESSAGE(rstrVendingDevice),
+                                        HALVOR_MESSAGE(rstrTaxFreeDevice),
+                                        HALVOR_MESSAGE(rstrUnknownMode),
+                                        HALVOR_MESSAGE(rstrUnknownDevice),
+                                        HALVOR_MESSAGE(rstrNotAvailable),
+                                        HALVOR_MESSAGE(rstrGraphicHeaderPopupCaption),
+                                        HALVOR_MESSAGE(rstrGraphicFooterPopupCaption),
+                                        HALVOR_MESSAGE(rstrGraphicLogoReading),
+                                        HALVOR_MESSAGE(rstrGraphicFooterReading),
+                                        HALVOR_MESSAGE(rstrGraphicFooterNotDefined),
+                                        HALVOR_MESSAGE(rstrDeviceChannel),
+                                        HALVOR_MESSAGE(rstrDay),
+                                        HALVOR_MESSAGE(rstrDays),
+                                        HALVOR_MESSAGE(rstrPrinterIsOffline),
+                                        HALVOR_MESSAGE(rstrEReceiptsSettings),
+                                        HALVOR_MESSAGE(rstrDeviceUpdateNotAvailable),
+                                        HALVOR_MESSAGE(rstrDeviceUpdateInstalled),
+                                        HALVOR_MESSAGE(rstrDeviceUpdateAvailable),
+                                        HALVOR_MESSAGE(rstrContactService),
+                                        HALVOR_MESSAGE(rstrDeviceUpdateShared),
+                                        HALVOR_MESSAGE(rstrThisIsTestDevice),
+                                        HALVOR_MESSAGE(rstrThisIsTestDeviceOnly),
+                                        HALVOR_MESSAGE(rstrRefreshingDataCaption),
+                                        HALVOR_MESSAGE(rstrRefreshingData),
+                                        HALVOR_MESSAGE(rstrServicemanIDCanNotBeEmpty),
                                         // Frame.Settings
                                         HALVOR_MESSAGE(rstrReallyDeleteServiceman),
                                         HALVOR_MESSAGE(rstrServicemanAsString),

@@ -60,12 +60,15 @@ TEST_F(Keyboard, TabFollowsReadingOrderCaptionPageBottom)
 {
     TMainForm &form = MakeForm();
     QStringList order;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 40 && (order.size() < 2 || !order.endsWith("USTAWIENIA")); ++i) {
         Press(Qt::Key_Tab);
         order << NameOf(QApplication::focusWidget());
     }
-    EXPECT_EQ(order, (QStringList{"USTAWIENIA", "O programie", "Minimalizuj", "Maksymalizuj", "Zamknij",
-                                  "OPCJE ZAAWANSOWANE", "KREATOR FISKALIZACJI", "USTAWIENIA"}));
+    // The main page without a device: its groups column by column, the disabled data buttons skipped.
+    EXPECT_EQ(order,
+              (QStringList{"USTAWIENIA", "O programie", "Minimalizuj", "Maksymalizuj", "Zamknij",
+                           "ZAREJESTRUJ PRZEGLĄD", "Urządzenie", "PARAMETRY PRACY", "USB / BT / RS232",
+                           "EDYTUJ", "WYKRYJ", "OPCJE ZAAWANSOWANE", "KREATOR FISKALIZACJI", "USTAWIENIA"}));
     Press(Qt::Key_Backtab);
     EXPECT_EQ(NameOf(QApplication::focusWidget()), "KREATOR FISKALIZACJI");
     EXPECT_TRUE(form.QLMButtonOpenFiscalizationCreator->FocusVisible());

@@ -226,7 +226,8 @@ TEST_F(DarkAbout, TheAboutBoxAndTheLicenceHaveAVisibleEdgeOverTheFog)
         QApplication::processEvents();
         const QImage shot = form.grab().toImage();
         const QPoint edge = panel->mapTo(&form, QPoint(panel->width() / 2, 0));
-        const TAlphaColor fog = shot.pixel(edge.x(), edge.y() - 3);
+        // The fog over the page's own background: its margin left of the groups.
+        const TAlphaColor fog = shot.pixel(form.TabItemMain->mapTo(&form, QPoint(4, 0)).x(), edge.y() - 3);
         const TAlphaColor inside = shot.pixel(edge.x(), edge.y() + 3);
         EXPECT_EQ(inside, QLMNavy);
         EXPECT_EQ(QColor(fog), QColor(QLMNavy)) << "navy fog over the navy page";

@@ -283,9 +283,7 @@ protected:
     {
         MainFormTest::SetUp();
         MakeForm();
-        Form->SetConfigString(BuildTCPIPConfigString("TCP/IP", "127.0.0.1", Emulator.tcpPort(), 5000, 5000,
-                                                     500, 0, QString(), 0, 0, QString(), 0, "Mazovia",
-                                                     "Mazovia"));
+        UseDeviceOverTCP(Emulator.tcpPort());
         Other = new TQLMButton(Form->TabItemMain);
         Other->setGeometry(10, 10, 100, 30);
         Other->show();
@@ -418,9 +416,9 @@ TEST_F(MainWindow, ScreenshotsOfTheWindowInBothThemes)
         QApplication::processEvents();
         const QImage window = form.grab().toImage();
         EXPECT_TRUE(window.save(testsupport::outputDir("screens") + "/main-window-" + suffix + ".png"));
-        // The page is painted in the theme's background.
-        EXPECT_EQ(QColor(window.pixel(form.width() / 2, form.height() / 2)),
-                  ToQColor(QLMBackgroundColor[theme]));
+        // The page is painted in the theme's background (its margin left of the groups).
+        const QPoint margin = form.TabItemMain->mapTo(&form, QPoint(4, form.TabItemMain->height() / 2));
+        EXPECT_EQ(QColor(window.pixel(margin)), ToQColor(QLMBackgroundColor[theme]));
         form.QLMButtonAboutClick();
         QApplication::processEvents();
         EXPECT_TRUE(

@@ -15,14 +15,10 @@ protected:
     {
         MainFormTest::SetUp();
         MakeForm();
-        Form->SetConfigString(ConfigString());
+        UseDeviceOverTCP(Emulator.tcpPort());
     }
 
-    QString ConfigString() const
-    {
-        return BuildTCPIPConfigString("TCP/IP", "127.0.0.1", Emulator.tcpPort(), 5000, 5000, 500, 0,
-                                      QString(), 0, 0, QString(), 0, "Mazovia", "Mazovia");
-    }
+    QString ConfigString() const { return Form->GetConfigString(); }
 
     DeviceEmulator Emulator;
 };

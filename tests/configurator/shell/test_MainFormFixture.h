@@ -4,7 +4,9 @@
 
 #include "Common.h"
 #include "Form.Main.h"
+#include "Frame.Main.h"
 #include "Frame.Settings.h"
+#include "Frame.TCPIPParams.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -59,6 +61,18 @@ protected:
     }
 
     TDialogPanel &Dialog() { return *Form->QLMPanelDialog; }
+
+    // The main page on the TCP/IP link to a device on 127.0.0.1 at Port, saved as the technician saves it,
+    // and the window told of the new connection as after a detection.
+    void UseDeviceOverTCP(quint16 Port)
+    {
+        TMainFrame *page = Form->MainFrame;
+        page->QLMRadioButtonTCPIP->setChecked(true);
+        page->TCPIPParamsFrame->SetAddress(QStringLiteral("127.0.0.1"));
+        page->TCPIPParamsFrame->SetPort(Port);
+        page->TCPIPParamsFrame->Save();
+        Form->SetConfigString(Form->GetConfigString());
+    }
 
     QTemporaryDir Dir;
     std::unique_ptr<TApplicationSettings> Settings;

@@ -255,8 +255,8 @@ TEST_F(RealDisplay, TheMainWindowOnThisScreenInBothThemes)
                   form.QLMButtonApplicationSettings->x());
         const QString name = "main-" + ScreenSize() + "-" + ThemeName(theme);
         const QImage shot = Shot(name);
-        // The window is on the screen as painted: the page's background at its middle.
-        const QPoint middle = form.mapToGlobal(QPoint(form.width() / 2, form.height() / 2));
+        // The window is on the screen as painted: the page's background in its margin, half-way down.
+        const QPoint middle = form.TabItemMain->mapToGlobal(QPoint(4, form.TabItemMain->height() / 2));
         EXPECT_EQ(QColor(shot.pixel(middle)), ToQColor(QLMBackgroundColor[theme]));
         if (GScreen == QLatin1String("large")) {
             form.showMaximized();

@@ -1,0 +1,500 @@
+// The main page against the device emulator over 127.0.0.1: the configuration string, the refresh and what
+// the page shows of the device.
+#include "test_MainFormFixture.h"
+
+#include "Common.Conversions.h"
+#include "Common.IniFile.h"
+#include "Common.h"
+#include "Communication.Config.Utils.h"
+#include "Device.Info.h"
+#include "DeviceEmulator.h"
+#include "FiscalPrinter.Parameters.h"
+#include "FiscalPrinter.ServiceInspection.Writer.h"
+#include "Frame.RS232Params.h"
+#include "HttpTestServer.h"
+#include "TestSupport.h"
+#include <typeinfo>
+
+class MainPage : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        MakeForm();
+        Page = Form->MainFrame;
+    }
+
+    QList<QByteArray> Commands() const
+    {
+        Emulator.waitForIdle();
+        QList<QByteArray> out;
+        for (const EmulatorTranscriptEntry &e : Emulator.transcript())
+            out.append(e.request.kind == EmulatorRequestKind::Frame ? e.request.key()
+                                                                    : e.request.data.toHex());
+        return out;
+    }
+
+    DeviceEmulator Emulator;
+    TMainFrame *Page = nullptr;
+};
+
+// What a refresh raised: the class and the message, or nothing.
+struct TOutcome {
+    QString Class;
+    QString Message;
+};
+
+TEST_F(MainPage, ConfigStringOfBothLinksHoldsTheFixedValuesByteForByte)
+{
+    const QString logs = GetLogsFolder(false), storage = GetStorageFolder(false);
+    Page->RS232ParamsFrame->SetPortSource([] { return QStringList{QStringLiteral("/dev/ttyS7")}; });
+    Page->RS232ParamsFrame->RefreshPorts();
+    Page->RS232ParamsFrame->SetPort(QStringLiteral("/dev/ttyS7"));
+    Page->RS232ParamsFrame->SetSpeed(115200);
+    Page->RS232ParamsFrame->SetInputCodePage(QStringLiteral("Windows 1250"));
+    Page->RS232ParamsFrame->SetOutputCodePage(QStringLiteral("CP852"));
+    EXPECT_EQ(
+        Page->GetConfigString(),
+        "PortName=/dev/ttyS7;DataBits=8;Speed=115200;Parity=N;StopBits=1;FlowControl=N;ReadTimeout=10000;"
+        "WriteTimeout=500;DetectionTimeout=500;CreateLog=1;LogFolderName=" +
+            logs + ";DecreaseLogSize=1;ShowLogOnException=1;StorageFolderName=" + storage +
+            ";CheckUpdates=1;InputCodePage=Windows 1250;OutputCodePage=CP852;");
+    EXPECT_EQ(Form->GetConfigString(), Page->GetConfigString());
+
+    // The TCP/IP frame's saved settings count, not what its edits show unsaved.
+    Page->QLMRadioButtonTCPIP->setChecked(true);
+    Page->TCPIPParamsFrame->SetAddress(QStringLiteral("192.0.2.5"));
+    Page->TCPIPParamsFrame->SetPort(6001);
+    Page->TCPIPParamsFrame->SetInputCodePage(QStringLiteral("ISO 8859-2"));
+    Page->TCPIPParamsFrame->SetOutputCodePage(QStringLiteral("Mazovia"));
+    Page->TCPIPParamsFrame->Save();
+    Page->TCPIPParamsFrame->SetAddress(QStringLiteral("192.0.2.99"));
+    EXPECT_EQ(Page->GetConfigString(),
+              "PortName=TCP/IP;Host=192.0.2.5;Port=6001;ConnectionTimeout=5000;TCPIPTimeout=5000;"
+              "TCPIPDetectionTimeout=500;CreateLog=1;LogFolderName=" +
+                  logs + ";DecreaseLogSize=1;ShowLogOnException=1;StorageFolderName=" + storage +
+                  ";CheckUpdates=1;InputCodePage=ISO 8859-2;OutputCodePage=Mazovia;");
+}
+
+TEST_F(MainPage, StartsDisconnectedWithoutPhotoModelOrDataButtons)
+{
+    EXPECT_FALSE(Page->QLMButtonConnect->isEnabled());
+    EXPECT_TRUE(Page->QLMRadioButtonRS232->isChecked());
+    EXPECT_EQ(Page->CommunicationMedia(), TCommunicationMedia::RS232);
+    EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), -1);
+    EXPECT_EQ(Page->ComboBoxDevice->count(), 5);
+    EXPECT_EQ(Page->ComboBoxDevice->findText("CURLEW"), -1);
+    EXPECT_FALSE(Page->ImageDevice->isVisible());
+    EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), "");
+    for (TQLMButton *b : {Page->QLMButtonShowTextHeader, Page->QLMButtonShowGraphicLogo,
+                          Page->QLMButtonShowGraphicFooter, Page->QLMButtonEditProgrammedData})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(Form->TopStatus->text(), rstrNotConnected);
+    EXPECT_EQ(Page->GetDeviceName(), "");
+}
+
+// Runs one refresh the way the page does on a click, and tells what it raised.
+TOutcome Refresh(TMainFrame *Page)
+{
+    try {
+        Page->RefreshData();
+    } catch (const Exception &e) {
+        return {QString::fromLatin1(typeid(e).name()), e.Message()};
+    }
+    return {};
+}
+
+// The first position of each step's own command in the transcript, in the order of the steps.
+TEST_F(MainPage, RefreshRunsTheEightStepsInOrderAndShowsTheDevice)
+{
+    Emulator.withState([](EmulatorState &s) {
+        s.deviceName = "EIDER II ONLINE";
+        s.deviceVersion = "2.04";
+        s.parameters = {{64, "1"}, {65, "0"}, {91, "1"}, {92, "2"}, {93, "3"}, {94, "0"}, {112, "-1"}};
+        s.graphics[0] = "0010000800000000000000000000000000000000";
+    });
+    struct TReceiver : TPaperWidthReceiver {
+        QList<int> Widths;
+        void SetPaperWidth(int Value) override { Widths << Value; }
+    } receiver;
+    Page->AddPaperWidthReceiver(&receiver);
+    UseDeviceOverTCP(Emulator.tcpPort());
+    Page->QLMButtonConnectClick(Page->QLMButtonConnect);
+
+    const QList<QByteArray> commands = Commands();
+    const QByteArray steps[] = {"1a", "23#s", "0;1^c", "3?EPAR", "0?if", "10;0;0^f", "^h"};
+    qsizetype at = -1;
+    for (const QByteArray &step : steps) {
+        const qsizetype next = commands.indexOf(step, at + 1);
+        EXPECT_GT(next, at) << step.constData() << " out of order";
+        at = next;
+    }
+    // Steps 4, 5, 6 and 8 took the link again over the one connection of the refresh.
+    EXPECT_EQ(Emulator.connectionsAccepted(), 1);
+
+    EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 0);
+    EXPECT_TRUE(Page->ImageDevice->isVisible());
+    EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), "EIDER II ONLINE v. 2.04");
+    EXPECT_EQ(Page->QLMParameterCommunication->GetValueText(),
+              QStringLiteral("127.0.0.1 port %1 (kanał PC)").arg(Emulator.tcpPort()));
+    EXPECT_EQ(Page->QLMParameterUniqueID->GetValueText(), Form->GetDeviceInfo()->NumerUnikatowy());
+    EXPECT_FALSE(Page->QLMParameterUniqueID->GetValueText().isEmpty());
+    EXPECT_TRUE(Page->QLMButtonConnect->isEnabled());
+    EXPECT_EQ(receiver.Widths, QList<int>{80});
+    // PC1: the program's input takes the device's output code page (92), its output the input one (91).
+    EXPECT_EQ(Page->TCPIPParamsFrame->GetInputCodePage(), "ISO 8859-2");
+    EXPECT_EQ(Page->TCPIPParamsFrame->GetOutputCodePage(), "Windows 1250");
+    EXPECT_TRUE(Page->GetConfigString().contains("InputCodePage=ISO 8859-2;OutputCodePage=Windows 1250;"));
+    EXPECT_EQ(Form->LabelDeviceName->text(), "EIDER II Online");
+    // The logo is programmed, the footer (parameter 112 of -1) is not; the header is.
+    EXPECT_TRUE(Page->QLMButtonShowGraphicLogo->isEnabled());
+    EXPECT_FALSE(Page->QLMButtonShowGraphicFooter->isEnabled());
+    Page->RemovePaperWidthReceiver(&receiver);
+}
+
+TEST_F(MainPage, PC2TakesParameters93And94AndAMissingCodePageStaysAlone)
+{
+    Emulator.withState([](EmulatorState &s) {
+        s.channel = "PC2";
+        s.parameters = {{64, "0"}, {91, "1"}, {92, "2"}, {93, "3"}};
+    });
+    UseDeviceOverTCP(Emulator.tcpPort());
+    Page->TCPIPParamsFrame->SetOutputCodePage(QStringLiteral("Windows 1250"));
+    Page->TCPIPParamsFrame->Save();
+    EXPECT_EQ(Refresh(Page).Class, "");
+    EXPECT_EQ(Page->TCPIPParamsFrame->GetInputCodePage(), "CP852");
+    EXPECT_EQ(Page->TCPIPParamsFrame->GetOutputCodePage(), "Windows 1250") << "94 was not reported";
+    EXPECT_TRUE(Page->QLMParameterCommunication->GetValueText().endsWith(" (kanał PC2)"));
+}
+
+TEST_F(MainPage, TheBackupIsWrittenOnceAndAPathInTheNameStaysInTheFolder)
+{
+    Emulator.withState([](EmulatorState &s) {
+        s.deviceName = "A/../B";
+        s.parameters = {{64, "0"}, {65, "0"}};
+    });
+    UseDeviceOverTCP(Emulator.tcpPort());
+    ASSERT_EQ(Refresh(Page).Class, "");
+    const QString name = Form->GetParametersBackupFileName();
+    EXPECT_FALSE(name.contains(u'/'));
+    const QString backup = GetParametersFolder(false) + name;
+    QFile file(backup);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << backup.toStdString();
+    const QByteArray first = file.readAll();
+    file.close();
+    EXPECT_TRUE(first.contains("64")) << first.left(200).constData();
+
+    Emulator.withState([](EmulatorState &s) { s.parameters = {{64, "1"}, {65, "1"}}; });
+    ASSERT_EQ(Refresh(Page).Class, "");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), first);
+}
+
+// One failing step per row: what the refresh raised, and whether it went on to the header.
+TEST_F(MainPage, FailurePolicyOfTheSteps)
+{
+    struct TCase {
+        const char *Step;
+        EmulatorFault Fault;
+        const char *Raised; // part of the class name; empty: nothing
+        bool HeaderRead;
+    };
+    // An unanswered request of the readers raises the link's read error, which ends the refresh; the
+    // optional reads of steps 4 and 5 go on without their data.
+    const TCase cases[] = {
+        {"1 status", EmulatorFault::silence("SUB"), "", true},
+        {"2 device information", EmulatorFault::silence("23#s"), "ECanNotReadFromDevice", false},
+        {"3 parameters", EmulatorFault::deviceError("0;1^c", 5), "ECanNotReadFromDevice", false},
+        {"4 e-receipt settings", EmulatorFault::deviceError("3?EPAR", 5), "", true},
+        {"5 network interfaces", EmulatorFault::deviceError("0?if", 5), "", true},
+        {"6 graphic checksums", EmulatorFault::deviceError("10;0;0^f", 5), "ECanNotReadFromDevice", false},
+        {"8 header", EmulatorFault::deviceError("^h", 5), "ECanNotReadFromDevice", true},
+    };
+    UseDeviceOverTCP(Emulator.tcpPort());
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Step);
+        Emulator.clearFaults();
+        Emulator.addFault(c.Fault);
+        Emulator.clearTranscript();
+        const TOutcome outcome = Refresh(Page);
+        if (*c.Raised)
+            EXPECT_TRUE(outcome.Class.contains(QLatin1String(c.Raised)))
+                << outcome.Class.toStdString() << ": " << outcome.Message.toStdString();
+        else
+            EXPECT_EQ(outcome.Class, "") << outcome.Message.toStdString();
+        EXPECT_EQ(Commands().contains("^h"), c.HeaderRead);
+        EXPECT_FALSE(Dialog().isVisible()) << "the progress display is closed";
+    }
+}
+
+// ---- What the page shows of the records ----
+
+TEST_F(MainPage, ModeAndCategoryFollowTheNIP)
+{
+    struct TCase {
+        const char *What;
+        TTrybDzialania Mode;
+        const char *NIP;
+        QString Text;
+        TQLMColorType Color;
+        QString Category;
+    };
+    const TCase cases[] = {
+        {"non-fiscal with a NIP", TTrybDzialania::TrybNiefiskalny, "5250001009", rstrTrainingMode,
+         QLMOrangeOrOrange, rstrStandardDevice},
+        {"non-fiscal without one", TTrybDzialania::TrybNiefiskalny, "", rstrNonFiscalMode, QLMRedOrRed, ""},
+        {"fiscal", TTrybDzialania::TrybFiskalny, "5250001009", rstrFiscalMode, QLMGreenOrGreen,
+         rstrStandardDevice},
+        {"read only", TTrybDzialania::TrybFiskalnyZamkniety, "", rstrReadOnlyMode, QLMWhiteOrWhite, ""},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        TDeviceInfo *info = Form->GetDeviceInfo();
+        info->SetTrybDzialania(c.Mode);
+        info->SetNumerNIP(QString::fromLatin1(c.NIP));
+        info->SetPrzeznaczenie(TPrzeznaczenie::Ogolne);
+        Page->DisplayDeviceInfo();
+        EXPECT_EQ(Page->QLMParameterDeviceMode->GetValueText(), c.Text);
+        EXPECT_EQ(Page->QLMParameterDeviceMode->ValueColor(), QLMColorTypeColors(c.Color).LabelText.value());
+        EXPECT_EQ(Page->QLMParameterDeviceCategory->GetValueText(), c.Category);
+        EXPECT_EQ(Page->QLMLabelCopyTaxPayerID->isVisibleTo(Page), *c.NIP != 0);
+    }
+}
+
+TEST_F(MainPage, DaysToTheInspectionAndTheClockMark)
+{
+    struct TCase {
+        int Days;
+        QString Text; // before the date
+        TQLMColorType Color;
+    };
+    const TCase cases[] = {
+        {1, "1 dzień", QLMWhiteOrBlue},   {0, "0 dni", QLMOrangeOrRed}, {-3, "-3 dni", QLMOrangeOrRed},
+        {730, "730 dni", QLMWhiteOrBlue}, {731, "", QLMWhiteOrBlue},
+    };
+    TDeviceInfo *info = Form->GetDeviceInfo();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Days);
+        const QDate date = QDate::currentDate().addDays(c.Days);
+        info->SetDataPrzegladu(TConverter::DateTimeOf(date));
+        Page->DisplayDeviceInfo();
+        const QString expected =
+            c.Text.isEmpty() ? QString() : c.Text + date.toString(QStringLiteral(" (yyyy-MM-dd)"));
+        EXPECT_EQ(Page->QLMParameterDaysToInspection->GetValueText(), expected);
+        EXPECT_EQ(Page->QLMParameterDaysToInspection->ValueColor(),
+                  QLMColorTypeColors(c.Color).LabelText.value());
+    }
+    info->SetDataPrzegladu(QDateTime());
+    Page->DisplayDeviceInfo();
+    EXPECT_EQ(Page->QLMParameterDaysToInspection->GetValueText(), "");
+
+    const QDateTime now = TConverter::DateTimeOf(QDate::currentDate(), QTime::currentTime());
+    for (const auto &[minutes, marked] : {std::pair{121, true}, {-121, true}, {119, false}, {-119, false}}) {
+        SCOPED_TRACE(minutes);
+        info->SetDataICzas(now.addSecs(minutes * 60));
+        Page->DisplayDeviceInfo();
+        EXPECT_EQ(Page->QLMParameterDeviceDateTime->Alerted(), marked);
+    }
+}
+
+TEST_F(MainPage, EReceiptRowAndBadge)
+{
+    struct TCase {
+        int Create, Send;
+        QString Text;
+        bool Badge, ShowSettings;
+    };
+    const TCase cases[] = {
+        {1, 1, "TAK", true, true},
+        {1, 0, "NIE", true, false},
+        {-2, -2, "NIEDOSTĘPNY", false, false},
+        {-1, -1, "", false, false},
+    };
+    TDeviceInfo *info = Form->GetDeviceInfo();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        info->SetZezwalajNaTworzenieEDokumentow(c.Create);
+        info->SetZezwalajNaWysylanieEDokumentow(c.Send);
+        Page->DisplayDeviceInfo();
+        EXPECT_EQ(Page->QLMParameterEReceiptIsActive->GetValueText(), c.Text);
+        EXPECT_EQ(Page->RectangleEReceiptBackground->isVisibleTo(Page), c.Badge);
+        if (c.Badge) {
+            EXPECT_EQ(Page->QLMLabelEReceiptShowSettings->isVisibleTo(Page), c.ShowSettings);
+            EXPECT_EQ(Page->QLMLabelEReceiptActivate->isVisibleTo(Page), !c.ShowSettings);
+        }
+    }
+    // Without "TAK" the badge opens the portal.
+    QStringList opened;
+    Page->SetUrlOpener([&](const QString &url) { opened << url; });
+    info->SetZezwalajNaWysylanieEDokumentow(0);
+    info->SetZezwalajNaTworzenieEDokumentow(1);
+    Page->DisplayDeviceInfo();
+    Page->RectangleEReceiptBackgroundClick();
+    EXPECT_EQ(opened, QStringList{"https://" + MainPageAddresses().EReceiptPortal});
+}
+
+TEST_F(MainPage, ModelWordsSelectTheComboAndAnUnknownNameKeepsIt)
+{
+    TDeviceInfo *info = Form->GetDeviceInfo();
+    info->SetNazwaUrzadzenia("eider ii online");
+    Page->DisplayDeviceInfo();
+    EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 0);
+    info->SetNazwaUrzadzenia("SKUA Online");
+    Page->DisplayDeviceInfo();
+    EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 4);
+    EXPECT_TRUE(Page->ImageDevice->isVisibleTo(Page));
+    info->SetNazwaUrzadzenia("KESTREL");
+    Page->DisplayDeviceInfo();
+    EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 4);
+    EXPECT_TRUE(Page->ImageDevice->isVisibleTo(Page));
+    EXPECT_FALSE(Page->ImageDevice->pixmap().isNull());
+}
+
+// ---- Update check ----
+
+class MainPageOnline : public MainPage {
+protected:
+    void SetUp() override
+    {
+        MainPage::SetUp();
+        Saved = OnlineSettings();
+        Server.TrustInThisProcess();
+        OnlineSettings().DeviceServicesPrimaryURL = Server.BaseUrl();
+        OnlineSettings().DeviceServicesFallbackURL = Server.BaseUrl();
+        OnlineSettings().TransferTimeout = 5000;
+        SetReachabilityTest([](const QString &, quint16) { return true; });
+        UseDeviceOverTCP(Emulator.tcpPort());
+    }
+    void TearDown() override
+    {
+        SetReachabilityTest(nullptr);
+        OnlineSettings() = Saved;
+        MainPage::TearDown();
+    }
+    int Lookups() const
+    {
+        int n = 0;
+        for (const THttpRequestRecord &r : Server.Requests())
+            n += r.Path.contains("/deviceServices/") ? 1 : 0;
+        return n;
+    }
+    TOnlineSettings Saved;
+    THttpTestServer Server;
+};
+
+TEST_F(MainPageOnline, OneLookupPerDeviceAndRefreshLooksAgain)
+{
+    Server.SetJson("/ServicesForHalvor/api/v1/deviceServices/ABC12345678",
+                   R"({"uid":"ABC12345678","statusType3":2})");
+    Page->QLMButtonConnectClick(nullptr);
+    EXPECT_EQ(Lookups(), 1);
+    EXPECT_TRUE(Page->RectangleDeviceUpdatesBackground->isVisibleTo(Page));
+    EXPECT_EQ(Page->QLMLabelDeviceUpdates1->text(), rstrDeviceUpdateAvailable);
+    EXPECT_EQ(Page->QLMLabelDeviceUpdates2->text(), rstrContactService);
+    Page->QLMButtonConnectClick(nullptr);
+    EXPECT_EQ(Lookups(), 1) << "the same device is not looked up again";
+    Page->QLMButtonConnectClick(Page->QLMButtonConnect);
+    EXPECT_EQ(Lookups(), 2) << "ODŚWIEŻ looks up again";
+}
+
+TEST_F(MainPageOnline, AFailingServiceStillReadsTheHeaderThenReportsIt)
+{
+    Server.SetJson("/ServicesForHalvor/api/v1/deviceServices/ABC12345678", "{}", 503);
+    Emulator.clearTranscript();
+    try {
+        Page->QLMButtonConnectClick(Page->QLMButtonConnect);
+        ADD_FAILURE() << "no exception";
+    } catch (const EServerNotAvailable &) {
+    }
+    EXPECT_TRUE(Commands().contains("^h"));
+    EXPECT_TRUE(Page->QLMButtonConnect->isEnabled());
+    EXPECT_FALSE(Page->RectangleDeviceUpdatesBackground->isVisibleTo(Page));
+}
+
+TEST_F(MainPageOnline, TestDevicesGetTheGreyBadgeAndZIsNeverLookedUp)
+{
+    TDeviceInfo *info = Form->GetDeviceInfo();
+    info->SetNumerUnikatowy("ZXY00000001");
+    Page->CheckDeviceUpdates(info->NumerUnikatowy());
+    EXPECT_EQ(Lookups(), 0);
+    EXPECT_EQ(Page->QLMLabelDeviceUpdates->text(), rstrThisIsTestDevice);
+    EXPECT_TRUE(Page->RectangleDeviceUpdatesBackground->isVisibleTo(Page));
+    Page->RectangleDeviceUpdatesBackgroundClick();
+    EXPECT_EQ(Dialog().QLMLabelDialogText->text(), rstrThisIsTestDeviceOnly);
+    Dialog().CloseDialog();
+
+    Server.SetJson("/ServicesForHalvor/api/v1/deviceServices/WXY00000001",
+                   R"({"uid":"WXY00000001","statusType3":1})");
+    info->SetNumerUnikatowy("WXY00000001");
+    Page->CheckDeviceUpdates(info->NumerUnikatowy());
+    EXPECT_EQ(Lookups(), 1);
+    EXPECT_EQ(Page->QLMLabelDeviceUpdates->text(), rstrThisIsTestDevice);
+}
+
+// ---- Service inspection ----
+
+TEST_F(MainPage, AnEmptyServicemanIsRefusedWithoutAnyExchange)
+{
+    UseDeviceOverTCP(Emulator.tcpPort());
+    Emulator.clearTranscript();
+    Page->OnSelectServicemanID(QString());
+    EXPECT_EQ(Dialog().QLMLabelDialogText->text(), rstrServicemanIDCanNotBeEmpty);
+    EXPECT_TRUE(Commands().isEmpty());
+}
+
+TEST_F(MainPage, ALostLinkDuringTheInspectionIsShownAsAFailedRegistration)
+{
+    UseDeviceOverTCP(Emulator.tcpPort());
+    Emulator.addFault(EmulatorFault::silence("*"));
+    Page->OnSelectServicemanID(QStringLiteral("SRV-01"));
+    EXPECT_TRUE(Dialog().isVisible());
+    EXPECT_TRUE(Dialog().QLMLabelDialogDetails->text().startsWith(rstrCanNotRegisterServiceInspection));
+}
+
+// ---- Screenshots ----
+
+TEST_F(MainPage, ScreenshotsOfThePageWithADeviceInBothThemes)
+{
+    Emulator.withState([](EmulatorState &s) {
+        s.deviceName = "EIDER II Online";
+        s.deviceVersion = "2.04";
+        s.parameters = {{64, "1"}, {65, "0"}};
+        s.graphics[0] = "0010000800000000000000000000000000000000";
+    });
+    for (TQLMColorTheme theme : {QLMBright, QLMDark}) {
+        SCOPED_TRACE(int(theme));
+        Form.reset();
+        MakeForm(theme);
+        Page = Form->MainFrame;
+        UseDeviceOverTCP(Emulator.tcpPort());
+        Page->QLMButtonConnectClick(Page->QLMButtonConnect);
+        QApplication::processEvents();
+        EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), "EIDER II Online v. 2.04");
+        const QImage shot = Form->grab().toImage();
+        EXPECT_TRUE(shot.save(testsupport::outputDir("screens") + "/main-page-" +
+                              (theme == QLMBright ? "bright" : "dark") + ".png"));
+    }
+}
+
+// ---- Lost connection ----
+
+TEST_F(MainPage, ALinkDroppedAtTheParametersEndsTheRefreshAndThePageKeepsWhatItShowed)
+{
+    Emulator.withState([](EmulatorState &s) {
+        s.deviceName = "VIREO Online";
+        s.parameters = {{64, "0"}};
+    });
+    UseDeviceOverTCP(Emulator.tcpPort());
+    ASSERT_EQ(Refresh(Page).Class, "");
+    Emulator.addFault(EmulatorFault::dropMidAnswer("0;1^c", 3, 1));
+    Emulator.clearTranscript();
+    const TOutcome outcome = Refresh(Page);
+    EXPECT_TRUE(outcome.Class.contains("ECanNotReadFromDevice")) << outcome.Class.toStdString();
+    EXPECT_FALSE(Commands().contains("^h"));
+    EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), "VIREO Online v. 1.00");
+    EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 3);
+    EXPECT_FALSE(Dialog().isVisible());
+    // The next refresh opens the link anew and runs to its end.
+    EXPECT_EQ(Refresh(Page).Class, "");
+    EXPECT_TRUE(Commands().contains("^h"));
+}
