@@ -648,6 +648,7 @@ bool TQX210::WaitForData(const std::function<bool()> &Done, qint64 TimeoutMs, bo
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     const auto check = [&] {
         TakeTCPData();

@@ -266,7 +266,7 @@ TEST_F(QX210TcpTest, SecretsInTheSequenceLogAndItsFile)
 {
     link->BeginSequenceLog();
     ASSERT_TRUE(link->Send("1;PIN1234\r$x", 3, 0, {{5, 4}}));
-    emu.waitForIdle();
+    ASSERT_TRUE(emu.waitForRequests(1));
     ASSERT_FALSE(emu.transcript().isEmpty());
     EXPECT_TRUE(emu.transcript().last().request.raw.contains("PIN1234")) << "real bytes on the wire";
     const QString logged = link->ErrorDialog()->SequencesMem->toPlainText();
