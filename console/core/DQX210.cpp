@@ -802,19 +802,17 @@ void TQX210::Read(QByteArray &Text, int MaxLength, int PortIndex, bool ShowTimeo
         MaxLength += 3;
     if (!TCPMode && PortIsNone(PortName(PortIndex), true, false))
         return;
-    if (OnHub(PortIndex)) {
-        ReadHub(Text, MaxLength, ShowTimeout, PortIndex);
-        if (ProtocolVersion == pvChunks)
-            Text = UnwrapChannelChunks(Text);
-        return;
-    }
-    if (PrinterPortKind == pkParallel)
+    const bool hub = OnHub(PortIndex);
+    if (!hub && PrinterPortKind == pkParallel)
         throw EQX210CommError(rstrParallelRead);
     const QByteArray start = Text;
     const int attempts = ProtocolVersion == pvEnvelope ? 3 : 1;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         QByteArray result = start;
-        if (ProtocolVersion == pvChunks) {
+        if (hub) {
+            // Every attempt reads the channel again (a NAK asks the device to repeat).
+            ReadHub(result, MaxLength, ShowTimeout, PortIndex);
+        } else if (ProtocolVersion == pvChunks) {
             // Chunks of other channels are passed over until one of ours came or the read time ran out.
             QElapsedTimer clock;
             clock.start();
@@ -1024,7 +1022,7 @@ void TQX210::ReadTaxRateLetters(QString &Text, bool Alternative, bool Use23)
     ReadStatus(lines, false, Use23, !Alternative, PrinterVersion == 1, elapsed);
     Text.clear();
     for (const QString &line : lines)
-        if (line.startsWith(QLatin1String("PTU ")) && !line.contains(QLatin1String("nieużywana")))
+        if (line.startsWith(QLatin1String("PTU ")) && !line.contains(QStringLiteral("nieużywana")))
             Text += line.mid(4, 1);
 }
 

@@ -211,6 +211,36 @@ TEST_F(QX210HubTest, DeviceErrorAfterADocumentOpensTheDialogAndRaises)
     EXPECT_TRUE(link->ErrorDialog()->CRInfoMem->toPlainText().startsWith("Ostatni błąd = "));
 }
 
+TEST_F(QX210HubTest, EnvelopeAcknowledgementsAndRepeats)
+{
+    link->SetProtocolVersion(1);
+    const QByteArray ack = qx210::WrapHuginFrame(QByteArray(1, qx210::ACK));
+    const QByteArray nak = qx210::WrapHuginFrame(QByteArray(1, qx210::NAK));
+    channel->QueueBytes(ack);
+    link->Send("#v");
+    EXPECT_EQ(channel->Written(), qx210::FramePacket("#v", 3, 1).Bytes);
+    EXPECT_TRUE(boxes.Requests().isEmpty()) << "the device acknowledged";
+
+    // A bad sum is told and answered with NAK; the repeat is read and acknowledged.
+    const QByteArray answer = qx210::WrapHuginFrame(Esc + "P#R" + FrameEnd);
+    QByteArray bad = answer;
+    bad[bad.size() - 2] = 'X';
+    channel->QueueBytes(bad);
+    QTimer::singleShot(50, [&] { channel->QueueBytes(answer); });
+    QByteArray text(1, qx210::EOT);
+    link->Read(text, 256);
+    EXPECT_EQ(text, answer);
+    EXPECT_TRUE(channel->Written().endsWith(nak + ack));
+    ASSERT_EQ(boxes.Requests().size(), 1);
+    EXPECT_TRUE(boxes.Requests()[0].Text.startsWith("Drukarka odesłała złą sumę CRC = "))
+        << boxes.Requests()[0].Text.toStdString();
+
+    // No acknowledgement: told, the result stands.
+    channel->QueueBytes(nak.left(20));
+    link->Send("#v");
+    EXPECT_TRUE(boxes.Requests().last().Text.startsWith("Drukarka nie odesłała <ACK>("));
+}
+
 TEST(QX210Dialog, GrabOfTheFilledErrorDialog)
 {
     IQX210Host host;
@@ -282,6 +312,62 @@ TEST_F(QX210TcpTest, SecretsInTheSequenceLogAndItsFile)
     link->EndSequenceLog();
     ASSERT_TRUE(link->Send("#v"));
     EXPECT_EQ(link->ErrorDialog()->Sequences().size(), 1) << "only while the log is on";
+}
+
+TEST_F(QX210TcpTest, FullStatusOverTheWire)
+{
+    emu.withState([](EmulatorState &s) {
+        s.lastError = 3;
+        s.values["cash"] = "12.50";
+        s.values["secondCash"] = "4.00";
+    });
+    QStringList lines;
+    qint64 elapsed = -1;
+    link->ReadStatus(lines, false, false, false, false, elapsed);
+    EXPECT_GE(elapsed, 0);
+    EXPECT_TRUE(link->LastErrorPresent);
+    EXPECT_EQ(lines.size(), 4 + 2 + 7 + 1 + 7 + 1 + 1 + 1);
+    EXPECT_TRUE(lines.contains("PTU E = ZW"));
+    EXPECT_TRUE(lines.contains("PTU F = Stawka nieużywana"));
+    EXPECT_TRUE(lines.contains("Gotówka w kasie = 12.50"));
+    QString letters;
+    link->ReadTaxRateLetters(letters, true, false);
+    EXPECT_EQ(letters, "ABCDE");
+    QString cash;
+    link->ReadCashInHand(cash);
+    EXPECT_EQ(cash, "12.50");
+
+    QStringList second;
+    link->ReadStatus(second, false, false, true, true, elapsed);
+    EXPECT_TRUE(second.contains("PTU E = ZW"));
+    EXPECT_FALSE(second.join("|").contains("Totalizer Z"));
+    EXPECT_EQ(second.last(), "Gotówka w drugiej walucie = 4.00");
+    EXPECT_TRUE(boxes.Requests().isEmpty()) << "the check digits of the \"2\" form agree";
+    EXPECT_EQ(Keys(), (QList<QByteArray>{"#s", "#s", "#s", "#u"}));
+}
+
+TEST_F(QX210TcpTest, RepliesInErrorModeThreeAndForeignChunks)
+{
+    link->SetErrorHandling(3);
+    EXPECT_TRUE(link->ReadReplies);
+    EXPECT_TRUE(boxes.Requests().isEmpty()) << "the mode's own reply was read: 0";
+    emu.addFault(EmulatorFault::deviceError("$x", 12));
+    link->Send("7$x");
+    EXPECT_EQ(link->LastErrorCode, 12);
+    EXPECT_EQ(Texts(boxes), QStringList{DeviceErrorMessage("$x", 12)});
+    link->SetErrorHandling(0);
+
+    // Variant 3: a chunk of another channel comes first and is passed over.
+    link->SetProtocolVersion(3);
+    emu.addCommand(EmulatorCommand::onFrame("98", "#x", [](EmulatorExchange &x) {
+        x.send(QByteArray("\x12\x0c\x03"
+                          "abc") +
+               qx210::WrapChannelChunks(Esc + "P0#Z#x" + FrameEnd, 0));
+    }));
+    link->Send("98#x");
+    QByteArray text = "\\";
+    link->Read(text, 256);
+    EXPECT_EQ(text, Esc + "P0#Z#x" + FrameEnd);
 }
 
 TEST_F(QX210TcpTest, SecondPortNeverEndsTheConnection)
