@@ -51,6 +51,17 @@ public:
     std::unique_ptr<TIniFile> ini;
 };
 
+// The message of the link failure Run raises; empty when it raises none.
+QString CommFailure(const std::function<void()> &Run)
+{
+    try {
+        Run();
+    } catch (const EQX210CommError &e) {
+        return e.Message();
+    }
+    return {};
+}
+
 struct HubScope {
     HubScope() { SetRunningCommHub(KAVRCommHubProgID, hub); }
     ~HubScope() { SetRunningCommHub(KAVRCommHubProgID, nullptr); }
@@ -245,10 +256,11 @@ TEST(QX210Dialog, GrabOfTheFilledErrorDialog)
 {
     IQX210Host host;
     TQx210ErrorDlg dialog(&host);
-    dialog.AddSequence(Esc + "P1;PIN1234\r$x1A" + FrameEnd, {{4, 4}});
+    dialog.AddSequence(Esc + "P1;PIN1234\r$x1A" + FrameEnd, {{7, 4}});
     dialog.AddSequence(Esc + "P23#s" + FrameEnd, {});
     dialog.CRInfoMem->setPlainText("Ostatni błąd = Brak papieru\nTryb fiskalny = 1\nTryb transakcyjny = 0\n"
                                    "Poprawna transakcja = 1\nGotówka w kasie = 1234.50");
+    EXPECT_EQ(dialog.SequencesMem->toPlainText().section('\n', 0, 0), "<ESC>P1;PIN********<CR>$x1A<ESC>\\");
     dialog.show();
     const QPixmap picture = dialog.grab();
     ASSERT_FALSE(picture.isNull());
@@ -400,12 +412,8 @@ TEST_F(QX210TcpTest, UnansweredStatusQueryEndsAsOnASerialPort)
     QElapsedTimer clock;
     clock.start();
     unsigned char answer = 0;
-    try {
-        link->QueryStatusByte(qx210::ENQ, answer);
-        ADD_FAILURE() << "no exception";
-    } catch (const EQX210CommError &e) {
-        EXPECT_EQ(e.Message(), "Komunikacja została przerwana.");
-    }
+    EXPECT_EQ(CommFailure([&] { link->QueryStatusByte(qx210::ENQ, answer); }),
+              "Komunikacja została przerwana.");
     EXPECT_GE(clock.elapsed(), 4900);
     EXPECT_EQ(Texts(boxes),
               QStringList{"Wystąpił błąd podczas komunikacji przez port szeregowy. (Timeout: -1)"});
@@ -495,12 +503,7 @@ TEST_F(QX210PtyTest, RepliesAndSilence)
     link->COMPort.RdTimeout = 300;
     ASSERT_TRUE(link->Send("#v"));
     text = "\\";
-    try {
-        link->Read(text, 256);
-        ADD_FAILURE() << "no exception";
-    } catch (const EQX210CommError &e) {
-        EXPECT_EQ(e.Message(), "Komunikacja została przerwana.");
-    }
+    EXPECT_EQ(CommFailure([&] { link->Read(text, 256); }), "Komunikacja została przerwana.");
     EXPECT_EQ(Texts(boxes),
               QStringList{"Wystąpił błąd podczas komunikacji przez port szeregowy. (Timeout: -1)"});
 }
@@ -525,12 +528,8 @@ TEST_F(QX210PtyTest, EscAndYesInTheRealQuestion)
     answer.start(50);
     ASSERT_TRUE(link->Send("#v"));
     QByteArray text = "\\";
-    try {
-        link->Read(text, 256);
-        ADD_FAILURE() << "no exception";
-    } catch (const EQX210CommError &e) {
-        EXPECT_EQ(e.Message(), "Komunikacja została przerwana przez użytkownika.");
-    }
+    EXPECT_EQ(CommFailure([&] { link->Read(text, 256); }),
+              "Komunikacja została przerwana przez użytkownika.");
     EXPECT_EQ(question, "Czy rzeczywiście chcesz przerwać transmisję?");
 }
 
@@ -541,12 +540,7 @@ TEST_F(QX210PtyTest, ADeviceGoneRestartsThePortAndReportsError22)
     emu.addFault(EmulatorFault::dropMidAnswer("#v", 2));
     ASSERT_TRUE(link->Send("#v"));
     QByteArray text = "\\";
-    try {
-        link->Read(text, 256);
-        ADD_FAILURE() << "no exception";
-    } catch (const EQX210CommError &e) {
-        EXPECT_EQ(e.Message(), "System zgłosił błąd nr 22");
-    }
+    EXPECT_EQ(CommFailure([&] { link->Read(text, 256); }), "System zgłosił błąd nr 22");
     EXPECT_EQ(Texts(boxes),
               (QStringList{"Nie można otworzyć portu " + pty + ". Zmień port !",
                            "Konieczny był restart komunikacji.\r\nSpróbuj ponownie wykonać operację."}));
