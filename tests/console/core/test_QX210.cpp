@@ -7,6 +7,7 @@
 #include "DeviceEmulator.h"
 #include "FrameErrorList.h"
 #include "MessageBoxes.h"
+#include "StdUtils.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -348,6 +349,20 @@ TEST_F(QX210TcpTest, FullStatusOverTheWire)
     QString cash;
     link->ReadCashInHand(cash);
     EXPECT_EQ(cash, "12.50");
+    QStringList totals;
+    link->ReadTotalizers(totals, true, false);
+    EXPECT_EQ(totals.size(), 8) << "seven rates and the Z total";
+    EXPECT_EQ(totals.value(0), QString("0") + LocalDecimalSeparator() + "00");
+
+    // The execution time of a write, measured by the ENQ query after it.
+    QLabel panel;
+    panel.show();
+    link->TimePanel = &panel;
+    link->TimeMeasurement = 1;
+    link->Send("0#e");
+    EXPECT_TRUE(panel.text().startsWith("Czas wykonania: ")) << panel.text().toStdString();
+    EXPECT_TRUE(panel.text().endsWith(" ms"));
+    link->TimePanel = nullptr;
 
     QStringList second;
     link->ReadStatus(second, false, false, true, true, elapsed);
@@ -355,7 +370,7 @@ TEST_F(QX210TcpTest, FullStatusOverTheWire)
     EXPECT_FALSE(second.join("|").contains("Totalizer Z"));
     EXPECT_EQ(second.last(), "Gotówka w drugiej walucie = 4.00");
     EXPECT_TRUE(boxes.Requests().isEmpty()) << "the check digits of the \"2\" form agree";
-    EXPECT_EQ(Keys(), (QList<QByteArray>{"#s", "#s", "#s", "#u"}));
+    EXPECT_EQ(Keys(), (QList<QByteArray>{"#s", "#s", "#s", "#s", "0#e", "ENQ", "#u"}));
 }
 
 TEST_F(QX210TcpTest, RepliesInErrorModeThreeAndForeignChunks)
