@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -556,8 +557,14 @@ TEST_F(QX210PtyTest, ADeviceGoneRestartsThePortAndReportsError22)
     ASSERT_TRUE(link->Send("#v"));
     QByteArray text = "\\";
     EXPECT_EQ(CommFailure([&] { link->Read(text, 256); }), "System zgłosił błąd nr 22");
-    EXPECT_EQ(Texts(boxes),
-              (QStringList{"Nie można otworzyć portu " + pty + ". Zmień port !",
-                           "Konieczny był restart komunikacji.\r\nSpróbuj ponownie wykonać operację."}));
-    EXPECT_EQ(boxes.Requests().value(1).Kind, TMessageKind::Warning);
+    // The port is opened again; that fails, unless another program's new pty took the same number meanwhile
+    // (tests running side by side), which is the only way the open message can be missing.
+    QStringList texts = Texts(boxes);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.takeLast(), "Konieczny był restart komunikacji.\r\nSpróbuj ponownie wykonać operację.");
+    EXPECT_EQ(boxes.Requests().last().Kind, TMessageKind::Warning);
+    if (QFile::exists(pty))
+        EXPECT_LE(texts.size(), 1);
+    else
+        EXPECT_EQ(texts, QStringList{"Nie można otworzyć portu " + pty + ". Zmień port !"});
 }
