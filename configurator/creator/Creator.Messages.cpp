@@ -57,7 +57,7 @@ void RegisterCreatorMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrCreatorProgressPercent),
                                         HALVOR_MESSAGE(rstrLoadCreatorDataHint),
                                         HALVOR_MESSAGE(rstrLoadCreatorData),
-                                        HALVOR_MESSAGE(rstrDataFileSelected),
+                                        HALVOR_MESSAGE(rstrCreatorDataFileSelected),
                                         HALVOR_MESSAGE(rstrIntegerOverflow),
                                         // Frame.DeviceCategory
                                         HALVOR_MESSAGE(rstrCategoryGeneralDescription),

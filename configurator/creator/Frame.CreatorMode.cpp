@@ -22,7 +22,7 @@ QString rstrCreatorProgressPercent = QStringLiteral("Postęp konfiguracji: %d%%"
 QString rstrLoadCreatorDataHint =
     QStringLiteral("Zmodyfikuj wcześniej przygotowany plik lub przejdź bezpośrednio do fiskalizacji");
 QString rstrLoadCreatorData = QStringLiteral("WCZYTAJ DANE KREATORA Z PLIKU");
-QString rstrDataFileSelected =
+QString rstrCreatorDataFileSelected =
     QStringLiteral("Teraz wybierz kreatora, do którego zostaną wczytane dane z pliku \r\n\"%s\"");
 QString rstrIntegerOverflow = QStringLiteral("Przepełnienie zakresu liczby całkowitej.");
 
@@ -184,7 +184,8 @@ void TCreatorModeFrame::QLMButtonLoadCreatorFromFileClick()
         return;
     }
     FSelectedDataFileName = fileName;
-    QLMLabelDataFileSelected->SetText(QString(rstrDataFileSelected).replace(QStringLiteral("%s"), fileName));
+    QLMLabelDataFileSelected->SetText(
+        QString(rstrCreatorDataFileSelected).replace(QStringLiteral("%s"), fileName));
     QLMLabelDataFileSelected->show();
     UpdateControls();
 }
@@ -223,5 +224,5 @@ void TCreatorModeFrame::AfterTranslation()
         ShowCreatorProgress(this, r.Mode, r.Bar->Min(), r.Bar->Max(), r.Bar->Pos());
     if (!FSelectedDataFileName.isEmpty())
         QLMLabelDataFileSelected->SetText(
-            QString(rstrDataFileSelected).replace(QStringLiteral("%s"), FSelectedDataFileName));
+            QString(rstrCreatorDataFileSelected).replace(QStringLiteral("%s"), FSelectedDataFileName));
 }

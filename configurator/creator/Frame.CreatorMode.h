@@ -15,7 +15,7 @@ extern QString rstrCreatorProgress;
 extern QString rstrCreatorProgressPercent;
 extern QString rstrLoadCreatorDataHint;
 extern QString rstrLoadCreatorData;
-extern QString rstrDataFileSelected;
+extern QString rstrCreatorDataFileSelected;
 extern QString rstrIntegerOverflow;
 
 using TCreatorModeSelectedEvent = std::function<void(

@@ -6,6 +6,7 @@
 #include "Communication.Config.Utils.h"
 #include "Communication.Logger.h"
 #include "Communication.h"
+#include "Creator.PaperWidth.h"
 #include "Device.Info.Reader.h"
 #include "Device.Info.h"
 #include "FiscalPrinter.EReceipSettings.Reader.h"
@@ -697,21 +698,10 @@ void TMainFrame::ReadSUBStatus(TCommunication *ACommunication, bool ReportOfflin
 // ---------------------------------------------------------------------------------------------------------
 // Refresh
 
+// The creators (and later the advanced options' logo step) follow the paper width a refresh finds out.
 void TMainFrame::PaperWidthFound(int Width)
 {
-    for (TPaperWidthReceiver *receiver : FPaperWidthReceivers)
-        receiver->SetPaperWidth(Width);
-}
-
-void TMainFrame::AddPaperWidthReceiver(TPaperWidthReceiver *Receiver)
-{
-    if (Receiver && !FPaperWidthReceivers.contains(Receiver))
-        FPaperWidthReceivers.append(Receiver);
-}
-
-void TMainFrame::RemovePaperWidthReceiver(TPaperWidthReceiver *Receiver)
-{
-    FPaperWidthReceivers.removeAll(Receiver);
+    SetCreatorsPaperWidth(Width);
 }
 
 void TMainFrame::ApplyCodePages()

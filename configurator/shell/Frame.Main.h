@@ -60,14 +60,6 @@ extern QString rstrServicemanIDCanNotBeEmpty;
 
 HALVOR_DECLARE_EXCEPTION(EPrinterIsOffline, Exception);
 
-// Whoever prints graphics sized to the paper (the creators' and the advanced options' logo steps) takes the
-// paper width that a refresh finds out: 57 or 80 millimetres.
-class TPaperWidthReceiver {
-public:
-    virtual ~TPaperWidthReceiver() = default;
-    virtual void SetPaperWidth(int Value) = 0;
-};
-
 enum class TCommunicationMedia { Unknown, RS232, TCPIP };
 
 // Where the page's web addresses lead; settings of the program (without a scheme for the portal, as it is
@@ -108,8 +100,6 @@ public:
     void TransferDataProgress(int Min, int Max, int Position);
 
     // The receivers of the paper width; not owned.
-    void AddPaperWidthReceiver(TPaperWidthReceiver *Receiver);
-    void RemovePaperWidthReceiver(TPaperWidthReceiver *Receiver);
     // The service company's servicemen identifiers, in list order (the settings page provides them).
     void SetServicemanIDSource(std::function<QStringList()> Source) { FServicemanIDs = std::move(Source); }
     // The platform's "open" of a web address; tests replace it.
@@ -233,7 +223,6 @@ private:
     TUpdateInfo FUpdateInfo;
     TUpdateStatusEvent FOnUpdateStatus;
     TCommunicationMedia FCommunicationMedia = TCommunicationMedia::Unknown;
-    QList<TPaperWidthReceiver *> FPaperWidthReceivers;
     std::function<QStringList()> FServicemanIDs;
     std::function<void(const QString &)> FOpenUrl;
     std::function<void()> FOnMoreInfo;

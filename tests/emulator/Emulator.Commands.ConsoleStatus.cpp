@@ -37,16 +37,21 @@ QByteArray StatusFields(const EmulatorState &s, bool SecondCurrencyForm)
 EMULATOR_COMMANDS(ConsoleStatus)
 {
     for (const char *params : {"", "22"})
-        table.add(EmulatorCommand::onFrame(params, "#s", [](EmulatorExchange &x) {
-                      x.sendFrame("1#X" + StatusFields(x.state, false), false);
-                  }).asStatusQuery());
-    table.add(EmulatorCommand::onFrame("", "#u", [](EmulatorExchange &x) {
-                  QByteArray a = "2#X" + StatusFields(x.state, true) + '\r' +
-                                 x.state.values.value("secondCash", "0.00") + '/';
-                  unsigned char sum = 0xFF;
-                  for (const char c : a)
-                      sum ^= static_cast<unsigned char>(c);
-                  a += QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
-                  x.sendFrame(a, false);
-              }).asStatusQuery());
+        table.add(EmulatorCommand::onFrame(
+                      params, "#s",
+                      [](EmulatorExchange &x) { x.sendFrame("1#X" + StatusFields(x.state, false), false); })
+                      .asStatusQuery()
+                      .acceptingUncheckedFrames());
+    table.add(EmulatorCommand::onFrame("", "#u",
+                                       [](EmulatorExchange &x) {
+                                           QByteArray a = "2#X" + StatusFields(x.state, true) + '\r' +
+                                                          x.state.values.value("secondCash", "0.00") + '/';
+                                           unsigned char sum = 0xFF;
+                                           for (const char c : a)
+                                               sum ^= static_cast<unsigned char>(c);
+                                           a += QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
+                                           x.sendFrame(a, false);
+                                       })
+                  .asStatusQuery()
+                  .acceptingUncheckedFrames());
 }

@@ -25,9 +25,7 @@ protected:
         Host = Form->TabItemAdvancedSettings->findChild<TAdvancedSettingsFrame *>();
         ASSERT_NE(Host, nullptr);
         Page = Host->ParametersFrame;
-        Form->SetConfigString(BuildTCPIPConfigString("TCP/IP", "127.0.0.1", Emulator.tcpPort(), 5000, 5000,
-                                                     500, 0, QString(), 0, 0, QString(), 0, "Mazovia",
-                                                     "Mazovia"));
+        UseDeviceOverTCP(Emulator.tcpPort());
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 #include "Common.IniFile.h"
 #include "Common.h"
 #include "Communication.Config.Utils.h"
+#include "Creator.PaperWidth.h"
 #include "Device.Info.h"
 #include "DeviceEmulator.h"
 #include "FiscalPrinter.Parameters.h"
@@ -113,11 +114,12 @@ TEST_F(MainPage, RefreshRunsTheEightStepsInOrderAndShowsTheDevice)
         s.parameters = {{64, "1"}, {65, "0"}, {91, "1"}, {92, "2"}, {93, "3"}, {94, "0"}, {112, "-1"}};
         s.graphics[0] = "0010000800000000000000000000000000000000";
     });
-    struct TReceiver : TPaperWidthReceiver {
+    struct TReceiver : TCreatorPaperWidth {
         QList<int> Widths;
         void SetPaperWidth(int Value) override { Widths << Value; }
+        int GetPaperWidth() const override { return Widths.isEmpty() ? 0 : Widths.last(); }
     } receiver;
-    Page->AddPaperWidthReceiver(&receiver);
+    RegisterCreatorPaperWidth(&receiver);
     UseDeviceOverTCP(Emulator.tcpPort());
     Page->QLMButtonConnectClick(Page->QLMButtonConnect);
 
@@ -149,7 +151,7 @@ TEST_F(MainPage, RefreshRunsTheEightStepsInOrderAndShowsTheDevice)
     // The logo is programmed, the footer (parameter 112 of -1) is not; the header is.
     EXPECT_TRUE(Page->QLMButtonShowGraphicLogo->isEnabled());
     EXPECT_FALSE(Page->QLMButtonShowGraphicFooter->isEnabled());
-    Page->RemovePaperWidthReceiver(&receiver);
+    UnregisterCreatorPaperWidth(&receiver);
 }
 
 TEST_F(MainPage, PC2TakesParameters93And94AndAMissingCodePageStaysAlone)
