@@ -6,6 +6,7 @@
 #include "Form.Main.Busy.h"
 #include "Frame.Main.h"
 #include "Frame.Settings.h"
+#include "QLM.Controls.Frames.h"
 #include "SVGImages.SVGTexts.h"
 #include "Splash.h"
 #include "Translation.h"
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSysInfo>
 #include <QVBoxLayout>
 #include <cmath>
@@ -213,17 +215,34 @@ TMainForm::TMainForm(QWidget *parent)
         popup->installEventFilter(this);
 
     // The main page: the link's settings and the device's data; the window lends the link it configures.
-    MainFrame = new TMainFrame(TabItemMain);
+    // The page is laid out for its design size; a smaller window scrolls it instead of cutting it off.
+    auto *mainPageScroll = new QScrollArea(TabItemMain);
+    mainPageScroll->setObjectName(QStringLiteral("MainPageScroll"));
+    mainPageScroll->setFrameShape(QFrame::NoFrame);
+    // Tab moves through the page's controls, and the area scrolls to the one that takes the focus.
+    mainPageScroll->setFocusPolicy(Qt::NoFocus);
+    mainPageScroll->setWidgetResizable(true);
+    mainPageScroll->viewport()->setAutoFillBackground(false);
+    MainFrame = new TMainFrame(mainPageScroll);
+    MainFrame->setMinimumSize(MAIN_PAGE_DESIGN_WIDTH, MAIN_PAGE_DESIGN_HEIGHT);
+    mainPageScroll->setWidget(MainFrame);
+    // The page shows the themed panel behind it, as it did before it could scroll.
+    MainFrame->setAutoFillBackground(false);
     auto *mainPageLayout = new QVBoxLayout(TabItemMain);
     mainPageLayout->setContentsMargins(0, 0, 0, 0);
-    mainPageLayout->addWidget(MainFrame);
+    mainPageLayout->addWidget(mainPageScroll);
     SetConfigString(MainFrame->GetConfigString());
     SetIsConnected([this] { return MainFrame->QLMButtonConnect->isEnabled(); });
     SetOnRefreshData([this] { MainFrame->RefreshData(); });
     SetOnReadStatus([this] { MainFrame->ReadSUBStatus(nullptr, false, true); });
     MainFrame->SetOnUpdateStatus(
         [this](QObject *sender, const TBottomBarData &data) { UpdateStatus(sender, data); });
-    static_cast<TQLMPanel *>(TabItemMain)->SetOnThemeChange([this](QObject *sender) {
+    static_cast<TQLMPanel *>(TabItemMain)->SetOnThemeChange([this, mainPageScroll](QObject *sender) {
+        const TQLMColorTheme theme = static_cast<TQLMPanel *>(TabItemMain)->Theme();
+        mainPageScroll->setStyleSheet(
+            QStringLiteral("QScrollArea { background: transparent; } QAbstractScrollArea::corner { "
+                           "background: transparent; }") +
+            QLMScrollBarStyleSheet(theme));
         MainFrame->BackgroundThemeChange(sender);
     });
 

@@ -60,6 +60,10 @@ extern QString rstrServicemanIDCanNotBeEmpty;
 
 HALVOR_DECLARE_EXCEPTION(EPrinterIsOffline, Exception);
 
+// The size the page's groups are placed for; a smaller page scrolls.
+constexpr int MAIN_PAGE_DESIGN_WIDTH = 1024;
+constexpr int MAIN_PAGE_DESIGN_HEIGHT = 772;
+
 enum class TCommunicationMedia { Unknown, RS232, TCPIP };
 
 // Where the page's web addresses lead; settings of the program (without a scheme for the portal, as it is
