@@ -179,7 +179,7 @@ TEST(Looks, TheCaptionsDescriptionGivesWayOnNarrowScreens)
     for (const auto &r : rules)
         EXPECT_EQ(CaptionDescriptionWidth(r.Bar, r.Reserved, r.Fixed, r.Description), r.Width) << r.Bar;
 
-    // The window at the screen widths of the issue: nothing overlaps, and the description shows whole
+    // The window at the common screen widths: nothing overlaps, and the description shows whole
     // wherever it fits.
     QTemporaryDir dir;
     SetProgramFileName(dir.filePath("Halvor2"));
