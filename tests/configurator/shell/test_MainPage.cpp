@@ -555,3 +555,29 @@ TEST_F(MainPage, ALinkDroppedAtTheParametersEndsTheRefreshAndThePageKeepsWhatItS
     EXPECT_EQ(Refresh(Page).Class, "");
     EXPECT_TRUE(Commands().contains("^h"));
 }
+
+// Over the serial link: the device goes away right after its answer to the device information, and the
+// refresh tells the technician to detect it again.
+TEST_F(MainPage, ADeviceGoneFromTheSerialPortAfterItsInformationAsksForANewDetection)
+{
+    ASSERT_FALSE(Emulator.ptyPath().isEmpty());
+    Emulator.withState([](EmulatorState &s) { s.parameters = {{64, "0"}}; });
+    const QString path = Emulator.ptyPath();
+    Page->RS232ParamsFrame->SetPortSource([path] { return QStringList{path}; });
+    Page->RS232ParamsFrame->RefreshPorts();
+    Page->RS232ParamsFrame->SetPort(path);
+    Page->RS232ParamsFrame->SetSpeed(115200);
+    Form->SetConfigString(Form->GetConfigString());
+    ASSERT_EQ(Refresh(Page).Class, "") << "the serial link works";
+
+    Emulator.addFault(EmulatorFault::dropMidAnswer("0?NA", 1 << 20, 1));
+    Emulator.clearTranscript();
+    const TOutcome outcome = Refresh(Page);
+    EXPECT_TRUE(outcome.Class.contains("ELinkLost")) << outcome.Class.toStdString();
+    EXPECT_EQ(outcome.Message, "Utracono połączenie z drukarką. Konieczne jest ponowne jej wykrycie.");
+    // The last request of the device information was answered in full; the parameters were never asked.
+    EXPECT_TRUE(Commands().contains("0?NA"));
+    EXPECT_FALSE(Commands().contains("0;1^c"));
+    EXPECT_FALSE(Commands().contains("^h"));
+    EXPECT_FALSE(Dialog().isVisible());
+}
