@@ -739,92 +739,100 @@ void TMainFrame::RefreshData()
             ::LeaveCommunication();
         }
     } end;
-    ShowProgressInfo(rstrRefreshingDataCaption, rstrRefreshingData, 0, RefreshSteps, 0);
-    // The interrupt flag is not looked at: the refresh runs to its end or to its first failure.
-    auto step = [](int n) {
-        bool interrupted = false;
-        UpdateProgressInfo(rstrRefreshingData, 0, RefreshSteps, n, interrupted);
-    };
-    // A step that takes the link again, opening it anew when it was lost on the way.
-    auto takenAgain = [this](const std::function<void(TCommunication *)> &work) {
-        TCommunication *again = nullptr;
-        EnterCommunication(again);
-        struct TLeave {
-            ~TLeave() { ::LeaveCommunication(); }
-        } leave;
-        work(again);
-    };
-
-    step(1);
-    ReadSUBStatus(link, false, true);
-
-    step(2);
-    {
-        TDeviceInfoReader reader(link, DeviceInfo());
-        if (!reader.Execute())
-            throw EDeviceinfoReaderExecuteFailed(rstrDeviceinfoReaderExecuteFailed);
-    }
-    DisplayDeviceInfo();
-
-    step(3);
-    {
-        TFiscalPrinterParamsReader reader(link, Parameters());
-        if (!reader.Execute())
-            throw EParametersReaderExecuteFailed(rstrParametersReaderExecuteFailed);
-    }
-    const TFiscalPrinterParam *width = Parameters()->GetByIndex(ParameterPaperWidth);
-    PaperWidthFound(width && width->Value().trimmed() == QStringLiteral("1") ? 80 : 57);
-    ApplyCodePages();
-    const QString backup = GetParametersFolder(true) + MainForm->GetParametersBackupFileName();
-    if (!QFile::exists(backup)) {
-        TIniFile ini(backup);
-        ini.BeginUpdate();
-        Parameters()->SaveToIniFile(ini);
-        ini.EndUpdate();
-    }
-
-    step(4);
+    // A serial device gone on the way fails the step that was reading as a read error; the technician is
+    // told instead that it has to be detected again.
     try {
+        ShowProgressInfo(rstrRefreshingDataCaption, rstrRefreshingData, 0, RefreshSteps, 0);
+        // The interrupt flag is not looked at: the refresh runs to its end or to its first failure.
+        auto step = [](int n) {
+            bool interrupted = false;
+            UpdateProgressInfo(rstrRefreshingData, 0, RefreshSteps, n, interrupted);
+        };
+        // A step that takes the link again, opening it anew when it was lost on the way.
+        auto takenAgain = [this](const std::function<void(TCommunication *)> &work) {
+            TCommunication *again = nullptr;
+            EnterCommunication(again);
+            struct TLeave {
+                ~TLeave() { ::LeaveCommunication(); }
+            } leave;
+            work(again);
+        };
+
+        step(1);
+        ReadSUBStatus(link, false, true);
+
+        step(2);
+        {
+            TDeviceInfoReader reader(link, DeviceInfo());
+            if (!reader.Execute())
+                throw EDeviceinfoReaderExecuteFailed(rstrDeviceinfoReaderExecuteFailed);
+        }
+        DisplayDeviceInfo();
+
+        step(3);
+        {
+            TFiscalPrinterParamsReader reader(link, Parameters());
+            if (!reader.Execute())
+                throw EParametersReaderExecuteFailed(rstrParametersReaderExecuteFailed);
+        }
+        const TFiscalPrinterParam *width = Parameters()->GetByIndex(ParameterPaperWidth);
+        PaperWidthFound(width && width->Value().trimmed() == QStringLiteral("1") ? 80 : 57);
+        ApplyCodePages();
+        const QString backup = GetParametersFolder(true) + MainForm->GetParametersBackupFileName();
+        if (!QFile::exists(backup)) {
+            TIniFile ini(backup);
+            ini.BeginUpdate();
+            Parameters()->SaveToIniFile(ini);
+            ini.EndUpdate();
+        }
+
+        step(4);
+        try {
+            takenAgain([this](TCommunication *l) {
+                TFiscalPrinterEReceiptSettingsReader reader(l, &FEDocuments);
+                reader.Execute();
+            });
+        } catch (...) {
+            // The e-receipt settings are optional: a device without them is refreshed all the same.
+        }
+
+        step(5);
         takenAgain([this](TCommunication *l) {
-            TFiscalPrinterEReceiptSettingsReader reader(l, &FEDocuments);
+            TFiscalPrinterNetworkInterfacesReader reader(l, &FNetworkInterfaces);
             reader.Execute();
         });
-    } catch (...) {
-        // The e-receipt settings are optional: a device without them is refreshed all the same.
-    }
 
-    step(5);
-    takenAgain([this](TCommunication *l) {
-        TFiscalPrinterNetworkInterfacesReader reader(l, &FNetworkInterfaces);
-        reader.Execute();
-    });
+        step(6);
+        takenAgain([this](TCommunication *l) {
+            TFiscalPrinterGraphicCRCReader reader(l);
+            reader.SetGraphicIndex(0);
+            QLMButtonShowGraphicLogo->setEnabled(reader.Execute() && reader.GraphicIsProgrammed());
+            const auto footer = ReportedValue(*Parameters(), ParameterGraphicFooter);
+            reader.SetGraphicIndex(footer.value_or(-1));
+            QLMButtonShowGraphicFooter->setEnabled(reader.Execute() && reader.GraphicIsProgrammed());
+        });
 
-    step(6);
-    takenAgain([this](TCommunication *l) {
-        TFiscalPrinterGraphicCRCReader reader(l);
-        reader.SetGraphicIndex(0);
-        QLMButtonShowGraphicLogo->setEnabled(reader.Execute() && reader.GraphicIsProgrammed());
-        const auto footer = ReportedValue(*Parameters(), ParameterGraphicFooter);
-        reader.SetGraphicIndex(footer.value_or(-1));
-        QLMButtonShowGraphicFooter->setEnabled(reader.Execute() && reader.GraphicIsProgrammed());
-    });
+        // A web service that does not answer must not cut the refresh before the header: its failure is
+        // reported after the last step.
+        step(7);
+        std::exception_ptr serverFailure;
+        try {
+            CheckDeviceUpdates(DeviceInfo()->NumerUnikatowy());
+        } catch (const EServerNotAvailable &) {
+            serverFailure = std::current_exception();
+        }
 
-    // A web service that does not answer must not cut the refresh before the header: its failure is
-    // reported after the last step.
-    step(7);
-    std::exception_ptr serverFailure;
-    try {
-        CheckDeviceUpdates(DeviceInfo()->NumerUnikatowy());
-    } catch (const EServerNotAvailable &) {
-        serverFailure = std::current_exception();
-    }
+        step(8);
+        ReadTextHeader();
 
-    step(8);
-    ReadTextHeader();
-
-    if (serverFailure) {
-        QLMButtonConnect->setEnabled(true);
-        std::rethrow_exception(serverFailure);
+        if (serverFailure) {
+            QLMButtonConnect->setEnabled(true);
+            std::rethrow_exception(serverFailure);
+        }
+    } catch (const ECanNotReadFromDevice &) {
+        if (CommunicationMedia() == TCommunicationMedia::RS232 && link && link->IsLost())
+            throw ELinkLost(rstrLinkLost);
+        throw;
     }
 }
 

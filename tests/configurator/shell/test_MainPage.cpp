@@ -453,6 +453,61 @@ TEST_F(MainPage, ALostLinkDuringTheInspectionIsShownAsAFailedRegistration)
     EXPECT_TRUE(Dialog().QLMLabelDialogDetails->text().startsWith(rstrCanNotRegisterServiceInspection));
 }
 
+// The registration the device takes, and the one it refuses with its error: what the writer reports.
+TEST_F(MainPage, TheInspectionIsRegisteredOrTheDeviceRefusalIsShown)
+{
+    UseDeviceOverTCP(Emulator.tcpPort());
+    Page->OnSelectServicemanID(QStringLiteral("SRV-01"));
+    EXPECT_EQ(Dialog().QLMLabelDialogText->text(), rstrServiceInspectionDataSent);
+    QByteArray registered;
+    Emulator.withState([&](EmulatorState &s) { registered = s.values.value("inspection.registered"); });
+    EXPECT_TRUE(registered.startsWith("SRV-01")) << registered.constData();
+    Dialog().CloseDialog();
+
+    Emulator.withState([](EmulatorState &s) { s.values.remove("inspection.registered"); });
+    Emulator.addFault(EmulatorFault::deviceError("2$oSRV", 3));
+    Page->OnSelectServicemanID(QStringLiteral("SRV-02"));
+    EXPECT_TRUE(Dialog().isVisible());
+    EXPECT_NE(Dialog().QLMLabelDialogText->text(), rstrServiceInspectionDataSent);
+    EXPECT_TRUE(Dialog().QLMLabelDialogDetails->text().startsWith(rstrCanNotRegisterServiceInspection))
+        << Dialog().QLMLabelDialogDetails->text().toStdString();
+    EXPECT_GT(Dialog().QLMLabelDialogDetails->text().size(), rstrCanNotRegisterServiceInspection.size() + 2)
+        << "the device's error is told";
+    Emulator.withState([](EmulatorState &s) { EXPECT_FALSE(s.values.contains("inspection.registered")); });
+}
+
+// ---- Link log ----
+
+// The parameter read of the refresh logs the secret values masked; the backup keeps them.
+TEST_F(MainPage, TheLinkLogOfTheParameterReadMasksSecretValues)
+{
+    const QByteArray pin = "7319PINQ";
+    Emulator.withState([&](EmulatorState &s) {
+        s.parameters = {{64, "0"}, {65, "0"}, {152, pin}, {153, "VISIBLE42"}};
+    });
+    UseDeviceOverTCP(Emulator.tcpPort());
+    ASSERT_EQ(Refresh(Page).Class, "");
+    ASSERT_TRUE(Commands().contains("0;1^c"));
+
+    QFile backup(GetParametersFolder(false) + Form->GetParametersBackupFileName());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly)) << backup.fileName().toStdString();
+    EXPECT_TRUE(backup.readAll().contains(pin));
+
+    const QDir logs(GetLogsFolder(false));
+    const QStringList files = logs.entryList({QStringLiteral("*.log")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty()) << logs.path().toStdString();
+    // The log is written in UTF-16, little-endian.
+    QString all;
+    for (const QString &name : files) {
+        QFile file(logs.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        all += QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    }
+    EXPECT_TRUE(all.contains(QLatin1String("VISIBLE42"))) << "the log holds the parameter answer";
+    EXPECT_FALSE(all.contains(QLatin1String(pin)));
+}
+
 // ---- Screenshots ----
 
 TEST_F(MainPage, ScreenshotsOfThePageWithADeviceInBothThemes)
@@ -499,4 +554,30 @@ TEST_F(MainPage, ALinkDroppedAtTheParametersEndsTheRefreshAndThePageKeepsWhatItS
     // The next refresh opens the link anew and runs to its end.
     EXPECT_EQ(Refresh(Page).Class, "");
     EXPECT_TRUE(Commands().contains("^h"));
+}
+
+// Over the serial link: the device goes away right after its answer to the device information, and the
+// refresh tells the technician to detect it again.
+TEST_F(MainPage, ADeviceGoneFromTheSerialPortAfterItsInformationAsksForANewDetection)
+{
+    ASSERT_FALSE(Emulator.ptyPath().isEmpty());
+    Emulator.withState([](EmulatorState &s) { s.parameters = {{64, "0"}}; });
+    const QString path = Emulator.ptyPath();
+    Page->RS232ParamsFrame->SetPortSource([path] { return QStringList{path}; });
+    Page->RS232ParamsFrame->RefreshPorts();
+    Page->RS232ParamsFrame->SetPort(path);
+    Page->RS232ParamsFrame->SetSpeed(115200);
+    Form->SetConfigString(Form->GetConfigString());
+    ASSERT_EQ(Refresh(Page).Class, "") << "the serial link works";
+
+    Emulator.addFault(EmulatorFault::dropMidAnswer("0?NA", 1 << 20, 1));
+    Emulator.clearTranscript();
+    const TOutcome outcome = Refresh(Page);
+    EXPECT_TRUE(outcome.Class.contains("ELinkLost")) << outcome.Class.toStdString();
+    EXPECT_EQ(outcome.Message, "Utracono połączenie z drukarką. Konieczne jest ponowne jej wykrycie.");
+    // The last request of the device information was answered in full; the parameters were never asked.
+    EXPECT_TRUE(Commands().contains("0?NA"));
+    EXPECT_FALSE(Commands().contains("0;1^c"));
+    EXPECT_FALSE(Commands().contains("^h"));
+    EXPECT_FALSE(Dialog().isVisible());
 }

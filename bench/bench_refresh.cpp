@@ -1,0 +1,172 @@
+// A full refresh of the main page against the emulator over TCP/IP (a test device, never looked up online),
+// and the same exchanges sent over a plain socket: what the page and its readers add to the bytes.
+
+#include "Common.h"
+#include "DeviceEmulator.h"
+#include "Emulator.Protocol.h"
+#include "Form.Main.h"
+#include "Frame.Main.h"
+#include "Frame.Settings.h"
+#include "Frame.TCPIPParams.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+const QByteArray RealNumber = "ABC12345678";
+const QByteArray TestNumber = "ZBC12345678";
+
+// The answer with the unique number of a test device, each frame's check characters made anew.
+QByteArray AsTestDevice(const QByteArray &answer)
+{
+    QByteArray out;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype start = answer.indexOf("\x1bP", at);
+        const qsizetype end = start < 0 ? -1 : answer.indexOf("\x1b\\", start + 2);
+        if (end < 0)
+            break;
+        out += answer.mid(at, start - at);
+        QByteArray data = answer.mid(start + 2, end - start - 4);
+        out += emulator::frame(data.replace(RealNumber, TestNumber));
+        at = end + 2;
+    }
+    return out + answer.mid(at);
+}
+
+struct TSetUp {
+    QTemporaryDir Dir;
+    std::unique_ptr<TApplicationSettings> Settings;
+    DeviceEmulator Emulator;
+    std::unique_ptr<TMainForm> Form;
+    QList<EmulatorTranscriptEntry> Exchanges; // of one refresh
+
+    TSetUp()
+    {
+        SetProgramFileName(Dir.filePath(QStringLiteral("Halvor2")));
+        Settings = std::make_unique<TApplicationSettings>(Dir.filePath(QStringLiteral("Halvor2.ini")));
+        Settings->SetCheckUpdates(false);
+        ApplicationSettings = Settings.get();
+        Form = std::make_unique<TMainForm>();
+        TMainFrame *page = Form->MainFrame;
+        page->QLMRadioButtonTCPIP->setChecked(true);
+        page->TCPIPParamsFrame->SetAddress(QStringLiteral("127.0.0.1"));
+        page->TCPIPParamsFrame->SetPort(Emulator.tcpPort());
+        page->TCPIPParamsFrame->Save();
+        Form->SetConfigString(Form->GetConfigString());
+        Emulator.withState([](EmulatorState &s) { s.parameters = {{64, "0"}, {65, "0"}}; });
+
+        // Every answer holding the unique number answers with the test device's one from now on.
+        page->RefreshData();
+        Emulator.waitForIdle();
+        for (const EmulatorTranscriptEntry &e : Emulator.transcript())
+            if (e.answer.contains(RealNumber) && e.request.kind == EmulatorRequestKind::Frame)
+                Emulator.addFault(EmulatorFault::replaceAnswer(e.request.key(), AsTestDevice(e.answer)));
+        Emulator.clearTranscript();
+        page->RefreshData();
+        Emulator.waitForIdle();
+        Exchanges = Emulator.transcript();
+        Emulator.clearTranscript();
+        Emulator.setTranscriptEnabled(false);
+    }
+    ~TSetUp()
+    {
+        Form.reset();
+        ApplicationSettings = nullptr;
+    }
+};
+
+// Made on first use, ended before the application object.
+std::unique_ptr<TSetUp> TheSetUp;
+
+TSetUp &SetUp()
+{
+    if (!TheSetUp)
+        TheSetUp = std::make_unique<TSetUp>();
+    return *TheSetUp;
+}
+
+void BM_PageRefreshTcp(benchmark::State &state)
+{
+    TMainFrame *page = SetUp().Form->MainFrame;
+    if (!page->QLMParameterUniqueID->GetValueText().startsWith(u'Z')) {
+        state.SkipWithError("not a test device");
+        return;
+    }
+    for (auto _ : state)
+        page->RefreshData();
+    state.counters["exchanges"] = double(SetUp().Exchanges.size());
+}
+BENCHMARK(BM_PageRefreshTcp)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The requests of one refresh written as they were, each followed by reading as many bytes as it got back.
+void BM_RawSocketRefreshExchanges(benchmark::State &state)
+{
+    const QList<EmulatorTranscriptEntry> &exchanges = SetUp().Exchanges;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(SetUp().Emulator.tcpPort());
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        state.SkipWithError("cannot connect");
+        ::close(fd);
+        return;
+    }
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    char buffer[65536];
+    for (auto _ : state) {
+        for (const EmulatorTranscriptEntry &e : exchanges) {
+            if (::write(fd, e.request.raw.constData(), size_t(e.request.raw.size())) !=
+                e.request.raw.size()) {
+                state.SkipWithError("write failed");
+                break;
+            }
+            qsizetype got = 0;
+            while (got < e.answer.size()) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 5000) <= 0) {
+                    state.SkipWithError("no answer");
+                    break;
+                }
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n <= 0) {
+                    state.SkipWithError("connection closed");
+                    break;
+                }
+                got += n;
+            }
+        }
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_RawSocketRefreshExchanges)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TheSetUp.reset();
+    return 0;
+}
