@@ -750,11 +750,8 @@ void TMainFrame::RefreshData()
         };
         // A step that takes the link again, opening it anew when it was lost on the way.
         auto takenAgain = [this](const std::function<void(TCommunication *)> &work) {
-            TCommunication *again = nullptr;
-            EnterCommunication(again);
-            struct TLeave {
-                ~TLeave() { ::LeaveCommunication(); }
-            } leave;
+            const TCommunicationGuard taken(GetConfigString());
+            TCommunication *again = taken.Communication();
             work(again);
         };
 
@@ -838,11 +835,8 @@ void TMainFrame::RefreshData()
 
 void TMainFrame::ReadTextHeader()
 {
-    TCommunication *link = nullptr;
-    EnterCommunication(link);
-    struct TLeave {
-        ~TLeave() { ::LeaveCommunication(); }
-    } leave;
+    const TCommunicationGuard taken(GetConfigString());
+    TCommunication *link = taken.Communication();
     THeaderLines lines(GetLineLength(), Line[0]->width(), Line[0]->height());
     std::vector<std::unique_ptr<TEditHeaderLineControls>> controls;
     for (QLineEdit *edit : Line) {
@@ -925,11 +919,8 @@ void TMainFrame::RectangleEReceiptBackgroundClick()
 {
     if (QLMParameterEReceiptIsActive->GetValueText() == rstrEReceiptInternetCheckingYes) {
         try {
-            TCommunication *link = nullptr;
-            EnterCommunication(link);
-            struct TLeave {
-                ~TLeave() { ::LeaveCommunication(); }
-            } leave;
+            const TCommunicationGuard taken(GetConfigString());
+            TCommunication *link = taken.Communication();
             TFiscalPrinterEReceiptSettingsReader reader(link, &FEDocuments);
             if (reader.Execute()) {
                 ShowInfo(rstrEReceiptsSettings, FEDocuments.ToString());
@@ -1288,11 +1279,8 @@ void TMainFrame::OnSelectServicemanID(const QString &Value)
     inspection.SetServicemanID(Value);
     // A legal record never fails without a word: a lost link is reported like a refused registration.
     try {
-        TCommunication *link = nullptr;
-        EnterCommunication(link);
-        struct TLeave {
-            ~TLeave() { ::LeaveCommunication(); }
-        } leave;
+        const TCommunicationGuard taken(GetConfigString());
+        TCommunication *link = taken.Communication();
         TFiscalPrinterServiceInspectionWriter writer(link, &inspection, true);
         if (writer.Execute())
             ShowInfo(rstrServiceInspectionDataSent);
