@@ -1,5 +1,7 @@
 #include "Frame.Creator.Host.h"
 
+#include "Creator.Steps.h"
+
 #include "Creator.Controls.h"
 
 #include <QDir>
@@ -100,7 +102,7 @@ TCreatorHostFrame::TCreatorHostFrame(QList<TCreatorStepRow> Rows, const TCreator
     TabControl->setObjectName(QStringLiteral("TabControl"));
     TabControl->setGeometry(ButtonColumnWidth, 0, width() - ButtonColumnWidth, height());
 
-    const TCreatorStepFactory make = Factory ? Factory : TCreatorStepFactory(MakeStandInStep);
+    const TCreatorStepFactory make = Factory ? Factory : TCreatorStepFactory(MakeCreatorStep);
     for (int i = 0; i < FRows.size(); ++i) {
         const TCreatorStepRow &row = FRows[i];
         auto *tab = new QWidget(TabControl);

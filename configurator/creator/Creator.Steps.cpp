@@ -1,0 +1,28 @@
+#include "Creator.Steps.h"
+
+#include <QHash>
+
+namespace {
+
+using TStepMaker = TFiscalizationStepBasicFrame *(*)(QWidget *Parent);
+
+template <class Step> TFiscalizationStepBasicFrame *Make(QWidget *Parent)
+{
+    return new Step(Parent);
+}
+
+// One row per step class, keyed by the frame name of the creators' step tables.
+const QHash<QString, TStepMaker> &StepMakers()
+{
+    static const QHash<QString, TStepMaker> makers = {};
+    return makers;
+}
+
+} // namespace
+
+TFiscalizationStepBasicFrame *MakeCreatorStep(int Index, const TCreatorStepRow &Row, QWidget *Parent)
+{
+    if (const TStepMaker make = StepMakers().value(Row.FrameName))
+        return make(Parent);
+    return MakeStandInStep(Index, Row, Parent);
+}
