@@ -7,10 +7,12 @@ PACKAGES=(
   g++ cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev
   qt6-l10n-tools qt6-qpa-plugins libgl-dev
-  nlohmann-json3-dev libminizip-dev libqrencode-dev libssl-dev zlib1g-dev libjpeg-dev
+  nlohmann-json3-dev libminizip-dev libqrencode-dev libssl-dev zlib1g-dev libjpeg-dev libgif-dev
   fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xauth iproute2
+  # Renders PDF pages to pictures for the export tests' screenshots.
+  poppler-utils
   # The real-display GUI test: a virtual X server, a small window manager, keys and mouse through the server,
   # the keyboard maps, and a screenshot tool for a person trying the program by hand.
   xvfb openbox xdotool x11-xkb-utils imagemagick
