@@ -13,7 +13,8 @@
 #include <vector>
 
 QString rstrUnknownDitheringAlgorithm = QStringLiteral("Nieznany algorytm ditheringu (%d).");
-QString rstrResampleZeroWidth = QStringLiteral("Nie można przeskalować obrazu do szerokości 0.");
+QString rstrResampleZeroWidth =
+    QStringLiteral("Nie można przeskalować obrazu do szerokości ani wysokości 0.");
 
 namespace {
 

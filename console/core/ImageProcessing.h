@@ -39,7 +39,8 @@ void AdjustColors(QImage &Bitmap, int Brightness, int Contrast, int Saturation);
 // Fills Target, already sized, from Source by bilinear interpolation in 1/32768 fixed point. One scale
 // factor, taken from the widths, serves both directions, so Target should have Source's aspect ratio (FitSize
 // gives it); rows and columns beyond the source repeat its last row and column. Target ends 24-bit. Raises
-// EImageProcessing for a target of width 0.
+// EImageProcessing for a target of width 0 (the step divides by it); a QImage of height 0 has width 0 too,
+// so an empty target of either kind raises.
 void ResampleBitmap(const QImage &Source, QImage &Target);
 
 // The size of a picture brought into the maximum: both sides scaled by the smaller of the two ratios and
