@@ -194,7 +194,6 @@ QList<TPrintoutPlacement> PlacePrintout(const QString &Caption, bool Continued, 
     int firstRow = 0;
     int rows = Picture.height();
     QString caption = Caption;
-    bool restarted = false;
     int gap = 0;
 
     // The top moves to the margin and the left edge one column on; past the page's width a new page starts.
@@ -248,12 +247,11 @@ QList<TPrintoutPlacement> PlacePrintout(const QString &Caption, bool Continued, 
             State.Top += m + blockHeight;
             return placements;
         }
-        if (blockHeight <= Geometry.PageHeight) {
-            // A block that fits no column's free space goes to the next column; on a new page it is laid out
-            // once more. A block that is still too high at the top of a new page stays there (it reaches into
-            // the bottom margin) instead of going on to page after page.
-            if (!restarted && nextColumn()) {
-                restarted = true;
+        // A block that fits below a column's top margin goes to the next column; on a new page it is laid out
+        // once more. One that would not even fit there (only a few units less than a page high) is cut like a
+        // block taller than a page, so that no block runs past the page's bottom edge.
+        if (m + blockHeight <= Geometry.PageHeight) {
+            if (nextColumn()) {
                 continue;
             }
             if (Continued) {
@@ -264,8 +262,8 @@ QList<TPrintoutPlacement> PlacePrintout(const QString &Caption, bool Continued, 
             return placements;
         }
 
-        // Taller than a page: the piece that fits a column, cut at a blank band, then the rest from the next
-        // column on.
+        // Taller than a column: the piece that fits a column, cut at a blank band, then the rest from the
+        // next column on.
         if (State.Top != m) {
             nextColumn();
         }
@@ -278,7 +276,6 @@ QList<TPrintoutPlacement> PlacePrintout(const QString &Caption, bool Continued, 
         if (rows <= 0) {
             return placements;
         }
-        restarted = false;
         nextColumn();
         caption.clear();
         Continued = true;
