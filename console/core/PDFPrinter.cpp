@@ -388,9 +388,9 @@ QString ProposedPrintoutName(const QDateTime &Moment)
     return QStringLiteral("Printout ") + Moment.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss,zzz"));
 }
 
-void SetPrintoutSaveChooser(TPrintoutSaveChooser Chooser_)
+void SetPrintoutSaveChooser(TPrintoutSaveChooser NewChooser)
 {
-    Chooser() = Chooser_ ? std::move(Chooser_) : TPrintoutSaveChooser(&DialogChooser);
+    Chooser() = NewChooser ? std::move(NewChooser) : TPrintoutSaveChooser(&DialogChooser);
 }
 
 void SetPrintoutSettingsFolder(TPrintoutSettingsFolder Folder)

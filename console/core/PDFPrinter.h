@@ -69,9 +69,10 @@ struct TPrintoutPlacement {
 // wide or no pixel from column 15 to column width - 15 is black.
 int BlankBandCut(const QImage &Picture, int FirstRow, int RowCount);
 
-// Lays out the printout picture from the state on: one block when it fits a page, otherwise pieces on the
+// Lays out the printout picture from the state on: one block when it fits a column, otherwise pieces on the
 // following columns and pages, each cut at a blank band, only the first with the caption. Continued marks a
 // block that carries on an earlier piece (no caption, open top edge). The state moves past what was placed.
+// A block too high for a column below its top margin is cut like one taller than a page.
 QList<TPrintoutPlacement> PlacePrintout(const QString &Caption, bool Continued, const QImage &Picture,
                                         const TPrintoutGeometry &Geometry, TPrintoutLayoutState &State);
 
