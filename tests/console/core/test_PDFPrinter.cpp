@@ -4,11 +4,14 @@
 #include "PDFPrinter.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -463,4 +466,31 @@ TEST_F(PrintoutExport, PdfOfAThreePagePrintoutIsA4AndRendersForAPerson)
         }
         EXPECT_TRUE(printed);
     }
+}
+
+TEST_F(PrintoutExport, DefaultDialogOffersTheRememberedTypeAndReturnsTheChosenOne)
+{
+    SetPrintoutSaveChooser({});
+    QDir().mkpath(Settings);
+    {
+        TIniFile settings(SettingsFile());
+        settings.WriteString("SavePrintoutToFileSettings", "InitialDir", Dir.path());
+        settings.WriteInteger("SavePrintoutToFileSettings", "FilterIndex", 2);
+    }
+    QString shownFilter;
+    QString shownFolder;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shownFilter = dialog->selectedNameFilter();
+        shownFolder = dialog->directory().absolutePath();
+        dialog->selectNameFilter("Bitmaps (*.bmp)");
+        dialog->selectFile(File("chosen.pdf"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    ExportPrintout(Picture, nullptr, QString(), QString());
+    EXPECT_EQ(shownFilter, "Portable Network Graphics File (*.png)");
+    EXPECT_EQ(shownFolder, QDir(Dir.path()).absolutePath());
+    EXPECT_TRUE(testsupport::readFile(File("chosen.bmp")).startsWith("BM"));
+    EXPECT_EQ(TIniFile(SettingsFile()).ReadInteger("SavePrintoutToFileSettings", "FilterIndex", 0), 4);
 }
