@@ -38,6 +38,7 @@ public:
             for (const char *name : {"QLMButtonReadDateTimeFromDevice", "QLMButtonGetSystemTime"}) {
                 auto *button = new TQLMButton(this);
                 button->setObjectName(QLatin1String(name));
+                button->hide();
                 connect(button, &QAbstractButton::clicked, this, [name] { Log() << QLatin1String(name); });
             }
         if (Index == TAdvancedEditSteps::HeaderDataStepIndex)
@@ -317,6 +318,11 @@ TEST_F(AdvancedPage, LooksInBothThemes)
         const QPoint inRow = Page->QLMPanelEdit->mapTo(Page, QPoint(Page->QLMPanelEdit->width() / 2, 6));
         EXPECT_NE(shot.pixel(inRow), background) << name.toStdString();
         EXPECT_EQ(Page->GetTheme(), theme);
+        // The edit tab: the six step buttons beside the first step.
+        Page->OpenEditTab();
+        Page->grab().toImage().save(
+            QDir(testsupport::outputDir(QStringLiteral("advanced-settings"))).filePath(name + "-edit.png"));
+        EXPECT_EQ(Page->EditSteps->FindButton(0)->Theme(), QLMDark);
     }
 }
 
