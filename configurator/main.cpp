@@ -3,6 +3,7 @@
 
 #include "AutoUpdate.h"
 #include "Common.h"
+#include "Console.Launch.h"
 #include "Creator.Messages.h"
 #include "Creator.Pages.h"
 #include "Data.Utils.h"
@@ -71,6 +72,10 @@ int main(int argc, char *argv[])
 
     SplashForm = new TSplashForm;
     ShowSplashPainted(SplashForm);
+
+    // The service console is written beside the program (or into the user's folder) before the window
+    // comes up; a failure here is told only when the console is started.
+    PrepareConsoleFiles();
 
     int result = 0;
     InstallAdvancedSettingsPage();

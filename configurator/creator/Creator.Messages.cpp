@@ -1,6 +1,8 @@
 #include "Creator.Messages.h"
 
+#include "Console.Launch.h"
 #include "Creator.FileDialog.h"
+#include "Frame.AdvancedSettings.h"
 #include "Frame.Creator.BasicFrame.h"
 #include "Frame.Creator.h"
 #include "Frame.CreatorMode.h"
@@ -12,6 +14,18 @@
 void RegisterCreatorMessages(TMessageVariables &Messages)
 {
     Messages.insert(Messages.end(), {
+                                        // Console.Launch
+                                        HALVOR_MESSAGE(rstrCanNotStartConsole),
+                                        // Frame.AdvancedSettings
+                                        HALVOR_MESSAGE(rstrAdvancedEditTitle),
+                                        HALVOR_MESSAGE(rstrAdvancedEditDescription),
+                                        HALVOR_MESSAGE(rstrAdvancedSettingsTitle),
+                                        HALVOR_MESSAGE(rstrAdvancedSettingsDescription),
+                                        HALVOR_MESSAGE(rstrAdvancedParametersTitle),
+                                        HALVOR_MESSAGE(rstrAdvancedParametersDescription),
+                                        HALVOR_MESSAGE(rstrAdvancedEnter),
+                                        HALVOR_MESSAGE(rstrAdvancedPCLabel),
+                                        HALVOR_MESSAGE(rstrAdvancedPCStatusLabel),
                                         // Creator.FileDialog
                                         HALVOR_MESSAGE(rstrSaveCreatorDataTitle),
                                         HALVOR_MESSAGE(rstrLoadCreatorDataTitle),

@@ -198,14 +198,11 @@ TMainForm::TMainForm(QWidget *parent)
 
     BuildAbout();
 
-    // The settings page (its language and update choices from the settings) and the pages of the other
-    // libraries.
+    // The settings page (its language and update choices from the settings).
     SettingsFrame = new TSettingsFrame(TabItemSettings);
     (new QVBoxLayout(TabItemSettings))->addWidget(SettingsFrame);
     TabItemSettings->layout()->setContentsMargins(0, 0, 0, 0);
     SettingsFrame->ShowApplicationSettings();
-    if (AdvancedSettingsPageBuilder())
-        AdvancedSettingsPageBuilder()(*this, TabItemAdvancedSettings);
 
     // The dialog panel exists before any page, so a page can report a failure while the window is built.
     QLMPanelDialog = new TDialogPanel(Layout, PopupsBackgroundFog);
@@ -237,6 +234,9 @@ TMainForm::TMainForm(QWidget *parent)
     SetOnReadStatus([this] { MainFrame->ReadSUBStatus(nullptr, false, true); });
     MainFrame->SetOnUpdateStatus(
         [this](QObject *sender, const TBottomBarData &data) { UpdateStatus(sender, data); });
+    // The advanced-options page comes after the main page: it follows the page's "EDYTUJ" and link rows.
+    if (AdvancedSettingsPageBuilder())
+        AdvancedSettingsPageBuilder()(*this, TabItemAdvancedSettings);
     static_cast<TQLMPanel *>(TabItemMain)->SetOnThemeChange([this, mainPageScroll](QObject *sender) {
         const TQLMColorTheme theme = static_cast<TQLMPanel *>(TabItemMain)->Theme();
         mainPageScroll->setStyleSheet(

@@ -1019,12 +1019,20 @@ void TMainFrame::DisplayDeviceInfo()
                                                     ? QStringLiteral("PC")
                                                     : info.PortKomunikacyjny()})
             : QString();
+    // The console link rows take the link text without the device's channel.
     if (QLMRadioButtonRS232->isChecked()) {
         const QString port = RS232ParamsFrame->GetPort();
         QLMParameterCommunication->SetValueText(port.isEmpty() ? port : port + channel);
+        if (FOnPCRowsChange)
+            FOnPCRowsChange(port, !port.isEmpty());
     } else if (!TCPIPParamsFrame->GetAddress().isEmpty()) {
-        QLMParameterCommunication->SetValueText(TCPIPParamsFrame->GetAddress() + QStringLiteral(" port ") +
-                                                QString::number(TCPIPParamsFrame->GetPort()) + channel);
+        const QString link = TCPIPParamsFrame->GetAddress() + QStringLiteral(" port ") +
+                             QString::number(TCPIPParamsFrame->GetPort());
+        QLMParameterCommunication->SetValueText(link + channel);
+        if (FOnPCRowsChange)
+            FOnPCRowsChange(link, true);
+    } else if (FOnPCRowsChange) {
+        FOnPCRowsChange(std::nullopt, false);
     }
 
     const std::pair<TQLMParameter *, TQLMLinkLabel *> identity[] = {

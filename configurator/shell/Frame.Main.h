@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class TCommunication;
 class TDeviceInfo;
@@ -119,6 +120,10 @@ public:
     {
         FOnEditEnabledChange = std::move(Handler);
     }
+    // The advanced options' console link rows follow the link text: the text (none where the page keeps
+    // its own) and whether a link is set up.
+    using TPCRowsChange = std::function<void(const std::optional<QString> &LinkText, bool Active)>;
+    void SetOnPCRowsChange(TPCRowsChange Handler) { FOnPCRowsChange = std::move(Handler); }
 
     // Callbacks and handlers.
     void OnSelectServicemanID(const QString &Value);
@@ -231,6 +236,7 @@ private:
     std::function<void(const QString &)> FOpenUrl;
     std::function<void()> FOnMoreInfo;
     std::function<void()> FOnEditProgrammedData;
+    TPCRowsChange FOnPCRowsChange;
     std::function<void(bool)> FOnEditEnabledChange;
     QString FHeaderLines[10];
 };
