@@ -434,6 +434,22 @@ void TCreatorHostFrame::resizeEvent(QResizeEvent *Event)
         PopupFog->setGeometry(Background->rect());
 }
 
+void TCreatorHostFrame::SetPaperWidth(int PaperWidth)
+{
+    FPaperWidth = PaperWidth;
+    for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps))
+        if (auto *follower = dynamic_cast<TCreatorPaperWidth *>(step))
+            follower->SetPaperWidth(PaperWidth);
+}
+
+int TCreatorHostFrame::GetPaperWidth() const
+{
+    for (TFiscalizationStepBasicFrame *step : FSteps)
+        if (auto *follower = dynamic_cast<const TCreatorPaperWidth *>(step))
+            return follower->GetPaperWidth();
+    return FPaperWidth;
+}
+
 void TCreatorHostFrame::SetDefaultSaveFolder(const QString &Folder)
 {
     SaveDataFolderLabel->SetText(Folder);
