@@ -160,9 +160,10 @@ TFiscalizationSummaryFrame::TFiscalizationSummaryFrame(QWidget *AOwner) : TFisca
         IconButton(QLMPanel1, QStringLiteral("QLMButtonStartFiscalization"), QStringLiteral("QLMImage1"),
                    QStringLiteral("QLMLabelStartFiscalization"), QLMImage1, QLMLabelStartFiscalization);
     auto *buttons = new QHBoxLayout;
+    // The gap goes with the inspection button: hidden, the start button alone is centred.
+    buttons->setSpacing(20);
     buttons->addStretch();
     buttons->addWidget(QLMButtonSetInspectionDate);
-    buttons->addSpacing(20);
     buttons->addWidget(QLMButtonStartFiscalization);
     buttons->addStretch();
     grid->addLayout(buttons, 8, 0, 1, 2);
