@@ -85,6 +85,8 @@ TFiscalizationServiceFrame::TFiscalizationServiceFrame(QWidget *AOwner) : TFisca
     EditMode->setObjectName(QStringLiteral("EditMode"));
     EditMode->SetText(QStringLiteral("TRYB EDYCJI:"));
     EditMode->SetTextOnTheLeft(true);
+    EditMode->setFixedWidth(EditMode->height() + 12 +
+                            EditMode->Label()->fontMetrics().horizontalAdvance(EditMode->Text()));
     connect(EditMode, &QAbstractButton::toggled, this, [this] { EditModeChange(EditMode); });
     rows->addWidget(EditMode, 0, Qt::AlignRight);
     const char *names[] = {"ServiceName", "ServicePostOffice", "ServicePostalCode", "ServiceStreet",
@@ -200,6 +202,10 @@ TFiscalizationServiceFrame::TFiscalizationServiceFrame(QWidget *AOwner) : TFisca
     storedLayout->addWidget(ComboBoxServicemenBackground);
     storedLayout->addStretch();
     grid->addWidget(stored, 0, 2, 3, 1);
+    // The columns share the width by their stretch, whatever their texts would like.
+    for (QWidget *column : {static_cast<QWidget *>(QLMServicePanel), static_cast<QWidget *>(QLMNIPPanel),
+                            static_cast<QWidget *>(QLMServicemanPanel), stored})
+        column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->setColumnStretch(0, 4);
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(2, 3);

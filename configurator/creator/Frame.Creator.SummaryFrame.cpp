@@ -35,6 +35,9 @@ TQLMRadioButton *Radio(QWidget *Parent, const QString &Name, const QString &Text
     radio->SetText(Text);
     // The step keeps one choice per group itself, so a file may also leave a group without one.
     radio->setAutoExclusive(false);
+    // Wide enough for the circle and the whole text.
+    radio->setFixedSize(radio->height() + 12 + radio->Label()->fontMetrics().horizontalAdvance(Text),
+                        radio->height());
     return radio;
 }
 
@@ -54,6 +57,8 @@ TQLMButton *IconButton(QWidget *Parent, const QString &Name, const QString &Imag
 {
     TQLMButton *button = CreatorButton(Parent, Name, QString(), 250);
     button->setFixedSize(250, 56);
+    // An outline button: the icon and the caption take the theme's colour (blue on bright, white on dark).
+    button->SetIsFilled(false);
     Image = new TQLMImage(button);
     Image->setObjectName(ImageName);
     Image->setGeometry(12, 8, 40, 40);
@@ -166,9 +171,10 @@ TFiscalizationSummaryFrame::TFiscalizationSummaryFrame(QWidget *AOwner) : TFisca
     buttons->addWidget(QLMButtonSetInspectionDate);
     buttons->addWidget(QLMButtonStartFiscalization);
     buttons->addStretch();
-    grid->addLayout(buttons, 8, 0, 1, 2);
+    grid->setRowMinimumHeight(8, 12);
+    grid->addLayout(buttons, 10, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(9, 1);
     connect(QLMButtonSetInspectionDate, &QAbstractButton::clicked, this,
             [this] { QLMButtonSetInspectionDateClick(); });
     connect(QLMButtonStartFiscalization, &QAbstractButton::clicked, this,
