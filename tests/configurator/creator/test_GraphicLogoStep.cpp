@@ -12,10 +12,13 @@
 #include "LinkTestSupport.h"
 #include "TestSupport.h"
 
+#include <QDropEvent>
 #include <QFile>
 #include <QImageReader>
+#include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -277,6 +280,30 @@ TEST_F(LogoStep, ImportAndExportGoThroughTheDialogsAndExportTheLoadedImage)
     QImageReader reader(chosen);
     EXPECT_EQ(reader.format(), QByteArray("jpeg"));
     EXPECT_EQ(reader.size(), QSize(1000, 500));
+}
+
+TEST_F(LogoStep, ADropLoadsTheFirstPictureAndIgnoresOtherFiles)
+{
+    const QString text = Path("notes.txt");
+    testsupport::writeFile(text, "ORBA");
+    const QString picture = SavePicture(Path("drop.png"), Picture(100, 50));
+    Step.show();
+    auto drop = [&](const QStringList &Files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &file : Files)
+            urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
+        // As a drag does it: the enter makes the area the drop's target, then the drop.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Step.ImageDropTarget, &enter);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Step.ImageDropTarget, &event);
+    };
+    drop({text});
+    EXPECT_EQ(Step.GetDeviceBitmap(), nullptr);
+    drop({text, picture});
+    EXPECT_EQ(Fitted(), QSize(100, 50));
 }
 
 // ---- Against the emulator ----

@@ -3,10 +3,13 @@
 // file's keys, and the online creator's rule for the box on entering the step.
 #include "../shell/test_MainFormFixture.h"
 
+#include "Data.Utils.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.h"
+#include "HttpTestServer.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -247,6 +250,53 @@ TEST_F(ServiceStep, EnteringTheStepTicksSavedDataOnlyWithServicemenAndNoneTyped)
     creator.SetStepIndex(6);
     creator.SetStepIndex(TCreatorFrame::ServiceStepIndex);
     EXPECT_FALSE(step->QLMCheckBoxSetSavedData->isChecked());
+}
+
+// The company register on a loopback HTTPS server.
+class ServiceStepOnline : public ServiceStep {
+protected:
+    void SetUp() override
+    {
+        Saved = OnlineSettings();
+        Server.TrustInThisProcess();
+        OnlineSettings().CompanyRegistryURL = Server.BaseUrl();
+        OnlineSettings().TransferTimeout = 5000;
+        SetReachabilityTest([](const QString &, quint16) { return true; });
+        ServiceStep::SetUp();
+    }
+    void TearDown() override
+    {
+        ServiceStep::TearDown();
+        SetReachabilityTest(nullptr);
+        OnlineSettings() = Saved;
+    }
+    TOnlineSettings Saved;
+    THttpTestServer Server;
+};
+
+TEST_F(ServiceStepOnline, TheHiddenShortcutImportsTheTestCompanyIntoTheRows)
+{
+    Server.SetJson("/company",
+                   R"({"data":{"name":"Serwis","city":"Gdańsk","postalCode":"80100","street":"Długa"}})");
+    Step->EditMode->setChecked(true);
+    // A release without all three keys does nothing.
+    QTest::mouseRelease(Step->NIP, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_TRUE(Step->NIP->text().isEmpty());
+    QTest::mouseRelease(Step->NIP, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(Step->NIP->text(), QStringLiteral("1234563218"));
+    EXPECT_EQ(Step->GetServiceName(), QStringLiteral("Serwis"));
+    EXPECT_EQ(Step->ServicePostalCode->GetValueText(), QStringLiteral("80-100"));
+    // In edit mode the edits show the imported values.
+    EXPECT_EQ(Step->ServiceEdits[3]->text(), QStringLiteral("Długa"));
+    EXPECT_TRUE(Step->IsModified());
+
+    // A register that fails raises; the step is checked all the same.
+    Step->ServicemanForename->setText(QStringLiteral("Jan"));
+    Step->ServicemanSurname->setText(QStringLiteral("Nowak"));
+    Step->ServicemanIdentifier->setText(QStringLiteral("A1"));
+    Server.SetJson("/company", "{}", 500);
+    EXPECT_THROW(Step->QLMButtonImportFromGUSClick(), EServerNotAvailable);
+    EXPECT_TRUE(Step->GetIsPrepared());
 }
 
 } // namespace
