@@ -34,3 +34,11 @@ TFiscalizationStepBasicFrame *MakeCreatorStep(int Index, const TCreatorStepRow &
         return make(Parent);
     return MakeStandInStep(Index, Row, Parent);
 }
+
+void StepEnteredInHost(TFiscalizationStepBasicFrame *Step)
+{
+    if (auto *service = qobject_cast<TFiscalizationServiceFrame *>(Step))
+        service->ApplySavedDataRule();
+    else if (auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(Step))
+        summary->TransferData();
+}

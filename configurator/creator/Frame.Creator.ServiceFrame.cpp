@@ -419,27 +419,33 @@ void TFiscalizationServiceFrame::ClearData()
     TFiscalizationStepBasicFrame::ClearData();
 }
 
+QList<TFiscalizationServiceFrame::TFileItem> TFiscalizationServiceFrame::FileItems() const
+{
+    const auto edit = [](QLineEdit *Edit) { return TFileItem{Edit, nullptr, nullptr}; };
+    const auto row = [](TQLMParameter *Row) { return TFileItem{nullptr, Row, nullptr}; };
+    const auto box = [](TQLMCheckBox *Box) { return TFileItem{nullptr, nullptr, Box}; };
+    QList<TFileItem> items = {edit(NIP), edit(ServicemanForename), edit(ServicemanSurname),
+                              edit(ServicemanIdentifier), edit(StoredServiceName)};
+    // The rows with their edits up to the building, the two boxes, then the flat and the phone.
+    for (int i = 0; i < 6; ++i)
+        items << row(ServiceRows[i]) << edit(ServiceEdits[i]);
+    items << box(QLMCheckBoxSetSavedData) << box(EditMode);
+    for (int i = 6; i < 8; ++i)
+        items << row(ServiceRows[i]) << edit(ServiceEdits[i]);
+    items << edit(StoredServiceNIP);
+    return items;
+}
+
 void TFiscalizationServiceFrame::SaveData(TIniFile &IniFile, const QString &Section)
 {
-    SaveEdit(IniFile, Section, NIP);
-    SaveEdit(IniFile, Section, ServicemanForename);
-    SaveEdit(IniFile, Section, ServicemanSurname);
-    SaveEdit(IniFile, Section, ServicemanIdentifier);
-    SaveEdit(IniFile, Section, StoredServiceName);
-    for (int i = 0; i < 5; ++i) {
-        SaveParameter(IniFile, Section, ServiceRows[i]);
-        SaveEdit(IniFile, Section, ServiceEdits[i]);
+    for (const TFileItem &item : FileItems()) {
+        if (item.Edit)
+            SaveEdit(IniFile, Section, item.Edit);
+        else if (item.Row)
+            SaveParameter(IniFile, Section, item.Row);
+        else
+            SaveCheckBox(IniFile, Section, item.Box);
     }
-    // The file's order: ServiceBuilding and its edit, the two boxes, then the flat and the phone.
-    SaveParameter(IniFile, Section, ServiceBuilding);
-    SaveEdit(IniFile, Section, ServiceEdits[5]);
-    SaveCheckBox(IniFile, Section, QLMCheckBoxSetSavedData);
-    SaveCheckBox(IniFile, Section, EditMode);
-    SaveParameter(IniFile, Section, ServiceFlat);
-    SaveEdit(IniFile, Section, ServiceEdits[6]);
-    SaveParameter(IniFile, Section, ServicePhoneNumber);
-    SaveEdit(IniFile, Section, ServiceEdits[7]);
-    SaveEdit(IniFile, Section, StoredServiceNIP);
     SaveComboBox(IniFile, Section, ComboBoxServicemen);
     TFiscalizationStepBasicFrame::SaveData(IniFile, Section);
 }
@@ -447,24 +453,15 @@ void TFiscalizationServiceFrame::SaveData(TIniFile &IniFile, const QString &Sect
 void TFiscalizationServiceFrame::LoadData(TIniFile &IniFile, const QString &Section)
 {
     TFiscalizationStepBasicFrame::LoadData(IniFile, Section);
-    LoadEdit(IniFile, Section, NIP);
-    LoadEdit(IniFile, Section, ServicemanForename);
-    LoadEdit(IniFile, Section, ServicemanSurname);
-    LoadEdit(IniFile, Section, ServicemanIdentifier);
-    LoadEdit(IniFile, Section, StoredServiceName);
-    for (int i = 0; i < 5; ++i) {
-        LoadParameter(IniFile, Section, ServiceRows[i]);
-        LoadEdit(IniFile, Section, ServiceEdits[i]);
+    // Loading the boxes runs their handlers.
+    for (const TFileItem &item : FileItems()) {
+        if (item.Edit)
+            LoadEdit(IniFile, Section, item.Edit);
+        else if (item.Row)
+            LoadParameter(IniFile, Section, item.Row);
+        else
+            LoadCheckBox(IniFile, Section, item.Box);
     }
-    LoadParameter(IniFile, Section, ServiceBuilding);
-    LoadEdit(IniFile, Section, ServiceEdits[5]);
-    LoadCheckBox(IniFile, Section, QLMCheckBoxSetSavedData);
-    LoadCheckBox(IniFile, Section, EditMode);
-    LoadParameter(IniFile, Section, ServiceFlat);
-    LoadEdit(IniFile, Section, ServiceEdits[6]);
-    LoadParameter(IniFile, Section, ServicePhoneNumber);
-    LoadEdit(IniFile, Section, ServiceEdits[7]);
-    LoadEdit(IniFile, Section, StoredServiceNIP);
     {
         const QSignalBlocker blockCombo(ComboBoxServicemen);
         LoadComboBox(IniFile, Section, ComboBoxServicemen);

@@ -90,6 +90,14 @@ private:
         QString Surname;
         QString Identifier;
     };
+    // One key of the creator data file: an edit's text, a row's value or a box's state.
+    struct TFileItem {
+        QLineEdit *Edit;
+        TQLMParameter *Row;
+        TQLMCheckBox *Box;
+    };
+    // The keys in the file's order, the combo's keys after them.
+    QList<TFileItem> FileItems() const;
     // The stored serviceman the combo shows now, or none.
     const TStoredServiceman *ChosenServiceman() const;
     void PlaceEditsInRows();

@@ -70,6 +70,16 @@ TQLMButton *IconButton(QWidget *Parent, const QString &Name, const QString &Imag
     return button;
 }
 
+// The choice of a group as its enumerations count: 1 for the first button, 0 (no choice) when none is
+// checked.
+int CheckedChoice(const QList<TQLMRadioButton *> &Group)
+{
+    for (int i = 0; i < Group.size(); ++i)
+        if (Group[i]->isChecked())
+            return i + 1;
+    return 0;
+}
+
 } // namespace
 
 TFiscalizationSummaryFrame::TFiscalizationSummaryFrame(QWidget *AOwner) : TFiscalizationStepBasicFrame(AOwner)
@@ -331,29 +341,17 @@ void TFiscalizationSummaryFrame::QLMButtonStartFiscalizationClick()
 
 TFiscalizationNumberingType TFiscalizationSummaryFrame::GetNumberingType() const
 {
-    if (QLMRadioButtonContinuousNumbering->isChecked())
-        return TFiscalizationNumberingType::ContinuousNumbering;
-    if (QLMRadioButtonDailyNumbering->isChecked())
-        return TFiscalizationNumberingType::DailyNumbering;
-    return TFiscalizationNumberingType::NoChoice;
+    return static_cast<TFiscalizationNumberingType>(CheckedChoice(FGroups[1]));
 }
 
 TFiscalizationUseType TFiscalizationSummaryFrame::GetUseType() const
 {
-    const QList<TQLMRadioButton *> &group = FGroups[2];
-    for (int i = 0; i < group.size(); ++i)
-        if (group[i]->isChecked())
-            return static_cast<TFiscalizationUseType>(i + 1);
-    return TFiscalizationUseType::NoChoice;
+    return static_cast<TFiscalizationUseType>(CheckedChoice(FGroups[2]));
 }
 
 TFiscalizationOwnershipType TFiscalizationSummaryFrame::GetOwnershipType() const
 {
-    const QList<TQLMRadioButton *> &group = FGroups[3];
-    for (int i = 0; i < group.size(); ++i)
-        if (group[i]->isChecked())
-            return static_cast<TFiscalizationOwnershipType>(i + 1);
-    return TFiscalizationOwnershipType::NoChoice;
+    return static_cast<TFiscalizationOwnershipType>(CheckedChoice(FGroups[3]));
 }
 
 void TFiscalizationSummaryFrame::CheckData()

@@ -1,5 +1,6 @@
 #include "Frame.Creator.h"
 
+#include "Creator.Steps.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
 
@@ -90,11 +91,5 @@ void TCreatorFrame::BeforeReset()
 
 void TCreatorFrame::StepEntered(int Index)
 {
-    if (Index == ServiceStepIndex) {
-        if (auto *service = qobject_cast<TFiscalizationServiceFrame *>(FindFrame(Index)))
-            service->ApplySavedDataRule();
-    } else if (Index == SummaryStepIndex) {
-        if (auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(FindFrame(Index)))
-            summary->TransferData();
-    }
+    StepEnteredInHost(FindFrame(Index));
 }

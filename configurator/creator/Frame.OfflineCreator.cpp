@@ -1,6 +1,7 @@
 #include "Frame.OfflineCreator.h"
 
 #include "Creator.FileDialog.h"
+#include "Creator.Steps.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
 #include "Frame.Creator.h"
@@ -75,11 +76,5 @@ void TOfflineCreatorFrame::SaveDataClick()
 
 void TOfflineCreatorFrame::StepEntered(int Index)
 {
-    if (Index == ServiceStepIndex) {
-        if (auto *service = qobject_cast<TFiscalizationServiceFrame *>(FindFrame(Index)))
-            service->ApplySavedDataRule();
-    } else if (Index == SummaryStepIndex) {
-        if (auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(FindFrame(Index)))
-            summary->TransferData();
-    }
+    StepEnteredInHost(FindFrame(Index));
 }
