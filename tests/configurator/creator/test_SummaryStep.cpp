@@ -179,6 +179,41 @@ TEST_F(SummaryStep, OfflineTheStartButtonSavesTheFileAndTicksTheStep)
     EXPECT_TRUE(TIniFile(chosen).ReadBool(Section, "QLMRadioButtonFirstFiscalization", false));
 }
 
+TEST_F(SummaryStep, TheLogoServiceAndSummaryStepsSurviveASaveClearLoadSaveByteForByte)
+{
+    TCreatorFrame creator;
+    auto *logo = qobject_cast<TFiscalizationGraphicLogoFrame *>(creator.FindFrame(5));
+    auto *service = qobject_cast<TFiscalizationServiceFrame *>(creator.FindFrame(7));
+    auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(creator.FindFrame(9));
+    ASSERT_TRUE(logo && service && summary);
+    logo->SetCreatorMode(TCreatorMode::Offline);
+    QImage picture(300, 120, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(20, 20, 200, 60, Qt::black);
+    logo->SetBitmap(picture);
+    logo->SetContrast(30);
+    service->NIP->setText(QStringLiteral("5213000012"));
+    service->ServiceName->SetValueText(QStringLiteral("SERWIS ŁÓDŹ"));
+    service->ServicemanSurname->setText(QStringLiteral("Żak"));
+    summary->QLMRadioButtonRented->click();
+    summary->MerchantName->SetText(QStringLiteral("ORBA"));
+
+    const QString file = File("pelny_kreator.txt");
+    creator.SaveCreatorDataToFile(file);
+    const QByteArray first = testsupport::readFile(file);
+    const QByteArray firstPicture = testsupport::readFile(File("pelny_kreator.png"));
+    EXPECT_FALSE(creator.GetNotSavedYet());
+    creator.ClearCreatorData();
+    EXPECT_EQ(logo->GetDeviceBitmap(), nullptr);
+    EXPECT_TRUE(service->NIP->text().isEmpty());
+    creator.SetCreatorDataFileName(file);
+    EXPECT_EQ(summary->GetOwnershipType(), TFiscalizationOwnershipType::Rented);
+    EXPECT_FALSE(creator.GetNotSavedYet());
+    creator.SaveCreatorDataToFile(file);
+    EXPECT_EQ(testsupport::readFile(file), first);
+    EXPECT_EQ(testsupport::readFile(File("pelny_kreator.png")), firstPicture);
+}
+
 // ---- The start, on a main window with a device ----
 
 class SummaryOnDevice : public MainFormTest {
