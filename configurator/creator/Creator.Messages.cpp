@@ -4,6 +4,9 @@
 #include "Creator.FileDialog.h"
 #include "Frame.AdvancedSettings.h"
 #include "Frame.Creator.BasicFrame.h"
+#include "Frame.Creator.GraphicLogoFrame.h"
+#include "Frame.Creator.ServiceFrame.h"
+#include "Frame.Creator.SummaryFrame.h"
 #include "Frame.Creator.h"
 #include "Frame.CreatorMode.h"
 #include "Frame.DeviceCategory.h"
@@ -61,6 +64,25 @@ void RegisterCreatorMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrStepVerification),
                                         HALVOR_MESSAGE(rstrStepFiscalization),
                                         HALVOR_MESSAGE(rstrStepTraining),
+                                        // Frame.Creator.GraphicLogoFrame
+                                        HALVOR_MESSAGE(rstrGraphicLogoTitle),
+                                        HALVOR_MESSAGE(rstrGraphicSending),
+                                        HALVOR_MESSAGE(rstrGraphicReading),
+                                        HALVOR_MESSAGE(rstrAcceptableGraphicSize),
+                                        HALVOR_MESSAGE(rstrAutoAdjustmentInfo),
+                                        HALVOR_MESSAGE(rstrGraphicImportTitle),
+                                        HALVOR_MESSAGE(rstrGraphicImportFilter),
+                                        HALVOR_MESSAGE(rstrGraphicExportTitle),
+                                        HALVOR_MESSAGE(rstrGraphicExportFilter),
+                                        HALVOR_MESSAGE(rstrCanNotLoadGraphicFile),
+                                        HALVOR_MESSAGE(rstrCanNotSaveGraphicFile),
+                                        // Frame.Creator.ServiceFrame
+                                        HALVOR_MESSAGE(rstrServiceTitle),
+                                        // Frame.Creator.SummaryFrame
+                                        HALVOR_MESSAGE(rstrSummaryTitle),
+                                        HALVOR_MESSAGE(rstrStartTraining),
+                                        HALVOR_MESSAGE(rstrStartSaveData),
+                                        HALVOR_MESSAGE(rstrStartFiscalization),
                                         // Frame.CreatorMode
                                         HALVOR_MESSAGE(rstrTrainingModeDescription),
                                         HALVOR_MESSAGE(rstrOfflineModeDescription),

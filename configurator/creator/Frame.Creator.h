@@ -34,7 +34,10 @@ public:
 
     static constexpr int DateAndTimeStepIndex = 0;
     static constexpr int TaxOfficeStepIndex = 6;
+    static constexpr int ServiceStepIndex = 7;
+    static constexpr int SummaryStepIndex = 9;
 
 protected:
     void BeforeReset() override;
+    void StepEntered(int Index) override;
 };
