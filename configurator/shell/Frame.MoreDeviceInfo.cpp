@@ -15,12 +15,15 @@
 #include "Frame.Main.h"
 #include "Frame.Parameters.h"
 #include "QLM.Controls.CaptionBar.h"
+#include "QLM.Controls.Frames.h"
 #include "SVGImages.SVGTexts.h"
 #include "Translation.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +42,8 @@ constexpr int RowHeight = 28;
 constexpr int RowButtonWidth = 150;
 constexpr int IconSize = 28;
 constexpr int PageCount = 3;
+constexpr int PagesDesignWidth = 1000;
+constexpr int PowerLabelWidth = 200;
 // The power-off voltage a device reports when it has no accumulator.
 constexpr qint32 NoAccumulatorVoltage = 655350;
 // Parameter 1 at this value: the display never dims on battery.
@@ -397,9 +402,21 @@ TMoreDeviceInfoFrame::TMoreDeviceInfoFrame(QWidget *AOwner) : QWidget(AOwner)
     layout->setContentsMargins(0, 0, 0, 12);
     layout->setSpacing(8);
 
-    MainTabControl = new QStackedWidget(Background);
+    // The pages are laid out for the window's design size; a smaller window scrolls them, and the buttons
+    // below stay in view.
+    PagesScroll = new QScrollArea(Background);
+    PagesScroll->setObjectName(QStringLiteral("PagesScroll"));
+    PagesScroll->setFrameShape(QFrame::NoFrame);
+    PagesScroll->setFocusPolicy(Qt::NoFocus);
+    PagesScroll->setWidgetResizable(true);
+    PagesScroll->viewport()->setAutoFillBackground(false);
+    MainTabControl = new QStackedWidget;
     MainTabControl->setObjectName(QStringLiteral("MainTabControl"));
-    layout->addWidget(MainTabControl, 1);
+    MainTabControl->setMinimumWidth(PagesDesignWidth);
+    PagesScroll->setWidget(MainTabControl);
+    // The area fills the widget it scrolls; the page's themed background shows through instead.
+    MainTabControl->setAutoFillBackground(false);
+    layout->addWidget(PagesScroll, 1);
 
     QVBoxLayout *left = nullptr;
     QVBoxLayout *right = nullptr;
@@ -573,24 +590,25 @@ TMoreDeviceInfoFrame::TMoreDeviceInfoFrame(QWidget *AOwner) : QWidget(AOwner)
     }
     {
         TSection s(right, QStringLiteral("QLMPanelPowerManagement"),
-                   QStringLiteral("ZASILANIE I") + NoBreakSpace + QStringLiteral("ZARZĄDZANIE ENERGIĄ"), 200,
-                   QLMImagePowerManagement);
+                   QStringLiteral("ZASILANIE I") + NoBreakSpace + QStringLiteral("ZARZĄDZANIE ENERGIĄ"),
+                   PowerLabelWidth, QLMImagePowerManagement);
         QLMParameterPowerSupply =
             s.Row(QStringLiteral("QLMParameterPowerSupply"), QStringLiteral("Zasilacz:"));
         QLMParameterAccumulatorVoltage =
             s.Row(QStringLiteral("QLMParameterAccumulatorVoltage"), QStringLiteral("Napięcie akumulatora:"));
         QLMParameterBatteryVoltage =
             s.Row(QStringLiteral("QLMParameterBatteryVoltage"), QStringLiteral("Napięcie baterii:"));
+        // The column headings stand over the value columns of the rows below.
         auto *headings = new QHBoxLayout;
         headings->setSpacing(0);
         QLMLabelWithCharger = MakeLabel(s.Panel(), QStringLiteral("QLMLabelWithCharger"),
                                         QStringLiteral("Przy pracy z zasilaczem"), 11, true);
         QLMLabelWithBattery = MakeLabel(s.Panel(), QStringLiteral("QLMLabelWithBattery"),
                                         QStringLiteral("Przy pracy z baterią"), 11, true);
-        for (TQLMLabel *heading : {QLMLabelWithCharger, QLMLabelWithBattery}) {
-            heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QLMLabelWithCharger->setContentsMargins(PowerLabelWidth + QLM_PARAMETER_VALUE_GAP, 0, 0, 0);
+        QLMLabelWithBattery->setContentsMargins(QLM_PARAMETER_VALUE_GAP, 0, 0, 0);
+        for (TQLMLabel *heading : {QLMLabelWithCharger, QLMLabelWithBattery})
             heading->setFixedHeight(RowHeight);
-        }
         headings->addWidget(QLMLabelWithCharger, 2);
         headings->addWidget(QLMLabelWithBattery, 1);
         s.Add(headings);
@@ -616,6 +634,9 @@ TMoreDeviceInfoFrame::TMoreDeviceInfoFrame(QWidget *AOwner) : QWidget(AOwner)
         qlmpage::MakeButton(Background, QStringLiteral("QLMButtonBack"), QStringLiteral("WSTECZ"), 160);
     QLMButtonNext =
         qlmpage::MakeButton(Background, QStringLiteral("QLMButtonNext"), QStringLiteral("DALEJ"), 160);
+    QLMButtonEditParameters->setFixedWidth(240);
+    for (TQLMButton *button : {QLMButtonBack, QLMButtonNext})
+        button->setFixedWidth(160);
     buttons->addWidget(QLMButtonEditParameters);
     buttons->addStretch(1);
     buttons->addWidget(QLMButtonBack);
@@ -691,6 +712,7 @@ TMoreDeviceInfoFrame::TMoreDeviceInfoFrame(QWidget *AOwner) : QWidget(AOwner)
     connect(ClosePrintingDevicePropertiesPopup, &QAbstractButton::clicked, this,
             [this] { ClosePrintingDevicePropertiesPopupClick(ClosePrintingDevicePropertiesPopup); });
     Background->SetOnThemeChange([this](QObject *sender) { BackgroundThemeChange(sender); });
+    BackgroundThemeChange(Background);
 
     ShowPage(0);
 }
@@ -1058,6 +1080,10 @@ bool TMoreDeviceInfoFrame::PrintingDevicePropertiesPopupVisible() const
 
 void TMoreDeviceInfoFrame::BackgroundThemeChange(QObject *)
 {
+    // Only the scroll bars take a style sheet: one above the rows would restore their colours of the
+    // theme in effect when it was first set.
+    for (QScrollBar *bar : {PagesScroll->horizontalScrollBar(), PagesScroll->verticalScrollBar()})
+        bar->setStyleSheet(QLMScrollBarStyleSheet(Background->Theme()));
     if (Background->Theme() == QLMBright)
         RecolorQLMImages(this, QLM_ICON_WHITE, QLM_ICON_BLUE);
     else

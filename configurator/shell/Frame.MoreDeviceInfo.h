@@ -9,6 +9,7 @@
 #include "QLM.Controls.h"
 
 #include <QList>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QString>
 #include <QTableWidget>
@@ -88,6 +89,7 @@ public:
 
     // ---- Controls ----
     TQLMBackground *Background;
+    QScrollArea *PagesScroll;
     QStackedWidget *MainTabControl;
     QWidget *TabItemPage1;
     QWidget *TabItemPage2;

@@ -648,9 +648,16 @@ TEST_F(MoreDeviceInfoInWindow, LockedArticlesReportReachesTheDeviceAndGivesTheLi
 }
 
 // The section images and the link frames' close crosses get their drawings, in the colour of the theme, and
-// follow a change of theme.
-TEST_F(MoreDeviceInfoInWindow, IconsInBothThemes)
+// follow a change of theme; so do the texts of the rows.
+TEST_F(MoreDeviceInfoInWindow, IconsAndTextsInBothThemes)
 {
+    auto textsFollow = [this](TQLMColorTheme theme) {
+        const QColor value = QColor::fromRgba(QLMParameterValueColor[theme]);
+        EXPECT_EQ(Details()->QLMParameterPC->Value()->palette().color(QPalette::WindowText), value);
+        auto *title = Details()->findChild<TQLMLabel *>("QLMPanelFiscalMemoryTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->palette().color(QPalette::WindowText), title->PaintedColor());
+    };
     for (const TQLMColorTheme theme : {QLMBright, QLMDark}) {
         MakeForm(theme);
         const QString drawn = theme == QLMBright ? "fill:#104781" : "fill:#FFFFFF";
@@ -669,10 +676,13 @@ TEST_F(MoreDeviceInfoInWindow, IconsInBothThemes)
                                  Page()->TCPIPParamsFrame->QLMImageTCPIPParamsClose})
             EXPECT_EQ(cross->SVGText(), Recolored(DialogIconClose(), theme));
 
+        textsFollow(theme);
+
         const TQLMColorTheme next = theme == QLMBright ? QLMDark : QLMBright;
         ChangeTheme(Form.get(), next);
         for (const auto &[image, svg] : icons)
             EXPECT_TRUE(image->SVGText().contains(other)) << image->objectName().toStdString();
+        textsFollow(next);
         Form.reset();
     }
 }
@@ -687,6 +697,8 @@ TEST_F(MoreDeviceInfoInWindow, GrabsThePagesWhenAsked)
     QDir().mkpath(folder);
     for (const TQLMColorTheme theme : {QLMBright, QLMDark}) {
         MakeForm(theme);
+        // The window's design size (the offscreen screen is smaller).
+        Form->resize(1024, 768);
         ConnectDevice();
         Page()->QLMButtonMoreInfoClick();
         const QString name = theme == QLMBright ? "bright" : "dark";
