@@ -44,6 +44,8 @@ constexpr int IconSize = 28;
 constexpr int PageCount = 3;
 constexpr int PagesDesignWidth = 1000;
 constexpr int PowerLabelWidth = 200;
+// The pop-up's table: a header of two lines and six rows of the grid's row height.
+constexpr int GridHeight = 50 + 6 * 40 + 2;
 // The power-off voltage a device reports when it has no accumulator.
 constexpr qint32 NoAccumulatorVoltage = 655350;
 // Parameter 1 at this value: the display never dims on battery.
@@ -656,7 +658,7 @@ TMoreDeviceInfoFrame::TMoreDeviceInfoFrame(QWidget *AOwner) : QWidget(AOwner)
     PrintingDevicePropertiesPopup->SetColorType(QLMBackgroundColors);
     PrintingDevicePropertiesPopup->SetStrokeColor({QLMGrayBlue, QLMGray});
     PrintingDevicePropertiesPopup->SetCornerRadius({5, 5});
-    PrintingDevicePropertiesPopup->resize(940, 420);
+    PrintingDevicePropertiesPopup->resize(940, 60 + GridHeight + 24);
     SetAccessibleRole(PrintingDevicePropertiesPopup, QAccessible::Dialog);
     const QString caption =
         QStringLiteral("ILOŚĆ DOSTĘPNYCH ZNAKÓW W LINII WYDRUKU DLA RÓŻNYCH MODELI DRUKAREK");
@@ -685,7 +687,7 @@ TMoreDeviceInfoFrame::TMoreDeviceInfoFrame(QWidget *AOwner) : QWidget(AOwner)
                                           : Qt::Alignment(Qt::AlignCenter));
             PrintingDevicePropertiesGrid->setItem(r, c, item);
         }
-    PrintingDevicePropertiesGrid->setGeometry(24, 60, 892, 50 + 6 * 40 + 2);
+    PrintingDevicePropertiesGrid->setGeometry(24, 60, 892, GridHeight);
     ClosePrintingDevicePropertiesPopup = new TQLMButton(PrintingDevicePropertiesPopup);
     ClosePrintingDevicePropertiesPopup->setObjectName(QStringLiteral("ClosePrintingDevicePropertiesPopup"));
     ClosePrintingDevicePropertiesPopup->SetIsFilled(false);
@@ -1084,7 +1086,17 @@ void TMoreDeviceInfoFrame::BackgroundThemeChange(QObject *)
     // theme in effect when it was first set.
     for (QScrollBar *bar : {PagesScroll->horizontalScrollBar(), PagesScroll->verticalScrollBar()})
         bar->setStyleSheet(QLMScrollBarStyleSheet(Background->Theme()));
-    if (Background->Theme() == QLMBright)
+    const bool bright = Background->Theme() == QLMBright;
+    auto css = [](TAlphaColor color) { return QColor::fromRgba(color).name(); };
+    PrintingDevicePropertiesGrid->setStyleSheet(
+        QStringLiteral(
+            "QTableWidget{background:%1;alternate-background-color:%2;color:%3;border:1px solid %4;}"
+            "QHeaderView::section{background:%5;color:%6;border:none;padding:2px;font-size:12px;"
+            "font-weight:bold;}")
+            .arg(css(bright ? QLMWhite : QLMNavy), css(bright ? QLMWhiteGray : QLMDarkGray),
+                 css(bright ? QLMBlack : QLMWhite), css(bright ? QLMGray : QLMGrayBlue), css(QLMBlue),
+                 css(QLMWhite)));
+    if (bright)
         RecolorQLMImages(this, QLM_ICON_WHITE, QLM_ICON_BLUE);
     else
         RecolorQLMImages(this, QLM_ICON_BLUE, QLM_ICON_WHITE);
