@@ -12,9 +12,9 @@
 #include "Form.Main.Busy.h"
 #include "Form.Main.Dialog.h"
 #include "Form.Main.h"
+#include "Frame.LinkParams.h"
 #include "Frame.Main.h"
 #include "Frame.Parameters.h"
-#include "QLM.Controls.CaptionBar.h"
 #include "QLM.Controls.Frames.h"
 #include "SVGImages.SVGTexts.h"
 #include "Translation.h"
@@ -688,19 +688,11 @@ TMoreDeviceInfoFrame::TMoreDeviceInfoFrame(QWidget *AOwner) : QWidget(AOwner)
             PrintingDevicePropertiesGrid->setItem(r, c, item);
         }
     PrintingDevicePropertiesGrid->setGeometry(24, 60, 892, GridHeight);
-    ClosePrintingDevicePropertiesPopup = new TQLMButton(PrintingDevicePropertiesPopup);
-    ClosePrintingDevicePropertiesPopup->setObjectName(QStringLiteral("ClosePrintingDevicePropertiesPopup"));
-    ClosePrintingDevicePropertiesPopup->SetIsFilled(false);
-    ClosePrintingDevicePropertiesPopup->SetShadowEffect(false);
-    ClosePrintingDevicePropertiesPopup->SetOutlineThickness(0);
-    ClosePrintingDevicePropertiesPopup->setAccessibleName(rstrSysButtonClose);
-    ClosePrintingDevicePropertiesPopup->setGeometry(PrintingDevicePropertiesPopup->width() - 44, 14, 30, 30);
-    QLMImageClosePrintingDevicePropertiesPopup = new TQLMImage(ClosePrintingDevicePropertiesPopup);
-    QLMImageClosePrintingDevicePropertiesPopup->setObjectName(
-        QStringLiteral("QLMImageClosePrintingDevicePropertiesPopup"));
-    QLMImageClosePrintingDevicePropertiesPopup->SetHitTest(false);
-    QLMImageClosePrintingDevicePropertiesPopup->SetSVGText(DialogIconClose());
-    QLMImageClosePrintingDevicePropertiesPopup->setGeometry(6, 6, 18, 18);
+    ClosePrintingDevicePropertiesPopup = linkframe::AddCloseButton(
+        PrintingDevicePropertiesPopup, QStringLiteral("ClosePrintingDevicePropertiesPopup"),
+        QStringLiteral("QLMImageClosePrintingDevicePropertiesPopup"),
+        QLMImageClosePrintingDevicePropertiesPopup);
+    ClosePrintingDevicePropertiesPopup->move(PrintingDevicePropertiesPopup->width() - 44, 14);
     PrintingDevicePropertiesPopup->hide();
 
     connect(QLMButtonNext, &QAbstractButton::clicked, this, [this] { QLMButtonNextClick(); });
