@@ -88,3 +88,8 @@ QString ChooseCreatorLoadFile(const QString &InitialFolder)
     dialog.InitialFolder = InitialFolder;
     return Choose(dialog);
 }
+
+QString ChooseCreatorFile(const TCreatorFileDialog &Dialog)
+{
+    return Choose(Dialog);
+}

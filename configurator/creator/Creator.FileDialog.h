@@ -31,3 +31,5 @@ QString QtFileDialogFilter(const QString &Filter);
 // The save dialog (asks before overwriting; the folder must exist) and the load dialog (the file must exist).
 QString ChooseCreatorSaveFile(const QString &InitialFolder, const QString &ProposedName);
 QString ChooseCreatorLoadFile(const QString &InitialFolder);
+// Any other file dialog of the creator, through the same chooser.
+QString ChooseCreatorFile(const TCreatorFileDialog &Dialog);

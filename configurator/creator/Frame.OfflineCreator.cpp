@@ -37,6 +37,7 @@ TOfflineCreatorFrame::TOfflineCreatorFrame(QWidget *parent) : TCreatorHostFrame(
 {
     setObjectName(QStringLiteral("OfflineCreatorFrame"));
     PopupFog->setObjectName(QStringLiteral("PopupsBackgroundFog"));
+    BindHeaderLines(HeaderDataStepIndex);
     ResetCreatorControls();
 }
 
