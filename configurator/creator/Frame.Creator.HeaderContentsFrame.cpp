@@ -214,6 +214,15 @@ bool TFiscalizationHeaderContentsFrame::eventFilter(QObject *Watched, QEvent *Ev
     return TFiscalizationStepBasicFrame::eventFilter(Watched, Event);
 }
 
+void TFiscalizationHeaderContentsFrame::showEvent(QShowEvent *Event)
+{
+    TFiscalizationStepBasicFrame::showEvent(Event);
+    if (FLines)
+        FLines->RefreshWords();
+    UpdateView();
+    CheckData();
+}
+
 void TFiscalizationHeaderContentsFrame::RectangleInformationTypeClick(TRectangle *Tile)
 {
     if (TileSelected(Tile)) {

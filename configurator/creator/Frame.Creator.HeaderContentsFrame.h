@@ -87,6 +87,8 @@ public:
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // The lines may have changed while another step was shown (a step button skips the text step's next).
+    void showEvent(QShowEvent *Event) override;
 
 private:
     struct TWordBox {
