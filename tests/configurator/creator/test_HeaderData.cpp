@@ -198,3 +198,31 @@ TEST_F(HeaderData, TheChecksCastOnlyTheirOwnStep)
     EXPECT_THROW(HeaderContentsFrame(static_cast<THeaderStep *>(Text)), EInvalidCast);
     EXPECT_EQ(HeaderDataFrame(static_cast<QObject *>(nullptr)), nullptr);
 }
+
+static void InitDemoResources()
+{
+    Q_INIT_RESOURCE(ShellDemo);
+}
+
+TEST_F(HeaderData, TheDemoFilesFillTheHeaderSteps)
+{
+    InitDemoResources();
+    for (const char *resource : {":/DEMO_57_DATA", ":/DEMO_80_DATA"}) {
+        SCOPED_TRACE(resource);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("demo_kreator.txt"));
+        ASSERT_TRUE(QFile::copy(QString::fromLatin1(resource), file));
+        Creator->ClearCreatorData();
+        Creator->SetCreatorMode(TCreatorMode::Training);
+        Creator->LoadCreatorDataFromFile(file);
+        EXPECT_TRUE(Data->GetIsCompleted());
+        EXPECT_EQ(Data->EditInstallationPlaceName->text(), QStringLiteral("ORBA SPÓŁKA AKCYJNA"));
+        EXPECT_EQ(Text->NIP->text(), QStringLiteral("1234563218"));
+        EXPECT_EQ(Described(),
+                  (QStringList{"ORBA SPÓŁKA AKCYJNA|111", "ul. Przykładowa 1|774", "00-001 Warszawa|23"}));
+        EXPECT_TRUE(Line(0).GetBold());
+        EXPECT_TRUE(Text->GetIsCompleted());
+        EXPECT_TRUE(Contents->GetIsPrepared());
+        EXPECT_FALSE(Creator->GetNotSavedYet());
+    }
+}

@@ -20,8 +20,8 @@ protected:
     void SetUp() override
     {
         provider = std::make_unique<TConfigStringLinkProvider>(BuildTCPIPConfigString(
-            QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"), emu.tcpPort(), 5000, 5000, 5000, 0, QString(),
-            0, 0, QString(), 0, QStringLiteral("Mazovia"), QStringLiteral("Mazovia")));
+            QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"), emu.tcpPort(), 5000, 5000, 5000, 0,
+            QString(), 0, 0, QString(), 0, QStringLiteral("Mazovia"), QStringLiteral("Mazovia")));
         SetLinkProvider(provider.get());
         ResetLineLength();
         // 80-mm paper, the regular font: 64 characters a line.
