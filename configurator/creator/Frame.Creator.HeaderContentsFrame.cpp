@@ -62,20 +62,12 @@ TRectangle *MakeWordBox(QWidget *Parent, const THeaderLineWord &Word)
 
 TFiscalizationHeaderContentsFrame *HeaderContentsFrame(QObject *Frame)
 {
-    if (!Frame)
-        return nullptr;
-    if (auto *step = dynamic_cast<TFiscalizationHeaderContentsFrame *>(Frame))
-        return step;
-    throw EInvalidCast(rstrInvalidCast);
+    return CheckedStepCast<TFiscalizationHeaderContentsFrame>(Frame);
 }
 
 TFiscalizationHeaderContentsFrame *HeaderContentsFrame(THeaderStep *Frame)
 {
-    if (!Frame)
-        return nullptr;
-    if (auto *step = dynamic_cast<TFiscalizationHeaderContentsFrame *>(Frame))
-        return step;
-    throw EInvalidCast(rstrInvalidCast);
+    return CheckedStepCast<TFiscalizationHeaderContentsFrame>(Frame);
 }
 
 TAlphaColor InformationTypeColor(TInformationType Type)
@@ -364,6 +356,12 @@ void TFiscalizationHeaderContentsFrame::SendData()
 {
     if (!FLines)
         throw EHeaderLinesObjectNotAssigned(rstrHeaderLinesObjectNotAssigned);
+    // Prepared without a device, the header is checked and programmed later, from the creator data file.
+    if (FCreatorMode == TCreatorMode::Offline) {
+        FLines->Validate(false);
+        CheckData();
+        return;
+    }
     FLines->SetLineLength(GetLineLength());
     FLines->Validate(false);
     {

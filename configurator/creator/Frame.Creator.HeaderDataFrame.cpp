@@ -46,15 +46,6 @@ namespace {
 const QString RightButtonNIP = QStringLiteral("7351946284");
 const QString OtherButtonNIP = QStringLiteral("1234563218");
 
-template <class Step, class From> Step *CheckedCast(From *Frame)
-{
-    if (!Frame)
-        return nullptr;
-    if (auto *step = dynamic_cast<Step *>(Frame))
-        return step;
-    throw EInvalidCast(rstrInvalidCast);
-}
-
 class TBusyCursor {
 public:
     TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -70,12 +61,12 @@ bool AnyText(const QList<QLineEdit *> &Edits)
 
 TFiscalizationHeaderDataFrame *HeaderDataFrame(QObject *Frame)
 {
-    return CheckedCast<TFiscalizationHeaderDataFrame>(Frame);
+    return CheckedStepCast<TFiscalizationHeaderDataFrame>(Frame);
 }
 
 TFiscalizationHeaderDataFrame *HeaderDataFrame(THeaderStep *Frame)
 {
-    return CheckedCast<TFiscalizationHeaderDataFrame>(Frame);
+    return CheckedStepCast<TFiscalizationHeaderDataFrame>(Frame);
 }
 
 // ---- Shared pieces of the header steps ----
@@ -113,8 +104,8 @@ QLineEdit *HeaderStepEdit(QWidget *Parent, const QString &Name, const QRect &Geo
     frame->setObjectName(Name + QStringLiteral("Background"));
     auto *edit = new QLineEdit(frame);
     edit->setObjectName(Name);
-    edit->setFont(QLMFont(11));
     frame->SetEdit(edit);
+    edit->setFont(QLMMonoFont(12, true));
     frame->setGeometry(Geometry);
     if (Background)
         *Background = frame;
@@ -157,12 +148,12 @@ TFiscalizationHeaderDataFrame::TFiscalizationHeaderDataFrame(QWidget *parent)
                   &rstrHeaderDataImportFromGUS);
     QLMRadioButtonTaxPayerNameOnly = new TQLMRadioButton(StepBackground);
     QLMRadioButtonTaxPayerNameOnly->setObjectName(QStringLiteral("QLMRadioButtonTaxPayerNameOnly"));
-    QLMRadioButtonTaxPayerNameOnly->move(395, 86);
+    QLMRadioButtonTaxPayerNameOnly->setGeometry(392, 86, 196, 22);
     FCaptions.Add([this](const QString &t) { QLMRadioButtonTaxPayerNameOnly->SetText(t); },
                   &rstrHeaderDataNameOnly);
     QLMRadioButtonTaxPayerFullData = new TQLMRadioButton(StepBackground);
     QLMRadioButtonTaxPayerFullData->setObjectName(QStringLiteral("QLMRadioButtonTaxPayerFullData"));
-    QLMRadioButtonTaxPayerFullData->move(395, 106);
+    QLMRadioButtonTaxPayerFullData->setGeometry(392, 108, 196, 22);
     FCaptions.Add([this](const QString &t) { QLMRadioButtonTaxPayerFullData->SetText(t); },
                   &rstrHeaderDataFullData);
     QLMRadioButtonTaxPayerFullData->setChecked(true);
@@ -194,8 +185,8 @@ TFiscalizationHeaderDataFrame::TFiscalizationHeaderDataFrame(QWidget *parent)
         QStringLiteral("MemoTaxPayerAdditionalInfoBackground"));
     MemoTaxPayerAdditionalInfo = new QPlainTextEdit(MemoTaxPayerAdditionalInfoBackground);
     MemoTaxPayerAdditionalInfo->setObjectName(QStringLiteral("MemoTaxPayerAdditionalInfo"));
-    MemoTaxPayerAdditionalInfo->setFont(QLMFont(11));
     MemoTaxPayerAdditionalInfoBackground->SetMemo(MemoTaxPayerAdditionalInfo);
+    MemoTaxPayerAdditionalInfo->setFont(QLMMonoFont(12, true));
     MemoTaxPayerAdditionalInfoBackground->setGeometry(20, 278, 270, 58);
     FCaptions.Add([this](const QString &t) { MemoTaxPayerAdditionalInfoBackground->SetTextPrompt(t); },
                   &rstrHeaderDataAdditionalInfoPrompt);
@@ -211,7 +202,7 @@ TFiscalizationHeaderDataFrame::TFiscalizationHeaderDataFrame(QWidget *parent)
             &EditInstallationPlacePostOffice});
     QLMCheckBoxFiscalPrinterInCompany = new TQLMCheckBox(StepBackground);
     QLMCheckBoxFiscalPrinterInCompany->setObjectName(QStringLiteral("QLMCheckBoxFiscalPrinterInCompany"));
-    QLMCheckBoxFiscalPrinterInCompany->move(310, 284);
+    QLMCheckBoxFiscalPrinterInCompany->setGeometry(310, 284, 280, 24);
     FCaptions.Add([this](const QString &t) { QLMCheckBoxFiscalPrinterInCompany->SetText(t); },
                   &rstrHeaderDataSameAddress);
 
@@ -538,18 +529,32 @@ void TFiscalizationHeaderDataFrame::ClearData()
     FFieldsChanged = false;
 }
 
+void TFiscalizationHeaderDataFrame::StoreControls(TIniFile &IniFile, const QString &Section, bool Save)
+{
+    // One list of the keys in their order for both directions.
+    auto edit = [&](QLineEdit *e) { Save ? SaveEdit(IniFile, Section, e) : LoadEdit(IniFile, Section, e); };
+    auto radio = [&](TQLMRadioButton *r) {
+        Save ? SaveRadioButton(IniFile, Section, r) : LoadRadioButton(IniFile, Section, r);
+    };
+    edit(NIP);
+    radio(QLMRadioButtonTaxPayerNameOnly);
+    radio(QLMRadioButtonTaxPayerFullData);
+    for (QLineEdit *e : TaxPayerEdits())
+        edit(e);
+    Save ? SaveMemo(IniFile, Section, MemoTaxPayerAdditionalInfo)
+         : LoadMemo(IniFile, Section, MemoTaxPayerAdditionalInfo);
+    Save ? SaveCheckBox(IniFile, Section, QLMCheckBoxFiscalPrinterInCompany)
+         : LoadCheckBox(IniFile, Section, QLMCheckBoxFiscalPrinterInCompany);
+    for (QLineEdit *e : InstallationPlaceEdits())
+        edit(e);
+}
+
 void TFiscalizationHeaderDataFrame::SaveData(TIniFile &IniFile, const QString &Section)
 {
     TFiscalizationStepBasicFrame::SaveData(IniFile, Section);
-    SaveEdit(IniFile, Section, NIP);
-    SaveRadioButton(IniFile, Section, QLMRadioButtonTaxPayerNameOnly);
-    SaveRadioButton(IniFile, Section, QLMRadioButtonTaxPayerFullData);
-    for (QLineEdit *e : TaxPayerEdits())
-        SaveEdit(IniFile, Section, e);
-    SaveMemo(IniFile, Section, MemoTaxPayerAdditionalInfo);
-    SaveCheckBox(IniFile, Section, QLMCheckBoxFiscalPrinterInCompany);
-    for (QLineEdit *e : InstallationPlaceEdits())
-        SaveEdit(IniFile, Section, e);
+    // As saved, the fields stand for the lines saved with the header text step.
+    FFieldsChanged = false;
+    StoreControls(IniFile, Section, true);
 }
 
 void TFiscalizationHeaderDataFrame::LoadData(TIniFile &IniFile, const QString &Section)
@@ -557,15 +562,7 @@ void TFiscalizationHeaderDataFrame::LoadData(TIniFile &IniFile, const QString &S
     TFiscalizationStepBasicFrame::LoadData(IniFile, Section);
     IsLoading = true;
     try {
-        LoadEdit(IniFile, Section, NIP);
-        LoadRadioButton(IniFile, Section, QLMRadioButtonTaxPayerNameOnly);
-        LoadRadioButton(IniFile, Section, QLMRadioButtonTaxPayerFullData);
-        for (QLineEdit *e : TaxPayerEdits())
-            LoadEdit(IniFile, Section, e);
-        LoadMemo(IniFile, Section, MemoTaxPayerAdditionalInfo);
-        LoadCheckBox(IniFile, Section, QLMCheckBoxFiscalPrinterInCompany);
-        for (QLineEdit *e : InstallationPlaceEdits())
-            LoadEdit(IniFile, Section, e);
+        StoreControls(IniFile, Section, false);
     } catch (...) {
         IsLoading = false;
         throw;

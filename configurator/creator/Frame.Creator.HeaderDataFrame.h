@@ -43,6 +43,16 @@ extern QString rstrHeaderDataSameAddress;
 extern QString rstrHeaderDataImportFromFile;
 extern QString rstrHeaderDataReadFromDevice;
 
+// Frame as a step of class Step; none for none; any other object raises EInvalidCast.
+template <class Step, class From> Step *CheckedStepCast(From *Frame)
+{
+    if (!Frame)
+        return nullptr;
+    if (auto *step = dynamic_cast<Step *>(Frame))
+        return step;
+    throw EInvalidCast(rstrInvalidCast);
+}
+
 // Frame as the header data step; none for none; any other object raises EInvalidCast.
 TFiscalizationHeaderDataFrame *HeaderDataFrame(QObject *Frame);
 TFiscalizationHeaderDataFrame *HeaderDataFrame(THeaderStep *Frame);
@@ -150,6 +160,8 @@ private:
     QList<QLineEdit *> InstallationPlaceEdits() const;
     void FillFieldsFromHeader(const TFiscalPrinterHeaderReader &Reader);
     void FieldsEdited();
+    // Writes (Save) or reads the step's keys.
+    void StoreControls(TIniFile &IniFile, const QString &Section, bool Save);
 
     THeaderLines *FLines = nullptr;
     bool IsLoading = false;

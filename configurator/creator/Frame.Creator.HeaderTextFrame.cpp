@@ -37,20 +37,12 @@ constexpr TAlphaColor PlainFill = 0xFFFFFFFF;
 
 TFiscalizationHeaderTextFrame *HeaderTextFrame(QObject *Frame)
 {
-    if (!Frame)
-        return nullptr;
-    if (auto *step = dynamic_cast<TFiscalizationHeaderTextFrame *>(Frame))
-        return step;
-    throw EInvalidCast(rstrInvalidCast);
+    return CheckedStepCast<TFiscalizationHeaderTextFrame>(Frame);
 }
 
 TFiscalizationHeaderTextFrame *HeaderTextFrame(THeaderStep *Frame)
 {
-    if (!Frame)
-        return nullptr;
-    if (auto *step = dynamic_cast<TFiscalizationHeaderTextFrame *>(Frame))
-        return step;
-    throw EInvalidCast(rstrInvalidCast);
+    return CheckedStepCast<TFiscalizationHeaderTextFrame>(Frame);
 }
 
 TRectangle *HeaderTile(QWidget *Parent, const QString &Name, const QString &Caption, const QRect &Geometry)
@@ -226,7 +218,7 @@ TFiscalizationHeaderTextFrame::TFiscalizationHeaderTextFrame(QWidget *parent)
     QLMButtonMoveLineDown = small(QStringLiteral("QLMButtonMoveLineDown"), QStringLiteral("▼"), 0, 1,
                                   [this] { QLMButtonMoveLineDownClick(); });
     QLMButtonCopy =
-        small(QStringLiteral("QLMButtonCopy"), QStringLiteral("⎘"), 1, 1, [this] { QLMButtonCopyClick(); });
+        small(QStringLiteral("QLMButtonCopy"), QStringLiteral("❐"), 1, 1, [this] { QLMButtonCopyClick(); });
     QLMButtonUndo =
         small(QStringLiteral("QLMButtonUndo"), QStringLiteral("↶"), 2, 1, [this] { QLMButtonUndoClick(); });
     QLMButtonRedo =
@@ -520,54 +512,48 @@ void TFiscalizationHeaderTextFrame::QLMButtonClearHeaderClick()
     StoreInUndoBuffer();
 }
 
-void TFiscalizationHeaderTextFrame::QLMButtonInsertLineClick()
+void TFiscalizationHeaderTextFrame::LineOperation(THeaderLine *(*Operation)(THeaderLines &, THeaderLine *))
 {
     if (!FLines || !FCurrLine)
         return;
-    FLines->InsertLine(FCurrLine);
-    LineCanFocus(Line[FLines->IndexOf(FCurrLine)]);
+    THeaderLine *current = Operation(*FLines, FCurrLine);
+    LineCanFocus(Line[FLines->IndexOf(current)]);
     Edited();
     StoreInUndoBuffer();
+}
+
+void TFiscalizationHeaderTextFrame::QLMButtonInsertLineClick()
+{
+    LineOperation([](THeaderLines &lines, THeaderLine *line) {
+        lines.InsertLine(line);
+        return line;
+    });
 }
 
 void TFiscalizationHeaderTextFrame::QLMButtonDeleteLineClick()
 {
-    if (!FLines || !FCurrLine)
-        return;
-    FLines->DeleteLine(FCurrLine);
-    LineCanFocus(Line[FLines->IndexOf(FCurrLine)]);
-    Edited();
-    StoreInUndoBuffer();
+    LineOperation([](THeaderLines &lines, THeaderLine *line) {
+        lines.DeleteLine(line);
+        return line;
+    });
 }
 
 void TFiscalizationHeaderTextFrame::QLMButtonClearLineClick()
 {
-    if (!FLines || !FCurrLine)
-        return;
-    FLines->ClearLine(FCurrLine);
-    LineCanFocus(Line[FLines->IndexOf(FCurrLine)]);
-    Edited();
-    StoreInUndoBuffer();
+    LineOperation([](THeaderLines &lines, THeaderLine *line) {
+        lines.ClearLine(line);
+        return line;
+    });
 }
 
 void TFiscalizationHeaderTextFrame::QLMButtonMoveLineUpClick()
 {
-    if (!FLines || !FCurrLine)
-        return;
-    THeaderLine *moved = FLines->MoveLineUp(FCurrLine);
-    LineCanFocus(Line[FLines->IndexOf(moved)]);
-    Edited();
-    StoreInUndoBuffer();
+    LineOperation([](THeaderLines &lines, THeaderLine *line) { return lines.MoveLineUp(line); });
 }
 
 void TFiscalizationHeaderTextFrame::QLMButtonMoveLineDownClick()
 {
-    if (!FLines || !FCurrLine)
-        return;
-    THeaderLine *moved = FLines->MoveLineDown(FCurrLine);
-    LineCanFocus(Line[FLines->IndexOf(moved)]);
-    Edited();
-    StoreInUndoBuffer();
+    LineOperation([](THeaderLines &lines, THeaderLine *line) { return lines.MoveLineDown(line); });
 }
 
 void TFiscalizationHeaderTextFrame::QLMButtonCopyClick()
@@ -722,6 +708,13 @@ void TFiscalizationHeaderTextFrame::SendData()
 {
     if (!FLines)
         throw EHeaderLinesObjectNotAssigned(rstrHeaderLinesObjectNotAssigned);
+    // Prepared without a device, the step prints nothing: it checks the line lengths only.
+    if (FCreatorMode == TCreatorMode::Offline) {
+        FLines->Validate(true);
+        SetIsCompleted(true);
+        UpdateControls();
+        return;
+    }
     FLines->SetLineLength(GetLineLength());
     FLines->Validate(true);
     {

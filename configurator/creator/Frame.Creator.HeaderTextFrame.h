@@ -120,6 +120,8 @@ protected:
 private:
     QByteArray Snapshot() const;
     void FocusLine(THeaderLine *Line, int Caret);
+    // A line button's operation on the current line; the line it returns becomes the current one.
+    void LineOperation(THeaderLine *(*Operation)(THeaderLines &, THeaderLine *));
     QList<TRectangle *> Tiles() const;
     void Edited();
 

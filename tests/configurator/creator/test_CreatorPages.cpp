@@ -4,6 +4,7 @@
 #include "../shell/test_MainFormFixture.h"
 #include "Creator.FileDialog.h"
 #include "Creator.Pages.h"
+#include "Frame.Creator.HeaderDataFrame.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -265,7 +266,14 @@ TEST_F(CreatorOnMainForm, OfflineFlowTakesNoLinkAndSavesTheOfflineName)
     EXPECT_EQ(creator->GetPaperWidth(), 57);
     EXPECT_EQ(creator->GetHeaderLineLength(), 42);
 
-    // The technician goes through the steps up to the last one.
+    // The technician goes through the steps up to the last one; the header steps want a NIP and a header.
+    HeaderDataFrame(creator->FindFrame(TOfflineCreatorFrame::HeaderDataStepIndex))
+        ->NIP->setText(QStringLiteral("1234563218"));
+    creator->HeaderLines()->Items(0)->AddField(QStringLiteral("ORBA"), TInformationType::Name);
+    creator->HeaderLines()->Items(1)->AddField(QStringLiteral("00-001 Warszawa"),
+                                               TInformationType::PostalCode);
+    creator->HeaderLines()->Items(1)->Words()[1]->SetInformationType(TInformationType::City);
+    creator->HeaderLines()->Update();
     for (int i = 0; i < 8; ++i) {
         creator->FindFrame(i)->SendData();
         creator->FindFrame(i)->QLMButtonNext->click();

@@ -3,7 +3,9 @@
 
 #include "test_HeaderSteps.h"
 
+#include "FiscalPrinter.Parameters.Reader.h"
 #include "FiscalPrinter.TextHeader.Reader.h"
+#include "Frame.OfflineCreator.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -225,4 +227,36 @@ TEST_F(HeaderData, TheDemoFilesFillTheHeaderSteps)
         EXPECT_TRUE(Contents->GetIsPrepared());
         EXPECT_FALSE(Creator->GetNotSavedYet());
     }
+}
+
+TEST(HeaderLinesOfTheCreators, BindTheirThreeHeaderSteps)
+{
+    TOfflineCreatorFrame offline;
+    THeaderLines *lines = offline.HeaderLines();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->Count(), 10);
+    EXPECT_EQ(HeaderDataFrame(lines->DataFrame()),
+              offline.FindFrame(TOfflineCreatorFrame::HeaderDataStepIndex));
+    EXPECT_EQ(HeaderTextFrame(lines->TextFrame())->Line[0]->objectName(), QStringLiteral("Line01"));
+    offline.SetHeaderLineLength(42);
+    EXPECT_EQ(lines->LineLength(), 42);
+    // Offline, nothing reaches a device: no test printout, no read.
+    offline.SetCreatorMode(TCreatorMode::Offline);
+    auto *text = HeaderTextFrame(lines->TextFrame());
+    EXPECT_TRUE(text->QLMButtonSend->isHidden());
+    EXPECT_TRUE(text->QLMButtonReadFromDevice->isHidden());
+    EXPECT_TRUE(HeaderDataFrame(lines->DataFrame())->QLMButtonReadHeaderFromFiscalPrinter->isHidden());
+    // Their sends check the header and take no link (none is there to take).
+    ASSERT_EQ(GetLinkProvider(), nullptr);
+    lines->Items(0)->AddField(QStringLiteral("ORBA"), TInformationType::Name);
+    lines->Items(1)->AddField(QStringLiteral("00-001"), TInformationType::PostalCode);
+    lines->Items(1)->AddField(QStringLiteral("Warszawa"), TInformationType::City);
+    lines->Update();
+    auto *contents = HeaderContentsFrame(lines->ContentsFrame());
+    EXPECT_NO_THROW(text->SendData());
+    EXPECT_NO_THROW(contents->SendData());
+    EXPECT_TRUE(text->GetIsCompleted());
+    EXPECT_TRUE(contents->GetIsCompleted());
+    lines->Items(2)->SetText(QString(43, QLatin1Char('x')));
+    EXPECT_THROW(text->SendData(), ELineTooLong);
 }
