@@ -259,7 +259,6 @@ void TFiscalizationHeaderContentsFrame::WordClick(QObject *Sender)
     word->SetInformationType(word->InformationType() == FInformationType ? TInformationType::Unknown
                                                                          : FInformationType);
     FModified = true;
-    UpdateView();
     CheckData();
 }
 

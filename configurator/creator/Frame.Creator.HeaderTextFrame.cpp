@@ -133,6 +133,14 @@ public:
                                      : QStringLiteral("QLineEdit { color: black; background: white; }"));
     }
 
+    // A word typed anew: the preview of the header contents step shows it in its kind's colour.
+    void WordTypeChanged(const THeaderLineWord &Word) override
+    {
+        const THeaderLine *line = Word.Words() ? Word.Words()->Line() : nullptr;
+        if (THeaderStep *contents = line && line->Lines() ? line->Lines()->ContentsFrame() : nullptr)
+            contents->UpdateView();
+    }
+
     QLineEdit *Edit;
     TRectangle *Background;
     TQLMLabel *Number;

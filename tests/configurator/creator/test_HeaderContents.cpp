@@ -134,6 +134,8 @@ TEST_F(HeaderContents, TilesChooseTheKindAWordClickGivesOrTakes)
     EXPECT_EQ(word(0)->InformationType(), T::Unknown);
     click(1);
     EXPECT_EQ(word(1)->InformationType(), T::Name);
+    // The box shows the word's new kind.
+    EXPECT_EQ(Contents->WordBoxes(0).value(1)->accessibleDescription(), QStringLiteral("1"));
     // Another tile replaces the choice; the chosen tile clicked again leaves none.
     Contents->RectangleInformationTypeClick(Contents->RectangleCity);
     EXPECT_EQ(Contents->InformationType(), T::City);
