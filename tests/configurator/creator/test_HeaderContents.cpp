@@ -50,13 +50,13 @@ TEST_F(HeaderContents, ExportsTheHeaderRequestAsOnePrintableLine)
 
 TEST_F(HeaderContents, CountsTheLinesUpToTheLastWithText)
 {
+    // Lines after the last one with text (two of them with eight lines) are not counted.
     struct Case {
         int lines;
-        int trailingEmpty;
         const char *counts;
     };
-    for (const Case &c : {Case{8, 2, "8;1;2;1;1;1;1;1;1#a"}, Case{9, 1, "9;1;2;1;1;1;1;1;1;1!a"},
-                          Case{10, 0, "10;1;2;1;1;1;1;1;1;1;1!a"}}) {
+    for (const Case &c : {Case{8, "8;1;2;1;1;1;1;1;1#a"}, Case{9, "9;1;2;1;1;1;1;1;1;1!a"},
+                          Case{10, "10;1;2;1;1;1;1;1;1;1;1!a"}}) {
         SCOPED_TRACE(c.lines);
         Orba();
         for (int i = 2; i < c.lines; ++i)

@@ -233,3 +233,44 @@ TEST_F(HeaderText, EditedHeaderStepsAreNotSavedUntilSavedAndLoadBackToTheSameFil
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), b.readAll());
 }
+
+TEST_F(HeaderText, LineButtonsActOnTheCurrentLine)
+{
+    struct Case {
+        const char *name;
+        void (TFiscalizationHeaderTextFrame::*click)();
+        QStringList expected;
+        int current;
+    };
+    const Case cases[] = {
+        {"insert", &TFiscalizationHeaderTextFrame::QLMButtonInsertLineClick,
+         QStringList{"1|8", "|"} + NumberedDescribed(2, 9), 1},
+        {"delete", &TFiscalizationHeaderTextFrame::QLMButtonDeleteLineClick,
+         QStringList{"1|8"} + NumberedDescribed(3, 10), 1},
+        {"clear", &TFiscalizationHeaderTextFrame::QLMButtonClearLineClick,
+         QStringList{"1|8", "|"} + NumberedDescribed(3, 10), 1},
+        {"up", &TFiscalizationHeaderTextFrame::QLMButtonMoveLineUpClick,
+         QStringList{"2|8", "1|8"} + NumberedDescribed(3, 10), 0},
+        {"down", &TFiscalizationHeaderTextFrame::QLMButtonMoveLineDownClick,
+         QStringList{"1|8", "3|8", "2|8"} + NumberedDescribed(4, 10), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NumberedLines();
+        Text->ResetUndoBuffer();
+        Text->LineCanFocus(Text->Line[1]);
+        (Text->*c.click)();
+        EXPECT_EQ(Described(), c.expected);
+        EXPECT_EQ(Lines().IndexOf(Text->CurrLine()), c.current);
+        EXPECT_EQ(Text->LineNumber[c.current]->Text(), QStringLiteral("%1 >").arg(c.current + 1));
+        EXPECT_EQ(Text->UndoBufferCount(), 2);
+        Text->QLMButtonUndoClick();
+        EXPECT_EQ(Described(), NumberedDescribed(1, 10));
+    }
+    // The first line cannot move up, the tenth not down.
+    Text->LineCanFocus(Text->Line[0]);
+    EXPECT_FALSE(Text->QLMButtonMoveLineUp->isEnabled());
+    Text->LineCanFocus(Text->Line[9]);
+    EXPECT_FALSE(Text->QLMButtonMoveLineDown->isEnabled());
+    EXPECT_EQ(Text->LineNumber[0]->Text(), QStringLiteral("1"));
+}
