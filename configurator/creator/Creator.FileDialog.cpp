@@ -93,3 +93,4 @@ QString ChooseCreatorLoadFile(const QString &InitialFolder)
     dialog.InitialFolder = InitialFolder;
     return Choose(dialog);
 }
+

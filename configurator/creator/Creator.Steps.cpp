@@ -1,6 +1,9 @@
 #include "Creator.Steps.h"
 
 #include "Frame.Creator.GraphicLogoFrame.h"
+#include "Frame.Creator.HeaderContentsFrame.h"
+#include "Frame.Creator.HeaderDataFrame.h"
+#include "Frame.Creator.HeaderTextFrame.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
 
@@ -22,6 +25,9 @@ const QHash<QString, TStepMaker> &StepMakers()
         {QStringLiteral("FiscalizationGraphicLogoFrame"), &Make<TFiscalizationGraphicLogoFrame>},
         {QStringLiteral("FiscalizationServiceFrame"), &Make<TFiscalizationServiceFrame>},
         {QStringLiteral("FiscalizationSummaryFrame"), &Make<TFiscalizationSummaryFrame>},
+        {QStringLiteral("FiscalizationHeaderDataFrame"), &Make<TFiscalizationHeaderDataFrame>},
+        {QStringLiteral("FiscalizationHeaderTextFrame"), &Make<TFiscalizationHeaderTextFrame>},
+        {QStringLiteral("FiscalizationHeaderContentsFrame"), &Make<TFiscalizationHeaderContentsFrame>},
     };
     return makers;
 }

@@ -61,6 +61,7 @@ TCreatorFrame::TCreatorFrame(QWidget *parent) : TCreatorHostFrame(StepRows(), Fa
     if (auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(FindFrame(SummaryStepIndex)))
         summary->SetSteps(FindFrame(3), FindFrame(4),
                           qobject_cast<TFiscalizationServiceFrame *>(FindFrame(ServiceStepIndex)));
+    BindHeaderLines(HeaderDataStepIndex);
     ResetCreatorControls();
 }
 

@@ -33,6 +33,7 @@ public:
     TNotifyEvent &FOnGoToDeviceCategory = FOnGoBack;
 
     static constexpr int DateAndTimeStepIndex = 0;
+    static constexpr int HeaderDataStepIndex = 2;
     static constexpr int TaxOfficeStepIndex = 6;
     static constexpr int ServiceStepIndex = 7;
     static constexpr int SummaryStepIndex = 9;

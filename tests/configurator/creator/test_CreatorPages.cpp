@@ -5,6 +5,7 @@
 #include "Creator.FileDialog.h"
 #include "Creator.Pages.h"
 #include "Frame.Creator.ServiceFrame.h"
+#include "Frame.Creator.HeaderDataFrame.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -275,6 +276,14 @@ TEST_F(CreatorOnMainForm, OfflineFlowTakesNoLinkAndSavesTheOfflineName)
     for (QLineEdit *edit :
          {service->ServicemanForename, service->ServicemanSurname, service->ServicemanIdentifier})
         edit->setText(QStringLiteral("x"));
+    // The header steps want a NIP and a header.
+    HeaderDataFrame(creator->FindFrame(TOfflineCreatorFrame::HeaderDataStepIndex))
+        ->NIP->setText(QStringLiteral("1234563218"));
+    creator->HeaderLines()->Items(0)->AddField(QStringLiteral("ORBA"), TInformationType::Name);
+    creator->HeaderLines()->Items(1)->AddField(QStringLiteral("00-001 Warszawa"),
+                                               TInformationType::PostalCode);
+    creator->HeaderLines()->Items(1)->Words()[1]->SetInformationType(TInformationType::City);
+    creator->HeaderLines()->Update();
     for (int i = 0; i < 8; ++i) {
         creator->FindFrame(i)->SendData();
         creator->FindFrame(i)->QLMButtonNext->click();
