@@ -2,6 +2,9 @@
 
 #include "Creator.FileDialog.h"
 #include "Frame.Creator.BasicFrame.h"
+#include "Frame.Creator.DateAndTimeFrame.h"
+#include "Frame.Creator.TaxOfficeFrame.h"
+#include "Frame.Creator.TaxRatesFrame.h"
 #include "Frame.Creator.h"
 #include "Frame.CreatorMode.h"
 #include "Frame.DeviceCategory.h"
@@ -47,6 +50,17 @@ void RegisterCreatorMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrStepVerification),
                                         HALVOR_MESSAGE(rstrStepFiscalization),
                                         HALVOR_MESSAGE(rstrStepTraining),
+                                        // Frame.Creator.DateAndTimeFrame
+                                        HALVOR_MESSAGE(rstrCanNotReadDateTimeFromDevice),
+                                        HALVOR_MESSAGE(rstrCanNotWriteDateTimeFromDevice),
+                                        // Frame.Creator.TaxRatesFrame
+                                        HALVOR_MESSAGE(rstrNewTaxRateCaption),
+                                        HALVOR_MESSAGE(rstrNewTaxRatePrompt),
+                                        HALVOR_MESSAGE(rstrInvalidTaxRate),
+                                        // Frame.Creator.TaxOfficeFrame
+                                        HALVOR_MESSAGE(rstrTaxOfficesList),
+                                        HALVOR_MESSAGE(rstrTaxOfficeCodeColumn),
+                                        HALVOR_MESSAGE(rstrTaxOfficeNameColumn),
                                         // Frame.CreatorMode
                                         HALVOR_MESSAGE(rstrTrainingModeDescription),
                                         HALVOR_MESSAGE(rstrOfflineModeDescription),

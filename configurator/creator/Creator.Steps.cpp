@@ -1,5 +1,9 @@
 #include "Creator.Steps.h"
 
+#include "Frame.Creator.DateAndTimeFrame.h"
+#include "Frame.Creator.TaxOfficeFrame.h"
+#include "Frame.Creator.TaxRatesFrame.h"
+
 #include <QHash>
 
 namespace {
@@ -14,7 +18,11 @@ template <class Step> TFiscalizationStepBasicFrame *Make(QWidget *Parent)
 // One row per step class, keyed by the frame name of the creators' step tables.
 const QHash<QString, TStepMaker> &StepMakers()
 {
-    static const QHash<QString, TStepMaker> makers = {};
+    static const QHash<QString, TStepMaker> makers = {
+        {QStringLiteral("FiscalizationDateAndTimeFrame"), &Make<TFiscalizationDateAndTimeFrame>},
+        {QStringLiteral("FiscalizationTaxRatesFrame"), &Make<TFiscalizationTaxRatesFrame>},
+        {QStringLiteral("FiscalizationTaxOfficeFrame"), &Make<TFiscalizationTaxOfficeFrame>},
+    };
     return makers;
 }
 

@@ -4,6 +4,7 @@
 #include "../shell/test_MainFormFixture.h"
 #include "Creator.FileDialog.h"
 #include "Creator.Pages.h"
+#include "StandInCreatorSteps.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -146,6 +147,7 @@ protected:
         SetCreatorHookFactory(nullptr);
     }
     QWidget *Current() const { return Form->MainTabControl->currentWidget(); }
+    StandInCreatorSteps StandIns;
     void Device(const char *name, TTrybDzialania mode, TDostepneFunkcjeUrzadzenia functions)
     {
         Form->GetDeviceInfo()->SetNazwaUrzadzenia(QString::fromLatin1(name));
