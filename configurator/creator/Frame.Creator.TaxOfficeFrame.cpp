@@ -87,10 +87,10 @@ TFiscalizationTaxOfficeFrame::TFiscalizationTaxOfficeFrame(QWidget *parent)
 
     QLMPanelTaxOffices = new TQLMGroup(StepBackground);
     QLMPanelTaxOffices->setObjectName(QStringLiteral("QLMPanelTaxOffices"));
-    QLMPanelTaxOffices->setGeometry(20, 95, 370, 280);
+    QLMPanelTaxOffices->setGeometry(20, 95, 325, 280);
     TaxOfficesGrid = new QTableWidget(0, 2, QLMPanelTaxOffices);
     TaxOfficesGrid->setObjectName(QStringLiteral("TaxOfficesGrid"));
-    TaxOfficesGrid->setGeometry(10, 34, 350, 236);
+    TaxOfficesGrid->setGeometry(10, 34, 305, 236);
     TaxOfficesGrid->setAccessibleName(QStringLiteral("Lista urzędów skarbowych"));
     TaxOfficesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TaxOfficesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -103,6 +103,7 @@ TFiscalizationTaxOfficeFrame::TFiscalizationTaxOfficeFrame(QWidget *parent)
     TaxOfficesGrid->horizontalHeader()->setFixedHeight(HeaderHeight);
     TaxOfficesGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     TaxOfficesGrid->horizontalHeader()->setHighlightSections(false);
+    TaxOfficesGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     TaxOfficesGrid->setFont(QLMFont(10));
     TaxOfficesGrid->setItemDelegate(new TTaxOfficeCellPainter(TaxOfficesGrid, StepBackground));
     connect(TaxOfficesGrid, &QTableWidget::cellDoubleClicked, this, [this] { TransferSelectedClick(); });
@@ -111,14 +112,14 @@ TFiscalizationTaxOfficeFrame::TFiscalizationTaxOfficeFrame(QWidget *parent)
 
     TransferSelected = CreatorButton(StepBackground, QStringLiteral("TransferSelected"),
                                      QStringLiteral("WYBIERZ ZAZNACZONY"), 220);
-    TransferSelected->move(95, 383);
+    TransferSelected->move(72, 383);
     connect(TransferSelected, &QAbstractButton::clicked, this, [this] { TransferSelectedClick(); });
 
     SelectedTaxOfficeCaption = CreatorLabel(StepBackground, QStringLiteral("SelectedTaxOfficeCaption"),
                                             QStringLiteral("Wybrany:"), 11);
-    SelectedTaxOfficeCaption->setGeometry(405, 95, 180, 22);
+    SelectedTaxOfficeCaption->setGeometry(360, 95, 230, 22);
     SelectedTaxOffice = CreatorLabel(StepBackground, QStringLiteral("SelectedTaxOffice"), {}, 11, true);
-    SelectedTaxOffice->setGeometry(405, 117, 180, 66);
+    SelectedTaxOffice->setGeometry(360, 117, 230, 66);
     SelectedTaxOffice->setWordWrap(true);
     SelectedTaxOffice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetHoldsUserData(SelectedTaxOffice);
@@ -126,16 +127,16 @@ TFiscalizationTaxOfficeFrame::TFiscalizationTaxOfficeFrame(QWidget *parent)
     QLMPanel2 = new TQLMGroup(StepBackground);
     QLMPanel2->setObjectName(QStringLiteral("QLMPanel2"));
     QLMPanel2->SetCaptionText(QStringLiteral("Dodaj nowy lub zmień już dodany:"));
-    QLMPanel2->setGeometry(400, 190, 190, 160);
+    QLMPanel2->setGeometry(355, 190, 240, 160);
     TaxOfficeCodeBackground =
         MakeFilterEdit(QLMPanel2, QStringLiteral("TaxOfficeCode"), QStringLiteral("Kod (4 cyfry)"),
-                       QRect(10, 36, 170, DEFAULT_QLM_EDIT_HEIGHT), TaxOfficeCode);
+                       QRect(10, 36, 220, DEFAULT_QLM_EDIT_HEIGHT), TaxOfficeCode);
     TaxOfficeCode->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), TaxOfficeCode));
     TaxOfficeNameBackground =
         MakeFilterEdit(QLMPanel2, QStringLiteral("TaxOfficeName"), QStringLiteral("Nazwa Urzędu Skarbowego"),
-                       QRect(10, 74, 170, DEFAULT_QLM_EDIT_HEIGHT), TaxOfficeName);
-    SetAsSelected = CreatorButton(QLMPanel2, QStringLiteral("SetAsSelected"), QStringLiteral("WYBIERZ"), 170);
+                       QRect(10, 74, 220, DEFAULT_QLM_EDIT_HEIGHT), TaxOfficeName);
+    SetAsSelected = CreatorButton(QLMPanel2, QStringLiteral("SetAsSelected"), QStringLiteral("WYBIERZ"), 220);
     SetAsSelected->move(10, 116);
     connect(SetAsSelected, &QAbstractButton::clicked, this, [this] { SetAsSelectedClick(); });
     for (TQLMEditBackground *frame : {TaxOfficeCodeBackground, TaxOfficeNameBackground})

@@ -17,8 +17,8 @@ QString rstrInvalidTaxRate = QStringLiteral("Stawka podatku musi być liczbą z 
 namespace {
 
 constexpr int RowHeight = 36;
-constexpr int ReadButtonWidth = 220;
-constexpr int DefaultsButtonWidth = 340;
+constexpr int ReadButtonWidth = 200;
+constexpr int DefaultsButtonWidth = 330;
 constexpr int ButtonsGap = 20;
 
 QChar LetterOf(int Index)
@@ -46,7 +46,7 @@ TFiscalizationTaxRatesFrame::TFiscalizationTaxRatesFrame(QWidget *parent)
 
     ButtonsPanel = new QWidget(StepBackground);
     ButtonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
-    ButtonsPanel->setGeometry(20, 260, ReadButtonWidth + ButtonsGap + DefaultsButtonWidth, 40);
+    ButtonsPanel->setGeometry(25, 260, ReadButtonWidth + ButtonsGap + DefaultsButtonWidth, 40);
     QLMButtonReadFromDevice = CreatorButton(ButtonsPanel, QStringLiteral("QLMButtonReadFromDevice"),
                                             QStringLiteral("ODCZYTAJ Z DRUKARKI"), ReadButtonWidth);
     QLMButtonReadFromDevice->move(0, 5);

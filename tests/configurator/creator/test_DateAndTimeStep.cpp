@@ -10,6 +10,7 @@
 #include "Frame.Creator.h"
 #include "SNTPResponder.h"
 #include "StepOnDeviceFixture.h"
+#include "TestSupport.h"
 
 #include <QTest>
 
@@ -323,5 +324,27 @@ TEST(NTPTimestamps, RoundTripInBothEras)
         EXPECT_EQ(NTPTimestampToMSecs(MSecsToNTPTimestamp(ms)), ms) << t.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(MSecsToNTPTimestamp(ms), SNTPResponder::Timestamp(t))
             << t.toString(Qt::ISODate).toStdString();
+    }
+}
+
+// The three steps in the online creator, in both themes, for a person to look at.
+TEST_F(DateAndTimeStep, ScreensOfTheClockRatesAndTaxOfficeSteps)
+{
+    const QString folder = testsupport::outputDir("screens");
+    for (const TQLMColorTheme theme : {QLMBright, QLMDark}) {
+        TCreatorFrame creator;
+        creator.SetCreatorMode(TCreatorMode::Fiscalization);
+        creator.SetDeviceCategory(TDeviceCategory::General);
+        creator.SetTheme(theme);
+        creator.show();
+        const QString suffix = theme == QLMBright ? QStringLiteral("bright") : QStringLiteral("dark");
+        for (const auto &[index, name] :
+             {std::pair{0, "date-and-time"}, std::pair{1, "tax-rates"}, std::pair{6, "tax-office"}}) {
+            creator.SetStepIndex(index);
+            QApplication::processEvents();
+            const QString file =
+                folder + QStringLiteral("/creator-step-%1-%2.png").arg(QLatin1String(name), suffix);
+            EXPECT_TRUE(creator.grab().save(file)) << file.toStdString();
+        }
     }
 }
