@@ -5,6 +5,7 @@
 #include "Communication.SNTPClient.h"
 #include "Communication.h"
 #include "Creator.Controls.h"
+#include "Creator.SendingStep.h"
 #include "Data.Utils.h"
 #include "FiscalPrinter.DateTime.Reader.h"
 #include "FiscalPrinter.DateTime.Writer.h"
@@ -46,11 +47,6 @@ bool MainWindowIsActive()
     if (MainWindowActiveQuery())
         return MainWindowActiveQuery()();
     return MainForm && MainForm->isActiveWindow();
-}
-
-QString LinkConfigString()
-{
-    return MainForm ? MainForm->GetConfigString() : QString();
 }
 
 // An integer text from Min to Max; false for anything else.
@@ -215,7 +211,7 @@ void TFiscalizationDateAndTimeFrame::QLMButtonReadDateTimeFromDeviceClick()
     TBusyGuard guard;
     if (!guard)
         return;
-    const TCommunicationGuard taken(LinkConfigString());
+    const TCommunicationGuard taken(CreatorLinkConfigString());
     TFiscalPrinterDateTimeReader reader(taken.Communication());
     if (!reader.Execute())
         throw ECanNotReadDateTimeFromDevice(rstrCanNotReadDateTimeFromDevice);
@@ -313,12 +309,7 @@ void TFiscalizationDateAndTimeFrame::CheckData()
 
 void TFiscalizationDateAndTimeFrame::UpdateControls()
 {
-    const bool edit = FCreatorMode == TCreatorMode::Edit;
-    QLMButtonBack->setVisible(!edit);
-    QLMButtonBack->setEnabled(true);
-    QLMButtonSend->setEnabled(FPrepared);
-    QLMButtonNext->setVisible(!edit);
-    QLMButtonNext->setEnabled(FPrepared && FCompleted);
+    UpdateSendingStepControls(*this);
 }
 
 void TFiscalizationDateAndTimeFrame::SendData()
@@ -326,12 +317,9 @@ void TFiscalizationDateAndTimeFrame::SendData()
     TBusyGuard guard;
     if (!guard)
         return;
-    struct TUpdateAfter {
-        TFiscalizationDateAndTimeFrame *Frame;
-        ~TUpdateAfter() { Frame->UpdateControls(); }
-    } updateAfter{this};
+    const TSendingStepControlsUpdate updateAfter(*this);
 
-    const TCommunicationGuard taken(LinkConfigString());
+    const TCommunicationGuard taken(CreatorLinkConfigString());
     TFiscalPrinterDateTimeWriter writer(taken.Communication());
     if (FWriterSetup)
         FWriterSetup(writer);

@@ -2,6 +2,7 @@
 
 #include "Communication.h"
 #include "Creator.Controls.h"
+#include "Creator.SendingStep.h"
 #include "FiscalPrinter.TaxRates.Reader.h"
 #include "FiscalPrinter.TaxRates.Writer.h"
 #include "Form.Main.Busy.h"
@@ -110,7 +111,7 @@ void TFiscalizationTaxRatesFrame::QLMButtonReadFromDeviceClick()
         return;
     TTaxRates rates;
     {
-        const TCommunicationGuard taken(MainForm ? MainForm->GetConfigString() : QString());
+        const TCommunicationGuard taken(CreatorLinkConfigString());
         TFiscalPrinterTaxRatesReader reader(taken.Communication(), &rates);
         if (!reader.Execute())
             throw ECanNotReadTaxRatesFromDevice(rstrCanNotReadTaxRatesFromDevice);
@@ -202,12 +203,7 @@ void TFiscalizationTaxRatesFrame::CheckData()
 
 void TFiscalizationTaxRatesFrame::UpdateControls()
 {
-    const bool edit = FCreatorMode == TCreatorMode::Edit;
-    QLMButtonBack->setVisible(!edit);
-    QLMButtonBack->setEnabled(true);
-    QLMButtonSend->setEnabled(FPrepared);
-    QLMButtonNext->setVisible(!edit);
-    QLMButtonNext->setEnabled(FPrepared && FCompleted);
+    UpdateSendingStepControls(*this);
 }
 
 void TFiscalizationTaxRatesFrame::SendData()
@@ -220,14 +216,11 @@ void TFiscalizationTaxRatesFrame::SendData()
     TBusyGuard guard;
     if (!guard)
         return;
-    struct TUpdateAfter {
-        TFiscalizationTaxRatesFrame *Frame;
-        ~TUpdateAfter() { Frame->UpdateControls(); }
-    } updateAfter{this};
+    const TSendingStepControlsUpdate updateAfter(*this);
     TTaxRates rates;
     for (int i = 0; i < TTaxRates::Count; ++i)
         rates[LetterOf(i)] = Editors()[i]->GetTaxRateValue();
-    const TCommunicationGuard taken(MainForm ? MainForm->GetConfigString() : QString());
+    const TCommunicationGuard taken(CreatorLinkConfigString());
     TFiscalPrinterTaxRatesWriter writer(taken.Communication(), &rates,
                                         MainForm ? MainForm->QLMPanelDialog : nullptr);
     if (writer.Execute()) {
