@@ -258,7 +258,7 @@ void TFiscalizationDateAndTimeFrame::UpdateSelectedMinuteClick(QObject *Sender)
 
 void TFiscalizationDateAndTimeFrame::SelectDateClick()
 {
-    if (Calendar->isVisible()) {
+    if (!Calendar->isHidden()) {
         Calendar->hide();
         return;
     }

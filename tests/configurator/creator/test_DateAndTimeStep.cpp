@@ -93,6 +93,16 @@ TEST_F(DateAndTimeStep, SteppingButtonsWrapAndMarkTheTimeAsChosenByHand)
     EXPECT_EQ(Step->SelectedMinute->text(), QStringLiteral("59"));
     EXPECT_TRUE(Step->UserChangedTime());
 
+    // Opening the calendar is no choice; a day picked in it is.
+    Step->QLMButtonGetSystemTimeClick();
+    Step->SelectDate->click();
+    EXPECT_FALSE(Step->Calendar->isHidden());
+    EXPECT_EQ(Step->Calendar->selectedDate(), QDate(2026, 3, 9));
+    EXPECT_FALSE(Step->UserChangedTime());
+    Step->Calendar->setSelectedDate(QDate(2026, 4, 1));
+    EXPECT_EQ(Step->SelectedDate->text(), QStringLiteral("01.04.2026"));
+    EXPECT_TRUE(Step->UserChangedTime());
+
     Step->QLMButtonGetSystemTimeClick();
     Step->SelectedHour->setText(QStringLiteral("ab"));
     Step->DecSelectedHour->click();

@@ -2,6 +2,8 @@
 // the rates read from and sent to the device emulator over 127.0.0.1, and its keys in the creator data file.
 
 #include "FiscalPrinter.ErrorList.h"
+#include "Form.Main.Busy.h"
+#include "Frame.Creator.DateAndTimeFrame.h"
 #include "Frame.Creator.TaxRatesFrame.h"
 #include "StepOnDeviceFixture.h"
 #include "TestSupport.h"
@@ -199,4 +201,27 @@ TEST_F(TaxRatesStep, KeepsItsSevenKeysAndALoadedUndefinedRateChoosesNothing)
     EXPECT_TRUE(loaded.GetIsPrepared());
     EXPECT_FALSE(loaded.GetIsCompleted());
     EXPECT_FALSE(loaded.IsModified());
+}
+
+// While another device operation runs and lets the window process events, a click on a step starts
+// nothing: the device hears no second conversation.
+TEST_F(TaxRatesStep, NoDeviceActionStartsWhileAnotherOperationRuns)
+{
+    TFiscalizationDateAndTimeFrame clock;
+    const std::pair<const char *, std::function<void()>> actions[] = {
+        {"rates read", [this] { Step->QLMButtonReadFromDeviceClick(); }},
+        {"rates send", [this] { Step->SendData(); }},
+        {"clock read", [&clock] { clock.QLMButtonReadDateTimeFromDeviceClick(); }},
+        {"clock send", [&clock] { clock.SendData(); }},
+    };
+    TFiscalizationDateAndTimeFrame::SetMainWindowActiveQuery([] { return true; });
+    const TBusyGuard running;
+    for (const auto &[name, action] : actions) {
+        const TBusyGuard::TDispatchScope clickMeanwhile;
+        EXPECT_NO_THROW(action()) << name;
+    }
+    TFiscalizationDateAndTimeFrame::SetMainWindowActiveQuery(nullptr);
+    EXPECT_TRUE(Commands().isEmpty());
+    EXPECT_FALSE(Step->GetIsCompleted());
+    EXPECT_FALSE(clock.GetIsCompleted());
 }
