@@ -217,6 +217,9 @@ void TFiscalizationTaxRatesFrame::SendData()
     if (!guard)
         return;
     const TSendingStepControlsUpdate updateAfter(*this);
+    // Seven unused rates are no rates to program (the send button is shut then).
+    if (!GetIsPrepared())
+        return;
     TTaxRates rates;
     for (int i = 0; i < TTaxRates::Count; ++i)
         rates[LetterOf(i)] = Editors()[i]->GetTaxRateValue();
@@ -267,4 +270,10 @@ void TFiscalizationTaxRatesFrame::LoadData(TIniFile &IniFile, const QString &Sec
     ShowRates(rates);
     ResetTaxRatesSent();
     CheckData();
+}
+
+void TFiscalizationTaxRatesFrame::AfterTranslation()
+{
+    for (TTaxRateEditor *editor : Editors())
+        editor->StoreTaxRate();
 }

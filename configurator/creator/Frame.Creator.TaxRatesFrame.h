@@ -42,6 +42,8 @@ public:
     void Uncomplete() override;
     void SaveData(TIniFile &IniFile, const QString &Section) override;
     void LoadData(TIniFile &IniFile, const QString &Section) override;
+    // The lists' texts are translated: each editor's remembered choice takes the new text.
+    void AfterTranslation() override;
 
     // The rates last programmed; all "brak" when nothing was sent.
     TTaxRates TaxRatesSent;
