@@ -2,13 +2,19 @@
 // state with and without CanBeUnprepared, its keys, and the grid's colours in both themes.
 
 #include "Common.Conversions.h"
+#include "Frame.Creator.DateAndTimeFrame.h"
 #include "Frame.Creator.TaxOfficeFrame.h"
+#include "Frame.Creator.TaxRatesFrame.h"
 #include "TaxOffices.h"
 #include "TestSupport.h"
+#include "Translation.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,4 +150,32 @@ TEST_F(TaxOfficeStep, TheGridIsDrawnInTheThemesColours)
         EXPECT_TRUE(step.grab().save(testsupport::outputDir("screens") + QStringLiteral("/tax-office-step-") +
                                      (theme == QLMBright ? "bright" : "dark") + ".png"));
     }
+}
+
+// Every program text of the three steps can be switched to English: each has a pair in the shipped
+// dictionary (numbers, rates and dates are data, not texts).
+TEST(CreatorStepTexts, EveryTextOfTheClockRatesAndTaxOfficeStepsHasADictionaryPair)
+{
+    QTemporaryDir dir;
+    TTranslator translator;
+    translator.SetDictionary(dir.filePath(QStringLiteral("DICT.TXT")));
+    const QSet<QString> polish(translator.PLK().begin(), translator.PLK().end());
+    const QRegularExpression data(QStringLiteral(R"(^[\d.,:%…▲▼ ]*$)"));
+    TFiscalizationDateAndTimeFrame clock;
+    TFiscalizationTaxRatesFrame rates;
+    TFiscalizationTaxOfficeFrame office;
+    // Texts composed at run time (rebuilt from registered messages) and the calendar's own month names.
+    QStringList composed = ControlTexts(clock.Calendar);
+    composed << office.QLMPanelTaxOffices->CaptionText();
+    QStringList missing;
+    for (TFiscalizationStepBasicFrame *step :
+         std::initializer_list<TFiscalizationStepBasicFrame *>{&clock, &rates, &office}) {
+        step->SetCreatorMode(TCreatorMode::Fiscalization);
+        step->SetDeviceCategory(TDeviceCategory::General);
+        for (const QString &text : ControlTexts(step))
+            if (!data.match(text).hasMatch() && !composed.contains(text) && !polish.contains(text) &&
+                !missing.contains(text))
+                missing << text;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
 }
