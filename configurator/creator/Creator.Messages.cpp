@@ -4,12 +4,15 @@
 #include "Creator.FileDialog.h"
 #include "Frame.AdvancedSettings.h"
 #include "Frame.Creator.BasicFrame.h"
+#include "Frame.Creator.DateAndTimeFrame.h"
 #include "Frame.Creator.GraphicLogoFrame.h"
 #include "Frame.Creator.HeaderContentsFrame.h"
 #include "Frame.Creator.HeaderDataFrame.h"
 #include "Frame.Creator.HeaderTextFrame.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
+#include "Frame.Creator.TaxOfficeFrame.h"
+#include "Frame.Creator.TaxRatesFrame.h"
 #include "Frame.Creator.h"
 #include "Frame.CreatorMode.h"
 #include "Frame.DeviceCategory.h"
@@ -136,6 +139,17 @@ void RegisterCreatorMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrHeaderTextReadFromDevice),
                                         HALVOR_MESSAGE(rstrHeaderTextImportFromFile),
                                         HALVOR_MESSAGE(rstrHeaderTextRestore),
+                                        // Frame.Creator.DateAndTimeFrame
+                                        HALVOR_MESSAGE(rstrCanNotReadDateTimeFromDevice),
+                                        HALVOR_MESSAGE(rstrCanNotWriteDateTimeFromDevice),
+                                        // Frame.Creator.TaxRatesFrame
+                                        HALVOR_MESSAGE(rstrNewTaxRateCaption),
+                                        HALVOR_MESSAGE(rstrNewTaxRatePrompt),
+                                        HALVOR_MESSAGE(rstrInvalidTaxRate),
+                                        // Frame.Creator.TaxOfficeFrame
+                                        HALVOR_MESSAGE(rstrTaxOfficesList),
+                                        HALVOR_MESSAGE(rstrTaxOfficeCodeColumn),
+                                        HALVOR_MESSAGE(rstrTaxOfficeNameColumn),
                                         // Frame.CreatorMode
                                         HALVOR_MESSAGE(rstrTrainingModeDescription),
                                         HALVOR_MESSAGE(rstrOfflineModeDescription),

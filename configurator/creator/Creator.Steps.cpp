@@ -1,11 +1,14 @@
 #include "Creator.Steps.h"
 
+#include "Frame.Creator.DateAndTimeFrame.h"
 #include "Frame.Creator.GraphicLogoFrame.h"
 #include "Frame.Creator.HeaderContentsFrame.h"
 #include "Frame.Creator.HeaderDataFrame.h"
 #include "Frame.Creator.HeaderTextFrame.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
+#include "Frame.Creator.TaxOfficeFrame.h"
+#include "Frame.Creator.TaxRatesFrame.h"
 
 #include <QHash>
 
@@ -28,6 +31,9 @@ const QHash<QString, TStepMaker> &StepMakers()
         {QStringLiteral("FiscalizationHeaderDataFrame"), &Make<TFiscalizationHeaderDataFrame>},
         {QStringLiteral("FiscalizationHeaderTextFrame"), &Make<TFiscalizationHeaderTextFrame>},
         {QStringLiteral("FiscalizationHeaderContentsFrame"), &Make<TFiscalizationHeaderContentsFrame>},
+        {QStringLiteral("FiscalizationDateAndTimeFrame"), &Make<TFiscalizationDateAndTimeFrame>},
+        {QStringLiteral("FiscalizationTaxRatesFrame"), &Make<TFiscalizationTaxRatesFrame>},
+        {QStringLiteral("FiscalizationTaxOfficeFrame"), &Make<TFiscalizationTaxOfficeFrame>},
     };
     return makers;
 }

@@ -4,8 +4,7 @@
 #include "../shell/test_MainFormFixture.h"
 #include "Creator.FileDialog.h"
 #include "Creator.Pages.h"
-#include "Frame.Creator.ServiceFrame.h"
-#include "Frame.Creator.HeaderDataFrame.h"
+#include "StandInCreatorSteps.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -148,6 +147,7 @@ protected:
         SetCreatorHookFactory(nullptr);
     }
     QWidget *Current() const { return Form->MainTabControl->currentWidget(); }
+    StandInCreatorSteps StandIns;
     void Device(const char *name, TTrybDzialania mode, TDostepneFunkcjeUrzadzenia functions)
     {
         Form->GetDeviceInfo()->SetNazwaUrzadzenia(QString::fromLatin1(name));
@@ -267,23 +267,7 @@ TEST_F(CreatorOnMainForm, OfflineFlowTakesNoLinkAndSavesTheOfflineName)
     EXPECT_EQ(creator->GetPaperWidth(), 57);
     EXPECT_EQ(creator->GetHeaderLineLength(), 42);
 
-    // The technician goes through the steps up to the last one; the service step wants its data.
-    auto *service = qobject_cast<TFiscalizationServiceFrame *>(creator->FindFrame(6));
-    ASSERT_NE(service, nullptr);
-    service->NIP->setText(QStringLiteral("1234563218"));
-    for (TQLMParameter *row : {service->ServiceName, service->ServicePostalCode, service->ServiceCity})
-        row->SetValueText(QStringLiteral("x"));
-    for (QLineEdit *edit :
-         {service->ServicemanForename, service->ServicemanSurname, service->ServicemanIdentifier})
-        edit->setText(QStringLiteral("x"));
-    // The header steps want a NIP and a header.
-    HeaderDataFrame(creator->FindFrame(TOfflineCreatorFrame::HeaderDataStepIndex))
-        ->NIP->setText(QStringLiteral("1234563218"));
-    creator->HeaderLines()->Items(0)->AddField(QStringLiteral("ORBA"), TInformationType::Name);
-    creator->HeaderLines()->Items(1)->AddField(QStringLiteral("00-001 Warszawa"),
-                                               TInformationType::PostalCode);
-    creator->HeaderLines()->Items(1)->Words()[1]->SetInformationType(TInformationType::City);
-    creator->HeaderLines()->Update();
+    // The technician goes through the steps up to the last one.
     for (int i = 0; i < 8; ++i) {
         creator->FindFrame(i)->SendData();
         creator->FindFrame(i)->QLMButtonNext->click();
