@@ -93,4 +93,3 @@ QString ChooseCreatorLoadFile(const QString &InitialFolder)
     dialog.InitialFolder = InitialFolder;
     return Choose(dialog);
 }
-
