@@ -11,6 +11,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 
 const QString LOG_DATE_TIME_FORMAT = QStringLiteral("'['yyyy-MM-dd HH:mm:ss,zzz'] '");
 const QString LOG_DATE_TIME_SPACES = QString(26, QLatin1Char(' '));
@@ -24,6 +27,24 @@ namespace {
 QString ProgramName()
 {
     return QFileInfo(GetProgramFileName()).completeBaseName();
+}
+
+// The local time of now in the form of LOG_DATE_TIME_FORMAT. Every exchange logs a few lines, and the
+// framework's local time re-reads the time zone file for each of them; the C library's reentrant local
+// time reads it once.
+QString LogTimeStamp()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const int ms = int(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return QDateTime::currentDateTime().toString(LOG_DATE_TIME_FORMAT);
+    char text[64];
+    std::snprintf(text, sizeof text, "[%04d-%02d-%02d %02d:%02d:%02d,%03d] ", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ms);
+    return QString::fromLatin1(text);
 }
 
 QByteArray ToUtf16LE(const QString &text)
@@ -97,7 +118,7 @@ void TLogger::Log(const QString &Text, TLoggerFlag Flag)
     QString line;
     switch (Flag) {
     case lfDateAndTime:
-        line = QDateTime::currentDateTime().toString(LOG_DATE_TIME_FORMAT) + Text;
+        line = LogTimeStamp() + Text;
         break;
     case lfSpaces:
         line = LOG_DATE_TIME_SPACES + Text;

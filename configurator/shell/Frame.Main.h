@@ -213,7 +213,7 @@ protected:
 
 private:
     void ShowDisconnected();
-    void ReadTextHeader();
+    void ReadTextHeader(const QString &Config);
     void ReadGraphic(int Number);
     void UpdateDisplay();
     void Display(TAlphaColor Color, const QStringList &Lines);
@@ -233,6 +233,9 @@ private:
     std::function<void()> FOnEditProgrammedData;
     std::function<void(bool)> FOnEditEnabledChange;
     QString FHeaderLines[10];
+    // The photo ImageDevice shows: its device's index (-1: none) and the size it was scaled to.
+    int FPhotoIndex = -1;
+    QSize FPhotoSize;
 };
 
 // The page's model words and photo resources, in the order of the device combo's items.
