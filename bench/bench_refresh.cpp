@@ -200,6 +200,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The window and the two refreshes that make the device a test device come before any measurement.
+    SetUp();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     TheSetUp.reset();

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 
 const QString LOG_DATE_TIME_FORMAT = QStringLiteral("'['yyyy-MM-dd HH:mm:ss,zzz'] '");
@@ -41,10 +40,20 @@ QString LogTimeStamp()
     std::tm local{};
     if (!localtime_r(&seconds, &local))
         return QDateTime::currentDateTime().toString(LOG_DATE_TIME_FORMAT);
-    char text[64];
-    std::snprintf(text, sizeof text, "[%04d-%02d-%02d %02d:%02d:%02d,%03d] ", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ms);
-    return QString::fromLatin1(text);
+    // "[YYYY-MM-DD HH:MM:SS,mmm] ", digit by digit: a formatted print costs more than the rest of the line.
+    char text[] = "[0000-00-00 00:00:00,000] ";
+    auto put = [&text](int At, int Digits, int Value) {
+        for (int i = At + Digits - 1; i >= At; --i, Value /= 10)
+            text[i] = char('0' + Value % 10);
+    };
+    put(1, 4, local.tm_year + 1900);
+    put(6, 2, local.tm_mon + 1);
+    put(9, 2, local.tm_mday);
+    put(12, 2, local.tm_hour);
+    put(15, 2, local.tm_min);
+    put(18, 2, local.tm_sec);
+    put(21, 3, ms);
+    return QString::fromLatin1(text, sizeof text - 1);
 }
 
 QByteArray ToUtf16LE(const QString &text)
