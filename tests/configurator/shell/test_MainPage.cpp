@@ -13,8 +13,14 @@
 #include "FiscalPrinter.ServiceInspection.Writer.h"
 #include "Frame.RS232Params.h"
 #include "HttpTestServer.h"
+#include "LinkTestSupport.h"
 #include "TestSupport.h"
+
+#include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <typeinfo>
+#include <unistd.h>
 
 class MainPage : public MainFormTest {
 protected:
@@ -580,4 +586,157 @@ TEST_F(MainPage, ADeviceGoneFromTheSerialPortAfterItsInformationAsksForANewDetec
     EXPECT_FALSE(Commands().contains("0;1^c"));
     EXPECT_FALSE(Commands().contains("^h"));
     EXPECT_FALSE(Dialog().isVisible());
+}
+
+// ---- Inside a refresh ----
+
+// Runs its work at the first call while armed: a test's action at one point inside a refresh.
+struct TRefreshHook {
+    std::function<void()> Work;
+    void operator()()
+    {
+        if (auto work = std::exchange(Work, nullptr))
+            work();
+    }
+};
+
+// Calls the hook between the answer of step 2 and step 3: the device information is on the page, and its
+// model word sends the bottom-bar record.
+void HookAfterDeviceInformation(TMainFrame *Page, TRefreshHook &Hook)
+{
+    Page->SetOnUpdateStatus([&Hook](QObject *, const TBottomBarData &) { Hook(); });
+}
+
+// Calls the hook among the follow-ups of step 3, before step 4 takes the link again.
+struct THookAfterParameters : TCreatorPaperWidth {
+    explicit THookAfterParameters(TRefreshHook &AHook) : Hook(AHook) { RegisterCreatorPaperWidth(this); }
+    ~THookAfterParameters() override { UnregisterCreatorPaperWidth(this); }
+    void SetPaperWidth(int) override { Hook(); }
+    int GetPaperWidth() const override { return 57; }
+    TRefreshHook &Hook;
+};
+
+// The page on the serial link to the pseudo-terminal at Path, as after a detection.
+void UseDeviceOverPty(TMainForm &Form, const QString &Path)
+{
+    TMainFrame *page = Form.MainFrame;
+    page->QLMRadioButtonRS232->setChecked(true);
+    page->RS232ParamsFrame->SetPortSource([Path] { return QStringList{Path}; });
+    page->RS232ParamsFrame->RefreshPorts();
+    page->RS232ParamsFrame->SetPort(Path);
+    page->RS232ParamsFrame->SetSpeed(115200);
+    Form.SetConfigString(Form.GetConfigString());
+}
+
+// The close button of the progress display asks the running operation to stop; the refresh does not look at
+// that request: the display stays and every step runs.
+TEST_F(MainPage, TheProgressDisplaysCloseButtonChangesNothing)
+{
+    Emulator.withState([](EmulatorState &s) {
+        s.deviceName = "VIREO Online";
+        s.parameters = {{64, "0"}};
+    });
+    UseDeviceOverTCP(Emulator.tcpPort());
+    int clicks = 0;
+    bool shownAfterClick = false;
+    TRefreshHook hook;
+    HookAfterDeviceInformation(Page, hook);
+    hook.Work = [&] {
+        ASSERT_TRUE(Dialog().ShowsProgress());
+        QTest::mouseClick(Dialog().QLMButtonCloseDialog, Qt::LeftButton);
+        ++clicks;
+        shownAfterClick = Dialog().ShowsProgress();
+    };
+    Emulator.clearTranscript();
+    EXPECT_NO_THROW(Page->QLMButtonConnectClick(Page->QLMButtonConnect));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(shownAfterClick);
+    const QList<QByteArray> commands = Commands();
+    for (const QByteArray step : {"0;1^c", "3?EPAR", "0?if", "10;0;0^f", "^h"})
+        EXPECT_TRUE(commands.contains(step)) << step.constData();
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_TRUE(Page->QLMButtonConnect->isEnabled());
+    EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), "VIREO Online v. 1.00");
+}
+
+// The device pulled away in the middle of a refresh, over either link, and the link's I/O thread has seen it
+// go. After the device information, step 3's request meets the lost link: on a serial port the clearing of
+// its buffers fails, which asks for a new detection; over TCP/IP nothing clears the connection, and the
+// request's read fails. After the parameters, step 4 (which ignores its failures) and step 5 take the link
+// again and open it anew, which the vanished port or the closed TCP port refuses. The page keeps what it
+// showed, and the link is given back closed.
+TEST_F(MainPage, ADevicePulledAwayDuringTheRefresh)
+{
+    enum TPoint { AfterDeviceInformation, AfterParameters };
+    struct TCase {
+        const char *What;
+        bool Serial;
+        TPoint Point;
+        const char *Raised;
+        QString Message; // empty: not compared
+        QByteArray LastAsked, NotAsked;
+    };
+    const TCase cases[] = {
+        {"pty, after step 2", true, AfterDeviceInformation, "ELinkLost", rstrLinkLost, "0?NA", "0;1^c"},
+        {"TCP, after step 2", false, AfterDeviceInformation, "ECanNotReadFromDevice", "", "0?NA", "0;1^c"},
+        {"pty, after step 3", true, AfterParameters, "ECanNotOpenCOMPort", "", "0;1^c", "3?EPAR"},
+        {"TCP, after step 3", false, AfterParameters, "ETCPIPConnectError", "", "0;1^c", "3?EPAR"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        auto device = std::make_unique<DeviceEmulator>(c.Serial ? linktest::ptyOnly() : linktest::tcpOnly());
+        device->withState([](EmulatorState &s) {
+            s.deviceName = "VIREO Online";
+            s.parameters = {{64, "0"}};
+        });
+        const QString path = device->ptyPath();
+        if (c.Serial)
+            UseDeviceOverPty(*Form, path);
+        else
+            UseDeviceOverTCP(device->tcpPort());
+        ASSERT_EQ(Refresh(Page).Class, "") << "the device answers before it is pulled";
+        const QString shown[] = {Page->QLMParameterPrinter->GetValueText(),
+                                 Page->QLMParameterUniqueID->GetValueText(),
+                                 Page->QLMParameterCommunication->GetValueText()};
+        // Held open, the pseudo-terminal's number cannot go to another program's terminal meanwhile.
+        const int held =
+            c.Serial ? ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK) : -1;
+        ASSERT_TRUE(!c.Serial || held >= 0);
+
+        TRefreshHook hook;
+        std::optional<THookAfterParameters> afterParameters;
+        if (c.Point == AfterDeviceInformation)
+            HookAfterDeviceInformation(Page, hook);
+        else
+            afterParameters.emplace(hook);
+        QList<QByteArray> asked;
+        hook.Work = [&] {
+            device->waitForIdle();
+            asked = device->requestKeys();
+            device->clearTranscript();
+            device.reset();
+            for (int i = 0; i < 1000 && !PC1Communication->IsLost(); ++i)
+                QThread::msleep(5);
+            ASSERT_TRUE(PC1Communication->IsLost());
+        };
+        device->clearTranscript();
+        const TOutcome outcome = Refresh(Page);
+        if (held >= 0)
+            ::close(held);
+        EXPECT_EQ(device, nullptr) << "the hook ran";
+        EXPECT_TRUE(outcome.Class.contains(QLatin1String(c.Raised)))
+            << outcome.Class.toStdString() << ": " << outcome.Message.toStdString();
+        if (!c.Message.isEmpty()) {
+            EXPECT_EQ(outcome.Message, c.Message);
+        }
+        EXPECT_TRUE(asked.contains(c.LastAsked));
+        EXPECT_FALSE(asked.contains(c.NotAsked));
+        EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), shown[0]);
+        EXPECT_EQ(Page->QLMParameterUniqueID->GetValueText(), shown[1]);
+        EXPECT_EQ(Page->QLMParameterCommunication->GetValueText(), shown[2]);
+        EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 3);
+        EXPECT_FALSE(Dialog().isVisible());
+        EXPECT_FALSE(PC1Communication->IsOpen());
+        Page->SetOnUpdateStatus(nullptr);
+    }
 }
