@@ -704,7 +704,7 @@ void TMainFrame::PaperWidthFound(int Width)
     SetCreatorsPaperWidth(Width);
 }
 
-void TMainFrame::ApplyCodePages()
+bool TMainFrame::ApplyCodePages()
 {
     TLinkParamsFrame *frame = QLMRadioButtonRS232->isChecked()
                                   ? static_cast<TLinkParamsFrame *>(RS232ParamsFrame)
@@ -718,21 +718,23 @@ void TMainFrame::ApplyCodePages()
         input = ParameterPC2InputCodePage;
         output = ParameterPC2OutputCodePage;
     } else {
-        return;
+        return false;
     }
+    const QString before[] = {frame->GetInputCodePage(), frame->GetOutputCodePage()};
     // A code page the device did not report stays as it is.
     if (const auto value = ReportedValue(*Parameters(), input))
         frame->SetInputCodePage(CodePageOf(*value));
     if (const auto value = ReportedValue(*Parameters(), output))
         frame->SetOutputCodePage(CodePageOf(*value));
     frame->Save();
+    return frame->GetInputCodePage() != before[0] || frame->GetOutputCodePage() != before[1];
 }
 
 void TMainFrame::RefreshData()
 {
-    // The string the link is taken with; step 3 gives the settings frame the device's code pages, so it is
-    // built once more then, and the steps that take the link again share that one instead of reloading the
-    // frame's settings from the INI file for every take.
+    // The string the link is taken with; when step 3 gives the settings frame other code pages it is built
+    // once more, and the steps that take the link again share it instead of reloading the frame's settings
+    // from the INI file for every take.
     QString config = GetConfigString();
     TCommunication *link = nullptr;
     ::EnterCommunication(config, link);
@@ -778,8 +780,8 @@ void TMainFrame::RefreshData()
         }
         const TFiscalPrinterParam *width = Parameters()->GetByIndex(ParameterPaperWidth);
         PaperWidthFound(width && width->Value().trimmed() == QStringLiteral("1") ? 80 : 57);
-        ApplyCodePages();
-        config = GetConfigString();
+        if (ApplyCodePages())
+            config = GetConfigString();
         const QString backup = GetParametersFolder(true) + MainForm->GetParametersBackupFileName();
         if (!QFile::exists(backup)) {
             TIniFile ini(backup);

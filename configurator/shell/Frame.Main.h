@@ -220,7 +220,8 @@ private:
     void SetEditEnabled(bool Value);
     void HidePopups();
     void PaperWidthFound(int Width);
-    void ApplyCodePages();
+    // Gives the settings frame the device's code pages and saves it; true when they changed.
+    bool ApplyCodePages();
 
     TEReceiptSettings FEDocuments;
     TNetworkInterfaces FNetworkInterfaces;

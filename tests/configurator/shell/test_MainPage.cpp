@@ -234,6 +234,24 @@ TEST_F(MainPage, PC2TakesParameters93And94AndAMissingCodePageStaysAlone)
     EXPECT_EQ(Page->TCPIPParamsFrame->GetOutputCodePage(), "Mazovia");
 }
 
+// The steps that take the link again after the parameters speak the code pages the device reported: the
+// header of step 8 is read in CP852 (PC1's input takes parameter 92), not in the page saved before.
+TEST_F(MainPage, TheStepsAfterTheParametersUseTheDevicesCodePages)
+{
+    Emulator.withState([](EmulatorState &s) {
+        s.parameters = {{64, "0"}, {91, "1"}, {92, "3"}};
+        s.headerLines = {"1/0/0/Sklep \xa5\r"}; // "ą" in CP852, "Ą" in Windows-1250
+        s.headerFieldCounts = {1};
+    });
+    UseDeviceOverTCP(Emulator.tcpPort());
+    Page->TCPIPParamsFrame->SetInputCodePage(QStringLiteral("Windows 1250"));
+    Page->TCPIPParamsFrame->Save();
+    ASSERT_EQ(Refresh(Page).Class, "");
+    EXPECT_EQ(Page->TCPIPParamsFrame->GetInputCodePage(), "CP852");
+    EXPECT_TRUE(Page->Line[0]->text().contains(QStringLiteral("Sklep ą")))
+        << Page->Line[0]->text().toStdString();
+}
+
 TEST_F(MainPage, TheBackupIsWrittenOnceAndAPathInTheNameStaysInTheFolder)
 {
     Emulator.withState([](EmulatorState &s) {
