@@ -235,7 +235,8 @@ TEST_F(MainPage, PC2TakesParameters93And94AndAMissingCodePageStaysAlone)
 }
 
 // The steps that take the link again after the parameters speak the code pages the device reported: the
-// header of step 8 is read in CP852 (PC1's input takes parameter 92), not in the page saved before.
+// header of step 8 is read in the code page of parameter 92 (PC1's input), not in the one saved before. The
+// second refresh finds the line length known, so nothing else configures the link before the header read.
 TEST_F(MainPage, TheStepsAfterTheParametersUseTheDevicesCodePages)
 {
     Emulator.withState([](EmulatorState &s) {
@@ -248,6 +249,15 @@ TEST_F(MainPage, TheStepsAfterTheParametersUseTheDevicesCodePages)
     Page->TCPIPParamsFrame->Save();
     ASSERT_EQ(Refresh(Page).Class, "");
     EXPECT_EQ(Page->TCPIPParamsFrame->GetInputCodePage(), "CP852");
+    EXPECT_TRUE(Page->Line[0]->text().contains(QStringLiteral("Sklep ą")))
+        << Page->Line[0]->text().toStdString();
+
+    Emulator.withState([](EmulatorState &s) {
+        s.parameters = {{64, "0"}, {91, "1"}, {92, "0"}};
+        s.headerLines = {"1/0/0/Sklep \x86\r"}; // "ą" in Mazovia, "ć" in CP852
+    });
+    ASSERT_EQ(Refresh(Page).Class, "");
+    EXPECT_EQ(Page->TCPIPParamsFrame->GetInputCodePage(), "Mazovia");
     EXPECT_TRUE(Page->Line[0]->text().contains(QStringLiteral("Sklep ą")))
         << Page->Line[0]->text().toStdString();
 }
