@@ -1,10 +1,9 @@
-// Commands of the console's link helpers: "1$v" (type and version), "@AO" (picture pieces of an
-// advertisement clip) and the tunnel "^x" with its functions 0 (clear the queues), 1 (open: size of a queue,
-// answered with a handle), 2 (read the receive queue) and 3 (write the send queue); the function is the
-// first parameter.
-// The pieces of picture P collect in state.values["clip.picture P"]; the tunnel's send queue of channel C in
-// state.values["tunnel.send C"] and its receive queue (hexadecimal digits) in state.values["tunnel.receive
-// C"].
+// Commands of the console's link helpers: "1$v" (type and version, like "#R" without check characters), "@AO"
+// (picture pieces of an advertisement clip) and the tunnel "^x" with its functions 0 (clear the queues), 1
+// (open: size of a queue, answered with a handle), 2 (read the receive queue) and 3 (write the send queue);
+// the function is the first parameter. The pieces of picture P collect in state.values["clip.picture P"]; the
+// tunnel's send queue of channel C in state.values["tunnel.send C"] and its receive queue (hexadecimal
+// digits) in state.values["tunnel.receive C"].
 #include "Emulator.Commands.h"
 
 namespace {
@@ -20,7 +19,7 @@ QList<QByteArray> fields(const QByteArray &rest)
 EMULATOR_COMMANDS(ConsoleHelpers)
 {
     table.add(EmulatorCommand::onFrame("1", "$v", [](EmulatorExchange &x) {
-        x.sendFrame("1#V" + x.state.deviceName + '/' + x.state.deviceVersion);
+        x.sendFrame("1#V" + x.state.deviceName + '/' + x.state.deviceVersion, false);
     }));
 
     // "0;" picture "@AO0/" total "/" offset "/" length "/" piece CR.

@@ -8,6 +8,7 @@
 #include "FrameSend.h"
 #include "FrameSendOrRead.h"
 #include "MessageBoxes.h"
+#include "StdUtils.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -236,19 +237,24 @@ TEST_P(CommandFrameRuns, CaptureBuildsThePacketsAndReadsNothing)
 
 TEST_P(CommandFrameRuns, BadAnswersRaiseWithThePrintableAnswer)
 {
-    sendOrRead.Requests = {"1$v"};
+    sendOrRead.Requests = {"0$i"};
     sendOrRead.ButtonReadClick();
     ASSERT_EQ(sendOrRead.Answers.size(), 1);
-    EXPECT_TRUE(sendOrRead.Answers[0].startsWith("\x1bP1#VQLM-EMU/"));
+    QByteArray body = sendOrRead.Answers[0];
+    ASSERT_TRUE(IsFramed(body)) << body.toStdString();
+    RemoveFrame(body);
+    RemoveChecksum(body);
+    const QString start = "Odebrany pakiet " + QString::fromLatin1(StrToPrintable(body.left(6)));
 
-    emu.addFault(EmulatorFault::badCheck("1$v", 1));
+    emu.addFault(EmulatorFault::badCheck("0$i", 1));
     const QString crc = Failure([&] { sendOrRead.ButtonReadClick(); });
-    EXPECT_TRUE(crc.startsWith("Odebrany pakiet 1#VQLM-EMU/")) << crc.toStdString();
+    EXPECT_TRUE(crc.startsWith(start)) << crc.toStdString();
     EXPECT_TRUE(crc.endsWith(" ma nieprawidłową sumę kontrolną.")) << crc.toStdString();
 
-    emu.addFault(EmulatorFault::brokenFrame("1$v", EmulatorFault::FrameBreak::MissingStart, 1));
+    emu.addFault(EmulatorFault::brokenFrame("0$i", EmulatorFault::FrameBreak::MissingStart, 1));
     const QString frame = Failure([&] { sendOrRead.ButtonReadClick(); });
-    EXPECT_TRUE(frame.startsWith("Odebrany pakiet P1#VQLM-EMU/")) << frame.toStdString();
+    EXPECT_TRUE(frame.startsWith("Odebrany pakiet P" + QString::fromLatin1(StrToPrintable(body.left(6)))))
+        << frame.toStdString();
     EXPECT_TRUE(frame.endsWith("<ESC>\\ ma nieprawidłową ramkę.")) << frame.toStdString();
 }
 
@@ -257,12 +263,12 @@ TEST_P(CommandFrameRuns, AfterExchangeRunsAfterEachReadAndAtTheEndAlsoOnFailure)
     int calls = 0;
     link->OnAfterExchange = [&] { ++calls; };
     sendOrRead.CallAfterExchange = true;
-    sendOrRead.Requests = {"1$v", "1$v"};
+    sendOrRead.Requests = {"0$i", "0$i"};
     sendOrRead.ButtonReadClick();
     EXPECT_EQ(calls, 3) << "two reads and the end of the run";
 
     calls = 0;
-    emu.addFault(EmulatorFault::badCheck("1$v", 1));
+    emu.addFault(EmulatorFault::badCheck("0$i", 1));
     EXPECT_FALSE(Failure([&] { sendOrRead.ButtonReadClick(); }).isEmpty());
     EXPECT_EQ(calls, 2) << "the read and the end of the failed run";
 
