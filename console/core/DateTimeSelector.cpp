@@ -17,7 +17,8 @@
 
 namespace {
 
-const QDate DayZero(1899, 12, 30);
+// 30 December 1899, constant-initialised so that values made during static initialisation are right.
+constexpr QDate DayZero = QDate::fromJulianDay(2415019);
 constexpr int MsPerDay = 86400000;
 
 int Rounded(double Value)
