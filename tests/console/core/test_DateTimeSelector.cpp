@@ -1,6 +1,8 @@
 // The date and time selector and its picker: reading the boxes, writing values, the box layout, the picker's
 // pages and how it ends.
+#include "ConsoleControls.h"
 #include "DateTimeSelector.h"
+#include "SeqUtils.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -155,6 +157,31 @@ TEST(DateTimeSelector, PickerButtonsAndHeader)
     EXPECT_EQ(picker.Value(), EncodeDateTime(QDate(1995, 1, 1), QTime(0, 0)));
     EXPECT_EQ(picker.size(), QSize(413, 360));
     EXPECT_EQ(picker.Calendar->tabText(picker.Calendar->indexOf(picker.Months)), " Miesiąc");
+}
+
+TEST(DateTimeSelector, RecordedFormTextOfTheConsoleControls)
+{
+    TDateTimeSelector selector, again;
+    selector.setObjectName("DateAndTime");
+    selector.SetDataType(dtDateTime);
+    again.SetDataType(dtDateTime);
+    selector.SetDateTime(Day(2031, 3, 7, QTime(14, 5, 9)));
+    const QByteArray text = ComponentToText(&selector);
+    EXPECT_TRUE(text.startsWith("object DateAndTime: TDateTimeSelector\r\n  DateTime = "))
+        << text.toStdString();
+    TextToComponent(text, &again);
+    EXPECT_DOUBLE_EQ(again.DateTime(), selector.DateTime());
+
+    TRadioGroup group("Tryb", {"a", "b", "c"}), copy("Tryb", {"a", "b", "c"});
+    group.SetItemIndex(2);
+    int changed = -5;
+    QObject::connect(&copy, &TRadioGroup::Changed, [&](int Index) { changed = Index; });
+    TextToComponent(ComponentToText(&group), &copy);
+    EXPECT_EQ(copy.ItemIndex(), 2);
+    EXPECT_EQ(changed, 2) << "a value set by code notifies, as a click does";
+    copy.SetItemIndex(-1);
+    EXPECT_EQ(copy.ItemIndex(), -1);
+    EXPECT_EQ(changed, -1);
 }
 
 } // namespace
