@@ -3,7 +3,9 @@
 #include "Common.Conversions.h"
 #include "DQX210.Protocol.h"
 #include "DQX210.h"
+#include "FileChooser.h"
 #include "SeqUtils.h"
+#include "Translation.h"
 
 #include <QElapsedTimer>
 #include <cmath>
@@ -288,6 +290,75 @@ QByteArray PharmacyTransactionEnd(const TPacketContext &C, const QByteArray &Cod
     return p;
 }
 
+namespace {
+
+QString Item(const QStringList *List, int Index)
+{
+    return LineAt(Index, List, QString());
+}
+
+} // namespace
+
+QByteArray TransactionEnd2(const TPacketContext &C, const TTransactionEnd2 &T)
+{
+    const int n1 = T.LineLimit == -1 ? LimitedLineCount(T.Lines, -1, false) : T.LineLimit;
+    QByteArray p = N(n1) + ';' + N(T.N2) + ';' + N(T.N3) + ';' + N(T.N4) + ';' + N(T.N5) + ';' + N(T.N6) +
+                   ';' + N(T.N7) + ';' + N(T.N8) + ';' + N(T.N9) + ';' + N(T.N10) + ';' + N(T.N11) + "$x" +
+                   C.E(T.T1) + CR;
+    for (int i = 0; i < n1; ++i)
+        p += C.E(TConverter::StrToAnsi(Item(T.Lines, i))) + CR;
+    p += C.E(T.T2) + CR + C.E(T.T3) + CR + C.E(T.T4) + CR;
+    for (const QByteArray *a : {&T.A1, &T.A2, &T.A3, &T.A4, &T.A5, &T.A6, &T.A7, &T.A8, &T.A9})
+        p += D(*a) + '/';
+    if (T.OptionsOn) {
+        const bool any = T.N6 != 0 || T.N7 != 0 || T.N8 != 0;
+        if (any || !T.A10.isEmpty())
+            p += D(T.A10) + '/';
+        if (any)
+            p += C.E(T.X1) + CR;
+        if (T.N7 != 0 || T.N8 != 0)
+            p += C.E(T.X2) + CR;
+        if (T.N8 != 0)
+            p += C.E(T.X3) + CR;
+    }
+    return p;
+}
+
+QByteArray TransactionEnd3(const TPacketContext &C, const TTransactionEnd3 &T)
+{
+    const int n1 = LimitedLineCount(T.Lines, 10, false), n6 = LimitedLineCount(T.ListAAmounts, 30, false),
+              n7 = LimitedLineCount(T.ListBAmounts, 30, false),
+              n9 = LimitedLineCount(T.PayAmounts, 32, false);
+    QByteArray p = N(n1) + ';' + N(T.N2) + ';' + N(T.N3) + ';' + (T.A2.startsWith('-') ? "1" : "0") + ';' +
+                   N(T.N5) + ';' + N(n6) + ';' + N(n7) + ';' + (T.T3.isEmpty() ? "0" : "1") + ';' + N(n9) +
+                   ';' + N(T.N10) + ';' + N(T.N11);
+    for (int i = 0; i < n9; ++i)
+        p += ';' + TConverter::StrToAnsi(Item(T.PayIds, i));
+    p += ';' + N(T.OptFlag) + "$y" + C.E(T.T1) + CR + C.E(T.T2) + CR + C.E(T.T3) + CR;
+    auto lines = [&](const QStringList *List, int Count) {
+        for (int i = 0; i < Count; ++i)
+            p += C.E(TConverter::StrToAnsi(Item(List, i))) + CR;
+    };
+    lines(T.Lines, n1);
+    lines(T.PayNames, n9);
+    lines(T.ListANames1, n6);
+    lines(T.ListANames2, n6);
+    lines(T.ListBNames1, n7);
+    lines(T.ListBNames2, n7);
+    if (T.OptFlag)
+        p += C.E(T.OptText) + CR;
+    p += D(T.A1) + '/' + D(T.A2) + '/' + D(T.A3) + '/' + D(T.A4) + '/';
+    auto amounts = [&](const QStringList *List, int Count) {
+        for (int i = 0; i < Count; ++i)
+            p += D(TConverter::StrToAnsi(Item(List, i))) + '/';
+    };
+    amounts(T.PayAmounts, n9);
+    p += D(T.A5) + '/';
+    amounts(T.ListAAmounts, n6);
+    amounts(T.ListBAmounts, n7);
+    return p;
+}
+
 QByteArray ClipProcess(int P2, bool Flag, int P1, int P3, int P4, int P5, int P6, double P7, double P8,
                        double P9, double P10, int P11, int P13, int P12)
 {
@@ -388,6 +459,15 @@ QStringList DelimitedItems(const QByteArray &Text)
 // ---- the link's members that send them ----
 
 QString rstrGraphicProgrammingError = QStringLiteral("Błąd podczas programowania grafiki");
+QString rstrSaveSequencesTitle = QStringLiteral("Zapisz wysłane sekwencje sterujące");
+QString rstrSequenceFilesFilter = QStringLiteral("Pliki sekwencji (*.ssq);;Wszystkie pliki (*.*)");
+
+QString IQX210Host::ChooseSequenceFile()
+{
+    return console::ChooseFile(
+        {console::TFileDialogKind::Save, console::TranslateText(rstrSaveSequencesTitle),
+         console::TranslateText(rstrSequenceFilesFilter), QStringLiteral("vhd"), QString()});
+}
 
 using namespace qx210cmd;
 
@@ -533,6 +613,16 @@ void TQX210::SendPharmacyReceiptLine(const TPharmacyLine &Line)
 void TQX210::SendTransactionEnd(const TTransactionEnd &End)
 {
     Send(TransactionEnd(PacketContext(), End));
+}
+
+void TQX210::SendTransactionEnd2(const TTransactionEnd2 &End)
+{
+    Send(TransactionEnd2(PacketContext(), End));
+}
+
+void TQX210::SendTransactionEnd3(const TTransactionEnd3 &End)
+{
+    Send(TransactionEnd3(PacketContext(), End));
 }
 
 void TQX210::SendPharmacyTransactionEnd(const QByteArray &Code, const QByteArray &Amount2,

@@ -70,6 +70,32 @@ struct TTransactionEnd {
     QByteArray Amount4;
 };
 QByteArray TransactionEnd(const TPacketContext &C, const TTransactionEnd &T);
+// "$x": the fields by their place in the packet (N1 is LineLimit, or the line count for -1).
+struct TTransactionEnd2 {
+    QByteArray T1, T2, T3, T4;
+    QByteArray A1, A2, A3, A4, A5, A6, A7, A8, A9, A10;
+    int N2 = 0, N4 = 0;
+    unsigned char N3 = 0, N5 = 0, N6 = 0, N7 = 0, N8 = 0, N9 = 0, N10 = 0, N11 = 0;
+    const QStringList *Lines = nullptr;
+    int LineLimit = -1;
+    bool OptionsOn = false;
+    QByteArray X1, X2, X3;
+};
+QByteArray TransactionEnd2(const TPacketContext &C, const TTransactionEnd2 &T);
+
+// "$y": payments, two amount lists with two name lists each, the optional text.
+struct TTransactionEnd3 {
+    QByteArray T1, T2, T3, A1, A2, A3, A4, A5;
+    unsigned char N3 = 0, N10 = 0, N11 = 0, OptFlag = 0;
+    int N2 = 0, N5 = 0;
+    const QStringList *PayAmounts = nullptr, *PayIds = nullptr, *PayNames = nullptr;
+    const QStringList *ListAAmounts = nullptr, *ListANames1 = nullptr, *ListANames2 = nullptr;
+    const QStringList *ListBAmounts = nullptr, *ListBNames1 = nullptr, *ListBNames2 = nullptr;
+    QByteArray OptText;
+    const QStringList *Lines = nullptr;
+};
+QByteArray TransactionEnd3(const TPacketContext &C, const TTransactionEnd3 &T);
+
 QByteArray PharmacyTransactionEnd(const TPacketContext &C, const QByteArray &Code, const QByteArray &Amount2,
                                   const QByteArray &Amount1, const QByteArray &Amount3,
                                   const QStringList *Lines);

@@ -85,8 +85,8 @@ public:
     virtual bool ShowHubProperties(QString & /*Standard*/, QString & /*Test*/) { return false; }
     // The operations window, modally.
     virtual void ShowOperationsWindow() {}
-    // The save dialog of the sent sequences; empty when cancelled.
-    virtual QString ChooseSequenceFile() { return {}; }
+    // The save dialog of the sent sequences (through the console's file chooser); empty when cancelled.
+    virtual QString ChooseSequenceFile();
 };
 
 // Ranges of an answer that are secrets (an answer rule of a frame).
@@ -173,6 +173,8 @@ public:
     void SendReceiptLine(const qx210cmd::TReceiptLine &Line);
     void SendPharmacyReceiptLine(const qx210cmd::TPharmacyLine &Line);
     void SendTransactionEnd(const qx210cmd::TTransactionEnd &End);
+    void SendTransactionEnd2(const qx210cmd::TTransactionEnd2 &End);
+    void SendTransactionEnd3(const qx210cmd::TTransactionEnd3 &End);
     void SendPharmacyTransactionEnd(const QByteArray &Code, const QByteArray &Amount2,
                                     const QByteArray &Amount1, const QByteArray &Amount3,
                                     const QStringList *Lines);

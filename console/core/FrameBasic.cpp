@@ -1,6 +1,7 @@
 #include "FrameBasic.h"
 
 #include "Common.Conversions.h"
+#include "ConsoleBusy.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "FiscalPrinter.ErrorList.h"
@@ -460,4 +461,38 @@ void TBasicFrame::RunExchange(const std::function<void()> &Body)
         throw;
     }
     CallLinkAfterExchange();
+}
+
+void TBasicFrame::Run(const std::function<void()> &Body)
+{
+    console::TBusyGuard guard;
+    if (guard)
+        RunExchange(Body);
+}
+
+void TBasicFrame::StartPackets(TPackets &Packets) const
+{
+    RequireLink();
+    Packets.clear();
+}
+
+void TBasicFrame::SendEach(const TPackets &Packets, const TProgress &OnProgress,
+                           const std::function<void(int Index, bool Last)> &After)
+{
+    const int n = int(Packets.size());
+    for (int i = 0; i < n; ++i) {
+        if (OnProgress)
+            OnProgress(0, n - 1, i);
+        CommunicationObject->Send(Packets[i], ProtocolFlags, 0, SecretRanges(Packets[i]));
+        After(i, i == n - 1);
+    }
+    if (OnProgress)
+        OnProgress(0, n - 1, 0);
+}
+
+QPushButton *TBasicFrame::AddSendButton(bool First, std::function<void()> Handler)
+{
+    QPushButton *button = AddRunButton(QStringLiteral("Wyślij"), First, std::move(Handler));
+    button->setObjectName(QStringLiteral("ButtonSend"));
+    return button;
 }

@@ -160,6 +160,17 @@ protected:
     void ClearSentView();
     // Runs Body after the link and port checks with the after-exchange hook at its end, also on failure.
     void RunExchange(const std::function<void()> &Body);
+    // A whole run: the busy guard (a run started during another is refused), then RunExchange.
+    void Run(const std::function<void()> &Body);
+    // What the packet builders of the bases do: the link is required, the list emptied.
+    void StartPackets(TPackets &Packets) const;
+    using TProgress = std::function<void(int Min, int Max, int Position)>;
+    // Sends each packet to the printer port with progress before it and After(i, last) behind it; the
+    // progress goes back to 0 at the end.
+    void SendEach(const TPackets &Packets, const TProgress &OnProgress,
+                  const std::function<void(int Index, bool Last)> &After);
+    // The run button "Wyślij" of the send frames.
+    QPushButton *AddSendButton(bool First, std::function<void()> Handler);
     bool Capturing() const;
 
 private:

@@ -1,6 +1,5 @@
 #include "FrameRead.h"
 
-#include "ConsoleBusy.h"
 #include "DQX210.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "StdUtils.h"
@@ -48,10 +47,9 @@ void TReadFrame::ProcessAnswer(const QByteArray &Answer)
 
 void TReadFrame::ButtonReadClick()
 {
-    console::TBusyGuard guard;
-    if (!guard)
-        return;
-    QByteArray answer;
-    ReadAnswer(answer);
-    ProcessAnswer(answer);
+    Run([this] {
+        QByteArray answer;
+        ReadAnswer(answer);
+        ProcessAnswer(answer);
+    });
 }

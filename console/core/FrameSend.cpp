@@ -1,48 +1,34 @@
 #include "FrameSend.h"
 
-#include "ConsoleBusy.h"
 #include "DQX210.h"
 
 #include <QPushButton>
 
 TSendFrame::TSendFrame(QWidget *Parent) : TBasicFrame(Parent)
 {
-    ButtonSend = AddRunButton(QStringLiteral("Wyślij"), false, [this] { ButtonSendClick(); });
-    ButtonSend->setObjectName(QStringLiteral("ButtonSend"));
+    ButtonSend = AddSendButton(false, [this] { ButtonSendClick(); });
 }
 
 void TSendFrame::BuildPackets(TPackets &Packets)
 {
-    RequireLink();
-    Packets.clear();
+    StartPackets(Packets);
 }
 
 void TSendFrame::Execute()
 {
-    console::TBusyGuard guard;
-    if (!guard)
-        return;
-    RunExchange([this] {
-        TQX210 &link = *CommunicationObject;
+    Run([this] {
         const bool capture = Capturing();
         TPackets packets;
         BuildPackets(packets);
-        const int n = int(packets.size());
-        for (int i = 0; i < n; ++i) {
-            if (OnProgress)
-                OnProgress(0, n - 1, i);
-            link.Send(packets[i], ProtocolFlags, 0, SecretRanges(packets[i]));
-            const bool last = i == n - 1;
+        SendEach(packets, OnProgress, [&](int, bool Last) {
             if (CheckAfterEachPacket) {
                 // A frame that reports success checks its last packet too.
-                if (!capture && (!last || ShowsSuccessText))
+                if (!capture && (!Last || ShowsSuccessText))
                     CheckLastCommandStatus();
-            } else if (!last) {
+            } else if (!Last) {
                 ClearSentView();
             }
-        }
-        if (OnProgress)
-            OnProgress(0, n - 1, 0);
+        });
     });
 }
 

@@ -1,26 +1,20 @@
 #include "FrameSendAndRead.h"
 
-#include "ConsoleBusy.h"
 #include "DQX210.h"
 
 TSendAndReadFrame::TSendAndReadFrame(QWidget *Parent) : TReadFrame(Parent) {}
 
 void TSendAndReadFrame::BuildRequestPackets(TPackets &Packets)
 {
-    RequireLink();
-    Packets.clear();
+    StartPackets(Packets);
 }
 
 void TSendAndReadFrame::Execute()
 {
-    console::TBusyGuard guard;
-    if (!guard)
-        return;
-    RunExchange([this] {
-        TQX210 &link = *CommunicationObject;
+    Run([this] {
         const bool capture = Capturing();
-        if (!link.StatusCheck && !capture)
-            link.ClearInput();
+        if (!CommunicationObject->StatusCheck && !capture)
+            CommunicationObject->ClearInput();
         TPackets packets;
         BuildRequestPackets(packets);
         for (const QByteArray &packet : packets) {

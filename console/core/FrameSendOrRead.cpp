@@ -1,6 +1,5 @@
 #include "FrameSendOrRead.h"
 
-#include "ConsoleBusy.h"
 #include "DQX210.h"
 #include "MessageBoxes.h"
 #include "Translation.h"
@@ -9,23 +8,17 @@
 
 TSendOrReadFrame::TSendOrReadFrame(QWidget *Parent) : TSendAndReadFrame(Parent)
 {
-    ButtonSend = AddRunButton(QStringLiteral("Wyślij"), true, [this] { ButtonSendClick(); });
-    ButtonSend->setObjectName(QStringLiteral("ButtonSend"));
+    ButtonSend = AddSendButton(true, [this] { ButtonSendClick(); });
 }
 
 void TSendOrReadFrame::BuildSendPackets(TPackets &Packets)
 {
-    RequireLink();
-    Packets.clear();
+    StartPackets(Packets);
 }
 
 void TSendOrReadFrame::ExecuteSend()
 {
-    console::TBusyGuard guard;
-    if (!guard)
-        return;
-    RunExchange([this] {
-        TQX210 &link = *CommunicationObject;
+    Run([this] {
         const bool capture = Capturing();
         const bool success = ShowProgrammedMessage || ShowsSuccessText;
         if (!capture)
@@ -33,36 +26,29 @@ void TSendOrReadFrame::ExecuteSend()
         TPackets packets;
         BuildSendPackets(packets);
         const int n = int(packets.size());
-        for (int i = 0; i < n; ++i) {
-            if (OnProgress)
-                OnProgress(0, n - 1, i);
-            link.Send(packets[i], ProtocolFlags, 0, SecretRanges(packets[i]));
+        SendEach(packets, OnProgress, [&](int I, bool Last) {
             if (!CheckAfterPackets) {
-                if (i < n - 1)
+                if (!Last)
                     ClearSentView();
-                continue;
+                return;
             }
-            if (capture)
-                continue;
-            const bool last = i == n - 1;
             // Four packets or more are checked after the first only; a run that reports success checks
             // after the last too and reads the register, which keeps an error of the packets between.
-            if (!(n < 4 || i == 0 || (success && last)))
-                continue;
+            if (capture || !(n < 4 || I == 0 || (success && Last)))
+                return;
             if (CheckLastCommandStatus() != TStatus::Correct)
-                continue;
+                return;
             if (success && n >= 4) {
-                if (!last)
-                    continue;
-                const QByteArray code = LastErrorCodeText(ReadLastError(), link.GetProtocolVersion());
+                if (!Last)
+                    return;
+                const QByteArray code =
+                    LastErrorCodeText(ReadLastError(), CommunicationObject->GetProtocolVersion());
                 if (code.trimmed() != "0")
                     throw Exception(DeviceReportedErrorMessage(code));
             }
             if (ShowProgrammedMessage)
                 console::ShowPlainMessage(console::TranslateText(rstrDataProgrammed));
-        }
-        if (OnProgress)
-            OnProgress(0, n - 1, 0);
+        });
     });
 }
 

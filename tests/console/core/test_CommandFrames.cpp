@@ -3,6 +3,7 @@
 #include "CommHub.Fake.h"
 #include "Common.IniFile.h"
 #include "ConsoleBusy.h"
+#include "ConsoleLinkOnEmulator.h"
 #include "DQX210.h"
 #include "DeviceEmulator.h"
 #include "FrameSend.h"
@@ -89,18 +90,10 @@ class CommandFrameRuns : public ::testing::TestWithParam<TPort> {
 protected:
     void SetUp() override
     {
-        ini = std::make_unique<TIniFile>(dir.filePath("QX210Dg.Ini"));
-        ini->WriteString("Configuration", "CurrPC2Port", "Brak");
-        const QString config = GetParam() == TPort::Tcp
-                                   ? "PortName=TCP/IP;Host=127.0.0.1;Port=" + QString::number(emu.tcpPort())
-                                   : "PortName=" + emu.ptyPath();
-        link = std::make_unique<TQX210>(ini.get(), QStringList{config}, nullptr);
-        if (GetParam() == TPort::Tcp) {
-            ASSERT_TRUE(emu.waitForConnections(1));
-        }
+        ASSERT_TRUE(on.Connected);
         emu.withState([](EmulatorState &s) { s.keepErrorUntilRead = true; });
-        send.SetCommunicationObject(link.get());
-        sendOrRead.SetCommunicationObject(link.get());
+        send.SetCommunicationObject(link);
+        sendOrRead.SetCommunicationObject(link);
     }
     // The request keys once Count requests came (the last packet of a send run gets no answer to wait for).
     QList<QByteArray> Keys(qsizetype Count) const
@@ -124,9 +117,8 @@ protected:
     TScriptedMessageBoxes boxes;
     DeviceEmulator emu{DeviceEmulator::Options{
         .tcp = GetParam() == TPort::Tcp, .tcpPort = 0, .pty = GetParam() == TPort::Pty}};
-    QTemporaryDir dir;
-    std::unique_ptr<TIniFile> ini;
-    std::unique_ptr<TQX210> link;
+    TLinkOnEmulator on{emu, GetParam() == TPort::Tcp};
+    TQX210 *link = on.Link.get();
     TTestSendFrame send;
     TTestSendOrReadFrame sendOrRead;
 };
@@ -220,6 +212,27 @@ TEST_P(CommandFrameRuns, WithoutChecksTheSentViewEndsOnTheLastPacket)
     EXPECT_TRUE(view.toPlainText().contains("03$c"));
 }
 
+TEST_P(CommandFrameRuns, SecretRangesAreMaskedInTheViewAndRealOnTheWire)
+{
+    class TSecretFrame : public TTestSendFrame {
+    public:
+        QList<TSecretField> SecretRanges(const QByteArray &Packet) const override
+        {
+            const qsizetype at = Packet.indexOf("tajne");
+            return at < 0 ? QList<TSecretField>{} : QList<TSecretField>{{at, 5}};
+        }
+    } frame;
+    QPlainTextEdit view;
+    link->SentView = &view;
+    frame.SetCommunicationObject(link);
+    frame.Packets = {"1@NAAKtajne\r"};
+    frame.ButtonSendClick();
+    ASSERT_TRUE(emu.waitForRequests(1));
+    EXPECT_TRUE(emu.transcript()[0].request.raw.contains("tajne"));
+    EXPECT_FALSE(view.toPlainText().contains("tajne")) << view.toPlainText().toStdString();
+    EXPECT_TRUE(view.toPlainText().startsWith("<ESC>P1@NAAK")) << view.toPlainText().toStdString();
+}
+
 TEST_P(CommandFrameRuns, CaptureBuildsThePacketsAndReadsNothing)
 {
     link->CaptureOnly = true;
@@ -284,7 +297,7 @@ TEST_P(CommandFrameRuns, ARunClickedDuringAnotherIsRefused)
     send.Packets = ClockPackets(2);
     send.CheckAfterEachPacket = true;
     TTestSendFrame other;
-    other.SetCommunicationObject(link.get());
+    other.SetCommunicationObject(link);
     other.Packets = {"30;01;01;00;00;09$c"};
     QTimer::singleShot(150, [&] { other.ButtonSend->click(); });
     send.ButtonSendClick();

@@ -3,9 +3,11 @@
 #include "ConsoleControls.h"
 #include "DateTimeSelector.h"
 #include "SeqUtils.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPixmap>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -157,6 +159,26 @@ TEST(DateTimeSelector, PickerButtonsAndHeader)
     EXPECT_EQ(picker.Value(), EncodeDateTime(QDate(1995, 1, 1), QTime(0, 0)));
     EXPECT_EQ(picker.size(), QSize(413, 360));
     EXPECT_EQ(picker.Calendar->tabText(picker.Calendar->indexOf(picker.Months)), " Miesiąc");
+}
+
+TEST(DateTimeSelector, PicturesOfTheSelectorAndThePicker)
+{
+    const QString dir = testsupport::outputDir("console-core");
+    TDateTimeSelector selector;
+    selector.SetDataType(dtDateTime);
+    selector.SetDateTime(Day(2031, 3, 7, QTime(14, 5, 9)));
+    selector.show();
+    EXPECT_TRUE(selector.grab().save(dir + "/date-time-selector.png"));
+
+    TDateTimeForm picker;
+    picker.SetType(dtDateTime);
+    picker.SetValue(Day(2024, 2, 10, QTime(8, 30)));
+    picker.show();
+    EXPECT_TRUE(picker.grab().save(dir + "/date-time-picker-years.png"));
+    picker.PartButton(dpYear, 2024)->click();
+    picker.PartButton(dpMonth, 2)->click();
+    ASSERT_EQ(picker.Calendar->currentWidget(), picker.Days);
+    EXPECT_TRUE(picker.grab().save(dir + "/date-time-picker-days.png"));
 }
 
 TEST(DateTimeSelector, RecordedFormTextOfTheConsoleControls)

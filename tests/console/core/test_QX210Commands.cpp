@@ -1,12 +1,15 @@
 // The link's ready-made commands: packet layouts as plain functions, the read commands and the picture pieces
 // against the emulator.
 #include "Common.Conversions.h"
-#include "Common.IniFile.h"
+#include "ConsoleLinkOnEmulator.h"
 #include "DQX210.h"
 #include "DeviceEmulator.h"
+#include "FileChooser.h"
 #include "MessageBoxes.h"
 
+#include <QFile>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -108,6 +111,23 @@ TEST(QX210Commands, TransactionEndForms)
         EXPECT_EQ(TransactionEnd(Plain(), c.end), c.packet) << c.what;
 }
 
+TEST(QX210Commands, TransactionEndsWithPlacedFields)
+{
+    const QStringList lines{"a"};
+    TTransactionEnd2 x;
+    x.T1 = "K", x.A1 = "1", x.A9 = "9", x.N7 = 1, x.Lines = &lines, x.LineLimit = 2, x.OptionsOn = true;
+    x.X1 = "p", x.X2 = "q", x.X3 = "r";
+    EXPECT_EQ(TransactionEnd2(Plain(), x), "2;0;0;0;0;0;1;0;0;0;0$xK\ra\r\r\r\r\r1////////9//p\rq\r")
+        << "blank lines up to the limit; X3 only with N8";
+
+    const QStringList amounts{"10", "20"}, ids{"3", "4"}, names{"Karta", "Bon"};
+    TTransactionEnd3 y;
+    y.T1 = "K", y.A2 = "-5", y.T3 = "t", y.PayAmounts = &amounts, y.PayIds = &ids, y.PayNames = &names;
+    y.OptFlag = 1, y.OptText = "o";
+    EXPECT_EQ(TransactionEnd3(Plain(), y),
+              "0;0;0;1;0;0;0;1;2;0;0;3;4;1$yK\r\rt\rKarta\rBon\ro\r/-5///10/20//");
+}
+
 TEST(QX210Commands, AnswersTakenApart)
 {
     EXPECT_EQ(DateTimeAnswerText("\x1bP1#C24;3;5;14;7;"), "2024-03-05 14:07");
@@ -131,16 +151,28 @@ TEST(QX210Commands, PictureColumns)
     EXPECT_TRUE(pieces[1].startsWith("0;3@AO0/404/256/148/")) << pieces[1].toStdString();
 }
 
+TEST(QX210Commands, SequenceFileNameComesThroughTheChooser)
+{
+    console::TScriptedFileChooser chooser;
+    QTemporaryDir dir;
+    IQX210Host host;
+    TQx210ErrorDlg dialog(&host);
+    dialog.AddSequence("\x1bP#v\x1b\\", {});
+    dialog.SaveOperationsBT->click(); // cancelled: nothing written
+    chooser.Answer(dir.filePath("run.ssq"));
+    dialog.SaveOperationsBT->click();
+    EXPECT_TRUE(QFile::exists(dir.filePath("run.ssq")));
+    ASSERT_EQ(chooser.Requests().size(), 2);
+    EXPECT_EQ(chooser.Requests()[0].Kind, console::TFileDialogKind::Save);
+    EXPECT_EQ(chooser.Requests()[0].Title, "Zapisz wysłane sekwencje sterujące");
+    EXPECT_TRUE(chooser.Requests()[0].Filter.startsWith("Pliki sekwencji (*.ssq)"));
+}
+
 class QX210CommandsOnline : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ini = std::make_unique<TIniFile>(dir.filePath("QX210Dg.Ini"));
-        ini->WriteString("Configuration", "CurrPC2Port", "Brak");
-        link = std::make_unique<TQX210>(
-            ini.get(), QStringList{"PortName=TCP/IP;Host=127.0.0.1;Port=" + QString::number(emu.tcpPort())},
-            nullptr);
-        ASSERT_TRUE(emu.waitForConnections(1));
+        ASSERT_TRUE(on.Connected);
         emu.setStrict(false); // "#v" and "#c" go without check digits
     }
     void AnswerClock(const QByteArray &Fields)
@@ -150,9 +182,8 @@ protected:
     }
     console::TScriptedMessageBoxes boxes;
     DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};
-    QTemporaryDir dir;
-    std::unique_ptr<TIniFile> ini;
-    std::unique_ptr<TQX210> link;
+    TLinkOnEmulator on{emu, true};
+    TQX210 *link = on.Link.get();
 };
 
 TEST_F(QX210CommandsOnline, ReadDateTimeAndItsRepliesSwitch)

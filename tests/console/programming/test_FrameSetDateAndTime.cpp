@@ -1,5 +1,5 @@
 // The clock-setting frame: its packet, and the emulator's clock after a run.
-#include "Common.IniFile.h"
+#include "../core/ConsoleLinkOnEmulator.h"
 #include "DQX210.h"
 #include "DateTimeSelector.h"
 #include "DeviceEmulator.h"
@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,16 +32,13 @@ TEST(FrameSetDateAndTime, TheDeviceClockFollows)
 {
     console::TScriptedMessageBoxes boxes;
     DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};
-    QTemporaryDir dir;
-    TIniFile ini(dir.filePath("QX210Dg.Ini"));
-    ini.WriteString("Configuration", "CurrPC2Port", "Brak");
-    TQX210 link(&ini, {"PortName=TCP/IP;Host=127.0.0.1;Port=" + QString::number(emu.tcpPort())}, nullptr);
-    ASSERT_TRUE(emu.waitForConnections(1));
+    TLinkOnEmulator on(emu, true);
+    ASSERT_TRUE(on.Connected);
 
     TSetDateAndTimeFrame frame;
     EXPECT_EQ(frame.Title->text(), "Ustawienie daty i czasu");
     EXPECT_NE(frame.DateAndTime->DateTime(), -1) << "the computer's time at creation";
-    frame.SetCommunicationObject(&link);
+    frame.SetCommunicationObject(on.Link.get());
     frame.DateAndTime->SetDateTime(Moment);
     frame.ButtonSendClick();
     ASSERT_TRUE(emu.waitForRequests(1));
@@ -56,6 +52,12 @@ TEST(FrameSetDateAndTime, TheDeviceClockFollows)
         qAbs(frame.DateAndTime->DateTime() - EncodeDateTime(QDate::currentDate(), QTime::currentTime())),
         5.0 / 86400);
     EXPECT_TRUE(boxes.Requests().isEmpty());
+}
+
+TEST(SetDateAndTimeFrame, Picture)
+{
+    TSetDateAndTimeFrame frame;
+    EXPECT_TRUE(SaveFramePicture(frame, "console-programming", "set-date-and-time"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The clock read-out frame against the emulator: the device's time shown, a bad answer leaves it empty.
-#include "Common.IniFile.h"
+#include "../core/ConsoleLinkOnEmulator.h"
 #include "DQX210.h"
 #include "DateTimeSelector.h"
 #include "DeviceEmulator.h"
@@ -7,7 +7,6 @@
 #include "MessageBoxes.h"
 
 #include <QLabel>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,17 +28,14 @@ TEST(FrameReadDateAndTime, ShowsTheDeviceClock)
 {
     console::TScriptedMessageBoxes boxes;
     DeviceEmulator emu{DeviceEmulator::Options{.tcp = false, .tcpPort = 0, .pty = true}};
-    QTemporaryDir dir;
-    TIniFile ini(dir.filePath("QX210Dg.Ini"));
-    ini.WriteString("Configuration", "CurrPC2Port", "Brak");
-    TQX210 link(&ini, {"PortName=" + emu.ptyPath()}, nullptr);
+    TLinkOnEmulator on(emu, false);
     const QDateTime set(QDate(2031, 3, 7), QTime(14, 5, 9));
     emu.withState([&](EmulatorState &s) { s.setClock(set); });
 
     TReadDateAndTimeFrame frame;
     EXPECT_EQ(frame.Title->text(), "Zegar drukarki");
     EXPECT_EQ(frame.DateAndTime->DateTime(), -1) << "empty at creation";
-    frame.SetCommunicationObject(&link);
+    frame.SetCommunicationObject(on.Link.get());
     frame.ButtonReadClick();
     const double shown = frame.DateAndTime->DateTime();
     EXPECT_GE(shown, EncodeDateTime(set.date(), set.time()));
@@ -50,6 +46,12 @@ TEST(FrameReadDateAndTime, ShowsTheDeviceClock)
     frame.ButtonReadClick();
     EXPECT_EQ(frame.DateAndTime->DateTime(), -1) << "month 13";
     EXPECT_TRUE(boxes.Requests().isEmpty());
+}
+
+TEST(ReadDateAndTimeFrame, Picture)
+{
+    TReadDateAndTimeFrame frame;
+    EXPECT_TRUE(SaveFramePicture(frame, "console-reports", "read-date-and-time"));
 }
 
 } // namespace
