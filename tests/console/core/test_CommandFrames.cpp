@@ -307,6 +307,23 @@ TEST_P(CommandFrameRuns, ARunClickedDuringAnotherIsRefused)
     EXPECT_FALSE(TBusyGuard::Busy());
 }
 
+TEST_P(CommandFrameRuns, ARunStartedByTheRunningOneItselfPasses)
+{
+    // An embedded frame or a row button run from inside a run: the same operation, not a second one.
+    send.Packets = ClockPackets(1);
+    sendOrRead.Packets = {"30;01;01;00;00;09$c"};
+    sendOrRead.OnProgress = [&](int, int, int Position) {
+        if (Position == 0 && send.Packets.size() == 1) {
+            send.ButtonSendClick();
+            send.Packets.clear();
+        }
+    };
+    sendOrRead.ButtonSendClick();
+    const QList<QByteArray> expected{"#n", ClockPackets(1)[0], "30;01;01;00;00;09$c"};
+    EXPECT_EQ(Keys(expected.size()), expected);
+    EXPECT_TRUE(boxes.Requests().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Ports, CommandFrameRuns, ::testing::Values(TPort::Tcp, TPort::Pty),
                          [](const auto &Info) { return Info.param == TPort::Tcp ? "Tcp" : "Pty"; });
 

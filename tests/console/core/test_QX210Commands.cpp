@@ -215,6 +215,11 @@ TEST_F(QX210CommandsOnline, VersionInfoAndTunnel)
     link->ReadVersion(true, text, ms);
     EXPECT_EQ(text, s.deviceName + '/' + s.deviceVersion);
 
+    QStringList info{"old"};
+    link->ReadInfo(0, info);
+    EXPECT_EQ(info.value(0), QString(s.deviceName));
+    EXPECT_EQ(info.value(1), QString(s.deviceVersion));
+
     EXPECT_EQ(link->SendTunnelOpen(2, 1, 0), 102);
     emu.withState([](EmulatorState &st) { st.values["tunnel.receive 2"] = "A1B2"; });
     link->SendTunnelQuery(2, 102, 0, text);
