@@ -2,6 +2,7 @@
 // pages and how it ends.
 #include "ConsoleControls.h"
 #include "DateTimeSelector.h"
+#include "FormDateTime.h"
 #include "SeqUtils.h"
 #include "TestSupport.h"
 
