@@ -136,13 +136,16 @@ TFiscalizationVerificationFrame::TFiscalizationVerificationFrame(QWidget *parent
     SelectedTaxOfficeCaption =
         CreatorLabel(StepBackground, QStringLiteral("SelectedTaxOfficeCaption"), {}, 10);
     SelectedTaxOfficeCaption->setGeometry(20, PanelTop + 222, 150, 24);
+    SelectedTaxOfficeCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SelectedTaxOffice =
         ValueLabel(StepBackground, QStringLiteral("SelectedTaxOffice"), QRect(170, PanelTop + 222, 410, 40));
     ServiceCaption = CreatorLabel(StepBackground, QStringLiteral("ServiceCaption"), {}, 10);
     ServiceCaption->setGeometry(20, PanelTop + 264, 150, 24);
+    ServiceCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Service = ValueLabel(StepBackground, QStringLiteral("Service"), QRect(170, PanelTop + 264, 410, 24));
     ServicemanCaption = CreatorLabel(StepBackground, QStringLiteral("ServicemanCaption"), {}, 10);
     ServicemanCaption->setGeometry(20, PanelTop + 292, 150, 24);
+    ServicemanCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Serviceman =
         ValueLabel(StepBackground, QStringLiteral("Serviceman"), QRect(170, PanelTop + 292, 410, 24));
 

@@ -17,7 +17,6 @@
 #include "TestSupport.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
@@ -256,48 +255,29 @@ class VerificationScreens : public MainFormTest {};
 
 TEST_F(VerificationScreens, CollapsedAndWithTheHeaderOpenInBothThemes)
 {
+    PrepareTrainingModeFiles();
+    const QString demo = GetTrainingDataFolder(false) +
+                         QStringLiteral("ORBA SPÓŁKA AKCYJNA_1234563218_EIDER II Online_80_kreator.txt");
     const QString folder = testsupport::outputDir("screens");
     for (const TQLMColorTheme theme : {QLMBright, QLMDark}) {
         TCreatorFrame creator;
         creator.resize(1024, 640);
-        creator.SetCreatorMode(TCreatorMode::Fiscalization);
+        creator.SetCreatorMode(TCreatorMode::Training);
         creator.SetDeviceCategory(TDeviceCategory::General);
         creator.SetTheme(theme);
         creator.show();
         const QString suffix = theme == QLMBright ? QStringLiteral("bright") : QStringLiteral("dark");
-
-        auto *logo = StepOf<TFiscalizationGraphicLogoFrame>(creator, 5);
-        ASSERT_NE(logo, nullptr);
-        logo->SetCreatorMode(TCreatorMode::Offline);
-        QImage picture(600, 200, QImage::Format_ARGB32);
-        picture.fill(Qt::white);
-        QPainter painter(&picture);
-        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 60, QFont::Bold));
-        painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("ORBA"));
-        painter.end();
-        logo->SetBitmap(picture);
-        logo->SetCreatorMode(TCreatorMode::Fiscalization);
-
-        THeaderLines *lines = creator.HeaderLines();
-        const QStringList texts = {"ORBA SPÓŁKA AKCYJNA", "ul. Przykładowa 1", "00-001 Warszawa", "",
-                                   "Sklep nr 5"};
-        for (int i = 0; i < texts.size(); ++i)
-            lines->Items(i)->SetText(texts[i]);
-        lines->Items(0)->SetBold(true);
-        lines->Items(4)->SetInverse(true);
-        lines->Update();
-        StepOf<TFiscalizationHeaderTextFrame>(creator, 3)->NIP->setText(QStringLiteral("1234563218"));
-        auto *service = StepOf<TFiscalizationServiceFrame>(creator, 7);
-        service->NIP->setText(QStringLiteral("5213000012"));
-        service->ServiceName->SetValueText(QStringLiteral("SERWIS KAS FISKALNYCH DEMO"));
-        service->ServicemanForename->setText(QStringLiteral("Jan"));
-        service->ServicemanSurname->setText(QStringLiteral("Kowalski"));
-        StepOf<TFiscalizationTaxOfficeFrame>(creator, 6)
-            ->SelectedTaxOffice->SetText(
-                QStringLiteral("[1435] Pierwszy Urząd Skarbowy Warszawa - Śródmieście"));
+        creator.LoadCreatorDataFromFile(demo);
+        // One inverse line after an empty one, to see both in the copy.
+        THeaderLine *line = creator.HeaderLines()->Items(4);
+        line->SetText(QStringLiteral("Sklep nr 5"));
+        line->SetInverse(true);
+        creator.HeaderLines()->Update();
 
         creator.SetStepIndex(TCreatorFrame::VerificationStepIndex);
         auto *step = StepOf<TFiscalizationVerificationFrame>(creator, TCreatorFrame::VerificationStepIndex);
+        ASSERT_NE(step, nullptr);
+        EXPECT_FALSE(step->Image->Bitmap().isNull());
         const QImage collapsed = creator.grab().toImage();
         EXPECT_TRUE(collapsed.save(folder + "/step-verification-" + suffix + ".png"));
         step->TextHeaderBackgroundClick();
@@ -305,6 +285,9 @@ TEST_F(VerificationScreens, CollapsedAndWithTheHeaderOpenInBothThemes)
         EXPECT_TRUE(expanded.save(folder + "/step-verification-header-" + suffix + ".png"));
         // The open panel covers what lay below it.
         EXPECT_NE(collapsed, expanded);
+        step->TextHeaderBackgroundClick();
+        step->GraphicLogoBackgroundClick();
+        EXPECT_TRUE(creator.grab().save(folder + "/step-verification-logo-" + suffix + ".png"));
     }
 }
 
