@@ -35,9 +35,11 @@ public:
     TNotifyEvent &FOnGoToDeviceCategory = FOnGoBack;
 
     static constexpr int DateAndTimeStepIndex = 0;
+    static constexpr int TaxRatesStepIndex = 1;
     static constexpr int HeaderDataStepIndex = 2;
     static constexpr int TaxOfficeStepIndex = 6;
     static constexpr int ServiceStepIndex = 7;
+    static constexpr int VerificationStepIndex = 8;
     static constexpr int SummaryStepIndex = 9;
 
 protected:
