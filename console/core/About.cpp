@@ -66,6 +66,7 @@ TAboutForm::TAboutForm(QWidget *Parent) : QDialog(Parent)
     License = new QPlainTextEdit(QString::fromUtf8(LicenceNote), this);
     License->setObjectName(QStringLiteral("License"));
     License->setReadOnly(true);
+    License->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(License, 1);
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
