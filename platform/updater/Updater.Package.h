@@ -33,4 +33,13 @@ QString UnpackedName(const QString &ArchiveFileName);
 // as a plain file holding the link text. Error names the reason on failure.
 bool UnpackArchive(const QString &ArchiveFileName, const QString &Folder, QString &Error);
 
+// True when the file starts like a zip archive ("PK" and 3, 4).
+bool IsZipArchive(const QString &FileName);
+
+// Unpacks the console's installer stream: a 4-byte little-endian length of the unpacked data, then a zlib
+// stream of it. At most that many bytes are written to TargetFileName (replaced, executable by the owner);
+// a stream that ends early gives what it holds. Error names the reason on failure (a file that cannot be
+// read or written, a broken zlib stream).
+bool UnpackStream(const QString &ArchiveFileName, const QString &TargetFileName, QString &Error);
+
 } // namespace UpdatePackage
