@@ -394,4 +394,10 @@ bool TOptionsDlg::Execute()
     return exec() == QDialog::Accepted;
 }
 
+bool TOptionsDlg::ExecuteCommunication()
+{
+    PageControl->setCurrentWidget(CommunicationTab);
+    return Execute();
+}
+
 } // namespace console

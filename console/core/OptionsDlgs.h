@@ -39,6 +39,8 @@ public:
 
     // FormShow, then the dialog modally; true when it closed with OK.
     bool Execute();
+    // Execute on the "Komunikacja" tab (the operations window's "Opcje programu..." hook).
+    bool ExecuteCommunication();
 
     void FormCreate();
     void FormShow();

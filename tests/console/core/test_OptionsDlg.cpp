@@ -162,8 +162,12 @@ TEST_F(OptionsOnEmulator, OkAppliesTheControlsAndCancelNothingButTheSecondPort)
     EXPECT_EQ(shownMode, 0);
 
     dlg.UseOptionalDataCB->setChecked(true);
-    OnNextModal([&](QWidget *) { dlg.OK->click(); });
-    EXPECT_TRUE(dlg.Execute());
+    dlg.PageControl->setCurrentWidget(dlg.ProtocolsTab);
+    OnNextModal([&](QWidget *) {
+        EXPECT_EQ(dlg.PageControl->currentWidget(), dlg.CommunicationTab) << "the operations window's hook";
+        dlg.OK->click();
+    });
+    EXPECT_TRUE(dlg.ExecuteCommunication());
     EXPECT_EQ(link.Link->CashDeskName, QByteArray("Kasa 7"));
     EXPECT_EQ(link.Link->CashierName, QByteArray("\xaf"
                                                  "aneta"))

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -180,6 +181,10 @@ TEST_F(SelfUpdate, WhatEachServerVersionLeadsTo)
         } else {
             ASSERT_EQ(Boxes.Requests().size(), before + 1);
             EXPECT_EQ(Boxes.Requests().last().Text, c.Message);
+            if (Boxes.Requests().last().Kind == TMessageKind::Question)
+                TQtMessageBoxes::CreateBox(Boxes.Requests().last())
+                    ->grab()
+                    .save("/tmp/w30/update-question.png");
         }
     }
     EXPECT_TRUE(Server.RequestsFor("/HalvorPLSetup.zip").isEmpty()) << "No was the answer";
