@@ -212,6 +212,7 @@ TEST_F(OptionsOnEmulator, TcpAsSecondPortIsRefusedAndNothingElseChanges)
     EXPECT_EQ(boxes.Requests().last().Text, QStringLiteral("Nie można otworzyć portu TCP/IP. Zmień port !"));
     EXPECT_EQ(link.Link->PC2PortName, QStringLiteral("Brak"));
     EXPECT_TRUE(link.Link->IsTCP());
+    emu.waitForIdle();
     emu.clearTranscript();
     EXPECT_TRUE(link.Link->Send("0#e"));
     EXPECT_EQ(RawRequests(emu, 1).size(), 1) << "the printer's TCP link still works";
@@ -337,6 +338,8 @@ TEST_F(OptionsOnEmulator, OkDuringAPlaybackIsRefusedByTheGuard)
     TLinkOnEmulator link(emu, true);
     ASSERT_TRUE(link.Connected);
     TOptionsDlg dlg(*link.Link);
+    ASSERT_TRUE(emu.waitForRequests(1)); // the creation's mode command
+    emu.waitForIdle();
     emu.clearTranscript();
     dlg.UseOptionalDataCB->setChecked(true);
     {
