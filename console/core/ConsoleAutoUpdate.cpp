@@ -9,7 +9,6 @@
 #include "Updater.Package.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -117,33 +116,18 @@ QString SettingsFile()
     return FSettingsFile.isEmpty() ? GetSettingsFileName() : FSettingsFile;
 }
 
-QByteArray FileHash(const QString &FileName)
-{
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
-}
-
-// Belongs to the trusted owner and neither the group nor others may write it.
-bool Protected(const QFileInfo &Info)
-{
-    return Info.exists() && !Info.isSymLink() && Info.ownerId() == FTrustedOwner &&
-           !(Info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
-}
-
 // The updater installed beside the console when it may be elevated; else empty.
 QString InstalledUpdater()
 {
     const QFileInfo program(GetProgramFileName());
     const QFileInfo updater(QDir(program.absolutePath()).filePath(UpdaterFile));
-    if (!Protected(updater) || !updater.isFile() || !Protected(QFileInfo(program.absolutePath())))
+    if (!UpdatePackage::ProtectedEntry(updater, FTrustedOwner) || !updater.isFile() ||
+        !UpdatePackage::ProtectedEntry(QFileInfo(program.absolutePath()), FTrustedOwner))
         return QString();
-    const QByteArray embedded = FileHash(ResourceFileName(UpdaterResource));
-    return !embedded.isEmpty() && FileHash(updater.filePath()) == embedded ? updater.absoluteFilePath()
-                                                                           : QString();
+    const QByteArray embedded = UpdatePackage::FileHash(ResourceFileName(UpdaterResource));
+    return !embedded.isEmpty() && UpdatePackage::FileHash(updater.filePath()) == embedded
+               ? updater.absoluteFilePath()
+               : QString();
 }
 
 // Hands the installer to the updater; true when an updater file was there to start (the start itself is
@@ -178,16 +162,7 @@ bool StartUpdater(const QString &Installer)
 
 bool ParseVersion(const QString &Text, quint16 &Major, quint16 &Minor, quint16 &Release, quint16 &Build)
 {
-    const QStringList parts = Text.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    quint16 *into[] = {&Major, &Minor, &Release, &Build};
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        const quint16 value = parts[i].trimmed().toUShort(&ok);
-        *into[i] = ok ? value : 0;
-    }
-    return true;
+    return UpdatePackage::ParseVersion(Text.trimmed(), Major, Minor, Release, Build);
 }
 
 QString GetUpdateFolder()

@@ -1,5 +1,6 @@
 #include "Updater.Package.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -207,6 +208,36 @@ bool UnpackArchive(const QString &ArchiveFileName, const QString &Folder, QStrin
         status = unzGoToNextFile(zip);
     }
     return status == UNZ_END_OF_LIST_OF_FILE;
+}
+
+bool ParseVersion(const QString &Text, quint16 &Major, quint16 &Minor, quint16 &Release, quint16 &Build)
+{
+    const QStringList parts = Text.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    quint16 *targets[] = {&Major, &Minor, &Release, &Build};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const uint value = parts[i].trimmed().toUInt(&ok);
+        *targets[i] = ok && value <= 0xFFFF ? quint16(value) : 0;
+    }
+    return true;
+}
+
+QByteArray FileHash(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+bool ProtectedEntry(const QFileInfo &Info, uint Owner)
+{
+    return Info.exists() && !Info.isSymLink() && Info.ownerId() == Owner &&
+           !(Info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
 bool IsZipArchive(const QString &FileName)

@@ -8,7 +8,20 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileInfo;
+
 namespace UpdatePackage {
+
+// A version "a.b.c.d": four parts joined by "."; a part that is not a 16-bit number counts as 0; false unless
+// there are exactly four parts.
+bool ParseVersion(const QString &Text, quint16 &Major, quint16 &Minor, quint16 &Release, quint16 &Build);
+
+// The SHA-256 of the file's bytes; empty when it cannot be read.
+QByteArray FileHash(const QString &FileName);
+
+// The entry exists, is no link, belongs to Owner, and neither the group nor others may write it: a file or
+// folder that may be run elevated.
+bool ProtectedEntry(const QFileInfo &Info, uint Owner);
 
 // The raw 32-byte Ed25519 public key written as 64 hexadecimal digits; an empty array for any other text.
 QByteArray PublicKeyFromHex(const QString &Hex);
