@@ -255,14 +255,17 @@ TCommConfigEditor::TCommConfigEditor(QWidget *Parent) : QDialog(Parent)
     connect(FConnectionType, &QComboBox::currentIndexChanged, this, [this](int index) { SelectPage(index); });
 
     TranslateControls(this);
-    const QByteArray geometry = QSettings().value(QLatin1String(GeometryKey)).toByteArray();
+    const QByteArray geometry = QSettings(QStringLiteral("Quelmar"), QStringLiteral("HalvorPL"))
+                                    .value(QLatin1String(GeometryKey))
+                                    .toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
 }
 
 TCommConfigEditor::~TCommConfigEditor()
 {
-    QSettings().setValue(QLatin1String(GeometryKey), saveGeometry());
+    QSettings(QStringLiteral("Quelmar"), QStringLiteral("HalvorPL"))
+        .setValue(QLatin1String(GeometryKey), saveGeometry());
 }
 
 void TCommConfigEditor::SelectPage(int Type)
