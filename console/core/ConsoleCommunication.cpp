@@ -2,6 +2,7 @@
 
 #include "Common.Conversions.h"
 #include "Communication.Config.Utils.h"
+#include "FiscalPrinter.ErrorList.h"
 #include "Translation.h"
 
 namespace console {
@@ -35,17 +36,6 @@ int IntValue(const QString &ConfigString, const char *Key, const char *Default)
     return value;
 }
 
-QString Fill(QString Text, const QString &First, const QString &Second)
-{
-    const qsizetype at = Text.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        Text.replace(at, 2, First);
-    const qsizetype next = Text.indexOf(QLatin1String("%s"), at < 0 ? 0 : at + First.size());
-    if (next >= 0)
-        Text.replace(next, 2, Second);
-    return Text;
-}
-
 TOtherLink OpenHubLink(const QString &cs, TIOBuffer *ReadBuffer, QObject *Receiver, TIOBuffer *SendBuffer)
 {
     // Every number is read before the hub is asked, so a bad one leaves no link behind.
@@ -57,10 +47,10 @@ TOtherLink OpenHubLink(const QString &cs, TIOBuffer *ReadBuffer, QObject *Receiv
     std::shared_ptr<IKAVRCommHub> hub = HubSource() ? HubSource()() : ObtainCommHub();
     std::shared_ptr<IKAVRCommLink> link = hub->Connect(channelID, channelName, master, linkName);
     if (!link)
-        throw EOleError(
-            Fill(QStringLiteral("Channel %s \"%s\" gave no link"), QString::number(channelID), channelName));
+        throw EOleError(FormatMessage(QStringLiteral("Channel %s \"%s\" gave no link"),
+                                      {QString::number(channelID), channelName}));
     TOtherLink result;
-    result.OpenedLine = Fill(rstrKAVRCommHubIsConnected, link->LinkName(), channelName);
+    result.OpenedLine = FormatMessage(rstrKAVRCommHubIsConnected, {link->LinkName(), channelName});
     result.ClosedLine = rstrKAVRCommHubIsDisconnected;
     result.Timeout = timeout;
     result.Thread = std::make_unique<TKAVRCommHubCommunicationThread>(ReadBuffer, Receiver, SendBuffer, hub,

@@ -3,6 +3,7 @@
 #include "CommonDialogs.h"
 #include "Communication.h"
 #include "ConsoleBusy.h"
+#include "FiscalPrinter.ErrorList.h"
 #include "ProgressInfo.h"
 
 #include <chrono>
@@ -42,19 +43,6 @@ const QByteArray XMLStatusQuery("<pakiet><dle_pl/></pakiet>");
 const QByteArray XMLEnd("</pakiet>");
 const QByteArray XMLSwitchPacket(
     "<pakiet><konfiguracja akcja=\"ustaw\"><ustaw identyfikator=\"5\">1</ustaw></konfiguracja></pakiet>");
-
-QString Fill(QString Text, const QStringList &Args)
-{
-    qsizetype at = 0;
-    for (const QString &arg : Args) {
-        at = Text.indexOf(QLatin1String("%s"), at);
-        if (at < 0)
-            break;
-        Text.replace(at, 2, arg);
-        at += arg.size();
-    }
-    return Text;
-}
 
 // Hides the progress window however the search ends.
 struct TProgressScope {
@@ -122,9 +110,9 @@ int ProbePosition(int PortIndex, int SpeedIndex, int SpeedCount)
 
 QString ProbeConfigString(const QString &PortName, const QString &Speed)
 {
-    return Fill(QStringLiteral("PortName=%s;DataBits=8;Speed=%s;Parity=N;StopBits=1;FlowControl=N;"
-                               "ReadTimeout=200;WriteTimeout=200;"),
-                {PortName, Speed});
+    return FormatMessage(QStringLiteral("PortName=%s;DataBits=8;Speed=%s;Parity=N;StopBits=1;FlowControl=N;"
+                                        "ReadTimeout=200;WriteTimeout=200;"),
+                         {PortName, Speed});
 }
 
 QString NotDetectedMessage()
@@ -163,17 +151,17 @@ TFiscalPrinterDetector::TOutcome TFiscalPrinterDetector::Search()
     SetProgressMax(int(FPortNames.size() * FSpeeds.size()));
     QByteArray answer;
     if (RunPass(pNative, answer)) {
-        TDialog::ShowInfo(Fill(rstrDetectedNative, {FDetectedPortName, FDetectedSpeed}));
+        TDialog::ShowInfo(FormatMessage(rstrDetectedNative, {FDetectedPortName, FDetectedSpeed}));
         return oFound;
     }
     if (RunPass(pDravel, answer)) {
-        if (!TDialog::Confirm(Fill(rstrDetectedDravel, {FDetectedPortName}), true))
+        if (!TDialog::Confirm(FormatMessage(rstrDetectedDravel, {FDetectedPortName}), true))
             return oFound;
         SwitchDravel(answer);
         return oRestart;
     }
     if (RunPass(pXML, answer)) {
-        if (!TDialog::Confirm(Fill(rstrDetectedXML, {FDetectedPortName}), true))
+        if (!TDialog::Confirm(FormatMessage(rstrDetectedXML, {FDetectedPortName}), true))
             return oFound;
         SwitchXML();
         return oRestart;
@@ -190,7 +178,7 @@ bool TFiscalPrinterDetector::RunPass(TPass Pass, QByteArray &Answer)
     const int speedCount = int(FSpeeds.size());
     for (int p = 0; p < FPortNames.size(); ++p) {
         for (int s = 0; s < speedCount; ++s) {
-            SetProgressMainText(Fill(*Texts[Pass], {FPortNames[p], FSpeeds[s]}));
+            SetProgressMainText(FormatMessage(*Texts[Pass], {FPortNames[p], FSpeeds[s]}));
             SetProgressPosition(ProbePosition(p, s, speedCount));
             link->SetConfigString(ProbeConfigString(FPortNames[p], FSpeeds[s]));
             bool opened = false;
