@@ -95,6 +95,8 @@ TFiscalizationTaxOfficeFrame::TFiscalizationTaxOfficeFrame(QWidget *parent)
     TaxOfficesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TaxOfficesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     TaxOfficesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list for the next control; the arrow keys move through its rows.
+    TaxOfficesGrid->setTabKeyNavigation(false);
     TaxOfficesGrid->setShowGrid(false);
     TaxOfficesGrid->setFrameShape(QFrame::NoFrame);
     TaxOfficesGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

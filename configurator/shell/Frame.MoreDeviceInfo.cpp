@@ -467,7 +467,7 @@ TMoreDeviceInfoFrame::TMoreDeviceInfoFrame(QWidget *AOwner) : QWidget(AOwner)
             QStringLiteral("QLMParameterLockedArticles"),
             QStringLiteral("Towary zablokowane (\"schodek podatkowy\"):"), QLMButtonPrintLockedArticlesReport,
             QStringLiteral("QLMButtonPrintLockedArticlesReport"), QStringLiteral("WYDRUK RAPORTU"));
-        QLMParameterLockedArticles->SetLabelWidth(300);
+        QLMParameterLockedArticles->SetLabelWidth(290);
         QLMParameterReadOnlyMode =
             s.Row(QStringLiteral("QLMParameterReadOnlyMode"), QStringLiteral("Tryb \"tylko odczyt\":"));
         QLMParameterFiscalMemoryUsage =
