@@ -76,9 +76,13 @@ QString CutOff(QWidget *w)
             return QStringLiteral("text wider than its label");
         }
     }
-    if (auto *button = qobject_cast<TQLMButton *>(w);
-        button && textTooWide(button->fontMetrics(), button->Text(), button->width()))
-        return QStringLiteral("text wider than its button");
+    // The themed buttons wrap their text.
+    if (auto *button = qobject_cast<TQLMButton *>(w); button && !button->Text().isEmpty()) {
+        const QRect needed = button->fontMetrics().boundingRect(
+            button->rect(), Qt::AlignCenter | Qt::TextWordWrap, button->Text());
+        if (needed.width() > button->width() || needed.height() > button->height())
+            return QStringLiteral("text larger than its button");
+    }
     return {};
 }
 
