@@ -278,6 +278,31 @@ protected:
         QTest::qWait(300); // the page slides in
     }
 
+    // Tab to the step's button of a creator and Return on it: the step shows, with no message over it.
+    void OpenStep(TCreatorHostFrame *Host, int Index)
+    {
+        ASSERT_TRUE(TabUntil(Host->FindButton(Index))) << "Tab never reaches the step's button";
+        Key(QStringLiteral("Return"));
+        ASSERT_TRUE(WaitFor([&] { return Host->GetStepIndex() == Index; }))
+            << "Return on the step's button did not open the step";
+        QTest::qWait(300); // the step slides in
+        if (Dialog().isVisible()) {
+            ADD_FAILURE() << "the step opened with a message: "
+                          << Dialog().QLMLabelDialogText->Text().toStdString() << " "
+                          << Dialog().QLMLabelDialogDetails->Text().toStdString();
+            Key(QStringLiteral("Escape"));
+            ASSERT_TRUE(WaitFor([&] { return !Dialog().isVisible(); }));
+        }
+    }
+
+    // Esc through the X server leaves a page for the main page.
+    void EscToMainPage()
+    {
+        Key(QStringLiteral("Escape"));
+        EXPECT_TRUE(WaitFor([&] { return Form->MainTabControl->currentWidget() == Form->TabItemMain; }))
+            << "Esc did not lead back to the main page";
+    }
+
     QString Name(const QString &What, TQLMColorTheme Theme) const
     {
         return What + QLatin1Char('-') + ScreenSize() + QLatin1Char('-') + ThemeName(Theme);
@@ -318,19 +343,9 @@ TEST_F(CreatorRealDisplay, TheCreatorsStepsByKeyboardInBothThemes)
                 continue;
             const QString step = creator->Rows()[i].FrameName;
             SCOPED_TRACE(step.toStdString());
-            // The step's button by keyboard.
-            ASSERT_TRUE(TabUntil(creator->FindButton(i))) << "Tab never reaches the step's button";
-            Key(QStringLiteral("Return"));
-            ASSERT_TRUE(WaitFor([&] { return creator->GetStepIndex() == i; }))
-                << "Return on the step's button did not open the step";
-            QTest::qWait(300);
-            if (Dialog().isVisible()) {
-                ADD_FAILURE() << "the step opened with a message: "
-                              << Dialog().QLMLabelDialogText->Text().toStdString() << " "
-                              << Dialog().QLMLabelDialogDetails->Text().toStdString();
-                Key(QStringLiteral("Escape"));
-                ASSERT_TRUE(WaitFor([&] { return !Dialog().isVisible(); }));
-            }
+            OpenStep(creator, i);
+            if (HasFatalFailure())
+                return;
             TFiscalizationStepBasicFrame *frame = creator->FindFrame(i);
             ExpectNothingCutOff(frame, step);
             ExpectNothingCutOff(creator->StepButtonsPanel, QStringLiteral("step buttons"));
@@ -342,8 +357,7 @@ TEST_F(CreatorRealDisplay, TheCreatorsStepsByKeyboardInBothThemes)
             }
         }
         // Esc leaves the creator for the main page.
-        Key(QStringLiteral("Escape"));
-        EXPECT_TRUE(WaitFor([&] { return form.MainTabControl->currentWidget() == form.TabItemMain; }));
+        EscToMainPage();
     }
 }
 
@@ -385,8 +399,7 @@ TEST_F(CreatorRealDisplay, TheDeviceDetailsByKeyboardAndEscClosingItsPopup)
             QTest::qWait(300);
         }
         // Esc leads back to the main page.
-        Key(QStringLiteral("Escape"));
-        EXPECT_TRUE(WaitFor([&] { return form.MainTabControl->currentWidget() == form.TabItemMain; }));
+        EscToMainPage();
     }
 }
 
@@ -425,16 +438,9 @@ TEST_F(CreatorRealDisplay, TheAdvancedOptionsByKeyboardInBothThemes)
         for (int i = 0; i < steps->StepCount(); ++i) {
             const QString step = steps->Rows()[i].FrameName;
             SCOPED_TRACE(step.toStdString());
-            ASSERT_TRUE(TabUntil(steps->FindButton(i)));
-            Key(QStringLiteral("Return"));
-            ASSERT_TRUE(WaitFor([&] { return steps->GetStepIndex() == i; }));
-            QTest::qWait(300);
-            if (Dialog().isVisible()) {
-                ADD_FAILURE() << "the step opened with a message: "
-                              << Dialog().QLMLabelDialogDetails->Text().toStdString();
-                Key(QStringLiteral("Escape"));
-                ASSERT_TRUE(WaitFor([&] { return !Dialog().isVisible(); }));
-            }
+            OpenStep(steps, i);
+            if (HasFatalFailure())
+                return;
             ExpectNothingCutOff(steps->FindFrame(i), step);
             Shot(Name(QStringLiteral("advanced-") + step, theme));
             if (i == 0) {
@@ -443,8 +449,7 @@ TEST_F(CreatorRealDisplay, TheAdvancedOptionsByKeyboardInBothThemes)
                 TabRound(steps->FindButton(i), stopsOfStep);
             }
         }
-        Key(QStringLiteral("Escape"));
-        EXPECT_TRUE(WaitFor([&] { return form.MainTabControl->currentWidget() == form.TabItemMain; }));
+        EscToMainPage();
     }
 }
 
