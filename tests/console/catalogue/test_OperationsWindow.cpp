@@ -1,6 +1,7 @@
 // The operations window over the program's command table: the tree, the search, recording, playback and
 // the editing of recorded steps against the device emulator.
 #include "../core/ConsoleLinkOnEmulator.h"
+#include "../core/ModalAnswers.h"
 #include "ConsoleBusy.h"
 #include "ConsoleControls.h"
 #include "DateTimeSelector.h"
@@ -28,39 +29,6 @@ using console::TOperationsDlg;
 namespace {
 
 const double Moment = EncodeDateTime(QDate(2031, 3, 7), QTime(14, 5, 9));
-
-// Runs each action on the next modal window with the given object name, one per opening.
-void OnModal(const QString &Name, QList<std::function<void(QWidget *)>> Actions)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    auto pending = std::make_shared<QList<std::function<void(QWidget *)>>>(std::move(Actions));
-    QObject::connect(timer, &QTimer::timeout, [timer, pending, Name] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != Name || w->property("handled").toBool())
-            return;
-        // Handled until this opening ends: a dialog that opens again is answered again.
-        w->setProperty("handled", true);
-        if (auto *dialog = qobject_cast<QDialog *>(w))
-            QObject::connect(
-                dialog, &QDialog::finished, dialog, [dialog] { dialog->setProperty("handled", false); },
-                Qt::SingleShotConnection);
-        const auto action = pending->takeFirst();
-        if (pending->isEmpty()) {
-            timer->stop();
-            timer->deleteLater();
-        }
-        action(w);
-    });
-    timer->start();
-}
-
-void Click(QWidget *Dialog, const char *Button)
-{
-    QPushButton *b = Dialog->findChild<QPushButton *>(QLatin1String(Button));
-    ASSERT_NE(b, nullptr) << Button;
-    b->click();
-}
 
 QTreeWidgetItem *NodeByTag(QTreeWidget *Tree, int Tag)
 {
@@ -217,12 +185,22 @@ TEST(OperationsWindow, PlaybackSendsWholePacketsAfterTheirPauses)
     const QByteArray packet = w.RecordClock(1);
     w.Dlg->Sequences = {TSequence("a", 0, "xx" + packet + "\x1bP12#"), TSequence("b", 1500, packet)};
     w.On.Link->SetReadTimeout(1234);
+    // The moments of the writes, taken where the program writes (the emulator stamps its reads).
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> writes;
+    const auto window = w.On.Link->OnWritten;
+    w.On.Link->OnWritten = [&](const QByteArray &Bytes, int Port) {
+        writes << clock.nsecsElapsed();
+        window(Bytes, Port);
+    };
     w.Dlg->PlayBTClick(false);
     ASSERT_TRUE(w.Emu.waitForRequests(3));
+    ASSERT_EQ(writes.size(), 3);
+    EXPECT_GE(writes[1] - writes[0], 1500LL * 1000 * 1000);
     const auto t = w.Emu.transcript();
     ASSERT_EQ(t.size(), 3);
     EXPECT_EQ(w.Emu.requestKeys(), QList<QByteArray>({"31;03;07;14;05;09$c", "31;03;07;14;05;09$c", "ENQ"}));
-    EXPECT_GE(t[1].elapsedNs - t[0].elapsedNs, 1500LL * 1000 * 1000);
     EXPECT_EQ(w.On.Link->GetReadTimeout(), 1234);
     EXPECT_FALSE(w.Dlg->Playing);
     EXPECT_TRUE(w.Dlg->TimePanel->isVisible());
