@@ -6,6 +6,7 @@
 #include "Translation.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -169,6 +170,7 @@ TErrorListFrame::TErrorListFrame(QWidget *Parent) : TBasicFrame(Parent)
         if (row < ErrorListRows)
             FillRow(ErrorList, row++, error);
     AutoSizeGridColumns(ErrorList);
+    ErrorList->viewport()->installEventFilter(this);
 }
 
 QColor TErrorListFrame::CellBackground(int Row) const
@@ -189,4 +191,12 @@ void TErrorListFrame::resizeEvent(QResizeEvent *Event)
 {
     TBasicFrame::resizeEvent(Event);
     FrameResize();
+}
+
+bool TErrorListFrame::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // The grid's client width is known only once the layout has sized the grid.
+    if (Watched == ErrorList->viewport() && Event->type() == QEvent::Resize)
+        FrameResize();
+    return TBasicFrame::eventFilter(Watched, Event);
 }

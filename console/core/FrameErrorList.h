@@ -41,6 +41,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 };
 
 extern QString rstrErrorListTitle;

@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -82,6 +83,9 @@ TSequencesForm::TSequencesForm(ISequenceEditHost *Host, QWidget *Parent) : QDial
     SequencesSG->setObjectName(QStringLiteral("SequencesSG"));
     SequencesSG->setSelectionBehavior(QAbstractItemView::SelectRows);
     SequencesSG->setSelectionMode(QAbstractItemView::SingleSelection);
+    SequencesSG->SetColWidth(NameCol, 180);
+    SequencesSG->SetColWidth(IntervalCol, 90);
+    SequencesSG->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(SequencesSG, 1);
 
     connect(InsertLineBeforeBT, &QPushButton::clicked, this, [this] { InsertLine(false); });

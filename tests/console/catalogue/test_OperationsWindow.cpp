@@ -314,3 +314,30 @@ TEST(OperationsWindow, PickerRefusesFolders)
     OnModal("ChooseOperationDialog", {[](QWidget *d) { Click(d, "CancelBT"); }});
     EXPECT_EQ(dlg.ChooseOperationPage(), nullptr);
 }
+
+TEST(OperationsWindow, Pictures)
+{
+    const QString dir = testsupport::outputDir("console-catalogue");
+    TOperationsDlg dlg(OperationsCatalogue(), nullptr);
+    dlg.show();
+    for (int i = 0; i < 3; ++i)
+        dlg.Tree->topLevelItem(i)->setExpanded(true);
+    dlg.Tree->setCurrentItem(NodeByTag(dlg.Tree, 1));
+    EXPECT_TRUE(dlg.grab().save(dir + "/operations-window.png"));
+    dlg.Tree->setCurrentItem(NodeByTag(dlg.Tree, 15));
+    EXPECT_TRUE(dlg.grab().save(dir + "/error-list.png"));
+
+    dlg.Tree->setCurrentItem(NodeByTag(dlg.Tree, 1));
+    dlg.SequencesForm->SetSequences({TSequence("Ustawienie zegara", 0, "\x1bP31;03;07;14;05;09$c4F\x1b\\"),
+                                     TSequence("Zegar", 1500, "\x1bP#cA1\x1b\\"),
+                                     TSequence("Status", 250, "\x05")});
+    dlg.SequencesForm->show();
+    EXPECT_TRUE(dlg.SequencesForm->grab().save(dir + "/operations-editor.png"));
+    dlg.SequencesForm->hide();
+
+    OnModal("ChooseOperationDialog", {[&](QWidget *d) {
+                EXPECT_TRUE(d->grab().save(dir + "/operation-picker.png"));
+                Click(d, "CancelBT");
+            }});
+    dlg.ChooseOperationPage();
+}
