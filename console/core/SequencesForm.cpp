@@ -241,7 +241,11 @@ void TSequencesForm::ExportScript(const QString &FileName) const
     QByteArray text;
     for (int r = 1; r < SequencesSG->RowCount(); ++r) {
         text += "// " + TConverter::StrToAnsi(SequencesSG->Cell(NameCol, r)) + "\r\n";
-        text += "PC -> " + TConverter::StrToAnsi(SequencesSG->Cell(SequenceCol, r)) + "\r\n";
+        // The real bytes, whatever the cell shows: the script is for a device.
+        const bool filled = static_cast<size_t>(r) <= Sequences.size();
+        text += "PC -> " +
+                (filled ? EscapeControlChars(Sequences[static_cast<size_t>(r - 1)].Sequence) : QByteArray()) +
+                "\r\n";
         text += "// Kontrola\r\nPC <- CheckPrinter\r\n";
     }
     file.write(text);

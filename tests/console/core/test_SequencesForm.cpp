@@ -151,5 +151,15 @@ TEST(SequencesForm, TestScriptLines)
     EXPECT_EQ(
         f.readAll(),
         QByteArray("// Zegar \xbf\r\nPC -> <ESC>P#c<CR><ESC>\\\r\n// Kontrola\r\nPC <- CheckPrinter\r\n"));
+    EXPECT_EQ(QFile::permissions(name) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    // A masked cell still exports the real bytes.
+    TFakeHost host;
+    TSequencesForm masked(&host);
+    masked.SetSequences(ThreeSteps());
+    masked.ExportScript(name);
+    QFile g(name);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(g.readAll().contains("PC -> <ESC>P1#pA1234XX<ESC>\\\r\n"));
     EXPECT_THROW(form.ExportScript(dir.filePath("no/dir.tdf")), EFCreateError);
 }
