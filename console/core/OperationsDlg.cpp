@@ -64,6 +64,16 @@ void ShowBox(TMessageKind Kind, const QString &Caption, const QString &Text)
     MessageBoxes().Show(request);
 }
 
+QString ChooseOperationsFile(TFileDialogKind Kind, const QString &Title)
+{
+    TFileDialogRequest request;
+    request.Kind = Kind;
+    request.Title = TranslateText(Title);
+    request.Filter = rstrOperationsFilter;
+    request.DefaultExt = QStringLiteral("opr");
+    return ChooseFile(request);
+}
+
 void ShowFailure(const std::exception &E)
 {
     ShowBox(TMessageKind::Error, {}, QString::fromUtf8(E.what()));
@@ -549,12 +559,7 @@ void TOperationsDlg::SaveOperationsBTClick()
     SequencesForm->SetButtons(12);
     if (SequencesForm->exec() == QDialog::Accepted) {
         CopySequences(Sequences, SequencesForm->Sequences);
-        TFileDialogRequest request;
-        request.Kind = TFileDialogKind::Save;
-        request.Title = TranslateText(rstrOperationsSaveTitle);
-        request.Filter = rstrOperationsFilter;
-        request.DefaultExt = QStringLiteral("opr");
-        const QString name = ChooseFile(request);
+        const QString name = ChooseOperationsFile(TFileDialogKind::Save, rstrOperationsSaveTitle);
         if (!name.isEmpty()) {
             try {
                 if (!SaveSequences(Sequences, name))
@@ -569,12 +574,7 @@ void TOperationsDlg::SaveOperationsBTClick()
 
 void TOperationsDlg::LoadOperationsBTClick()
 {
-    TFileDialogRequest request;
-    request.Kind = TFileDialogKind::Open;
-    request.Title = TranslateText(rstrOperationsLoadTitle);
-    request.Filter = rstrOperationsFilter;
-    request.DefaultExt = QStringLiteral("opr");
-    const QString name = ChooseFile(request);
+    const QString name = ChooseOperationsFile(TFileDialogKind::Open, rstrOperationsLoadTitle);
     if (name.isEmpty())
         return;
     repaint();

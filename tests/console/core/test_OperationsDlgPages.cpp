@@ -1,8 +1,13 @@
 // The operations window over a small command table: the pages that ask for a read before they are used,
 // and frames hidden by their Flags.
+#include "FileChooser.h"
 #include "MessageBoxes.h"
+#include "ModalAnswers.h"
 #include "OperationsDlg.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -75,4 +80,39 @@ TEST(OperationsDlgPages, SettingsPageReadsFirstAndHiddenFramesGo)
     dlg.Tree->setCurrentItem(dlg.Tree->topLevelItem(0));
     dlg.Tree->setCurrentItem(dlg.Tree->topLevelItem(0)->child(0));
     EXPECT_EQ(settings->Reads, 2) << "read once";
+}
+
+TEST(OperationsDlgPages, SaveAndLoadThroughTheEditor)
+{
+    QTemporaryDir dir;
+    console::TScriptedMessageBoxes boxes;
+    console::TScriptedFileChooser files;
+    TSettingsFrame *settings = nullptr;
+    console::TOperationsDlg dlg(SmallCatalogue(&settings), nullptr);
+    dlg.Sequences = {TSequence("a", 5, "\x1bP#s\x1b\\")};
+    const QString name = dir.filePath("r.opr");
+    files.Answer(name);
+    OnModal("SequencesForm", {[](QWidget *d) { Click(d, "OKBT"); }});
+    dlg.SaveOperationsBTClick();
+    ASSERT_TRUE(QFile::exists(name));
+    EXPECT_EQ(files.Requests().front().DefaultExt, "opr");
+
+    dlg.Sequences.clear();
+    files.Answer(name);
+    OnModal("SequencesForm", {[](QWidget *d) { Click(d, "OKBT"); }});
+    dlg.LoadOperationsBTClick();
+    ASSERT_EQ(dlg.Sequences.size(), 1u);
+    EXPECT_EQ(dlg.Sequences[0].Sequence, "\x1bP#s\x1b\\");
+    EXPECT_TRUE(dlg.PlayBT->isEnabled());
+
+    QFile damaged(name);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(QByteArray("\x05\0\0\0Seq", 7));
+    damaged.close();
+    files.Answer(name);
+    dlg.LoadOperationsBTClick();
+    ASSERT_FALSE(boxes.Requests().isEmpty());
+    EXPECT_EQ(boxes.Requests().back().Text, "Odczyt listy operacji nie powiódł się...");
+    EXPECT_TRUE(dlg.Sequences.empty());
+    EXPECT_FALSE(dlg.PlayBT->isEnabled());
 }
