@@ -6,6 +6,7 @@
 #include "ConsoleBusy.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
+#include "OperationsDlg.h"
 #include "TCPOptionsDlg.h"
 #include "Translation.h"
 
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QTabWidget>
@@ -398,6 +400,14 @@ bool TOptionsDlg::ExecuteCommunication()
 {
     PageControl->setCurrentWidget(CommunicationTab);
     return Execute();
+}
+
+void TOptionsDlg::ConnectOperationsWindow()
+{
+    OptionsHook = [dialog = QPointer<TOptionsDlg>(this)] {
+        if (dialog)
+            dialog->ExecuteCommunication();
+    };
 }
 
 } // namespace console

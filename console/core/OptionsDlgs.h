@@ -41,6 +41,9 @@ public:
     bool Execute();
     // Execute on the "Komunikacja" tab (the operations window's "Opcje programu..." hook).
     bool ExecuteCommunication();
+    // Makes the operations window's "Opcje programu..." open this dialog on "Komunikacja" for as long as the
+    // dialog lives.
+    void ConnectOperationsWindow();
 
     void FormCreate();
     void FormShow();

@@ -7,6 +7,7 @@
 #include "ConsoleLinkOnEmulator.h"
 #include "FKAVRComHubPropDlg.h"
 #include "MessageBoxes.h"
+#include "OperationsDlg.h"
 #include "OptionsDlgs.h"
 #include "TCPOptionsDlg.h"
 
@@ -352,4 +353,25 @@ TEST_F(OptionsOnEmulator, OkDuringAPlaybackIsRefusedByTheGuard)
     EXPECT_EQ(boxes.Requests()[0].Text, rstrOperationInProgress);
     EXPECT_TRUE(RawRequests(emu, 0).isEmpty());
     EXPECT_TRUE(link.Link->CashDeskName.isEmpty());
+}
+
+TEST_F(OptionsOnEmulator, TheOperationsWindowsOptionsButtonOpensTheCommunicationPageWhileTheDialogLives)
+{
+    TNoPortLink link;
+    {
+        TOptionsDlg dlg(*link.Link);
+        dlg.ConnectOperationsWindow();
+        dlg.PageControl->setCurrentWidget(dlg.ProtocolsTab);
+        bool shown = false;
+        OnNextModal([&](QWidget *modal) {
+            shown = modal == &dlg && dlg.PageControl->currentWidget() == dlg.CommunicationTab;
+            dlg.reject();
+        });
+        ASSERT_TRUE(OptionsHook);
+        OptionsHook();
+        EXPECT_TRUE(shown);
+    }
+    // A hook left behind by a dialog that is gone opens nothing.
+    OptionsHook();
+    OptionsHook = nullptr;
 }
