@@ -54,6 +54,7 @@ void TCreatorFrame::SetStepFactory(TCreatorStepFactory StepFactory)
 TCreatorFrame::TCreatorFrame(QWidget *parent) : TCreatorHostFrame(StepRows(), Factory(), parent)
 {
     setObjectName(QStringLiteral("CreatorFrame"));
+    BuildFiscalizationPopups();
     ResetCreatorControls();
 }
 
