@@ -40,6 +40,11 @@ QString Choose(const TCreatorFileDialog &Dialog)
 
 } // namespace
 
+QString ChooseCreatorFile(const TCreatorFileDialog &Dialog)
+{
+    return Choose(Dialog);
+}
+
 void SetCreatorFileChooser(TCreatorFileChooser NewChooser)
 {
     Chooser() = std::move(NewChooser);

@@ -28,6 +28,8 @@ void SetCreatorFileChooser(TCreatorFileChooser Chooser);
 // separated by ";" are separated by blanks, as Qt splits them at blanks.
 QString QtFileDialogFilter(const QString &Filter);
 
+// Any dialog, through the chooser when one is set.
+QString ChooseCreatorFile(const TCreatorFileDialog &Dialog);
 // The save dialog (asks before overwriting; the folder must exist) and the load dialog (the file must exist).
 QString ChooseCreatorSaveFile(const QString &InitialFolder, const QString &ProposedName);
 QString ChooseCreatorLoadFile(const QString &InitialFolder);

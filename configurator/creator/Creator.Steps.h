@@ -6,3 +6,7 @@
 #include "Frame.Creator.Host.h"
 
 TFiscalizationStepBasicFrame *MakeCreatorStep(int Index, const TCreatorStepRow &Row, QWidget *Parent);
+
+// What a host's step change does for the steps that react to being entered: the service step applies its
+// saved-data rule, the summary step takes over the other steps' data.
+void StepEnteredInHost(TFiscalizationStepBasicFrame *Step);

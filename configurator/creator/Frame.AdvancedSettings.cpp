@@ -105,13 +105,6 @@ void TAdvancedEditSteps::SetStepIndex(int Value)
     EditStepChange();
 }
 
-void TAdvancedEditSteps::SetPaperWidth(int PaperWidth)
-{
-    TCreatorHostFrame::SetPaperWidth(PaperWidth);
-    if (auto *logo = dynamic_cast<TCreatorPaperWidth *>(FindFrame(GraphicLogoStepIndex)))
-        logo->SetPaperWidth(PaperWidth);
-}
-
 void TAdvancedEditSteps::StepButtonClick(int Index)
 {
     if (TFiscalizationStepBasicFrame *step = FindFrame(Index)) {

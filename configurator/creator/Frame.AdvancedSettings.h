@@ -43,7 +43,6 @@ public:
     // step-change rules run once.
     void SetStepIndex(int Value) override;
     // The logo step follows the paper width when it takes one (a step that is a TCreatorPaperWidth).
-    void SetPaperWidth(int PaperWidth) override;
     // A click on a step button: its step's check, then the step.
     void StepButtonClick(int Index);
 

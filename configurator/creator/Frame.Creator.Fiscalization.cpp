@@ -15,18 +15,13 @@
 #include "FiscalPrinter.ServiceInspectionDate.Writer.h"
 #include "Form.Main.Busy.h"
 #include "Form.Main.h"
-#include "Frame.Main.h"
 #include "Frame.Creator.h"
+#include "Frame.Main.h"
 #include "QLM.Consts.h"
 
-#if __has_include("Frame.Creator.GraphicLogoFrame.h")
 #include "Frame.Creator.GraphicLogoFrame.h"
-#define HALVOR_HAS_LOGO_STEP 1
-#endif
-#if __has_include("Frame.Creator.ServiceFrame.h")
 #include "Frame.Creator.ServiceFrame.h"
-#define HALVOR_HAS_SERVICE_STEP 1
-#endif
+#include "Frame.Creator.SummaryFrame.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -109,6 +104,7 @@ QString rstrInspection24Months = QStringLiteral("PRZEGLĄD ZA 24 MIESIĄCE");
 QString rstrInspection12Months = QStringLiteral("PRZEGLĄD ZA 12 MIESIĘCY");
 QString rstrInspectionCustomDate = QStringLiteral("DATA PRZEGLĄDU TAKA JAK W POLU \"Data przeglądu\"");
 QString rstrInspectionDatePrompt = QStringLiteral("Data przeglądu");
+QString rstrInspectionCalendar = QStringLiteral("KALENDARZ");
 QString rstrInspectionPhonePrompt = QStringLiteral("Numer telefonu");
 QString rstrInspectionSaveOrChange = QStringLiteral("ZAPISZ / ZMIEŃ");
 QString rstrInspectionNotificationsSaved = QStringLiteral("Powiadomienia zapisane:");
@@ -256,37 +252,6 @@ QString LabelText(QWidget *Step, const char *Name)
     return label ? label->Text() : QString();
 }
 
-// The ordinal (1 …) of the first checked radio button among Names, 0 when none is checked.
-int CheckedChoice(QWidget *Step, std::initializer_list<const char *> Names)
-{
-    int i = 0;
-    for (const char *name : Names) {
-        ++i;
-        if (const auto *radio = StepChild<TQLMRadioButton>(Step, name); radio && radio->isChecked())
-            return i;
-    }
-    return 0;
-}
-
-const std::initializer_list<const char *> NumberingButtons = {"QLMRadioButtonContinuousNumbering",
-                                                              "QLMRadioButtonDailyNumbering"};
-const std::initializer_list<const char *> OwnershipButtons = {
-    "QLMRadioButtonOwn", "QLMRadioButtonLeaseholded", "QLMRadioButtonLeased", "QLMRadioButtonRented",
-    "QLMRadioButtonOther"};
-const std::initializer_list<const char *> UseTypeButtons = {
-    "QLMRadioButtonInstalledDevice", "QLMRadioButtonReservedDevice", "QLMRadioButtonMobileDevice",
-    "QLMRadioButtonOtherDevice"};
-
-// The text of the Choice-th button of Names (1 …), or Current when Choice is 0.
-QString ChoiceText(QWidget *Step, std::initializer_list<const char *> Names, int Choice,
-                   const QString &Current)
-{
-    if (Choice <= 0)
-        return Current;
-    const auto *radio = StepChild<TQLMRadioButton>(Step, *(Names.begin() + Choice - 1));
-    return radio ? radio->GetText() : Current;
-}
-
 } // namespace
 
 // ---- Building ----
@@ -421,15 +386,16 @@ void TCreatorFrame::BuildFiscalizationPopups()
     QLMEditServiceInspectionDate->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9.]*")), QLMEditServiceInspectionDate));
     QLMEditServiceInspectionDate->setGeometry(20, 156, 160, 28);
-    QLMButtonServiceInspectionCalendar = PopupButton(
-        inspection, QStringLiteral("QLMButtonServiceInspectionCalendar"), QStringLiteral("…"), 186, 156, 36);
-    QLMButtonServiceInspectionCalendar->resize(36, 28);
+    QLMButtonServiceInspectionCalendar =
+        PopupButton(inspection, QStringLiteral("QLMButtonServiceInspectionCalendar"), rstrInspectionCalendar,
+                    186, 156, 100);
+    QLMButtonServiceInspectionCalendar->resize(100, 28);
     QLMEditServiceInspectionPhoneNumber = new QLineEdit(inspection);
     QLMEditServiceInspectionPhoneNumber->setObjectName(QStringLiteral("QLMEditServiceInspectionPhoneNumber"));
     QLMEditServiceInspectionPhoneNumber->setPlaceholderText(rstrInspectionPhonePrompt);
     QLMEditServiceInspectionPhoneNumber->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9 +]*")), QLMEditServiceInspectionPhoneNumber));
-    QLMEditServiceInspectionPhoneNumber->setGeometry(240, 156, 200, 28);
+    QLMEditServiceInspectionPhoneNumber->setGeometry(292, 156, 160, 28);
     QLMButtonStartOrCancelServiceInspectionProgramming =
         PopupButton(inspection, QStringLiteral("QLMButtonStartOrCancelServiceInspectionProgramming"),
                     rstrInspectionSaveOrChange, 460, 156, 160);
@@ -481,6 +447,11 @@ void TCreatorFrame::BuildFiscalizationPopups()
     // The 24-month choice is the form's checked one; its handler fills the date.
     QLMRadioButtonInspectionIn24Months->setChecked(true);
     ServiceInspectionChoiceClick(24);
+
+    if (TFiscalizationSummaryFrame *summary = SummaryStep()) {
+        summary->FOnSetInspectionDateClick = [this](QObject *Sender) { SetInspectionDate(Sender); };
+        summary->FOnStartFiscalization = [this](QObject *Sender) { StartFiscalization(Sender); };
+    }
 }
 
 // ---- Confirmation and start ----
@@ -488,28 +459,40 @@ void TCreatorFrame::BuildFiscalizationPopups()
 void TCreatorFrame::StartFiscalization(QObject *)
 {
     const bool training = FCreatorMode == TCreatorMode::Training;
-    TQLMPanel *popup = training ? TrainingPopup1 : FiscalizationPopup1;
-    QWidget *summary = FindFrame(StepCount() - 1);
     const std::array<TQLMLabel *, 6> labels =
         training ? std::array<TQLMLabel *, 6>{QLMLabelTrainingMerchantName, QLMLabelTrainingMerchantNIP,
                                               QLMLabelTrainingCategory,     QLMLabelTrainingNumbringType,
                                               QLMLabelTrainingOwnership,    QLMLabelTrainingUseType}
                  : std::array<TQLMLabel *, 6>{QLMLabelMerchantName, QLMLabelMerchantNIP, QLMLabelCategory,
                                               QLMLabelNumbringType, QLMLabelOwnership,   QLMLabelUseType};
-    labels[0]->SetText(LabelText(summary, "MerchantName"));
-    labels[1]->SetText(LabelText(summary, "MerchantNIP"));
-    labels[2]->SetText(LabelText(summary, "Category"));
-    const auto *continuous = StepChild<TQLMRadioButton>(summary, "QLMRadioButtonContinuousNumbering");
-    const auto *daily = StepChild<TQLMRadioButton>(summary, "QLMRadioButtonDailyNumbering");
-    if (continuous && continuous->isChecked())
-        labels[3]->SetText(continuous->GetText());
-    else if (daily)
-        labels[3]->SetText(daily->GetText());
-    labels[4]->SetText(
-        ChoiceText(summary, OwnershipButtons, CheckedChoice(summary, OwnershipButtons), labels[4]->Text()));
-    labels[5]->SetText(
-        ChoiceText(summary, UseTypeButtons, CheckedChoice(summary, UseTypeButtons), labels[5]->Text()));
-    ShowPopup(popup);
+    if (const TFiscalizationSummaryFrame *summary = SummaryStep()) {
+        labels[0]->SetText(summary->MerchantName->Text());
+        labels[1]->SetText(summary->MerchantNIP->Text());
+        labels[2]->SetText(summary->Category->Text());
+        labels[3]->SetText(summary->QLMRadioButtonContinuousNumbering->isChecked()
+                               ? summary->QLMRadioButtonContinuousNumbering->GetText()
+                               : summary->QLMRadioButtonDailyNumbering->GetText());
+        // The first checked button of each group; none checked leaves the label as it was.
+        const auto firstChecked = [](TQLMLabel *Label, std::initializer_list<TQLMRadioButton *> Group) {
+            for (TQLMRadioButton *radio : Group)
+                if (radio->isChecked()) {
+                    Label->SetText(radio->GetText());
+                    return;
+                }
+        };
+        firstChecked(labels[4], {summary->QLMRadioButtonOwn, summary->QLMRadioButtonLeaseholded,
+                                 summary->QLMRadioButtonLeased, summary->QLMRadioButtonRented,
+                                 summary->QLMRadioButtonOther});
+        firstChecked(labels[5],
+                     {summary->QLMRadioButtonInstalledDevice, summary->QLMRadioButtonReservedDevice,
+                      summary->QLMRadioButtonMobileDevice, summary->QLMRadioButtonOtherDevice});
+    }
+    ShowPopup(training ? TrainingPopup1 : FiscalizationPopup1);
+}
+
+TFiscalizationSummaryFrame *TCreatorFrame::SummaryStep() const
+{
+    return qobject_cast<TFiscalizationSummaryFrame *>(FindFrame(SummaryStepIndex));
 }
 
 void TCreatorFrame::FiscalizeClick()
@@ -555,28 +538,24 @@ TFiscalizationData TCreatorFrame::GetFiscalizationData()
     TFiscalizationData data;
     data.CreatorMode = FCreatorMode;
     data.DeviceCategory = FDeviceCategory;
-    QWidget *summary = FindFrame(StepCount() - 1);
-    if (const auto *next = StepChild<TQLMRadioButton>(summary, "QLMRadioButtonNextFiscalization"))
-        data.FirstFiscalization = !next->isChecked();
-    if (const auto *number = StepChild<QLineEdit>(summary, "QLMEditFileNumber"))
-        data.FileNumber = number->text();
-    data.NumberingType = static_cast<TFiscalizationNumberingType>(CheckedChoice(summary, NumberingButtons));
-    data.UseType = static_cast<TFiscalizationUseType>(CheckedChoice(summary, UseTypeButtons));
-    data.OwnershipType = static_cast<TFiscalizationOwnershipType>(CheckedChoice(summary, OwnershipButtons));
+    if (const TFiscalizationSummaryFrame *summary = SummaryStep()) {
+        data.FirstFiscalization = summary->GetFirstFiscalization();
+        data.FileNumber = summary->GetFileNumber();
+        data.NumberingType = summary->GetNumberingType();
+        data.UseType = summary->GetUseType();
+        data.OwnershipType = summary->GetOwnershipType();
+    }
     QWidget *verification = FindFrame(VerificationStepIndex);
     if (const auto *nip = StepChild<QLineEdit>(verification, "NIP"))
         data.NIP = nip->text();
     data.SelectedTaxOffice = LabelText(verification, "SelectedTaxOffice");
-#ifdef HALVOR_HAS_SERVICE_STEP
-    for (int i = 0; i < StepCount(); ++i)
-        if (const auto *service = qobject_cast<TFiscalizationServiceFrame *>(FindFrame(i))) {
-            data.ServiceName = service->GetServiceName();
-            data.ServiceNIP = service->GetServiceNIP();
-            data.ServicemanForename = service->GetServicemanForename();
-            data.ServicemanSurname = service->GetServicemanSurname();
-            data.ServicemanIdentifier = service->GetServicemanIdentifier();
-        }
-#endif
+    if (const auto *service = qobject_cast<TFiscalizationServiceFrame *>(FindFrame(ServiceStepIndex))) {
+        data.ServiceName = service->GetServiceName();
+        data.ServiceNIP = service->GetServiceNIP();
+        data.ServicemanForename = service->GetServicemanForename();
+        data.ServicemanSurname = service->GetServicemanSurname();
+        data.ServicemanIdentifier = service->GetServicemanIdentifier();
+    }
     if (MainForm)
         data.DeviceName = MainForm->GetDeviceInfo()->NazwaUrzadzenia();
     return data;
@@ -689,7 +668,8 @@ void TCreatorFrame::ReturnToCreatorClick()
 
 void TCreatorFrame::SaveCreatorDataClick()
 {
-    const QString nip = MainForm ? LabelText(FindFrame(StepCount() - 1), "MerchantNIP") : QString();
+    const TFiscalizationSummaryFrame *summary = SummaryStep();
+    const QString nip = summary ? summary->MerchantNIP->Text() : QString();
     const QString fileName = ChooseCreatorSaveFile(
         GetDefaultSaveFolder(), MainForm ? MainForm->GetFiscalizationDataFileName(nip) : QString());
     if (!fileName.isEmpty())
@@ -805,10 +785,8 @@ void TCreatorFrame::CancelWaitingForFiscalizationFinalizationClick()
 void TCreatorFrame::RestoreGraphicLogo()
 {
     const QImage *bitmap = nullptr;
-#ifdef HALVOR_HAS_LOGO_STEP
     if (const auto *logo = qobject_cast<TFiscalizationGraphicLogoFrame *>(FindFrame(GraphicLogoStepIndex)))
         bitmap = logo->GetDeviceBitmap();
-#endif
     if (!bitmap)
         return;
     TBusyGuard busy;
@@ -858,20 +836,10 @@ void TCreatorFrame::CloseFiscalizationPopup3Click()
 
 void TCreatorFrame::SetInspectionDate(QObject *)
 {
-    QString phone;
-    for (int i = 0; i < StepCount(); ++i) {
-        QWidget *step = FindFrame(i);
-        const auto *saved = StepChild<TQLMCheckBox>(step, "QLMCheckBoxSetSavedData");
-        if (!saved)
-            continue;
-        if (saved->isChecked()) {
-            if (const auto *stored = StepChild<QLineEdit>(step, "StoredServicePhoneNumber"))
-                phone = stored->text();
-        } else if (const auto *row = StepChild<TQLMParameter>(step, "ServicePhoneNumber")) {
-            phone = row->GetValueText();
-        }
-    }
-    QLMEditServiceInspectionPhoneNumber->setText(phone);
+    if (const auto *service = qobject_cast<TFiscalizationServiceFrame *>(FindFrame(ServiceStepIndex)))
+        QLMEditServiceInspectionPhoneNumber->setText(service->QLMCheckBoxSetSavedData->isChecked()
+                                                         ? service->StoredServicePhoneNumber->text()
+                                                         : service->ServicePhoneNumber->GetValueText());
     QLMLabelConfirmServiceInspectionDateLabel->show();
     ShowPopup(ServiceInspectionPopup);
     ClearServiceInspectionStatus();

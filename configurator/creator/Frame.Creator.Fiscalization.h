@@ -58,6 +58,7 @@ extern QString rstrInspection24Months;
 extern QString rstrInspection12Months;
 extern QString rstrInspectionCustomDate;
 extern QString rstrInspectionDatePrompt;
+extern QString rstrInspectionCalendar;
 extern QString rstrInspectionPhonePrompt;
 extern QString rstrInspectionSaveOrChange;
 extern QString rstrInspectionNotificationsSaved;

@@ -434,6 +434,34 @@ void TCreatorHostFrame::resizeEvent(QResizeEvent *Event)
         PopupFog->setGeometry(Background->rect());
 }
 
+namespace {
+
+// The logo step is the one step that fits its picture to the paper width.
+TCreatorPaperWidth *PaperWidthFollower(const QList<TCreatorStepRow> &Rows,
+                                       const QList<TFiscalizationStepBasicFrame *> &Steps)
+{
+    for (int i = 0; i < Rows.size() && i < Steps.size(); ++i)
+        if (Rows[i].FrameName == QLatin1String("FiscalizationGraphicLogoFrame"))
+            return dynamic_cast<TCreatorPaperWidth *>(Steps[i]);
+    return nullptr;
+}
+
+} // namespace
+
+void TCreatorHostFrame::SetPaperWidth(int PaperWidth)
+{
+    FPaperWidth = PaperWidth;
+    if (TCreatorPaperWidth *follower = PaperWidthFollower(FRows, FSteps))
+        follower->SetPaperWidth(PaperWidth);
+}
+
+int TCreatorHostFrame::GetPaperWidth() const
+{
+    if (const TCreatorPaperWidth *follower = PaperWidthFollower(FRows, FSteps))
+        return follower->GetPaperWidth();
+    return FPaperWidth;
+}
+
 void TCreatorHostFrame::SetDefaultSaveFolder(const QString &Folder)
 {
     SaveDataFolderLabel->SetText(Folder);

@@ -98,8 +98,9 @@ public:
     // A click on the image hides the nearest panel among its parents (the popup).
     void InstallPopupCloseImage(TQLMImage *Image);
 
-    void SetPaperWidth(int PaperWidth) override { FPaperWidth = PaperWidth; }
-    int GetPaperWidth() const override { return FPaperWidth; }
+    // The width passes on to the steps that follow it (the logo step), whose width is then the host's.
+    void SetPaperWidth(int PaperWidth) override;
+    int GetPaperWidth() const override;
     // The header model's line length: 64 characters for 80-mm paper, 42 for 57-mm paper.
     void SetHeaderLineLength(int Value) { FHeaderLineLength = Value; }
     int GetHeaderLineLength() const { return FHeaderLineLength; }

@@ -1,5 +1,9 @@
 #include "Frame.Creator.h"
 
+#include "Creator.Steps.h"
+#include "Frame.Creator.ServiceFrame.h"
+#include "Frame.Creator.SummaryFrame.h"
+
 QString rstrStepDateAndTime = QStringLiteral("  DATA I CZAS");
 QString rstrStepTaxRates = QStringLiteral("  STAWKI PTU");
 QString rstrStepHeaderData = QStringLiteral("  NUMER NIP");
@@ -54,6 +58,9 @@ void TCreatorFrame::SetStepFactory(TCreatorStepFactory StepFactory)
 TCreatorFrame::TCreatorFrame(QWidget *parent) : TCreatorHostFrame(StepRows(), Factory(), parent)
 {
     setObjectName(QStringLiteral("CreatorFrame"));
+    if (auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(FindFrame(SummaryStepIndex)))
+        summary->SetSteps(FindFrame(3), FindFrame(4),
+                          qobject_cast<TFiscalizationServiceFrame *>(FindFrame(ServiceStepIndex)));
     BuildFiscalizationPopups();
     ResetCreatorControls();
 }
@@ -81,4 +88,9 @@ void TCreatorFrame::BeforeReset()
 {
     FSteps[0]->Uncomplete();
     FSteps[1]->Uncomplete();
+}
+
+void TCreatorFrame::StepEntered(int Index)
+{
+    StepEnteredInHost(FindFrame(Index));
 }

@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+class TFiscalizationSummaryFrame;
+
 extern QString rstrStepDateAndTime;
 extern QString rstrStepTaxRates;
 extern QString rstrStepHeaderData;
@@ -39,7 +41,9 @@ public:
     static constexpr int HeaderDataStepIndex = 2;
     static constexpr int GraphicLogoStepIndex = 5;
     static constexpr int TaxOfficeStepIndex = 6;
+    static constexpr int ServiceStepIndex = 7;
     static constexpr int VerificationStepIndex = 8;
+    static constexpr int SummaryStepIndex = 9;
 
     // ---- The run (Frame.Creator.Fiscalization.cpp) ----
     void StartFiscalization(QObject *Sender);
@@ -73,9 +77,11 @@ public:
 
 protected:
     void BeforeReset() override;
+    void StepEntered(int Index) override;
 
 private:
     void BuildFiscalizationPopups();
+    TFiscalizationSummaryFrame *SummaryStep() const;
     TQLMPanel *InProgressPopup() const;
     TQLMProgressBar *InProgressBar() const;
     void SetInProgressButtons(bool Running);

@@ -1,6 +1,9 @@
 #include "Frame.OfflineCreator.h"
 
 #include "Creator.FileDialog.h"
+#include "Creator.Steps.h"
+#include "Frame.Creator.ServiceFrame.h"
+#include "Frame.Creator.SummaryFrame.h"
 #include "Frame.Creator.h"
 #include "Frame.OfflineDeviceCategory.h"
 
@@ -37,6 +40,11 @@ TOfflineCreatorFrame::TOfflineCreatorFrame(QWidget *parent) : TCreatorHostFrame(
 {
     setObjectName(QStringLiteral("OfflineCreatorFrame"));
     PopupFog->setObjectName(QStringLiteral("PopupsBackgroundFog"));
+    if (auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(FindFrame(SummaryStepIndex))) {
+        summary->SetSteps(FindFrame(2), FindFrame(3),
+                          qobject_cast<TFiscalizationServiceFrame *>(FindFrame(ServiceStepIndex)));
+        summary->FOnSaveDataClick = [this](QObject *) { SaveDataClick(); };
+    }
     ResetCreatorControls();
 }
 
@@ -64,4 +72,9 @@ void TOfflineCreatorFrame::SaveDataClick()
         return;
     SaveCreatorDataToFile(fileName);
     FSteps.last()->SetIsCompleted(true);
+}
+
+void TOfflineCreatorFrame::StepEntered(int Index)
+{
+    StepEnteredInHost(FindFrame(Index));
 }

@@ -30,8 +30,11 @@ public:
     TNotifyEvent &FOnGoToOfflineDeviceCategory = FOnGoBack;
 
     static constexpr int TaxOfficeStepIndex = 5;
+    static constexpr int ServiceStepIndex = 6;
+    static constexpr int SummaryStepIndex = 8;
 
 protected:
+    void StepEntered(int Index) override;
     void SaveOwnSections(TIniFile &IniFile) override;
     void LoadOwnSections(TIniFile &IniFile) override;
 

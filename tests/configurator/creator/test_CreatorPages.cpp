@@ -4,6 +4,7 @@
 #include "../shell/test_MainFormFixture.h"
 #include "Creator.FileDialog.h"
 #include "Creator.Pages.h"
+#include "Frame.Creator.ServiceFrame.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -265,7 +266,15 @@ TEST_F(CreatorOnMainForm, OfflineFlowTakesNoLinkAndSavesTheOfflineName)
     EXPECT_EQ(creator->GetPaperWidth(), 57);
     EXPECT_EQ(creator->GetHeaderLineLength(), 42);
 
-    // The technician goes through the steps up to the last one.
+    // The technician goes through the steps up to the last one; the service step wants its data.
+    auto *service = qobject_cast<TFiscalizationServiceFrame *>(creator->FindFrame(6));
+    ASSERT_NE(service, nullptr);
+    service->NIP->setText(QStringLiteral("1234563218"));
+    for (TQLMParameter *row : {service->ServiceName, service->ServicePostalCode, service->ServiceCity})
+        row->SetValueText(QStringLiteral("x"));
+    for (QLineEdit *edit :
+         {service->ServicemanForename, service->ServicemanSurname, service->ServicemanIdentifier})
+        edit->setText(QStringLiteral("x"));
     for (int i = 0; i < 8; ++i) {
         creator->FindFrame(i)->SendData();
         creator->FindFrame(i)->QLMButtonNext->click();
