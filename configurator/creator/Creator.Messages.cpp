@@ -4,10 +4,16 @@
 #include "Creator.FileDialog.h"
 #include "Frame.AdvancedSettings.h"
 #include "Frame.Creator.BasicFrame.h"
+#include "Frame.Creator.DateAndTimeFrame.h"
 #include "Frame.Creator.Fiscalization.h"
 #include "Frame.Creator.GraphicLogoFrame.h"
+#include "Frame.Creator.HeaderContentsFrame.h"
+#include "Frame.Creator.HeaderDataFrame.h"
+#include "Frame.Creator.HeaderTextFrame.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
+#include "Frame.Creator.TaxOfficeFrame.h"
+#include "Frame.Creator.TaxRatesFrame.h"
 #include "Frame.Creator.h"
 #include "Frame.CreatorMode.h"
 #include "Frame.DeviceCategory.h"
@@ -145,6 +151,67 @@ void RegisterCreatorMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrStartTraining),
                                         HALVOR_MESSAGE(rstrStartSaveData),
                                         HALVOR_MESSAGE(rstrStartFiscalization),
+                                        // Frame.Creator.HeaderContentsFrame
+                                        HALVOR_MESSAGE(HeaderContents::rstrCanNotWriteHeaderToDevice),
+                                        HALVOR_MESSAGE(rstrSaveHeaderDialogTitle),
+                                        HALVOR_MESSAGE(rstrSaveHeaderDialogFilter),
+                                        HALVOR_MESSAGE(rstrHeaderContentsTitle),
+                                        HALVOR_MESSAGE(rstrHeaderContentsRequired),
+                                        HALVOR_MESSAGE(rstrHeaderContentsOptional),
+                                        HALVOR_MESSAGE(rstrHeaderContentsExportToFile),
+                                        HALVOR_MESSAGE(rstrHeaderTileName),
+                                        HALVOR_MESSAGE(rstrHeaderTileCity),
+                                        HALVOR_MESSAGE(rstrHeaderTilePostalCode),
+                                        HALVOR_MESSAGE(rstrHeaderTileStreet),
+                                        HALVOR_MESSAGE(rstrHeaderTilePostOffice),
+                                        HALVOR_MESSAGE(rstrHeaderTileBuilding),
+                                        HALVOR_MESSAGE(rstrHeaderTileFlat),
+                                        HALVOR_MESSAGE(rstrHeaderTileOther),
+                                        // Frame.Creator.HeaderDataFrame
+                                        HALVOR_MESSAGE(rstrInvalidCast),
+                                        HALVOR_MESSAGE(rstrHeaderLinesExceeded),
+                                        HALVOR_MESSAGE(rstrOpenHeaderDialogTitle),
+                                        HALVOR_MESSAGE(rstrOpenHeaderDialogFilter),
+                                        HALVOR_MESSAGE(rstrHeaderDataTitle),
+                                        HALVOR_MESSAGE(rstrHeaderDataNIPPrompt),
+                                        HALVOR_MESSAGE(rstrHeaderDataImportFromGUS),
+                                        HALVOR_MESSAGE(rstrHeaderDataNameOnly),
+                                        HALVOR_MESSAGE(rstrHeaderDataFullData),
+                                        HALVOR_MESSAGE(rstrHeaderDataNamePrompt),
+                                        HALVOR_MESSAGE(rstrHeaderDataStreetPrompt),
+                                        HALVOR_MESSAGE(rstrHeaderDataBuildingPrompt),
+                                        HALVOR_MESSAGE(rstrHeaderDataFlatPrompt),
+                                        HALVOR_MESSAGE(rstrHeaderDataPostalCodePrompt),
+                                        HALVOR_MESSAGE(rstrHeaderDataCityPrompt),
+                                        HALVOR_MESSAGE(rstrHeaderDataPostOfficePrompt),
+                                        HALVOR_MESSAGE(rstrHeaderDataAdditionalInfoPrompt),
+                                        HALVOR_MESSAGE(rstrHeaderDataTaxPayerGroup),
+                                        HALVOR_MESSAGE(rstrHeaderDataInstallationGroup),
+                                        HALVOR_MESSAGE(rstrHeaderDataSameAddress),
+                                        HALVOR_MESSAGE(rstrHeaderDataImportFromFile),
+                                        HALVOR_MESSAGE(rstrHeaderDataReadFromDevice),
+                                        // Frame.Creator.HeaderTextFrame
+                                        HALVOR_MESSAGE(rstrImportHeaderDialogTitle),
+                                        HALVOR_MESSAGE(rstrImportHeaderDialogFilter),
+                                        HALVOR_MESSAGE(rstrHeaderSequenceNotAcceptedHere),
+                                        HALVOR_MESSAGE(rstrHeaderTextTitle),
+                                        HALVOR_MESSAGE(rstrHeaderTextTestPrintout),
+                                        HALVOR_MESSAGE(rstrHeaderTextNIPLabel),
+                                        HALVOR_MESSAGE(rstrHeaderTextClear),
+                                        HALVOR_MESSAGE(rstrHeaderTextReadFromDevice),
+                                        HALVOR_MESSAGE(rstrHeaderTextImportFromFile),
+                                        HALVOR_MESSAGE(rstrHeaderTextRestore),
+                                        // Frame.Creator.DateAndTimeFrame
+                                        HALVOR_MESSAGE(rstrCanNotReadDateTimeFromDevice),
+                                        HALVOR_MESSAGE(rstrCanNotWriteDateTimeFromDevice),
+                                        // Frame.Creator.TaxRatesFrame
+                                        HALVOR_MESSAGE(rstrNewTaxRateCaption),
+                                        HALVOR_MESSAGE(rstrNewTaxRatePrompt),
+                                        HALVOR_MESSAGE(rstrInvalidTaxRate),
+                                        // Frame.Creator.TaxOfficeFrame
+                                        HALVOR_MESSAGE(rstrTaxOfficesList),
+                                        HALVOR_MESSAGE(rstrTaxOfficeCodeColumn),
+                                        HALVOR_MESSAGE(rstrTaxOfficeNameColumn),
                                         // Frame.CreatorMode
                                         HALVOR_MESSAGE(rstrTrainingModeDescription),
                                         HALVOR_MESSAGE(rstrOfflineModeDescription),

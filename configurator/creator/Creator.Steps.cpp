@@ -1,8 +1,14 @@
 #include "Creator.Steps.h"
 
+#include "Frame.Creator.DateAndTimeFrame.h"
 #include "Frame.Creator.GraphicLogoFrame.h"
+#include "Frame.Creator.HeaderContentsFrame.h"
+#include "Frame.Creator.HeaderDataFrame.h"
+#include "Frame.Creator.HeaderTextFrame.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
+#include "Frame.Creator.TaxOfficeFrame.h"
+#include "Frame.Creator.TaxRatesFrame.h"
 
 #include <QHash>
 
@@ -22,6 +28,12 @@ const QHash<QString, TStepMaker> &StepMakers()
         {QStringLiteral("FiscalizationGraphicLogoFrame"), &Make<TFiscalizationGraphicLogoFrame>},
         {QStringLiteral("FiscalizationServiceFrame"), &Make<TFiscalizationServiceFrame>},
         {QStringLiteral("FiscalizationSummaryFrame"), &Make<TFiscalizationSummaryFrame>},
+        {QStringLiteral("FiscalizationHeaderDataFrame"), &Make<TFiscalizationHeaderDataFrame>},
+        {QStringLiteral("FiscalizationHeaderTextFrame"), &Make<TFiscalizationHeaderTextFrame>},
+        {QStringLiteral("FiscalizationHeaderContentsFrame"), &Make<TFiscalizationHeaderContentsFrame>},
+        {QStringLiteral("FiscalizationDateAndTimeFrame"), &Make<TFiscalizationDateAndTimeFrame>},
+        {QStringLiteral("FiscalizationTaxRatesFrame"), &Make<TFiscalizationTaxRatesFrame>},
+        {QStringLiteral("FiscalizationTaxOfficeFrame"), &Make<TFiscalizationTaxOfficeFrame>},
     };
     return makers;
 }

@@ -152,6 +152,11 @@ TCreatorHostFrame::TCreatorHostFrame(QList<TCreatorStepRow> Rows, const TCreator
 TCreatorHostFrame::~TCreatorHostFrame()
 {
     UnregisterCreatorPaperWidth(this);
+    // The header steps forget the model before it goes; they go later, with their tab items.
+    for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps))
+        if (auto *header = dynamic_cast<THeaderStep *>(step))
+            header->SetLines(nullptr);
+    FHeaderLines.reset();
     // The steps go with their tab items; their events must not reach a host being destroyed.
     for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps)) {
         step->SetOnIsPreparedChange(nullptr);
@@ -460,6 +465,26 @@ int TCreatorHostFrame::GetPaperWidth() const
     if (const TCreatorPaperWidth *follower = PaperWidthFollower(FRows, FSteps))
         return follower->GetPaperWidth();
     return FPaperWidth;
+}
+
+void TCreatorHostFrame::SetHeaderLineLength(int Value)
+{
+    FHeaderLineLength = Value;
+    if (FHeaderLines)
+        FHeaderLines->SetLineLength(Value);
+}
+
+void TCreatorHostFrame::BindHeaderLines(int FirstIndex)
+{
+    auto *data = dynamic_cast<THeaderStep *>(FindFrame(FirstIndex));
+    auto *text = dynamic_cast<THeaderTextStep *>(FindFrame(FirstIndex + 1));
+    auto *contents = dynamic_cast<THeaderStep *>(FindFrame(FirstIndex + 2));
+    if (!data || !text || !contents)
+        return;
+    const QLineEdit *first = FindFrame(FirstIndex + 1)->findChild<QLineEdit *>(QStringLiteral("Line01"));
+    FHeaderLines = std::make_unique<THeaderLines>(FHeaderLineLength, first ? first->width() : 0.0f,
+                                                  first ? first->height() : 0.0f, data, text, contents);
+    FHeaderLines->Update();
 }
 
 void TCreatorHostFrame::SetDefaultSaveFolder(const QString &Folder)

@@ -6,6 +6,7 @@
 // file and the popups over a fog.
 
 #include "Creator.PaperWidth.h"
+#include "FiscalPrinter.TextHeader.h"
 #include "Frame.Creator.BasicFrame.h"
 
 #include <QList>
@@ -102,8 +103,10 @@ public:
     void SetPaperWidth(int PaperWidth) override;
     int GetPaperWidth() const override;
     // The header model's line length: 64 characters for 80-mm paper, 42 for 57-mm paper.
-    void SetHeaderLineLength(int Value) { FHeaderLineLength = Value; }
+    void SetHeaderLineLength(int Value);
     int GetHeaderLineLength() const { return FHeaderLineLength; }
+    // The header model the header data, text and contents steps share; none when the host has no such steps.
+    THeaderLines *HeaderLines() const { return FHeaderLines.get(); }
     // The folder the save dialog opens in.
     void SetDefaultSaveFolder(const QString &Folder);
     QString GetDefaultSaveFolder() const;
@@ -130,6 +133,9 @@ protected:
     virtual void SaveOwnSections(TIniFile &) {}
     virtual void LoadOwnSections(TIniFile &) {}
     void ReportProgress();
+    // Binds one header model to the header data, text and contents steps at FirstIndex and the two after it,
+    // when they are such steps.
+    void BindHeaderLines(int FirstIndex);
     void StepStateChange(QObject *Sender);
     void StepChange(QObject *Sender);
     void PrevStepHandler(QObject *Sender);
@@ -151,6 +157,7 @@ protected:
     int FHeaderLineLength = 64;
     QPointer<QWidget> FCaptionBar;
     QPointer<QWidget> FBottomBar;
+    std::unique_ptr<THeaderLines> FHeaderLines;
 
 private:
     void SaveToFile(const QString &FileName, bool Whole);

@@ -1,6 +1,8 @@
 #include "Frame.Creator.h"
 
 #include "Creator.Steps.h"
+#include "Form.Main.h"
+#include "Frame.Creator.DateAndTimeFrame.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
 
@@ -61,6 +63,7 @@ TCreatorFrame::TCreatorFrame(QWidget *parent) : TCreatorHostFrame(StepRows(), Fa
     if (auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(FindFrame(SummaryStepIndex)))
         summary->SetSteps(FindFrame(3), FindFrame(4),
                           qobject_cast<TFiscalizationServiceFrame *>(FindFrame(ServiceStepIndex)));
+    BindHeaderLines(HeaderDataStepIndex);
     BuildFiscalizationPopups();
     ResetCreatorControls();
 }
@@ -90,7 +93,35 @@ void TCreatorFrame::BeforeReset()
     FSteps[1]->Uncomplete();
 }
 
+void TCreatorFrame::SetStepIndex(int Value)
+{
+    TCreatorHostFrame::SetStepIndex(Value);
+    if (TabControl->currentWidget() && TabControl->currentWidget()->objectName() == FRows[0].TabName)
+        ReadStepZeroTimes(true);
+}
+
 void TCreatorFrame::StepEntered(int Index)
 {
     StepEnteredInHost(FindFrame(Index));
+    if (Index == DateAndTimeStepIndex)
+        ReadStepZeroTimes(false);
+}
+
+void TCreatorFrame::ReadStepZeroTimes(bool SystemFirst)
+{
+    auto *step = qobject_cast<TFiscalizationDateAndTimeFrame *>(FindFrame(DateAndTimeStepIndex));
+    if (!step)
+        return;
+    const auto run = [this](const std::function<void()> &Read) {
+        try {
+            Read();
+        } catch (...) {
+            if (MainForm)
+                MainForm->OnApplicationException(this, std::current_exception());
+        }
+    };
+    const std::function<void()> system = [step] { step->QLMButtonGetSystemTimeClick(); };
+    const std::function<void()> device = [step] { step->QLMButtonReadDateTimeFromDeviceClick(); };
+    run(SystemFirst ? system : device);
+    run(SystemFirst ? device : system);
 }

@@ -34,6 +34,8 @@ public:
     // tax-office, service, verification and summary steps send nothing themselves.
     void SetCreatorMode(TCreatorMode Value) override;
     void AfterTranslation() override;
+    // Shows a step; the date-and-time step opens with fresh times: the computer's, then the device's.
+    void SetStepIndex(int Value) override;
 
     TNotifyEvent &FOnGoToDeviceCategory = FOnGoBack;
 
@@ -77,6 +79,7 @@ public:
 
 protected:
     void BeforeReset() override;
+    // Entering the date-and-time step reads the device's clock, then the computer's.
     void StepEntered(int Index) override;
 
 private:
@@ -89,4 +92,8 @@ private:
     // True when a retry finds the device fiscal already (one ENQ), so no second command is sent.
     bool DeviceIsFiscalAlready();
     void SetReadyToWork();
+    // Runs both reads of the date-and-time step in the order asked. A failure of one (a device that does
+    // not answer) goes to the main window's exception handler and does not stop the other one, nor the
+    // step change or reset that asked for them.
+    void ReadStepZeroTimes(bool SystemFirst);
 };

@@ -45,6 +45,7 @@ TOfflineCreatorFrame::TOfflineCreatorFrame(QWidget *parent) : TCreatorHostFrame(
                           qobject_cast<TFiscalizationServiceFrame *>(FindFrame(ServiceStepIndex)));
         summary->FOnSaveDataClick = [this](QObject *) { SaveDataClick(); };
     }
+    BindHeaderLines(HeaderDataStepIndex);
     ResetCreatorControls();
 }
 

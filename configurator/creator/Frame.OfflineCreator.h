@@ -29,6 +29,7 @@ public:
 
     TNotifyEvent &FOnGoToOfflineDeviceCategory = FOnGoBack;
 
+    static constexpr int HeaderDataStepIndex = 1;
     static constexpr int TaxOfficeStepIndex = 5;
     static constexpr int ServiceStepIndex = 6;
     static constexpr int SummaryStepIndex = 8;

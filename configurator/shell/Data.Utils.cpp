@@ -194,7 +194,8 @@ void LoadOnlineSettings(const TIniFile &Ini)
           std::pair{"DeviceServicesFallbackURL", &settings.DeviceServicesFallbackURL},
           std::pair{"CompanyRegistryURL", &settings.CompanyRegistryURL},
           std::pair{"WebAPIURL", &settings.WebAPIURL}, std::pair{"ApiKey", &settings.ApiKey},
-          std::pair{"Token", &settings.Token}, std::pair{"UpdatePublicKey", &settings.UpdatePublicKey}})
+          std::pair{"Token", &settings.Token}, std::pair{"UpdatePublicKey", &settings.UpdatePublicKey},
+          std::pair{"NTPServer", &settings.NTPServer}})
         *value = Ini.ReadString(section, QString::fromLatin1(key), *value);
     const int timeout = Ini.ReadInteger(section, QStringLiteral("TransferTimeout"), settings.TransferTimeout);
     if (timeout > 0)

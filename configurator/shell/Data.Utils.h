@@ -43,6 +43,8 @@ struct TOnlineSettings {
     QString Token = QStringLiteral("e1fd740bc39a25e8b06d1c4fa9735e20");
     // The raw Ed25519 public key of update archives as 64 hexadecimal digits; without one no update runs.
     QString UpdatePublicKey;
+    // The public time server the creator's clock step asks (SNTP, port 123).
+    QString NTPServer = QStringLiteral("pool.ntp.org");
     // Milliseconds without any data after which a request or a download fails.
     int TransferTimeout = 10000;
 };

@@ -5,7 +5,10 @@
 #include "Form.Main.Application.h"
 #include "Form.Main.Busy.h"
 #include "Frame.Main.h"
+#include "Frame.MoreDeviceInfo.h"
+#include "Frame.RS232Params.h"
 #include "Frame.Settings.h"
+#include "Frame.TCPIPParams.h"
 #include "QLM.Controls.Frames.h"
 #include "SVGImages.SVGTexts.h"
 #include "Splash.h"
@@ -246,6 +249,13 @@ TMainForm::TMainForm(QWidget *parent)
         MainFrame->BackgroundThemeChange(sender);
     });
 
+    // The device details page, opened by the main page's "PARAMETRY PRACY".
+    MoreDeviceInfoFrame = new TMoreDeviceInfoFrame(TabItemMoreInfo);
+    auto *moreInfoLayout = new QVBoxLayout(TabItemMoreInfo);
+    moreInfoLayout->setContentsMargins(0, 0, 0, 0);
+    moreInfoLayout->addWidget(MoreDeviceInfoFrame);
+    MainFrame->SetOnMoreInfo([this] { ShowMoreDeviceInfo(); });
+
     CheckUpdatesTimer = new QTimer(this);
     CheckUpdatesTimer->setObjectName(QStringLiteral("CheckUpdatesTimer"));
     CheckUpdatesTimer->setInterval(100);
@@ -464,6 +474,7 @@ void TMainForm::FormCreate()
 
     MainTabControl->setCurrentWidget(TabItemMain);
     MainTabControlChange();
+    SetSVGImages();
 
     // Creator: its pages and hand-offs (the factory sets the creators' save folder, which it creates).
     if (CreatorHookFactory())
@@ -769,6 +780,25 @@ void TMainForm::ReturnToMainTab(QObject *)
     MainTabControl->setCurrentWidget(TabItemMain);
 }
 
+void TMainForm::ShowMoreDeviceInfo()
+{
+    MainTabControl->setCurrentWidget(TabItemMoreInfo);
+    MoreDeviceInfoFrame->SetDeviceInfo(MainFrame->DeviceInfo());
+    MoreDeviceInfoFrame->SetParameters(MainFrame->Parameters());
+    MoreDeviceInfoFrame->SetEDocuments(MainFrame->EDocuments());
+    MoreDeviceInfoFrame->SetNetworkInterfaces(MainFrame->NetworkInterfaces());
+}
+
+void TMainForm::SetSVGImages()
+{
+    const TQLMColorTheme theme = ApplicationSettings ? ApplicationSettings->Theme() : QLMBright;
+    for (TQLMImage *cross : {MainFrame->RS232ParamsFrame->QLMImageRS232ParamsClose,
+                             MainFrame->TCPIPParamsFrame->QLMImageTCPIPParamsClose})
+        cross->SetSVGText(Recolored(DialogIconClose(), theme));
+    for (const auto &[image, svg] : MoreDeviceInfoFrame->SectionIcons())
+        image->SetSVGText(Recolored(svg, theme));
+}
+
 void TMainForm::QLMButtonApplicationSettingsClick()
 {
     MainTabControl->setCurrentWidget(TabItemSettings);
@@ -855,6 +885,8 @@ bool TMainForm::HandleKey(int Key)
             QLMButtonCloseAboutClick();
         else if (QLMPanelDialog->isVisible())
             QLMPanelDialog->QLMButtonCloseDialogClick();
+        else if (MoreDeviceInfoFrame->PrintingDevicePropertiesPopupVisible())
+            MoreDeviceInfoFrame->ClosePrintingDevicePropertiesPopupClick(this);
         else if (MainTabControl->currentWidget() == TabItemMain)
             TryToClose(this);
         else

@@ -45,6 +45,7 @@ extern QString rstrBottomBarName;
 extern QString rstrPageNames[9];
 
 class TMainFrame;
+class TMoreDeviceInfoFrame;
 
 // The main window is the detector's dialog panel and lends its link to ReadParameters and GetLineLength.
 class TSettingsFrame;
@@ -94,6 +95,11 @@ public:
     void UpdateStatus(QObject *Sender, const TBottomBarData &Data);
     void AfterTranslation();
     void ReturnToMainTab(QObject *Sender = nullptr);
+    // The program's icons, each recoloured for the current theme: the close crosses of the main page's
+    // link settings frames and the section images of the device details page.
+    void SetSVGImages();
+    // "PARAMETRY PRACY": shows the device details page with the main page's four records.
+    void ShowMoreDeviceInfo();
 
     // ---- What the pages plug in until they are built ----
     // Whether a device is connected (the main page's refresh button is enabled).
@@ -211,6 +217,8 @@ public:
     TSettingsFrame *SettingsFrame;
     // The main page in TabItemMain.
     TMainFrame *MainFrame = nullptr;
+    // The device details page in TabItemMoreInfo.
+    TMoreDeviceInfoFrame *MoreDeviceInfoFrame = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -6,6 +6,7 @@
 #include "Form.Main.Dialog.h"
 #include "Form.Main.h"
 #include "Frame.Main.h"
+#include "Frame.MoreDeviceInfo.h"
 #include "Frame.Parameters.h"
 #include "Frame.RS232Params.h"
 #include "Frame.Settings.h"
@@ -110,6 +111,12 @@ void RegisterShellMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrRefreshingDataCaption),
                                         HALVOR_MESSAGE(rstrRefreshingData),
                                         HALVOR_MESSAGE(rstrServicemanIDCanNotBeEmpty),
+                                        // Frame.MoreDeviceInfo
+                                        HALVOR_MESSAGE(rstrChannelInactive),
+                                        HALVOR_MESSAGE(rstrDevicePort),
+                                        HALVOR_MESSAGE(rstrSwitchedOff),
+                                        HALVOR_MESSAGE(rstrSwitchedOn),
+                                        HALVOR_MESSAGE(rstrAutomaticDailyReportHour),
                                         // Frame.Settings
                                         HALVOR_MESSAGE(rstrReallyDeleteServiceman),
                                         HALVOR_MESSAGE(rstrServicemanAsString),

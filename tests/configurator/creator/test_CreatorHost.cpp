@@ -3,6 +3,7 @@
 
 #include "Frame.Creator.h"
 #include "Frame.OfflineCreator.h"
+#include "StandInCreatorSteps.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ struct Progress {
 };
 
 template <class Creator> struct HostTest : ::testing::Test {
+    StandInCreatorSteps StandIns;
     std::unique_ptr<Creator> Frame = std::make_unique<Creator>();
     TFiscalizationStepBasicFrame *Step(int i) { return Frame->FindFrame(i); }
     bool ButtonOn(int i) { return Frame->FindButton(i)->isEnabled(); }

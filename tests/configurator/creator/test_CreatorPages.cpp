@@ -4,7 +4,7 @@
 #include "../shell/test_MainFormFixture.h"
 #include "Creator.FileDialog.h"
 #include "Creator.Pages.h"
-#include "Frame.Creator.ServiceFrame.h"
+#include "StandInCreatorSteps.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -147,6 +147,7 @@ protected:
         SetCreatorHookFactory(nullptr);
     }
     QWidget *Current() const { return Form->MainTabControl->currentWidget(); }
+    StandInCreatorSteps StandIns;
     void Device(const char *name, TTrybDzialania mode, TDostepneFunkcjeUrzadzenia functions)
     {
         Form->GetDeviceInfo()->SetNazwaUrzadzenia(QString::fromLatin1(name));
@@ -266,15 +267,7 @@ TEST_F(CreatorOnMainForm, OfflineFlowTakesNoLinkAndSavesTheOfflineName)
     EXPECT_EQ(creator->GetPaperWidth(), 57);
     EXPECT_EQ(creator->GetHeaderLineLength(), 42);
 
-    // The technician goes through the steps up to the last one; the service step wants its data.
-    auto *service = qobject_cast<TFiscalizationServiceFrame *>(creator->FindFrame(6));
-    ASSERT_NE(service, nullptr);
-    service->NIP->setText(QStringLiteral("1234563218"));
-    for (TQLMParameter *row : {service->ServiceName, service->ServicePostalCode, service->ServiceCity})
-        row->SetValueText(QStringLiteral("x"));
-    for (QLineEdit *edit :
-         {service->ServicemanForename, service->ServicemanSurname, service->ServicemanIdentifier})
-        edit->setText(QStringLiteral("x"));
+    // The technician goes through the steps up to the last one.
     for (int i = 0; i < 8; ++i) {
         creator->FindFrame(i)->SendData();
         creator->FindFrame(i)->QLMButtonNext->click();

@@ -187,7 +187,7 @@ TEST_F(ShippedDictionary, HasAPairForEveryTextOfTheMainWindow)
 TEST(MessageRegistry, LacksExactlyTheEightUntranslatedParameterTexts)
 {
     QSet<QString> defined;
-    const QRegularExpression definition(QStringLiteral(R"(^QString (rstr\w+) =)"),
+    const QRegularExpression definition(QStringLiteral(R"(^QString ((?:\w+::)?rstr\w+) =)"),
                                         QRegularExpression::MultilineOption);
     const QRegularExpression parameterRow(QStringLiteral(R"(^PARAMETER_ROW\((\d{4}),)"),
                                           QRegularExpression::MultilineOption);
