@@ -545,10 +545,16 @@ TFiscalizationData TCreatorFrame::GetFiscalizationData()
         data.UseType = summary->GetUseType();
         data.OwnershipType = summary->GetOwnershipType();
     }
+    // The verification step's copies; a host without that step reads the steps it copies from.
     QWidget *verification = FindFrame(VerificationStepIndex);
-    if (const auto *nip = StepChild<QLineEdit>(verification, "NIP"))
+    const auto *nip = StepChild<QLineEdit>(verification, "NIP");
+    if (!nip)
+        nip = StepChild<QLineEdit>(FindFrame(HeaderTextStepIndex), "NIP");
+    if (nip)
         data.NIP = nip->text();
-    data.SelectedTaxOffice = LabelText(verification, "SelectedTaxOffice");
+    data.SelectedTaxOffice = StepChild<TQLMLabel>(verification, "SelectedTaxOffice")
+                                 ? LabelText(verification, "SelectedTaxOffice")
+                                 : LabelText(FindFrame(TaxOfficeStepIndex), "SelectedTaxOffice");
     if (const auto *service = qobject_cast<TFiscalizationServiceFrame *>(FindFrame(ServiceStepIndex))) {
         data.ServiceName = service->GetServiceName();
         data.ServiceNIP = service->GetServiceNIP();

@@ -41,6 +41,7 @@ public:
 
     static constexpr int DateAndTimeStepIndex = 0;
     static constexpr int HeaderDataStepIndex = 2;
+    static constexpr int HeaderTextStepIndex = 3;
     static constexpr int GraphicLogoStepIndex = 5;
     static constexpr int TaxOfficeStepIndex = 6;
     static constexpr int ServiceStepIndex = 7;
