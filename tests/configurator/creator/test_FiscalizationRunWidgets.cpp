@@ -48,15 +48,17 @@ void Handle(const std::function<void()> &Action)
     });
 }
 
-class FiscalizationThroughTheWidgets : public MainFormTest, public ::testing::WithParamInterface<bool> {
+class WidgetRun : public MainFormTest {
 protected:
+    // Over TCP/IP, else over the pseudo-terminal.
+    virtual bool OverTCP() const { return true; }
     void SetUp() override
     {
         MainFormTest::SetUp();
         TCreatorFrame::SetStepFactory(WholeCreatorStep);
         SetCreatorHookFactory(MakeCreatorPages);
         MakeForm();
-        if (GetParam()) {
+        if (OverTCP()) {
             UseDeviceOverTCP(emu.tcpPort());
         } else {
             const QString path = emu.ptyPath();
@@ -118,8 +120,21 @@ protected:
         return out;
     }
 
+    QString DialogDetails() const
+    {
+        return Form->QLMPanelDialog->QLMLabelDialogDetails->text()
+            .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+            .replace(u'\n', u' ')
+            .simplified();
+    }
+
     DeviceEmulator emu;
     TCreatorFrame *Creator = nullptr;
+};
+
+class FiscalizationThroughTheWidgets : public WidgetRun, public ::testing::WithParamInterface<bool> {
+protected:
+    bool OverTCP() const override { return GetParam(); }
 };
 
 TEST_P(FiscalizationThroughTheWidgets, FromTheClockToTheNextDevice)
@@ -183,5 +198,77 @@ TEST_P(FiscalizationThroughTheWidgets, FromTheClockToTheNextDevice)
 
 INSTANTIATE_TEST_SUITE_P(Links, FiscalizationThroughTheWidgets, ::testing::Values(true, false),
                          [](const auto &info) { return std::string(info.param ? "TCP" : "Pty"); });
+
+// A step whose device command fails: the step's own message, the step stays uncompleted and nothing later
+// reaches the device; a required step keeps "DALEJ" off.
+struct RefusalRow {
+    const char *Name;
+    int Step;
+    QByteArray Command;
+    // The device falls silent instead of reporting error 1099.
+    bool Silent;
+    // The device asks for a daily report before every such command: one "#r", then the error.
+    bool DailyReport;
+    const char *Shown;
+};
+
+class StepRefusals : public WidgetRun, public ::testing::WithParamInterface<RefusalRow> {};
+
+TEST_P(StepRefusals, StopTheCreatorAtTheRefusingStep)
+{
+    const RefusalRow &row = GetParam();
+    for (int i = 0; i < row.Step; ++i)
+        ASSERT_NO_FATAL_FAILURE(SendAndGoOn(i == 0 || i == 1 || i == 4 || i == 5));
+    emu.clearTranscript();
+    if (row.DailyReport)
+        emu.withState([](EmulatorState &s) { s.dailyReportRequired = EmulatorState::DailyReport::Always; });
+    else if (row.Silent)
+        emu.addFault(EmulatorFault::silence("*"));
+    else
+        emu.addFault(EmulatorFault::deviceError(row.Command, 1099));
+    TFiscalizationStepBasicFrame *step = Creator->FindFrame(row.Step);
+    Handle([step] { step->QLMButtonSend->click(); });
+    EXPECT_TRUE(Form->QLMPanelDialog->isVisible());
+    EXPECT_EQ(DialogDetails(), QString::fromUtf8(row.Shown));
+    const bool optional = row.Step == TCreatorFrame::GraphicLogoStepIndex;
+    EXPECT_FALSE(step->GetIsCompleted() && !optional);
+    EXPECT_EQ(step->QLMButtonNext->isEnabled(), optional);
+    const QList<QByteArray> commands = Commands();
+    EXPECT_EQ(commands.count("#r"), row.DailyReport ? 1 : 0);
+    for (const char *later : {"$c", "$p", "#a", "^f", "@f"}) {
+        if (row.Command != later) {
+            EXPECT_EQ(commands.count(later), 0) << later;
+        }
+    }
+    // Sent once (twice around the one daily report), never again without a click.
+    // (A silent device may stop the step before its command.)
+    if (row.Silent) {
+        EXPECT_LE(commands.count(row.Command), 1);
+    } else if (!optional) {
+        EXPECT_EQ(commands.count(row.Command), row.DailyReport ? 2 : 1);
+    }
+    EXPECT_FALSE(Creator->FindButton(row.Step + 1)->isEnabled() && !optional);
+}
+
+const RefusalRow RefusalRows[] = {
+    {"Clock", 0, "$c", false, false,
+     "Urządzenie zgłosiło błąd: \"Błąd zapisu do bazy danych dokumentów (1099)\""},
+    {"ClockSilent", 0, "$c", true, false,
+     "Odczyt informacji z drukarki nie powiódł się. (Ostatnie zapytanie: <ENQ>)"},
+    {"ClockDailyReport", 0, "$c", false, true, "Urządzenie zgłosiło błąd: \"Sprzedaż musi być zerowa (8)\""},
+    {"Rates", 1, "$p", false, false,
+     "Urządzenie zgłosiło błąd: \"Błąd zapisu do bazy danych dokumentów (1099)\""},
+    {"RatesDailyReport", 1, "$p", false, true, "Urządzenie zgłosiło błąd: \"Sprzedaż musi być zerowa (8)\""},
+    {"Header", 4, "#a", false, false,
+     "Urządzenie zgłosiło błąd: \"Błąd zapisu do bazy danych dokumentów (1099)\""},
+    {"HeaderSilent", 4, "#a", true, false,
+     "Odczyt informacji z drukarki nie powiódł się. (Ostatnie zapytanie: <ENQ>)"},
+    {"HeaderDailyReport", 4, "#a", false, true, "Urządzenie zgłosiło błąd: \"Sprzedaż musi być zerowa (8)\""},
+    {"Logo", 5, "^f", false, false,
+     "Urządzenie zgłosiło błąd: \"Błąd zapisu do bazy danych dokumentów (1099)\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, StepRefusals, ::testing::ValuesIn(RefusalRows),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace
