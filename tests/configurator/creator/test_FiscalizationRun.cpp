@@ -14,6 +14,7 @@
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
 #include "LinkTestSupport.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QTcpServer>
@@ -606,6 +607,44 @@ TEST_F(ServiceInspection, ADeviceErrorReachesTheHandlerAfterTheCleanUp)
     EXPECT_EQ(Creator->QLMButtonStartOrCancelServiceInspectionProgramming->Text(),
               rstrInspectionSaveOrChange);
     EXPECT_FALSE(Creator->CloseServiceInspectionPopup->isHidden());
+}
+
+// ---- Looks ----
+
+// Every popup in both themes, saved for a person to look at: its controls lie inside it and its panel takes
+// the theme's colours.
+TEST_F(FiscalizationRun, PopupsLookRightInBothThemes)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    Creator->StartFiscalization(nullptr);
+    Creator->HidePopup(Creator->FiscalizationPopup1);
+    const QList<TQLMPanel *> popups = {Creator->FiscalizationPopup1, Creator->TrainingPopup1,
+                                       Creator->FiscalizationPopup2, Creator->TrainingPopup2,
+                                       Creator->FiscalizationPopup3, Creator->ServiceInspectionPopup};
+    QHash<QString, QRgb> panelColour;
+    for (TQLMColorTheme theme : {QLMBright, QLMDark}) {
+        ChangeTheme(Form.get(), theme);
+        const QString name = theme == QLMBright ? QStringLiteral("bright") : QStringLiteral("dark");
+        for (TQLMPanel *popup : popups) {
+            Creator->ShowPopup(popup);
+            const QImage shot = Creator->grab().toImage();
+            shot.save(QDir(testsupport::outputDir(QStringLiteral("fiscalization-run")))
+                          .filePath(popup->objectName() + QLatin1Char('-') + name + QStringLiteral(".png")));
+            for (QWidget *child : popup->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!child->isHidden() && child != Creator->ServiceInspectionCalendar) {
+                    EXPECT_TRUE(QRect(QPoint(0, 0), popup->size()).contains(child->geometry()))
+                        << popup->objectName().toStdString() << " / " << child->objectName().toStdString();
+                }
+            }
+            const QRgb inside = shot.pixel(popup->mapTo(Creator, QPoint(8, popup->height() - 8)));
+            if (theme == QLMDark) {
+                EXPECT_NE(inside, panelColour.value(popup->objectName()))
+                    << popup->objectName().toStdString();
+            }
+            panelColour.insert(popup->objectName(), inside);
+            Creator->HidePopup(popup);
+        }
+    }
 }
 
 } // namespace
