@@ -20,6 +20,7 @@
 #include "QLM.Consts.h"
 
 #include "Frame.Creator.GraphicLogoFrame.h"
+#include "Frame.Creator.HeaderDataFrame.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
 
@@ -673,8 +674,9 @@ void TCreatorFrame::ReturnToCreatorClick()
 
 void TCreatorFrame::SaveCreatorDataClick()
 {
-    const TFiscalizationSummaryFrame *summary = SummaryStep();
-    const QString nip = summary ? summary->MerchantNIP->Text() : QString();
+    // The online creator's file name, with the NIP of its header-data step.
+    const auto *headerData = qobject_cast<TFiscalizationHeaderDataFrame *>(FindFrame(HeaderDataStepIndex));
+    const QString nip = headerData ? headerData->NIP->text() : QString();
     const QString fileName = ChooseCreatorSaveFile(
         GetDefaultSaveFolder(), MainForm ? MainForm->GetFiscalizationDataFileName(nip) : QString());
     if (!fileName.isEmpty())
@@ -728,9 +730,9 @@ void TCreatorFrame::SetReadyToWork()
     QLMLabel25->SetTextColor(QLMGreenOrGreenTextColor);
 }
 
+// Runs inside the run's busy guard, like the logo restore after it.
 void TCreatorFrame::WaitForFiscalPrintout()
 {
-    TBusyGuard busy;
     FCancelWaitingForNewPrintout = false;
     int printout = -1;
     TCommunicationGuard link(LinkConfigString());
@@ -794,7 +796,6 @@ void TCreatorFrame::RestoreGraphicLogo()
         bitmap = logo->GetDeviceBitmap();
     if (!bitmap)
         return;
-    TBusyGuard busy;
     TCommunicationGuard link(LinkConfigString());
     TFiscalPrinterGraphicWriter writer(link.Communication(), bitmap, 0);
     QLMProgressBar3->show();

@@ -5,6 +5,8 @@
 
 #include "../shell/test_MainFormFixture.h"
 
+#include "Common.IniFile.h"
+#include "Creator.FileDialog.h"
 #include "Creator.Pages.h"
 #include "Creator.Steps.h"
 #include "DeviceEmulator.h"
@@ -299,6 +301,30 @@ const FailureRow FailureRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FiscalizationFailures, ::testing::ValuesIn(FailureRows),
                          [](const auto &info) { return std::string(info.param.Name); });
+
+TEST_F(FiscalizationRun, ACopySavedAfterAFailureHoldsTheStepsOnly)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    emu.addFault(EmulatorFault::deviceError("@f", 13));
+    Start();
+    ASSERT_TRUE(Creator->SaveCreatorData->isEnabled());
+    TCreatorFileDialog asked;
+    const QString copy = Dir.filePath(QStringLiteral("copy_kreator.txt"));
+    SetCreatorFileChooser([&](const TCreatorFileDialog &Dialog) {
+        asked = Dialog;
+        return copy;
+    });
+    Handle([this] { Creator->SaveCreatorData->click(); });
+    SetCreatorFileChooser(nullptr);
+    EXPECT_TRUE(asked.Save);
+    EXPECT_EQ(asked.InitialFolder, Creator->GetDefaultSaveFolder());
+    EXPECT_TRUE(asked.FileName.endsWith(QStringLiteral("kreator.txt"))) << asked.FileName.toStdString();
+    TIniFile file(copy);
+    const QStringList sections = file.ReadSections();
+    EXPECT_FALSE(sections.contains(QStringLiteral("DeviceInfo")));
+    EXPECT_TRUE(sections.contains(QStringLiteral("ServiceFrame")));
+    EXPECT_TRUE(sections.contains(QStringLiteral("SummaryFrame")));
+}
 
 TEST_F(FiscalizationRun, APortThatDoesNotOpenShowsItsOwnMessage)
 {
