@@ -68,7 +68,9 @@ struct TSetUp {
         Form->SetConfigString(Form->GetConfigString());
         Emulator.withState([](EmulatorState &s) { s.parameters = {{64, "0"}, {65, "0"}}; });
 
-        // Every answer holding the unique number answers with the test device's one from now on.
+        // Every answer holding the unique number answers with the test device's one from now on. The first
+        // refresh finds the real number cached, so it is not looked up online either.
+        page->UpdateInfo()->FUID = QString::fromLatin1(RealNumber);
         page->RefreshData();
         Emulator.waitForIdle();
         for (const EmulatorTranscriptEntry &e : Emulator.transcript())
@@ -111,49 +113,82 @@ void BM_PageRefreshTcp(benchmark::State &state)
 }
 BENCHMARK(BM_PageRefreshTcp)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The requests of one refresh written as they were, each followed by reading as many bytes as it got back.
-void BM_RawSocketRefreshExchanges(benchmark::State &state)
+// A plain socket to the emulator with TCP_NODELAY set; -1 when it does not connect.
+int ConnectRaw(quint16 Port)
 {
-    const QList<EmulatorTranscriptEntry> &exchanges = SetUp().Exchanges;
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(SetUp().Emulator.tcpPort());
+    a.sin_port = htons(Port);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        state.SkipWithError("cannot connect");
         ::close(fd);
-        return;
+        return -1;
     }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+// The requests of one refresh written as they were, each followed by reading as many bytes as it got back.
+// Empty when they all went; otherwise what failed.
+const char *RunExchanges(int fd, const QList<EmulatorTranscriptEntry> &exchanges)
+{
     char buffer[65536];
-    for (auto _ : state) {
-        for (const EmulatorTranscriptEntry &e : exchanges) {
-            if (::write(fd, e.request.raw.constData(), size_t(e.request.raw.size())) !=
-                e.request.raw.size()) {
-                state.SkipWithError("write failed");
-                break;
-            }
-            qsizetype got = 0;
-            while (got < e.answer.size()) {
-                pollfd p{fd, POLLIN, 0};
-                if (::poll(&p, 1, 5000) <= 0) {
-                    state.SkipWithError("no answer");
-                    break;
-                }
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n <= 0) {
-                    state.SkipWithError("connection closed");
-                    break;
-                }
-                got += n;
-            }
+    for (const EmulatorTranscriptEntry &e : exchanges) {
+        if (::write(fd, e.request.raw.constData(), size_t(e.request.raw.size())) != e.request.raw.size())
+            return "write failed";
+        qsizetype got = 0;
+        while (got < e.answer.size()) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                return "no answer";
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return "connection closed";
+            got += n;
         }
     }
+    return nullptr;
+}
+
+// The exchanges of one refresh over one connection kept open for all of them.
+void BM_RawSocketRefreshExchanges(benchmark::State &state)
+{
+    const int fd = ConnectRaw(SetUp().Emulator.tcpPort());
+    if (fd < 0) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    for (auto _ : state)
+        if (const char *failure = RunExchanges(fd, SetUp().Exchanges)) {
+            state.SkipWithError(failure);
+            break;
+        }
     ::close(fd);
 }
 BENCHMARK(BM_RawSocketRefreshExchanges)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The exchanges as the refresh makes them: one connection per refresh, opened before the first and closed
+// after the last. The refresh writes nothing to the INI file once its settings are saved (the code pages it
+// saves again are those the file holds), so there is no file write to count here.
+void BM_RawSocketRefreshConnected(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const int fd = ConnectRaw(SetUp().Emulator.tcpPort());
+        if (fd < 0) {
+            state.SkipWithError("cannot connect");
+            break;
+        }
+        const char *failure = RunExchanges(fd, SetUp().Exchanges);
+        ::close(fd);
+        if (failure) {
+            state.SkipWithError(failure);
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RawSocketRefreshConnected)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -165,6 +200,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The window and the two refreshes that make the device a test device come before any measurement.
+    SetUp();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     TheSetUp.reset();

@@ -14,6 +14,7 @@
 #include "Frame.Creator.SummaryFrame.h"
 #include "Frame.Creator.TaxOfficeFrame.h"
 #include "Frame.Creator.TaxRatesFrame.h"
+#include "Frame.Creator.VerificationFrame.h"
 #include "Frame.Creator.h"
 #include "Frame.CreatorMode.h"
 #include "Frame.DeviceCategory.h"
@@ -233,6 +234,16 @@ void RegisterCreatorMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrCategoryTaxFreeDescription),
                                         HALVOR_MESSAGE(rstrCategoryStart),
                                         HALVOR_MESSAGE(rstrCategoryFiscalize),
+                                        // Frame.Creator.VerificationFrame
+                                        HALVOR_MESSAGE(rstrPTU),
+                                        HALVOR_MESSAGE(rstrVerificationTitle),
+                                        HALVOR_MESSAGE(rstrVerificationGraphicLogo),
+                                        HALVOR_MESSAGE(rstrVerificationTextHeader),
+                                        HALVOR_MESSAGE(rstrVerificationNIP),
+                                        HALVOR_MESSAGE(rstrVerificationTaxRates),
+                                        HALVOR_MESSAGE(rstrVerificationTaxOffice),
+                                        HALVOR_MESSAGE(rstrVerificationService),
+                                        HALVOR_MESSAGE(rstrVerificationServiceman),
                                         // Frame.OfflineCreator
                                         HALVOR_MESSAGE(rstrStepSaveData),
                                         // Frame.OfflineDeviceCategory

@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "Form.Main.h"
+#include "Frame.Creator.HeaderDataFrame.h"
 
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -27,6 +28,25 @@ QString TrainingDemoFileName(int PaperWidth)
 {
     return GetTrainingDataFolder(true) + QStringLiteral("ORBA SPÓŁKA AKCYJNA_1234563218_EIDER II Online_") +
            QString::number(PaperWidth == 80 ? 80 : 57) + QStringLiteral("_kreator.txt");
+}
+
+// The header-data step of a creator, when the step is a real one.
+TFiscalizationHeaderDataFrame *HeaderData(const TCreatorHostFrame *Creator, int Index)
+{
+    return qobject_cast<TFiscalizationHeaderDataFrame *>(Creator->FindFrame(Index));
+}
+
+// The taxpayer's name and NIP that start a creator data file's name, from the creator's header-data step.
+QString TaxPayerName(const TCreatorHostFrame *Creator, int Index)
+{
+    const TFiscalizationHeaderDataFrame *step = HeaderData(Creator, Index);
+    return step ? step->EditTaxPayerName->text() : QString();
+}
+
+QString TaxPayerNIP(const TCreatorHostFrame *Creator, int Index)
+{
+    const TFiscalizationHeaderDataFrame *step = HeaderData(Creator, Index);
+    return step ? step->NIP->text() : QString();
 }
 
 bool MayLeaveTaxOfficeUnprepared(const QString &DeviceName)
@@ -63,20 +83,23 @@ TCreatorPages::TCreatorPages(TMainForm &Form) : FForm(Form)
         creator->SetDefaultSaveFolder(GetFiscalizationDataFolder(true));
     }
     OfflineCreatorFrame->SetOfflineDeviceCategoryFrame(OfflineDeviceCategoryFrame);
-    OfflineCreatorFrame->SetProposedFileName([this] {
+    const auto offlineFileName = [this] {
         return FForm.GetOfflineFiscalizationDataFileName(
-            QString(), OfflineDeviceCategoryFrame->GetDeviceName(), OfflineCreatorFrame->GetPaperWidth());
-    });
+            TaxPayerNIP(OfflineCreatorFrame, TOfflineCreatorFrame::HeaderDataStepIndex),
+            OfflineDeviceCategoryFrame->GetDeviceName(), OfflineCreatorFrame->GetPaperWidth());
+    };
+    OfflineCreatorFrame->SetProposedFileName(offlineFileName);
 
     // The creators are the sources of the file names' tax payer and category.
-    Form.SetCreatorNameSource([] { return QString(); },
-                              [this] {
-                                  return CreatorFrame->GetDeviceCategory() == TDeviceCategory::UnknownCategory
-                                             ? QString()
-                                             : DeviceCategoryToStr(CreatorFrame->GetDeviceCategory());
-                              });
+    Form.SetCreatorNameSource(
+        [this] { return TaxPayerName(CreatorFrame, TCreatorFrame::HeaderDataStepIndex); },
+        [this] {
+            return CreatorFrame->GetDeviceCategory() == TDeviceCategory::UnknownCategory
+                       ? QString()
+                       : DeviceCategoryToStr(CreatorFrame->GetDeviceCategory());
+        });
     Form.SetOfflineCreatorNameSource(
-        [] { return QString(); },
+        [this] { return TaxPayerName(OfflineCreatorFrame, TOfflineCreatorFrame::HeaderDataStepIndex); },
         [this] {
             const TDeviceCategory category = OfflineCreatorFrame->GetDeviceCategory();
             return category == TDeviceCategory::UnknownCategory ? QString() : DeviceCategoryToStr(category);
@@ -88,11 +111,11 @@ TCreatorPages::TCreatorPages(TMainForm &Form) : FForm(Form)
     CreatorModeFrame->OfflineCreatorFrame = OfflineCreatorFrame;
     CreatorModeFrame->OfflineDeviceCategoryFrame = OfflineDeviceCategoryFrame;
     CreatorModeFrame->DataFolder = [] { return GetFiscalizationDataFolder(true); };
-    CreatorModeFrame->OnlineFileName = [this] { return FForm.GetFiscalizationDataFileName(QString()); };
-    CreatorModeFrame->OfflineFileName = [this] {
-        return FForm.GetOfflineFiscalizationDataFileName(
-            QString(), OfflineDeviceCategoryFrame->GetDeviceName(), OfflineCreatorFrame->GetPaperWidth());
+    CreatorModeFrame->OnlineFileName = [this] {
+        return FForm.GetFiscalizationDataFileName(
+            TaxPayerNIP(CreatorFrame, TCreatorFrame::HeaderDataStepIndex));
     };
+    CreatorModeFrame->OfflineFileName = offlineFileName;
     CreatorModeFrame->FOnCreatorModeSelected =
         [this](QObject *sender, TCreatorMode mode, const TCreatorProgressEvent &progress,
                const QString &fileName) { CreatorModeSelected(sender, mode, progress, fileName); };

@@ -9,6 +9,7 @@
 #include "Frame.Creator.SummaryFrame.h"
 #include "Frame.Creator.TaxOfficeFrame.h"
 #include "Frame.Creator.TaxRatesFrame.h"
+#include "Frame.Creator.VerificationFrame.h"
 
 #include <QHash>
 
@@ -34,6 +35,7 @@ const QHash<QString, TStepMaker> &StepMakers()
         {QStringLiteral("FiscalizationDateAndTimeFrame"), &Make<TFiscalizationDateAndTimeFrame>},
         {QStringLiteral("FiscalizationTaxRatesFrame"), &Make<TFiscalizationTaxRatesFrame>},
         {QStringLiteral("FiscalizationTaxOfficeFrame"), &Make<TFiscalizationTaxOfficeFrame>},
+        {QStringLiteral("FiscalizationVerificationFrame"), &Make<TFiscalizationVerificationFrame>},
     };
     return makers;
 }
@@ -51,6 +53,34 @@ void StepEnteredInHost(TFiscalizationStepBasicFrame *Step)
 {
     if (auto *service = qobject_cast<TFiscalizationServiceFrame *>(Step))
         service->ApplySavedDataRule();
+    else if (auto *verification = qobject_cast<TFiscalizationVerificationFrame *>(Step))
+        verification->TransferData();
     else if (auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(Step))
         summary->TransferData();
+}
+
+void BindReviewSteps(TCreatorHostFrame &Host, int TaxRatesIndex)
+{
+    const int headerText = TaxRatesIndex + 2;
+    const int headerContents = TaxRatesIndex + 3;
+    auto *service = qobject_cast<TFiscalizationServiceFrame *>(Host.FindFrame(TaxRatesIndex + 6));
+    if (auto *verification =
+            qobject_cast<TFiscalizationVerificationFrame *>(Host.FindFrame(TaxRatesIndex + 7))) {
+        verification->FGraphicLogoFrame =
+            qobject_cast<TFiscalizationGraphicLogoFrame *>(Host.FindFrame(TaxRatesIndex + 4));
+        verification->FHeaderTextFrame =
+            qobject_cast<TFiscalizationHeaderTextFrame *>(Host.FindFrame(headerText));
+        verification->FTaxRatesFrame =
+            qobject_cast<TFiscalizationTaxRatesFrame *>(Host.FindFrame(TaxRatesIndex));
+        verification->FTaxOfficeFrame =
+            qobject_cast<TFiscalizationTaxOfficeFrame *>(Host.FindFrame(TaxRatesIndex + 5));
+        verification->FServiceFrame = service;
+    }
+    if (auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(Host.FindFrame(TaxRatesIndex + 8))) {
+        summary->SetSteps(Host.FindFrame(headerText), Host.FindFrame(headerContents), service);
+        summary->FMerchantNameSource = [&Host] {
+            const THeaderLines *lines = Host.HeaderLines();
+            return lines ? lines->GetAsString(TInformationType::Name) : QString();
+        };
+    }
 }

@@ -23,6 +23,7 @@
 #include "Frame.Creator.HeaderDataFrame.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
+#include "Frame.Creator.VerificationFrame.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -240,17 +241,6 @@ void ShowProgress(TQLMProgressBar *Bar, int Min, int Max, int Pos)
         Bar->UpdateProgress(Min, Max, Pos);
     else
         Bar->StepIt();
-}
-
-template <class T> T *StepChild(QWidget *Step, const char *Name)
-{
-    return Step ? Step->findChild<T *>(QLatin1String(Name)) : nullptr;
-}
-
-QString LabelText(QWidget *Step, const char *Name)
-{
-    const auto *label = StepChild<TQLMLabel>(Step, Name);
-    return label ? label->Text() : QString();
 }
 
 } // namespace
@@ -545,16 +535,11 @@ TFiscalizationData TCreatorFrame::GetFiscalizationData()
         data.UseType = summary->GetUseType();
         data.OwnershipType = summary->GetOwnershipType();
     }
-    // The verification step's copies; a host without that step reads the steps it copies from.
-    QWidget *verification = FindFrame(VerificationStepIndex);
-    const auto *nip = StepChild<QLineEdit>(verification, "NIP");
-    if (!nip)
-        nip = StepChild<QLineEdit>(FindFrame(HeaderTextStepIndex), "NIP");
-    if (nip)
-        data.NIP = nip->text();
-    data.SelectedTaxOffice = StepChild<TQLMLabel>(verification, "SelectedTaxOffice")
-                                 ? LabelText(verification, "SelectedTaxOffice")
-                                 : LabelText(FindFrame(TaxOfficeStepIndex), "SelectedTaxOffice");
+    if (const auto *verification =
+            qobject_cast<TFiscalizationVerificationFrame *>(FindFrame(VerificationStepIndex))) {
+        data.NIP = verification->NIP->text();
+        data.SelectedTaxOffice = verification->SelectedTaxOffice->Text();
+    }
     if (const auto *service = qobject_cast<TFiscalizationServiceFrame *>(FindFrame(ServiceStepIndex))) {
         data.ServiceName = service->GetServiceName();
         data.ServiceNIP = service->GetServiceNIP();

@@ -3,8 +3,6 @@
 #include "Creator.Steps.h"
 #include "Form.Main.h"
 #include "Frame.Creator.DateAndTimeFrame.h"
-#include "Frame.Creator.ServiceFrame.h"
-#include "Frame.Creator.SummaryFrame.h"
 
 QString rstrStepDateAndTime = QStringLiteral("  DATA I CZAS");
 QString rstrStepTaxRates = QStringLiteral("  STAWKI PTU");
@@ -60,10 +58,8 @@ void TCreatorFrame::SetStepFactory(TCreatorStepFactory StepFactory)
 TCreatorFrame::TCreatorFrame(QWidget *parent) : TCreatorHostFrame(StepRows(), Factory(), parent)
 {
     setObjectName(QStringLiteral("CreatorFrame"));
-    if (auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(FindFrame(SummaryStepIndex)))
-        summary->SetSteps(FindFrame(3), FindFrame(4),
-                          qobject_cast<TFiscalizationServiceFrame *>(FindFrame(ServiceStepIndex)));
     BindHeaderLines(HeaderDataStepIndex);
+    BindReviewSteps(*this, TaxRatesStepIndex);
     BuildFiscalizationPopups();
     ResetCreatorControls();
 }

@@ -40,8 +40,8 @@ public:
     TNotifyEvent &FOnGoToDeviceCategory = FOnGoBack;
 
     static constexpr int DateAndTimeStepIndex = 0;
+    static constexpr int TaxRatesStepIndex = 1;
     static constexpr int HeaderDataStepIndex = 2;
-    static constexpr int HeaderTextStepIndex = 3;
     static constexpr int GraphicLogoStepIndex = 5;
     static constexpr int TaxOfficeStepIndex = 6;
     static constexpr int ServiceStepIndex = 7;

@@ -2,7 +2,6 @@
 
 #include "Creator.FileDialog.h"
 #include "Creator.Steps.h"
-#include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
 #include "Frame.Creator.h"
 #include "Frame.OfflineDeviceCategory.h"
@@ -40,12 +39,10 @@ TOfflineCreatorFrame::TOfflineCreatorFrame(QWidget *parent) : TCreatorHostFrame(
 {
     setObjectName(QStringLiteral("OfflineCreatorFrame"));
     PopupFog->setObjectName(QStringLiteral("PopupsBackgroundFog"));
-    if (auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(FindFrame(SummaryStepIndex))) {
-        summary->SetSteps(FindFrame(2), FindFrame(3),
-                          qobject_cast<TFiscalizationServiceFrame *>(FindFrame(ServiceStepIndex)));
-        summary->FOnSaveDataClick = [this](QObject *) { SaveDataClick(); };
-    }
     BindHeaderLines(HeaderDataStepIndex);
+    BindReviewSteps(*this, TaxRatesStepIndex);
+    if (auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(FindFrame(SummaryStepIndex)))
+        summary->FOnSaveDataClick = [this](QObject *) { SaveDataClick(); };
     ResetCreatorControls();
 }
 

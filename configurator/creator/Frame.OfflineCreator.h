@@ -29,9 +29,11 @@ public:
 
     TNotifyEvent &FOnGoToOfflineDeviceCategory = FOnGoBack;
 
+    static constexpr int TaxRatesStepIndex = 0;
     static constexpr int HeaderDataStepIndex = 1;
     static constexpr int TaxOfficeStepIndex = 5;
     static constexpr int ServiceStepIndex = 6;
+    static constexpr int VerificationStepIndex = 7;
     static constexpr int SummaryStepIndex = 8;
 
 protected:

@@ -11,6 +11,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 
 const QString LOG_DATE_TIME_FORMAT = QStringLiteral("'['yyyy-MM-dd HH:mm:ss,zzz'] '");
 const QString LOG_DATE_TIME_SPACES = QString(26, QLatin1Char(' '));
@@ -24,6 +26,34 @@ namespace {
 QString ProgramName()
 {
     return QFileInfo(GetProgramFileName()).completeBaseName();
+}
+
+// The local time of now in the form of LOG_DATE_TIME_FORMAT. Every exchange logs a few lines, and the
+// framework's local time re-reads the time zone file for each of them; the C library's reentrant local
+// time reads it once.
+QString LogTimeStamp()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const int ms = int(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return QDateTime::currentDateTime().toString(LOG_DATE_TIME_FORMAT);
+    // "[YYYY-MM-DD HH:MM:SS,mmm] ", digit by digit: a formatted print costs more than the rest of the line.
+    char text[] = "[0000-00-00 00:00:00,000] ";
+    auto put = [&text](int At, int Digits, int Value) {
+        for (int i = At + Digits - 1; i >= At; --i, Value /= 10)
+            text[i] = char('0' + Value % 10);
+    };
+    put(1, 4, local.tm_year + 1900);
+    put(6, 2, local.tm_mon + 1);
+    put(9, 2, local.tm_mday);
+    put(12, 2, local.tm_hour);
+    put(15, 2, local.tm_min);
+    put(18, 2, local.tm_sec);
+    put(21, 3, ms);
+    return QString::fromLatin1(text, sizeof text - 1);
 }
 
 QByteArray ToUtf16LE(const QString &text)
@@ -97,7 +127,7 @@ void TLogger::Log(const QString &Text, TLoggerFlag Flag)
     QString line;
     switch (Flag) {
     case lfDateAndTime:
-        line = QDateTime::currentDateTime().toString(LOG_DATE_TIME_FORMAT) + Text;
+        line = LogTimeStamp() + Text;
         break;
     case lfSpaces:
         line = LOG_DATE_TIME_SPACES + Text;

@@ -704,7 +704,7 @@ void TMainFrame::PaperWidthFound(int Width)
     SetCreatorsPaperWidth(Width);
 }
 
-void TMainFrame::ApplyCodePages()
+bool TMainFrame::ApplyCodePages()
 {
     TLinkParamsFrame *frame = QLMRadioButtonRS232->isChecked()
                                   ? static_cast<TLinkParamsFrame *>(RS232ParamsFrame)
@@ -718,20 +718,26 @@ void TMainFrame::ApplyCodePages()
         input = ParameterPC2InputCodePage;
         output = ParameterPC2OutputCodePage;
     } else {
-        return;
+        return false;
     }
+    const QString before[] = {frame->GetInputCodePage(), frame->GetOutputCodePage()};
     // A code page the device did not report stays as it is.
     if (const auto value = ReportedValue(*Parameters(), input))
         frame->SetInputCodePage(CodePageOf(*value));
     if (const auto value = ReportedValue(*Parameters(), output))
         frame->SetOutputCodePage(CodePageOf(*value));
     frame->Save();
+    return frame->GetInputCodePage() != before[0] || frame->GetOutputCodePage() != before[1];
 }
 
 void TMainFrame::RefreshData()
 {
+    // The string the link is taken with; when step 3 gives the settings frame other code pages it is built
+    // once more, and the steps that take the link again share it instead of reloading the frame's settings
+    // from the INI file for every take.
+    QString config = GetConfigString();
     TCommunication *link = nullptr;
-    EnterCommunication(link);
+    ::EnterCommunication(config, link);
     struct TEnd {
         ~TEnd()
         {
@@ -749,8 +755,8 @@ void TMainFrame::RefreshData()
             UpdateProgressInfo(rstrRefreshingData, 0, RefreshSteps, n, interrupted);
         };
         // A step that takes the link again, opening it anew when it was lost on the way.
-        auto takenAgain = [this](const std::function<void(TCommunication *)> &work) {
-            const TCommunicationGuard taken(GetConfigString());
+        auto takenAgain = [&config](const std::function<void(TCommunication *)> &work) {
+            const TCommunicationGuard taken(config);
             TCommunication *again = taken.Communication();
             work(again);
         };
@@ -774,7 +780,8 @@ void TMainFrame::RefreshData()
         }
         const TFiscalPrinterParam *width = Parameters()->GetByIndex(ParameterPaperWidth);
         PaperWidthFound(width && width->Value().trimmed() == QStringLiteral("1") ? 80 : 57);
-        ApplyCodePages();
+        if (ApplyCodePages())
+            config = GetConfigString();
         const QString backup = GetParametersFolder(true) + MainForm->GetParametersBackupFileName();
         if (!QFile::exists(backup)) {
             TIniFile ini(backup);
@@ -820,7 +827,7 @@ void TMainFrame::RefreshData()
         }
 
         step(8);
-        ReadTextHeader();
+        ReadTextHeader(config);
 
         if (serverFailure) {
             QLMButtonConnect->setEnabled(true);
@@ -833,9 +840,9 @@ void TMainFrame::RefreshData()
     }
 }
 
-void TMainFrame::ReadTextHeader()
+void TMainFrame::ReadTextHeader(const QString &Config)
 {
-    const TCommunicationGuard taken(GetConfigString());
+    const TCommunicationGuard taken(Config);
     TCommunication *link = taken.Communication();
     THeaderLines lines(GetLineLength(), Line[0]->width(), Line[0]->height());
     std::vector<std::unique_ptr<TEditHeaderLineControls>> controls;
@@ -967,13 +974,19 @@ void TMainFrame::ComboBoxDeviceChange()
 {
     const int index = ComboBoxDevice->currentIndex();
     if (index < 0 || index >= 5) {
+        FPhotoIndex = -1;
         ImageDevice->clear();
         ImageDevice->hide();
         return;
     }
-    ImageDevice->setPixmap(
-        QPixmap(QStringLiteral(":/photos/%1").arg(QLatin1String(MainPageDevices[index].Photo)))
-            .scaled(ImageDevice->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Every refresh selects the device again; its photo is decoded and scaled only when it changes.
+    if (index != FPhotoIndex || ImageDevice->size() != FPhotoSize) {
+        FPhotoIndex = index;
+        FPhotoSize = ImageDevice->size();
+        ImageDevice->setPixmap(
+            QPixmap(QStringLiteral(":/photos/%1").arg(QLatin1String(MainPageDevices[index].Photo)))
+                .scaled(FPhotoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
     ImageDevice->setAccessibleName(ComboBoxDevice->currentText());
     ImageDevice->show();
     UpdateStatus();
@@ -1133,7 +1146,7 @@ void TMainFrame::QLMButtonShowTextHeaderClick(QObject *Sender)
     TBusyGuard guard;
     if (!guard)
         return;
-    ReadTextHeader();
+    ReadTextHeader(GetConfigString());
     if (Sender == QLMButtonShowTextHeader) {
         PopupsBackgroundFog->setGeometry(rect());
         PopupsBackgroundFog->show();

@@ -218,14 +218,15 @@ protected:
 
 private:
     void ShowDisconnected();
-    void ReadTextHeader();
+    void ReadTextHeader(const QString &Config);
     void ReadGraphic(int Number);
     void UpdateDisplay();
     void Display(TAlphaColor Color, const QStringList &Lines);
     void SetEditEnabled(bool Value);
     void HidePopups();
     void PaperWidthFound(int Width);
-    void ApplyCodePages();
+    // Gives the settings frame the device's code pages and saves it; true when they changed.
+    bool ApplyCodePages();
 
     TEReceiptSettings FEDocuments;
     TNetworkInterfaces FNetworkInterfaces;
@@ -239,6 +240,9 @@ private:
     TPCRowsChange FOnPCRowsChange;
     std::function<void(bool)> FOnEditEnabledChange;
     QString FHeaderLines[10];
+    // The photo ImageDevice shows: its device's index (-1: none) and the size it was scaled to.
+    int FPhotoIndex = -1;
+    QSize FPhotoSize;
 };
 
 // The page's model words and photo resources, in the order of the device combo's items.

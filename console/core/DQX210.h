@@ -8,6 +8,7 @@
 
 #include "Common.Exception.h"
 #include "Communication.Logger.h"
+#include "DQX210.Commands.h"
 #include "DQX210.Protocol.h"
 #include "KAVRCommHubSrv_TLB.h"
 #include "YLQCommDevices.h"
@@ -60,6 +61,7 @@ extern QString rstrBreakQuestion;
 extern QString rstrCommInterruptedByUser;
 extern QString rstrPrinterError;
 extern QString rstrExecutionTime;
+extern QString rstrGraphicProgrammingError;
 
 // What the link shows on the main window: the port buttons, the device-variant actions, the status bar, and
 // the windows it opens (hub properties, the operations window of "Sterowanie", the ".ssq" file dialog).
@@ -83,8 +85,8 @@ public:
     virtual bool ShowHubProperties(QString & /*Standard*/, QString & /*Test*/) { return false; }
     // The operations window, modally.
     virtual void ShowOperationsWindow() {}
-    // The save dialog of the sent sequences; empty when cancelled.
-    virtual QString ChooseSequenceFile() { return {}; }
+    // The save dialog of the sent sequences (through the console's file chooser); empty when cancelled.
+    virtual QString ChooseSequenceFile();
 };
 
 // Ranges of an answer that are secrets (an answer rule of a frame).
@@ -142,6 +144,58 @@ public:
     QByteArray EncodeText(const QByteArray &Text) const { return qx210::EncodeText(Text, CharacterSet); }
     bool WriteDevice(const QByteArray &Text);
     bool ReadDevice(QByteArray &Text, int Count);
+
+    // ---- command helpers (packets of DQX210.Commands.h, sent to the printer port) ----
+    qx210cmd::TPacketContext PacketContext() const;
+    void SendDrawerCommand(int Number, const QByteArray &Text);
+    void OpenDrawer();
+    void Beep();
+    void SendDepositCollected(const QByteArray &Amount, const QByteArray &Number, const QByteArray &Quantity);
+    void SendDepositCollectedCancel(const QByteArray &Amount, const QByteArray &Number,
+                                    const QByteArray &Quantity);
+    void SendDepositReturned(const QByteArray &Amount, const QByteArray &Number, const QByteArray &Quantity);
+    void SendDepositReturnedCancel(const QByteArray &Amount, const QByteArray &Number,
+                                   const QByteArray &Quantity);
+    void SendTransactionCancel(int Number, const QByteArray &Text);
+    void SendCashOut(const QByteArray &Amount, const QByteArray &Amount2, const QByteArray &Text);
+    void SendDailyReport(const QByteArray &P1, const QByteArray &P2, const QByteArray &P3);
+    void SendDatabaseCheck(int Kind, const QByteArray &Name, const QByteArray &Rate);
+    void ShowGraphic();
+    void DeleteClipProcesses();
+    void DeletePlayList();
+    void SendTunnelData(int Channel, const QByteArray &HexData, int PortIndex);
+    void SendTunnelClose(int Channel, int Link, int PortIndex);
+    int SendTunnelOpen(int Channel, int Link, int PortIndex);
+    void SendTunnelQuery(int Channel, int Handle, int PortIndex, QByteArray &Text);
+    void SendReceiptBegin(int LineCount, const QStringList *HeaderLines, bool Flag, bool Macedonian,
+                          int ExtraNumber, const QByteArray &ExtraLine);
+    void SendPharmacyReceiptBegin(int LineCount, const QStringList *Lines);
+    void SendReceiptLine(const qx210cmd::TReceiptLine &Line);
+    void SendPharmacyReceiptLine(const qx210cmd::TPharmacyLine &Line);
+    void SendTransactionEnd(const qx210cmd::TTransactionEnd &End);
+    void SendTransactionEnd2(const qx210cmd::TTransactionEnd2 &End);
+    void SendTransactionEnd3(const qx210cmd::TTransactionEnd3 &End);
+    void SendPharmacyTransactionEnd(const QByteArray &Code, const QByteArray &Amount2,
+                                    const QByteArray &Amount1, const QByteArray &Amount3,
+                                    const QStringList *Lines);
+    void SendClipProcess(int P2, bool Flag, int P1, int P3, int P4, int P5, int P6, double P7, double P8,
+                         double P9, double P10, int P11, int P13, int P12);
+    // Raises "Błąd podczas programowania grafiki" at the first piece the device does not confirm.
+    void SendClipPicture(int Process, const QImage &Bitmap);
+    void SendPlayListItem(bool Flag, int Index, int P2, const QDate &Date1, const QTime &Time1,
+                          const QDate &Date2, const QTime &Time2, int P3, int P4);
+    void SendPlayList(bool Flag, int P1, const QDate &Date1, const QTime &Time1, const QDate &Date2,
+                      const QTime &Time2, int P2, int P3, int P4);
+    void ReadVersion(bool Short, QByteArray &Text, qint64 &ElapsedMs);
+    void ReadInfo(int Number, QStringList &List);
+    void ReadDateTime(QString &Text, qint64 &ElapsedMs);
+    // Runs after every frame exchange; does nothing unless a test or a host watches it.
+    void AfterExchange()
+    {
+        if (OnAfterExchange)
+            OnAfterExchange();
+    }
+    std::function<void()> OnAfterExchange;
 
     // ---- status and errors ----
     void QueryStatusByte(char Code, unsigned char &Answer);

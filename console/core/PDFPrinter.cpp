@@ -1,5 +1,7 @@
 #include "PDFPrinter.h"
 
+#include "FrameBasic.Settings.h"
+
 #include "Common.IniFile.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "ImageProcessing.h"
@@ -13,7 +15,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -84,13 +85,10 @@ std::optional<TPrintoutSaveChoice> DialogChooser(const TPrintoutSaveRequest &Req
                                int(Request.Filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
+// The console's per-user data folder, where the export keeps its settings file.
 QString DefaultSettingsFolder(bool Create)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (Create) {
-        QDir().mkpath(folder);
-    }
-    return folder;
+    return GetAppDataFolder(Create);
 }
 
 TPrintoutSaveChooser &Chooser()

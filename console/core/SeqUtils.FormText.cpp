@@ -14,6 +14,9 @@
 
 #include "SeqUtils.h"
 
+#include "ConsoleControls.h"
+#include "DateTimeSelector.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -93,6 +96,10 @@ public:
 
 const char *ClassNameOf(const QWidget *Control)
 {
+    if (qobject_cast<const TDateTimeSelector *>(Control))
+        return "TDateTimeSelector";
+    if (qobject_cast<const TRadioGroup *>(Control))
+        return "TRadioGroup";
     if (qobject_cast<const QCheckBox *>(Control))
         return "TCheckBox";
     if (qobject_cast<const QAbstractButton *>(Control))
@@ -461,6 +468,14 @@ int IntegerOf(const TFormValue &V, const char *Name)
 
 void ApplyProperties(const QMap<QByteArray, TFormValue> &P, QWidget *Control)
 {
+    if (auto *selector = qobject_cast<TDateTimeSelector *>(Control)) {
+        if (const auto v = Take(P, "DateTime"))
+            selector->SetDateTime(NumberOf(*v, "DateTime"));
+    }
+    if (auto *group = qobject_cast<TRadioGroup *>(Control)) {
+        if (const auto v = Take(P, "ItemIndex"))
+            group->SetItemIndex(IntegerOf(*v, "ItemIndex"));
+    }
     if (auto *edit = qobject_cast<QLineEdit *>(Control)) {
         if (const auto v = Take(P, "Text"))
             edit->setText(StringOf(*v, "Text"));
@@ -549,6 +564,10 @@ QByteArray ComponentToText(const QWidget *Control)
     if (!IsGrid(Control)) {
         if (auto *edit = qobject_cast<const QLineEdit *>(Control))
             w.Property("Text", QuotedText(edit->text()));
+        if (auto *selector = qobject_cast<const TDateTimeSelector *>(Control))
+            w.Property("DateTime", FloatText(selector->DateTime()));
+        if (auto *group = qobject_cast<const TRadioGroup *>(Control))
+            w.Property("ItemIndex", QByteArray::number(group->ItemIndex()));
         if (auto *button = qobject_cast<const QAbstractButton *>(Control); button && button->isCheckable()) {
             w.Property("Checked", button->isChecked() ? "True" : "False");
             if (auto *check = qobject_cast<const QCheckBox *>(Control)) {

@@ -736,7 +736,8 @@ private:
             state.busyEnqLeft = state.busyEnqQueries;
         if (isCommand && !(row && row->statusQuery)) {
             state.lastCommandOK = !failure;
-            state.lastError = failure.value_or(0);
+            if (failure || !state.keepErrorUntilRead)
+                state.lastError = failure.value_or(0);
             // In modes 2 and 3 the device replies to every command with its error code first.
             if (state.errorMode == 2 || state.errorMode == 3)
                 answer.prepend(frame(QByteArray::number(failure.value_or(0)) + "#Z" + req.command, false));

@@ -16,5 +16,7 @@ EMULATOR_COMMANDS(Errors)
     // Answered without check characters, as the device does.
     table.add(EmulatorCommand::onFrame("#n", [](EmulatorExchange &x) {
                   x.sendFrame("1#E" + QByteArray::number(x.state.lastError), false);
+                  if (x.state.keepErrorUntilRead)
+                      x.state.lastError = 0;
               }).asStatusQuery());
 }

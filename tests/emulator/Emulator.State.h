@@ -47,6 +47,9 @@ struct EmulatorState {
     // Error handling: the mode set with "N#e" and the code "#n" reports (0 after a command that succeeded).
     int errorMode = 0;
     int lastError = 0;
+    // When set, a device error stays in the register until "#n" reads it (later good commands keep it), as
+    // devices do whose register holds the first error of a run; "#n" then empties it.
+    bool keepErrorUntilRead = false;
     // Codes the device gives a packet with wrong check characters and a command it does not know.
     int badCheckError = 2;
     int unknownCommandError = 1022;

@@ -4,11 +4,13 @@
 #include "../shell/test_MainFormFixture.h"
 #include "Creator.FileDialog.h"
 #include "Creator.Pages.h"
+#include "Frame.Creator.HeaderDataFrame.h"
 #include "StandInCreatorSteps.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QPixmap>
+#include <optional>
 
 namespace {
 
@@ -147,7 +149,8 @@ protected:
         SetCreatorHookFactory(nullptr);
     }
     QWidget *Current() const { return Form->MainTabControl->currentWidget(); }
-    StandInCreatorSteps StandIns;
+    // The pages' own behaviour is seen on stand-in steps; a fixture that needs the real ones drops them.
+    std::optional<StandInCreatorSteps> StandIns{std::in_place};
     void Device(const char *name, TTrybDzialania mode, TDostepneFunkcjeUrzadzenia functions)
     {
         Form->GetDeviceInfo()->SetNazwaUrzadzenia(QString::fromLatin1(name));
@@ -344,3 +347,35 @@ TEST_F(CreatorScreens, PagesAndACreatorPopupInBothThemes)
 }
 
 } // namespace
+
+// The creator data files are named after the taxpayer and the NIP typed in the header-data step.
+class CreatorWithRealSteps : public CreatorOnMainForm {
+protected:
+    CreatorWithRealSteps() { StandIns.reset(); }
+};
+
+TEST_F(CreatorWithRealSteps, DataFileNamesStartWithTheTaxPayerAndTheNIPOfTheHeaderDataStep)
+{
+    Device("EIDER II Online", TTrybDzialania::TrybFiskalny, {});
+    Form->QLMButtonOpenFiscalizationCreatorClick();
+    Pages->CreatorModeFrame->QLMButtonOfflineMode->click();
+    Pages->OfflineDeviceCategoryFrame->ComboBoxDevice->setCurrentIndex(4);
+    Pages->OfflineDeviceCategoryFrame->Categories.Find(TDeviceCategory::Ticket)->Button->click();
+    TOfflineCreatorFrame *offline = Pages->OfflineCreatorFrame;
+    EXPECT_EQ(offline->ProposedFileName(), QStringLiteral("SKUA Online_BILETOWA_57_kreator.txt"));
+
+    TFiscalizationHeaderDataFrame *data =
+        HeaderDataFrame(offline->FindFrame(TOfflineCreatorFrame::HeaderDataStepIndex));
+    data->EditTaxPayerName->setText(QStringLiteral("ORBA S.A."));
+    data->NIP->setText(QStringLiteral("1234563218"));
+    EXPECT_EQ(offline->ProposedFileName(),
+              QStringLiteral("ORBA S.A._1234563218_SKUA Online_BILETOWA_57_kreator.txt"));
+    EXPECT_EQ(Pages->CreatorModeFrame->OfflineFileName(), offline->ProposedFileName());
+
+    TFiscalizationHeaderDataFrame *online =
+        HeaderDataFrame(Pages->CreatorFrame->FindFrame(TCreatorFrame::HeaderDataStepIndex));
+    online->EditTaxPayerName->setText(QStringLiteral("KOWALSKI"));
+    online->NIP->setText(QStringLiteral("5260250274"));
+    EXPECT_TRUE(Pages->CreatorModeFrame->OnlineFileName().startsWith(QStringLiteral("KOWALSKI_5260250274_")))
+        << Pages->CreatorModeFrame->OnlineFileName().toStdString();
+}

@@ -1,7 +1,6 @@
 // The fiscalization run on the main window against the device emulator: the confirmation, the run with its
 // failures, cancel and retry, the wait for the fiscal printout, the logo restore, the next device and the
-// service inspection popup. The logo, service and summary steps are the real ones; the verification step is
-// a stand-in holding the NIP and the tax office it would have copied.
+// service inspection popup, on the creator's real steps.
 
 #include "../shell/test_MainFormFixture.h"
 
@@ -13,8 +12,10 @@
 #include "FiscalPrinter.Fiscalization.Writer.h"
 #include "Form.Main.Application.h"
 #include "Frame.Creator.GraphicLogoFrame.h"
+#include "Frame.Creator.HeaderTextFrame.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
+#include "Frame.Creator.TaxOfficeFrame.h"
 #include "LinkTestSupport.h"
 #include "TestSupport.h"
 
@@ -27,29 +28,13 @@
 
 namespace {
 
-// The verification step as the run reads it: its NIP edit and its tax office label.
-class TVerificationStandIn : public TFiscalizationStepBasicFrame {
-public:
-    explicit TVerificationStandIn(QWidget *Parent) : TFiscalizationStepBasicFrame(Parent)
-    {
-        NIP = new QLineEdit(this);
-        NIP->setObjectName(QStringLiteral("NIP"));
-        SelectedTaxOffice = new TQLMLabel(this);
-        SelectedTaxOffice->setObjectName(QStringLiteral("SelectedTaxOffice"));
-    }
-    QLineEdit *NIP;
-    TQLMLabel *SelectedTaxOffice;
-};
-
+// The real steps, but the clock step: it reads the device's clock on every entry, which the run does not
+// need.
 TFiscalizationStepBasicFrame *RunStep(int Index, const TCreatorStepRow &Row, QWidget *Parent)
 {
-    if (Row.FrameName == QStringLiteral("FiscalizationVerificationFrame"))
-        return new TVerificationStandIn(Parent);
-    if (Row.FrameName == QStringLiteral("FiscalizationGraphicLogoFrame") ||
-        Row.FrameName == QStringLiteral("FiscalizationServiceFrame") ||
-        Row.FrameName == QStringLiteral("FiscalizationSummaryFrame"))
-        return MakeCreatorStep(Index, Row, Parent);
-    return MakeStandInStep(Index, Row, Parent);
+    if (Row.FrameName == QStringLiteral("FiscalizationDateAndTimeFrame"))
+        return MakeStandInStep(Index, Row, Parent);
+    return MakeCreatorStep(Index, Row, Parent);
 }
 
 // Runs Action as an event handler does: an escaping exception reaches the main window's handler.
@@ -86,11 +71,12 @@ protected:
             qobject_cast<TFiscalizationServiceFrame *>(Creator->FindFrame(TCreatorFrame::ServiceStepIndex));
         Logo = qobject_cast<TFiscalizationGraphicLogoFrame *>(
             Creator->FindFrame(TCreatorFrame::GraphicLogoStepIndex));
-        Verification =
-            static_cast<TVerificationStandIn *>(Creator->FindFrame(TCreatorFrame::VerificationStepIndex));
-        ASSERT_TRUE(Summary && Service && Logo);
-        Verification->NIP->setText(QStringLiteral("1234563218"));
-        Verification->SelectedTaxOffice->SetText(QStringLiteral("[1435] Urząd Skarbowy Łódź-Bałuty"));
+        HeaderText = qobject_cast<TFiscalizationHeaderTextFrame *>(Creator->FindFrame(3));
+        TaxOffice = qobject_cast<TFiscalizationTaxOfficeFrame *>(
+            Creator->FindFrame(TCreatorFrame::TaxOfficeStepIndex));
+        ASSERT_TRUE(Summary && Service && Logo && HeaderText && TaxOffice);
+        HeaderText->NIP->setText(QStringLiteral("1234563218"));
+        TaxOffice->SelectedTaxOffice->SetText(QStringLiteral("[1435] Urząd Skarbowy Łódź-Bałuty"));
         Service->NIP->setText(QStringLiteral("5252248481"));
         Service->ServiceName->SetValueText(QStringLiteral("Serwis Kasy"));
         Service->ServicemanForename->setText(QStringLiteral("Jan"));
@@ -174,7 +160,8 @@ public:
     TFiscalizationSummaryFrame *Summary = nullptr;
     TFiscalizationServiceFrame *Service = nullptr;
     TFiscalizationGraphicLogoFrame *Logo = nullptr;
-    TVerificationStandIn *Verification = nullptr;
+    TFiscalizationHeaderTextFrame *HeaderText = nullptr;
+    TFiscalizationTaxOfficeFrame *TaxOffice = nullptr;
 };
 
 TEST_F(FiscalizationRun, FiscalizesWaitsForThePrintoutAndRestoresTheLogo)
@@ -222,6 +209,19 @@ TEST_F(FiscalizationRun, FiscalizesWaitsForThePrintoutAndRestoresTheLogo)
     const EmulatorState state = emu.state();
     EXPECT_TRUE(state.fiscal);
     EXPECT_TRUE(state.graphics.contains(0)) << "the device's cleared logo is programmed again";
+}
+
+TEST_F(FiscalizationRun, TheCommandCarriesTheOfficeChosenAfterTheVerificationStepWasSeen)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    Creator->SetStepIndex(TCreatorFrame::VerificationStepIndex);
+    // Back on the tax office step another office is chosen; the technician then jumps to the summary.
+    TaxOffice->SelectedTaxOffice->SetText(QStringLiteral("[0271] Urząd Skarbowy w Bełchatowie"));
+    Creator->SetStepIndex(TCreatorFrame::SummaryStepIndex);
+    Start();
+    const QList<QByteArray> fields = emu.state().values.value("fiscalization.packet").split('\r');
+    ASSERT_EQ(fields.size(), 9);
+    EXPECT_EQ(fields[1], QByteArray("0271"));
 }
 
 TEST_F(FiscalizationRun, TrainingActivatesWithoutWaitingForAPrintout)

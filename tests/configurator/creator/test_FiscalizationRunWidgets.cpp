@@ -5,7 +5,6 @@
 #include "../shell/test_MainFormFixture.h"
 
 #include "Creator.Pages.h"
-#include "Creator.Steps.h"
 #include "DeviceEmulator.h"
 #include "Form.Main.Application.h"
 #include "Frame.Creator.GraphicLogoFrame.h"
@@ -16,29 +15,6 @@
 #include <QDir>
 
 namespace {
-
-// Where no verification step is built yet: a step that is completed by its check, as that step is with a
-// taxpayer NIP.
-class TCompletedStep : public TFiscalizationStepBasicFrame {
-public:
-    using TFiscalizationStepBasicFrame::TFiscalizationStepBasicFrame;
-    void CheckData() override
-    {
-        SetIsPrepared(true);
-        SetIsCompleted(true);
-    }
-};
-
-TFiscalizationStepBasicFrame *WholeCreatorStep(int Index, const TCreatorStepRow &Row, QWidget *Parent)
-{
-    TFiscalizationStepBasicFrame *step = MakeCreatorStep(Index, Row, Parent);
-    if (Row.FrameName == QStringLiteral("FiscalizationVerificationFrame") &&
-        step->metaObject() == &TFiscalizationStepBasicFrame::staticMetaObject) {
-        delete step;
-        return new TCompletedStep(Parent);
-    }
-    return step;
-}
 
 void Handle(const std::function<void()> &Action)
 {
@@ -55,7 +31,7 @@ protected:
     void SetUp() override
     {
         MainFormTest::SetUp();
-        TCreatorFrame::SetStepFactory(WholeCreatorStep);
+        TCreatorFrame::SetStepFactory(nullptr);
         SetCreatorHookFactory(MakeCreatorPages);
         MakeForm();
         if (OverTCP()) {

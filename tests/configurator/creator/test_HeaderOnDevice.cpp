@@ -129,14 +129,13 @@ TEST_F(HeaderOnDevice, TheTestPrintoutPrintsTheLinesAndALongLineNothing)
     SetLines({{{"Pierwsza", T::Name}}, {{"Druga", T::Other}}});
     Text->SendData();
     EXPECT_TRUE(Text->GetIsCompleted());
+    // The printout is finished once all three closing packets are in the transcript: one before the
+    // printout (a printout left open), its own, and one more at the end that nobody waits for.
     QElapsedTimer wait;
     wait.start();
-    QByteArray printout;
-    while (printout.isEmpty() && wait.elapsed() < 5000) {
-        printout = emu.state().values.value("printout");
-        if (printout.isEmpty())
-            QThread::msleep(10);
-    }
+    while (Commands("$w").count("1;200$w") < 3 && wait.elapsed() < 5000)
+        QThread::msleep(10);
+    const QByteArray printout = emu.state().values.value("printout");
     EXPECT_TRUE(printout.contains("Pierwsza")) << printout.constData();
     EXPECT_TRUE(printout.contains("Druga")) << printout.constData();
     EXPECT_EQ(Lines().LineLength(), 64);
@@ -144,5 +143,5 @@ TEST_F(HeaderOnDevice, TheTestPrintoutPrintsTheLinesAndALongLineNothing)
     emu.clearTranscript();
     Line(1).SetText(QString(65, QLatin1Char('x')));
     EXPECT_THROW(Text->SendData(), ELineTooLong);
-    EXPECT_TRUE(Commands("$w").isEmpty());
+    EXPECT_TRUE(Commands("$w").isEmpty()) << Commands("$w").join(" | ").constData();
 }

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -115,6 +116,23 @@ TEST_F(LoggerTest, WritesUtf16LinesInTheirThreeForms)
                                    QStringLiteral("dalej\r\nżółć\r\ndruga\r\n")) +
         QStringLiteral("$"));
     EXPECT_TRUE(expected.match(text).hasMatch()) << text.toStdString();
+}
+
+// The stamp is the computer's local time of the line, to the millisecond.
+TEST_F(LoggerTest, TheStampIsTheLocalTimeOfTheLine)
+{
+    Logger = new TLogger(folder() + QStringLiteral("stamp.log"));
+    const QDateTime before = QDateTime::currentDateTime();
+    Log(QStringLiteral("now"));
+    const QDateTime after = QDateTime::currentDateTime();
+    const QStringList lines =
+        readLog(Logger->GetFileName()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    const QDateTime stamp =
+        QDateTime::fromString(lines[1].mid(1, 23), QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz"));
+    ASSERT_TRUE(stamp.isValid()) << lines[1].toStdString();
+    EXPECT_LE(before.msecsTo(stamp), before.msecsTo(after)) << lines[1].toStdString();
+    EXPECT_GE(before.msecsTo(stamp), 0) << lines[1].toStdString();
 }
 
 TEST_F(LoggerTest, LinesOfManyThreadsStayWhole)

@@ -13,8 +13,14 @@
 #include "FiscalPrinter.ServiceInspection.Writer.h"
 #include "Frame.RS232Params.h"
 #include "HttpTestServer.h"
+#include "LinkTestSupport.h"
 #include "TestSupport.h"
+
+#include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <typeinfo>
+#include <unistd.h>
 
 class MainPage : public MainFormTest {
 protected:
@@ -94,6 +100,18 @@ TEST_F(MainPage, StartsDisconnectedWithoutPhotoModelOrDataButtons)
     EXPECT_EQ(Page->GetDeviceName(), "");
 }
 
+// The page on the serial link to the pseudo-terminal at Path, as after a detection.
+void UseDeviceOverPty(TMainForm &Form, const QString &Path)
+{
+    TMainFrame *page = Form.MainFrame;
+    page->QLMRadioButtonRS232->setChecked(true);
+    page->RS232ParamsFrame->SetPortSource([Path] { return QStringList{Path}; });
+    page->RS232ParamsFrame->RefreshPorts();
+    page->RS232ParamsFrame->SetPort(Path);
+    page->RS232ParamsFrame->SetSpeed(115200);
+    Form.SetConfigString(Form.GetConfigString());
+}
+
 // Runs one refresh the way the page does on a click, and tells what it raised.
 TOutcome Refresh(TMainFrame *Page)
 {
@@ -105,7 +123,32 @@ TOutcome Refresh(TMainFrame *Page)
     return {};
 }
 
-// The first position of each step's own command in the transcript, in the order of the steps.
+// The first position of each step's own command in the transcript comes after the one of the step before.
+void ExpectTheStepsInOrder(const QList<QByteArray> &Commands)
+{
+    const QByteArray steps[] = {"1a", "23#s", "0;1^c", "3?EPAR", "0?if", "10;0;0^f", "^h"};
+    qsizetype at = -1;
+    for (const QByteArray &step : steps) {
+        const qsizetype next = Commands.indexOf(step, at + 1);
+        EXPECT_GT(next, at) << step.constData() << " out of order";
+        at = next;
+    }
+}
+
+// The rows that show the emulator's device as it reports itself: not fiscal, with a NIP.
+void ExpectTheEmulatorsDevice(TMainFrame *Page)
+{
+    EXPECT_EQ(Page->QLMParameterUniqueID->GetValueText(), "ABC12345678");
+    EXPECT_EQ(Page->QLMParameterSerialID->GetValueText(), "SN123456");
+    EXPECT_EQ(Page->QLMParameterMAC->GetValueText(), "00:1B:2C:3D:4E:5F");
+    EXPECT_EQ(Page->QLMParameterTaxPayerID->GetValueText(), "5260250274");
+    EXPECT_EQ(Page->QLMParameterFileNumber->GetValueText(), "EW12345");
+    EXPECT_EQ(Page->QLMParameterDeviceMode->GetValueText(), rstrTrainingMode);
+    for (TQLMLinkLabel *copy : {Page->QLMLabelCopyUniqueID, Page->QLMLabelCopySerialID, Page->QLMLabelCopyMAC,
+                                Page->QLMLabelCopyTaxPayerID, Page->QLMLabelCopyFileNumber})
+        EXPECT_TRUE(copy->isVisibleTo(Page)) << copy->objectName().toStdString();
+}
+
 TEST_F(MainPage, RefreshRunsTheEightStepsInOrderAndShowsTheDevice)
 {
     Emulator.withState([](EmulatorState &s) {
@@ -123,14 +166,7 @@ TEST_F(MainPage, RefreshRunsTheEightStepsInOrderAndShowsTheDevice)
     UseDeviceOverTCP(Emulator.tcpPort());
     Page->QLMButtonConnectClick(Page->QLMButtonConnect);
 
-    const QList<QByteArray> commands = Commands();
-    const QByteArray steps[] = {"1a", "23#s", "0;1^c", "3?EPAR", "0?if", "10;0;0^f", "^h"};
-    qsizetype at = -1;
-    for (const QByteArray &step : steps) {
-        const qsizetype next = commands.indexOf(step, at + 1);
-        EXPECT_GT(next, at) << step.constData() << " out of order";
-        at = next;
-    }
+    ExpectTheStepsInOrder(Commands());
     // Steps 4, 5, 6 and 8 took the link again over the one connection of the refresh.
     EXPECT_EQ(Emulator.connectionsAccepted(), 1);
 
@@ -139,8 +175,7 @@ TEST_F(MainPage, RefreshRunsTheEightStepsInOrderAndShowsTheDevice)
     EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), "EIDER II ONLINE v. 2.04");
     EXPECT_EQ(Page->QLMParameterCommunication->GetValueText(),
               QStringLiteral("127.0.0.1 port %1 (kanał PC)").arg(Emulator.tcpPort()));
-    EXPECT_EQ(Page->QLMParameterUniqueID->GetValueText(), Form->GetDeviceInfo()->NumerUnikatowy());
-    EXPECT_FALSE(Page->QLMParameterUniqueID->GetValueText().isEmpty());
+    ExpectTheEmulatorsDevice(Page);
     EXPECT_TRUE(Page->QLMButtonConnect->isEnabled());
     EXPECT_EQ(receiver.Widths, QList<int>{80});
     // PC1: the program's input takes the device's output code page (92), its output the input one (91).
@@ -152,6 +187,28 @@ TEST_F(MainPage, RefreshRunsTheEightStepsInOrderAndShowsTheDevice)
     EXPECT_TRUE(Page->QLMButtonShowGraphicLogo->isEnabled());
     EXPECT_FALSE(Page->QLMButtonShowGraphicFooter->isEnabled());
     UnregisterCreatorPaperWidth(&receiver);
+}
+
+// The same refresh over the serial link, on the emulator's pseudo-terminal.
+TEST_F(MainPage, RefreshOverASerialPortShowsTheDevice)
+{
+    Emulator.withState([](EmulatorState &s) {
+        s.deviceName = "DUNLIN";
+        s.parameters = {{64, "0"}, {91, "3"}, {92, "0"}};
+    });
+    const QString path = Emulator.ptyPath();
+    ASSERT_FALSE(path.isEmpty());
+    UseDeviceOverPty(*Form, path);
+    Emulator.clearTranscript();
+    Page->QLMButtonConnectClick(Page->QLMButtonConnect);
+    ExpectTheStepsInOrder(Commands());
+    ExpectTheEmulatorsDevice(Page);
+    EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 2);
+    EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), "DUNLIN v. 1.00");
+    EXPECT_EQ(Page->QLMParameterCommunication->GetValueText(), path + " (kanał PC)");
+    EXPECT_EQ(Page->RS232ParamsFrame->GetInputCodePage(), "Mazovia");
+    EXPECT_EQ(Page->RS232ParamsFrame->GetOutputCodePage(), "CP852");
+    EXPECT_TRUE(Page->QLMButtonConnect->isEnabled());
 }
 
 TEST_F(MainPage, PC2TakesParameters93And94AndAMissingCodePageStaysAlone)
@@ -167,6 +224,42 @@ TEST_F(MainPage, PC2TakesParameters93And94AndAMissingCodePageStaysAlone)
     EXPECT_EQ(Page->TCPIPParamsFrame->GetInputCodePage(), "CP852");
     EXPECT_EQ(Page->TCPIPParamsFrame->GetOutputCodePage(), "Windows 1250") << "94 was not reported";
     EXPECT_TRUE(Page->QLMParameterCommunication->GetValueText().endsWith(" (kanał PC2)"));
+
+    // All four differ: the input takes 93, the output 94.
+    Emulator.withState([](EmulatorState &s) {
+        s.parameters = {{64, "0"}, {91, "1"}, {92, "2"}, {93, "3"}, {94, "0"}};
+    });
+    EXPECT_EQ(Refresh(Page).Class, "");
+    EXPECT_EQ(Page->TCPIPParamsFrame->GetInputCodePage(), "CP852");
+    EXPECT_EQ(Page->TCPIPParamsFrame->GetOutputCodePage(), "Mazovia");
+}
+
+// The steps that take the link again after the parameters speak the code pages the device reported: the
+// header of step 8 is read in the code page of parameter 92 (PC1's input), not in the one saved before. The
+// second refresh finds the line length known, so nothing else configures the link before the header read.
+TEST_F(MainPage, TheStepsAfterTheParametersUseTheDevicesCodePages)
+{
+    Emulator.withState([](EmulatorState &s) {
+        s.parameters = {{64, "0"}, {91, "1"}, {92, "3"}};
+        s.headerLines = {"1/0/0/Sklep \xa5\r"}; // "ą" in CP852, "Ą" in Windows-1250
+        s.headerFieldCounts = {1};
+    });
+    UseDeviceOverTCP(Emulator.tcpPort());
+    Page->TCPIPParamsFrame->SetInputCodePage(QStringLiteral("Windows 1250"));
+    Page->TCPIPParamsFrame->Save();
+    ASSERT_EQ(Refresh(Page).Class, "");
+    EXPECT_EQ(Page->TCPIPParamsFrame->GetInputCodePage(), "CP852");
+    EXPECT_TRUE(Page->Line[0]->text().contains(QStringLiteral("Sklep ą")))
+        << Page->Line[0]->text().toStdString();
+
+    Emulator.withState([](EmulatorState &s) {
+        s.parameters = {{64, "0"}, {91, "1"}, {92, "0"}};
+        s.headerLines = {"1/0/0/Sklep \x86\r"}; // "ą" in Mazovia, "ć" in CP852
+    });
+    ASSERT_EQ(Refresh(Page).Class, "");
+    EXPECT_EQ(Page->TCPIPParamsFrame->GetInputCodePage(), "Mazovia");
+    EXPECT_TRUE(Page->Line[0]->text().contains(QStringLiteral("Sklep ą")))
+        << Page->Line[0]->text().toStdString();
 }
 
 TEST_F(MainPage, TheBackupIsWrittenOnceAndAPathInTheNameStaysInTheFolder)
@@ -291,7 +384,7 @@ TEST_F(MainPage, DaysToTheInspectionAndTheClockMark)
     EXPECT_EQ(Page->QLMParameterDaysToInspection->GetValueText(), "");
 
     const QDateTime now = TConverter::DateTimeOf(QDate::currentDate(), QTime::currentTime());
-    for (const auto &[minutes, marked] : {std::pair{121, true}, {-121, true}, {119, false}, {-119, false}}) {
+    for (const auto &[minutes, marked] : {std::pair{121, true}, {-121, true}, {120, false}, {-120, false}}) {
         SCOPED_TRACE(minutes);
         info->SetDataICzas(now.addSecs(minutes * 60));
         Page->DisplayDeviceInfo();
@@ -444,13 +537,28 @@ TEST_F(MainPage, AnEmptyServicemanIsRefusedWithoutAnyExchange)
     EXPECT_TRUE(Commands().isEmpty());
 }
 
+// A silent device and a connection that drops: the failed registration is shown with the link's own
+// message after the writer's.
 TEST_F(MainPage, ALostLinkDuringTheInspectionIsShownAsAFailedRegistration)
 {
+    const std::pair<const char *, EmulatorFault> cases[] = {
+        {"silent device", EmulatorFault::silence("*")},
+        {"connection dropped", EmulatorFault::dropMidAnswer("*", 0, 1)},
+    };
     UseDeviceOverTCP(Emulator.tcpPort());
-    Emulator.addFault(EmulatorFault::silence("*"));
-    Page->OnSelectServicemanID(QStringLiteral("SRV-01"));
-    EXPECT_TRUE(Dialog().isVisible());
-    EXPECT_TRUE(Dialog().QLMLabelDialogDetails->text().startsWith(rstrCanNotRegisterServiceInspection));
+    for (const auto &[what, fault] : cases) {
+        SCOPED_TRACE(what);
+        Emulator.clearFaults();
+        Emulator.addFault(fault);
+        Page->OnSelectServicemanID(QStringLiteral("SRV-01"));
+        EXPECT_TRUE(Dialog().isVisible());
+        const QString details = Dialog().QLMLabelDialogDetails->text();
+        EXPECT_TRUE(details.startsWith(rstrCanNotRegisterServiceInspection)) << details.toStdString();
+        EXPECT_GT(details.size(), rstrCanNotRegisterServiceInspection.size() + 2) << "the link's message";
+        EXPECT_FALSE(PC1Communication->IsOpen());
+        Dialog().CloseDialog();
+    }
+    Emulator.withState([](EmulatorState &s) { EXPECT_FALSE(s.values.contains("inspection.registered")); });
 }
 
 // The registration the device takes, and the one it refuses with its error: what the writer reports.
@@ -580,4 +688,198 @@ TEST_F(MainPage, ADeviceGoneFromTheSerialPortAfterItsInformationAsksForANewDetec
     EXPECT_FALSE(Commands().contains("0;1^c"));
     EXPECT_FALSE(Commands().contains("^h"));
     EXPECT_FALSE(Dialog().isVisible());
+}
+
+// ---- Inside a refresh ----
+
+// Runs its work at the first call while armed: a test's action at one point inside a refresh.
+struct TRefreshHook {
+    std::function<void()> Work;
+    void operator()()
+    {
+        if (auto work = std::exchange(Work, nullptr))
+            work();
+    }
+};
+
+// Calls the hook between the answer of step 2 and step 3: the device information is on the page, and its
+// model word sends the bottom-bar record.
+void HookAfterDeviceInformation(TMainFrame *Page, TRefreshHook &Hook)
+{
+    Page->SetOnUpdateStatus([&Hook](QObject *, const TBottomBarData &) { Hook(); });
+}
+
+// Calls the hook among the follow-ups of step 3, before step 4 takes the link again.
+struct THookAfterParameters : TCreatorPaperWidth {
+    explicit THookAfterParameters(TRefreshHook &AHook) : Hook(AHook) { RegisterCreatorPaperWidth(this); }
+    ~THookAfterParameters() override { UnregisterCreatorPaperWidth(this); }
+    void SetPaperWidth(int) override { Hook(); }
+    int GetPaperWidth() const override { return 57; }
+    TRefreshHook &Hook;
+};
+
+// The close button of the progress display asks the running operation to stop; the refresh does not look at
+// that request: the display stays and every step runs.
+TEST_F(MainPage, TheProgressDisplaysCloseButtonChangesNothing)
+{
+    Emulator.withState([](EmulatorState &s) {
+        s.deviceName = "VIREO Online";
+        s.parameters = {{64, "0"}};
+    });
+    UseDeviceOverTCP(Emulator.tcpPort());
+    int clicks = 0;
+    bool shownAfterClick = false;
+    TRefreshHook hook;
+    HookAfterDeviceInformation(Page, hook);
+    hook.Work = [&] {
+        ASSERT_TRUE(Dialog().ShowsProgress());
+        QTest::mouseClick(Dialog().QLMButtonCloseDialog, Qt::LeftButton);
+        ++clicks;
+        shownAfterClick = Dialog().ShowsProgress();
+    };
+    Emulator.clearTranscript();
+    EXPECT_NO_THROW(Page->QLMButtonConnectClick(Page->QLMButtonConnect));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(shownAfterClick);
+    const QList<QByteArray> commands = Commands();
+    for (const QByteArray step : {"0;1^c", "3?EPAR", "0?if", "10;0;0^f", "^h"})
+        EXPECT_TRUE(commands.contains(step)) << step.constData();
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_TRUE(Page->QLMButtonConnect->isEnabled());
+    EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), "VIREO Online v. 1.00");
+}
+
+// The device pulled away in the middle of a refresh, over either link, and the link's I/O thread has seen it
+// go. After the device information, step 3's request meets the lost link: on a serial port the clearing of
+// its buffers fails, which asks for a new detection; over TCP/IP nothing clears the connection, and the
+// request's read fails. After the parameters, step 4 (which ignores its failures) and step 5 take the link
+// again and open it anew, which the vanished port or the closed TCP port refuses. The page keeps what it
+// showed, and the link is given back closed.
+TEST_F(MainPage, ADevicePulledAwayDuringTheRefresh)
+{
+    enum TPoint { AfterDeviceInformation, AfterParameters };
+    struct TCase {
+        const char *What;
+        bool Serial;
+        TPoint Point;
+        const char *Raised;
+        QString Message; // empty: not compared
+        QByteArray LastAsked, NotAsked;
+    };
+    const TCase cases[] = {
+        {"pty, after step 2", true, AfterDeviceInformation, "ELinkLost", rstrLinkLost, "0?NA", "0;1^c"},
+        {"TCP, after step 2", false, AfterDeviceInformation, "ECanNotReadFromDevice", "", "0?NA", "0;1^c"},
+        {"pty, after step 3", true, AfterParameters, "ECanNotOpenCOMPort", "", "0;1^c", "3?EPAR"},
+        {"TCP, after step 3", false, AfterParameters, "ETCPIPConnectError", "", "0;1^c", "3?EPAR"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        auto device = std::make_unique<DeviceEmulator>(c.Serial ? linktest::ptyOnly() : linktest::tcpOnly());
+        device->withState([](EmulatorState &s) {
+            s.deviceName = "VIREO Online";
+            s.parameters = {{64, "0"}};
+        });
+        const QString path = device->ptyPath();
+        if (c.Serial)
+            UseDeviceOverPty(*Form, path);
+        else
+            UseDeviceOverTCP(device->tcpPort());
+        ASSERT_EQ(Refresh(Page).Class, "") << "the device answers before it is pulled";
+        const QString shown[] = {Page->QLMParameterPrinter->GetValueText(),
+                                 Page->QLMParameterUniqueID->GetValueText(),
+                                 Page->QLMParameterCommunication->GetValueText()};
+        // Held open, the pseudo-terminal's number cannot go to another program's terminal meanwhile.
+        const int held =
+            c.Serial ? ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK) : -1;
+        ASSERT_TRUE(!c.Serial || held >= 0);
+
+        TRefreshHook hook;
+        std::optional<THookAfterParameters> afterParameters;
+        if (c.Point == AfterDeviceInformation)
+            HookAfterDeviceInformation(Page, hook);
+        else
+            afterParameters.emplace(hook);
+        QList<QByteArray> asked;
+        hook.Work = [&] {
+            device->waitForIdle();
+            asked = device->requestKeys();
+            device->clearTranscript();
+            device.reset();
+            for (int i = 0; i < 1000 && !PC1Communication->IsLost(); ++i)
+                QThread::msleep(5);
+            ASSERT_TRUE(PC1Communication->IsLost());
+        };
+        device->clearTranscript();
+        const TOutcome outcome = Refresh(Page);
+        if (held >= 0)
+            ::close(held);
+        EXPECT_EQ(device, nullptr) << "the hook ran";
+        EXPECT_TRUE(outcome.Class.contains(QLatin1String(c.Raised)))
+            << outcome.Class.toStdString() << ": " << outcome.Message.toStdString();
+        if (!c.Message.isEmpty()) {
+            EXPECT_EQ(outcome.Message, c.Message);
+        }
+        EXPECT_TRUE(asked.contains(c.LastAsked));
+        EXPECT_FALSE(asked.contains(c.NotAsked));
+        EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), shown[0]);
+        EXPECT_EQ(Page->QLMParameterUniqueID->GetValueText(), shown[1]);
+        EXPECT_EQ(Page->QLMParameterCommunication->GetValueText(), shown[2]);
+        EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 3);
+        EXPECT_FALSE(Dialog().isVisible());
+        EXPECT_FALSE(PC1Communication->IsOpen());
+        Page->SetOnUpdateStatus(nullptr);
+    }
+}
+
+// ---- Graphic pop-ups ----
+
+// The logo is graphic 0; the footer is the graphic that the device's parameter 112 names, read from the
+// device when the button is pressed. A footer the device has not defined (-1) is told, and no pop-up opens.
+TEST_F(MainPage, GraphicPopupsAndAnUndefinedFooter)
+{
+    struct TCase {
+        const char *What;
+        bool Logo;
+        QByteArray Footer; // parameter 112
+        bool Popup;
+        QString Caption;
+        QByteArray Read; // the graphic read asked for; empty: none
+    };
+    const TCase cases[] = {
+        {"logo", true, "-1", true, rstrGraphicHeaderPopupCaption, "11;0;0^f"},
+        {"footer 2", false, "2", true, rstrGraphicFooterPopupCaption, "11;0;2^f"},
+        {"undefined footer", false, "-1", false, "", ""},
+    };
+    Emulator.withState([](EmulatorState &s) {
+        s.graphics[0] = "0010000800000000000000000000000000000000";
+        s.graphics[2] = "00080008FF00FF00FF00FF00";
+    });
+    UseDeviceOverTCP(Emulator.tcpPort());
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        Emulator.withState([&c](EmulatorState &s) { s.parameters = {{64, "0"}, {112, c.Footer}}; });
+        Emulator.clearTranscript();
+        Page->QLMButtonShowGraphicClick(c.Logo ? Page->QLMButtonShowGraphicLogo
+                                               : Page->QLMButtonShowGraphicFooter);
+        EXPECT_EQ(Page->GraphicPopup->isVisibleTo(Page), c.Popup);
+        EXPECT_EQ(Page->PopupsBackgroundFog->isVisibleTo(Page), c.Popup);
+        const QList<QByteArray> commands = Commands();
+        bool graphicRead = false;
+        for (const QByteArray &command : commands)
+            graphicRead |= command.startsWith("11;0;");
+        if (c.Popup) {
+            EXPECT_EQ(Page->GraphicPopupCaption->text(), c.Caption);
+            EXPECT_TRUE(commands.contains(c.Read)) << commands.join(' ').constData();
+            EXPECT_FALSE(Page->Image->pixmap().isNull());
+            EXPECT_EQ(Page->QLMLabelProgress->text(), "");
+            EXPECT_FALSE(Page->QLMGraphicProgressBar->isVisibleTo(Page));
+            Page->ClosePopupClick(Page->GraphicPopup->findChild<QWidget *>("CloseGraphicPopup"));
+            EXPECT_FALSE(Page->GraphicPopup->isVisibleTo(Page));
+            EXPECT_FALSE(Page->PopupsBackgroundFog->isVisibleTo(Page));
+        } else {
+            EXPECT_EQ(Dialog().QLMLabelDialogText->text(), rstrGraphicFooterNotDefined);
+            EXPECT_FALSE(graphicRead) << commands.join(' ').constData();
+            Dialog().CloseDialog();
+        }
+    }
 }

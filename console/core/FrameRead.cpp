@@ -1,0 +1,55 @@
+#include "FrameRead.h"
+
+#include "DQX210.h"
+#include "FiscalPrinter.ErrorList.h"
+#include "StdUtils.h"
+#include "Translation.h"
+
+#include <QPushButton>
+
+TReadFrame::TReadFrame(QWidget *Parent) : TBasicFrame(Parent)
+{
+    ButtonRead = AddRunButton(QStringLiteral("Odbierz"), false, [this] { ButtonReadClick(); });
+    ButtonRead->setObjectName(QStringLiteral("ButtonRead"));
+}
+
+void TReadFrame::ReadAnswer(QByteArray &Answer)
+{
+    RequireLinkAndPort();
+    TQX210 &link = *CommunicationObject;
+    const int protocol = link.GetProtocolVersion();
+    if (protocol == 1 || protocol == 2) {
+        Answer = QByteArray(1, protocol == 1 ? '\x04' : '\x03');
+        link.Read(Answer, 1024, 0, true);
+    } else {
+        Answer = AnswerTerminator;
+        link.Read(Answer, MaxAnswerLength, 0, true);
+        if (protocol == 3 && AnswerTerminator == "\x1b\\") {
+            const qsizetype start = Answer.indexOf("\x1bP");
+            if (start > 0)
+                Answer.remove(0, start);
+        }
+    }
+    CallLinkAfterExchange();
+}
+
+void TReadFrame::ProcessAnswer(const QByteArray &Answer)
+{
+    QByteArray copy = Answer;
+    if (!IsFramed(copy))
+        throw EInvalidPacketFrame(FormatMessage(console::TranslateText(rstrInvalidPacketFrame),
+                                                {QString::fromLatin1(StrToPrintable(copy))}));
+    RemoveFrame(copy);
+    if (!ChecksumIsValid(copy))
+        throw EInvalidPacketCRC(FormatMessage(console::TranslateText(rstrInvalidPacketCRC),
+                                              {QString::fromLatin1(StrToPrintable(copy))}));
+}
+
+void TReadFrame::ButtonReadClick()
+{
+    Run([this] {
+        QByteArray answer;
+        ReadAnswer(answer);
+        ProcessAnswer(answer);
+    });
+}
