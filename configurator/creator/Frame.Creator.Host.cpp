@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -435,6 +436,13 @@ void TCreatorHostFrame::resizeEvent(QResizeEvent *Event)
     TabControl->setGeometry(ButtonColumnWidth, 0, width() - ButtonColumnWidth, height());
     for (TFiscalizationStepBasicFrame *step : std::as_const(FSteps))
         step->setGeometry(0, 0, TabControl->width(), TabControl->height());
+    // The step buttons keep their gaps where the column is high enough; a lower one (an 800x600 screen)
+    // narrows the gaps so the last button stays whole.
+    if (const int count = int(FButtons.size()); count > 1) {
+        const int gap = std::clamp((height() - 30 - count * StepButtonHeight) / (count - 1), 2, 8);
+        for (int i = 0; i < count; ++i)
+            FButtons[i]->move(10, 20 + i * (StepButtonHeight + gap));
+    }
     if (PopupFog->isVisible())
         PopupFog->setGeometry(Background->rect());
 }

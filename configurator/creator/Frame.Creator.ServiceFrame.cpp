@@ -169,7 +169,9 @@ TFiscalizationServiceFrame::TFiscalizationServiceFrame(QWidget *AOwner) : TFisca
     QLMCheckBoxSetSavedData->SetText(QStringLiteral(
         "Wstaw zapisane w ustawieniach programu dane punktu serwisowego i wybierz serwisanta"));
     QLMCheckBoxSetSavedData->Label()->setWordWrap(true);
-    QLMCheckBoxSetSavedData->setMinimumHeight(60);
+    // Room for five lines: the column is that narrow in an 800x600 window.
+    QLMCheckBoxSetSavedData->setMinimumHeight(5 * QLMCheckBoxSetSavedData->Label()->fontMetrics().height() +
+                                              4);
     connect(QLMCheckBoxSetSavedData, &QAbstractButton::toggled, this,
             [this] { QLMCheckBoxSetSavedDataChange(); });
     storedLayout->addWidget(QLMCheckBoxSetSavedData);
@@ -209,6 +211,9 @@ TFiscalizationServiceFrame::TFiscalizationServiceFrame(QWidget *AOwner) : TFisca
     grid->setColumnStretch(0, 4);
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(2, 3);
+    // The first column is never narrower than its group's caption (an 800x600 window cut it off).
+    QLabel *caption = QLMServicePanel->CaptionLabel();
+    grid->setColumnMinimumWidth(0, 2 * QLM_GROUP_CAPTION_X + caption->sizeHint().width());
 
     CheckData();
 }

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
+#include <algorithm>
 
 QString rstrSummaryTitle = QStringLiteral("Parametry fiskalizacji");
 QString rstrStartTraining = QStringLiteral("AKTYWUJ TRYB\r\nSZKOLENIOWY");
@@ -41,13 +42,16 @@ TQLMRadioButton *Radio(QWidget *Parent, const QString &Name, const QString &Text
     return radio;
 }
 
-QHBoxLayout *Choices(const QList<QWidget *> &Widgets)
+// The choices of a row side by side, PerLine of them a line (long choices take lines of their own, so an
+// 800x600 window shows every one whole).
+QGridLayout *Choices(const QList<QWidget *> &Widgets, int PerLine = 5)
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(14);
-    for (QWidget *w : Widgets)
-        row->addWidget(w);
-    row->addStretch();
+    auto *row = new QGridLayout;
+    row->setHorizontalSpacing(14);
+    row->setVerticalSpacing(2);
+    for (int i = 0; i < Widgets.size(); ++i)
+        row->addWidget(Widgets[i], i / PerLine, i % PerLine);
+    row->setColumnStretch(std::min<int>(PerLine, Widgets.size()), 1);
     return row;
 }
 
@@ -86,8 +90,22 @@ TFiscalizationSummaryFrame::TFiscalizationSummaryFrame(QWidget *AOwner) : TFisca
 {
     StepTitle->SetText(rstrSummaryTitle);
 
-    QLMPanel1 = new TQLMPanel(StepBackground);
+    PanelScroll = new QScrollArea(StepBackground);
+    PanelScroll->setObjectName(QStringLiteral("PanelScroll"));
+    PanelScroll->setFrameShape(QFrame::NoFrame);
+    // Tab moves through the panel's controls, and the area scrolls to the one that takes the focus.
+    PanelScroll->setFocusPolicy(Qt::NoFocus);
+    PanelScroll->setWidgetResizable(true);
+    PanelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PanelScroll->viewport()->setAutoFillBackground(false);
+    QLMPanel1 = new TQLMPanel(PanelScroll);
     QLMPanel1->setObjectName(QStringLiteral("QLMPanel1"));
+    PanelScroll->setWidget(QLMPanel1);
+    StepBackground->SetOnThemeChange([this](QObject *) {
+        StepBackgroundThemeChange();
+        PanelScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }") +
+                                   QLMScrollBarStyleSheet(StepBackground->Theme()));
+    });
     auto *grid = new QGridLayout(QLMPanel1);
     grid->setContentsMargins(10, 6, 10, 6);
     grid->setHorizontalSpacing(12);
@@ -127,7 +145,7 @@ TFiscalizationSummaryFrame::TFiscalizationSummaryFrame(QWidget *AOwner) : TFisca
         Radio(QLMPanel1, QStringLiteral("QLMRadioButtonDailyNumbering"),
               QStringLiteral("Dobowa (licznik jest zerowany po raporcie dobowym)"));
     grid->addWidget(QLMLabel12, 4, 0);
-    grid->addLayout(Choices({QLMRadioButtonContinuousNumbering, QLMRadioButtonDailyNumbering}), 4, 1);
+    grid->addLayout(Choices({QLMRadioButtonContinuousNumbering, QLMRadioButtonDailyNumbering}, 1), 4, 1);
     QLMLabel15 = CreatorLabel(
         QLMPanel1, QStringLiteral("QLMLabel15"),
         QStringLiteral("WAŻNE! Wybór sposobu numeracji paragonów jest operacją nieodwracalną. Nieprawidłowa "
@@ -162,7 +180,8 @@ TFiscalizationSummaryFrame::TFiscalizationSummaryFrame(QWidget *AOwner) : TFisca
     QLMRadioButtonOther = Radio(QLMPanel1, QStringLiteral("QLMRadioButtonOther"), QStringLiteral("Inna"));
     grid->addWidget(QLMLabel3, 7, 0);
     grid->addLayout(Choices({QLMRadioButtonOwn, QLMRadioButtonLeaseholded, QLMRadioButtonLeased,
-                             QLMRadioButtonRented, QLMRadioButtonOther}),
+                             QLMRadioButtonRented, QLMRadioButtonOther},
+                            3),
                     7, 1);
 
     QLMButtonSetInspectionDate = IconButton(
@@ -244,7 +263,7 @@ void TFiscalizationSummaryFrame::CheckDefaults()
 void TFiscalizationSummaryFrame::resizeEvent(QResizeEvent *Event)
 {
     TFiscalizationStepBasicFrame::resizeEvent(Event);
-    QLMPanel1->setGeometry(20, 86, width() - 40, std::max(0, QLMButtonBack->y() - 86 - 8));
+    PanelScroll->setGeometry(20, 86, width() - 40, std::max(0, QLMButtonBack->y() - 86 - 8));
 }
 
 void TFiscalizationSummaryFrame::SetSteps(QWidget *HeaderTextFrame, QWidget *HeaderContentsFrame,

@@ -11,6 +11,7 @@
 #include "QLM.Controls.Frames.h"
 
 #include <QList>
+#include <QScrollArea>
 #include <functional>
 
 extern QString rstrSummaryTitle;
@@ -60,6 +61,8 @@ public:
     TNotifyEvent FOnSaveDataClick;
 
     TQLMPanel *QLMPanel1;
+    // Holds the panel: a window lower than the panel's rows (800x600) scrolls them.
+    QScrollArea *PanelScroll;
     TQLMLabel *QLMLabel4;
     TQLMLabel *MerchantName;
     TQLMLabel *QLMLabel16;

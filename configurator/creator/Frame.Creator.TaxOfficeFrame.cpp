@@ -95,6 +95,8 @@ TFiscalizationTaxOfficeFrame::TFiscalizationTaxOfficeFrame(QWidget *parent)
     TaxOfficesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TaxOfficesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     TaxOfficesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list for the next control; the arrow keys move through its rows.
+    TaxOfficesGrid->setTabKeyNavigation(false);
     TaxOfficesGrid->setShowGrid(false);
     TaxOfficesGrid->setFrameShape(QFrame::NoFrame);
     TaxOfficesGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -267,10 +269,13 @@ void TFiscalizationTaxOfficeFrame::ThemeChange()
     TaxOfficesGrid->setStyleSheet(
         QStringLiteral(
             "QTableWidget{background:%1;border:none;}"
+            // The list shows that it holds the focus (its rows then answer the arrow keys).
+            "QTableWidget:focus{border:2px solid %5;}"
             "QHeaderView::section{background:%2;color:%3;border:none;font-family:'Liberation Sans';"
             "font-size:12pt;padding-left:%4px;}")
             .arg(Argb(colors.EvenFill).name(), Argb(colors.HeaderFill).name(), Argb(colors.HeaderText).name())
-            .arg(QFontMetrics(QLMFont(12)).horizontalAdvance(CellIndent)) +
+            .arg(QFontMetrics(QLMFont(12)).horizontalAdvance(CellIndent))
+            .arg(Argb(QLMFocusColor[StepBackground->Theme()]).name()) +
         QLMScrollBarStyleSheet(StepBackground->Theme()));
     TaxOfficesGrid->viewport()->update();
 }

@@ -201,6 +201,14 @@ TCPortCommunicationThread::TCPortCommunicationThread(TIOBuffer *AReadBuffer, QOb
 
 bool TCPortCommunicationThread::OpenInThread(QString &Error)
 {
+#ifndef Q_OS_WIN
+    // POSIX terminals know one or two stop bits only; the serial port would quietly use one.
+    if (FSettings.StopBits == QSerialPort::OneAndHalfStop) {
+        Error = QStringLiteral("One and a half stop bits are not supported by this port");
+        FOpenError = QSerialPort::UnsupportedOperationError;
+        return false;
+    }
+#endif
     FComPort = new QSerialPort;
     FComPort->setPortName(FSettings.PortName);
     FComPort->setBaudRate(FSettings.BaudRate);

@@ -61,6 +61,8 @@ protected:
     void SendPass();
     // Keeps what arrived, closes the device, marks the link lost and wakes the reader.
     void MarkLost(const QString &Reason);
+    // The worker's own object: a queued call to it runs in the thread (a device without QIODevice signals).
+    QObject *Context() const { return FContext; }
 
     QIODevice *FDevice = nullptr;
     TIOBuffer *FReadBuffer;

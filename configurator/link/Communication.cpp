@@ -97,7 +97,21 @@ bool TCommunication::Open()
 {
     ReleaseThread();
     QString error;
-    if (IsTCPIP(FConfigString)) {
+    const TCommunicationKind kind = FPolicy.KindOf           ? FPolicy.KindOf(FConfigString)
+                                    : IsTCPIP(FConfigString) ? ckTCPIP
+                                                             : ckCOMPort;
+    if (kind == ckUnknown) {
+        if (!FPolicy.OpenOther)
+            throw Exception(rstrRangeError);
+        TOtherLink link = FPolicy.OpenOther(FConfigString, &FReadBuffer, FReceiver, &FSendBuffer);
+        if (!link.Thread || !link.Thread->OpenDevice(error))
+            throw Exception(error);
+        FCommunicationThread = std::move(link.Thread);
+        FKind = ckUnknown;
+        FTimeout = link.Timeout;
+        FOtherClosedLine = link.ClosedLine;
+        Log(link.OpenedLine);
+    } else if (kind == ckTCPIP) {
         const QString host = ExtractedTCPIPHost(FConfigString);
         const int port = ExtractedTCPIPPort(FConfigString);
         if (port < 0 || port > 65535)
@@ -146,6 +160,8 @@ void TCommunication::ReleaseThread() noexcept
             Log(Format(rstrTCPIPIsDisconnected, {QString::number(tcp->Port()), tcp->Host()}));
         else if (auto *serial = dynamic_cast<TCPortCommunicationThread *>(thread.get()))
             Log(Format(rstrCOMPortIsClosed, {serial->PortName()}));
+        else
+            Log(FOtherClosedLine);
     } catch (const std::exception &e) {
         if (FPendingLogError.isEmpty())
             FPendingLogError = QString::fromUtf8(e.what());

@@ -59,6 +59,24 @@ HALVOR_DECLARE_EXCEPTION(ELinkLost, Exception);
 // whose answers carry passwords hides them this way).
 using TReceivedMasker = std::function<QByteArray(const QByteArray &)>;
 
+// A link of a kind the library does not open itself (the console's hub channel): the I/O thread, not yet
+// opened, the read time-out of the open link, and its log lines of opening and closing.
+struct TOtherLink {
+    std::unique_ptr<TCommunicationThread> Thread;
+    int Timeout = 10000;
+    QString OpenedLine, ClosedLine;
+};
+
+// How a program's link reads its string: which kind the string selects (ckTCPIP, ckCOMPort, or ckUnknown for
+// a kind of the program's own), and how a link of that own kind is made. An empty KindOf keeps the
+// library's choice ("TCP/IP" TCP, anything else serial).
+struct TLinkPolicy {
+    std::function<TCommunicationKind(const QString &ConfigString)> KindOf;
+    std::function<TOtherLink(const QString &ConfigString, TIOBuffer *ReadBuffer, QObject *Receiver,
+                             TIOBuffer *SendBuffer)>
+        OpenOther;
+};
+
 // The one device link: a serial port or a TCP client, chosen by the link configuration string, with a send
 // and a read buffer and an I/O thread per open link. All of it is driven from one thread (the main thread).
 class TCommunication {
@@ -70,6 +88,7 @@ public:
 
     QString ConfigString() const { return FConfigString; }
     void SetConfigString(const QString &Value);
+    void SetPolicy(TLinkPolicy Policy) { FPolicy = std::move(Policy); }
 
     // Opens what the string names. Raises ECanNotOpenCOMPort, ETCPIPConnectError or ERangeError.
     bool Open();
@@ -128,6 +147,8 @@ private:
     int FStoredTimeout = 10000;
     TReceivedMasker FReceivedMasker;
     QString FPendingLogError;
+    TLinkPolicy FPolicy;
+    QString FOtherClosedLine;
 };
 
 // Sets a received-bytes masker on the link for the guard's lifetime and gives back the one set before.

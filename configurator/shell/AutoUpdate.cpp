@@ -58,22 +58,8 @@ QString WithoutSeparator(const QString &Folder)
     return QDir::cleanPath(QDir::fromNativeSeparators(Folder));
 }
 
-QByteArray FileHash(const QString &FileName)
-{
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
-}
-
-// Neither the group nor others may write it, and it belongs to Owner.
-bool ProtectedEntry(const QFileInfo &Info, uint Owner)
-{
-    return Info.exists() && !Info.isSymLink() && Info.ownerId() == Owner &&
-           !(Info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
-}
+using UpdatePackage::FileHash;
+using UpdatePackage::ProtectedEntry;
 
 void Version(quint16 Major, quint16 Minor, quint16 Release, quint16 Build, QStringList &Into)
 {
@@ -342,16 +328,7 @@ void TApplicationUpdater::Execute(bool AShowInfoIfNoUpdates)
 bool TApplicationUpdater::ParseVersionString(const QString &VersionString, quint16 &Major, quint16 &Minor,
                                              quint16 &Release, quint16 &Build)
 {
-    const QStringList parts = VersionString.split(u'.');
-    if (parts.size() != 4)
-        return false;
-    quint16 *targets[] = {&Major, &Minor, &Release, &Build};
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        const uint value = parts[i].trimmed().toUInt(&ok);
-        *targets[i] = ok && value <= 0xFFFF ? quint16(value) : 0;
-    }
-    return true;
+    return UpdatePackage::ParseVersion(VersionString, Major, Minor, Release, Build);
 }
 
 bool TApplicationUpdater::GetVersionFromFile(const QString &IniFileName, quint16 &Major, quint16 &Minor,

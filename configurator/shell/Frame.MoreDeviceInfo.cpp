@@ -46,6 +46,7 @@ constexpr int PagesDesignWidth = 1000;
 constexpr int PowerLabelWidth = 200;
 // The pop-up's table: a header of two lines and six rows of the grid's row height.
 constexpr int GridHeight = 50 + 6 * 40 + 2;
+constexpr int PopupDesignWidth = 940;
 // The power-off voltage a device reports when it has no accumulator.
 constexpr qint32 NoAccumulatorVoltage = 655350;
 // Parameter 1 at this value: the display never dims on battery.
@@ -467,7 +468,7 @@ TMoreDeviceInfoFrame::TMoreDeviceInfoFrame(QWidget *AOwner) : QWidget(AOwner)
             QStringLiteral("QLMParameterLockedArticles"),
             QStringLiteral("Towary zablokowane (\"schodek podatkowy\"):"), QLMButtonPrintLockedArticlesReport,
             QStringLiteral("QLMButtonPrintLockedArticlesReport"), QStringLiteral("WYDRUK RAPORTU"));
-        QLMParameterLockedArticles->SetLabelWidth(300);
+        QLMParameterLockedArticles->SetLabelWidth(290);
         QLMParameterReadOnlyMode =
             s.Row(QStringLiteral("QLMParameterReadOnlyMode"), QStringLiteral("Tryb \"tylko odczyt\":"));
         QLMParameterFiscalMemoryUsage =
@@ -658,7 +659,7 @@ TMoreDeviceInfoFrame::TMoreDeviceInfoFrame(QWidget *AOwner) : QWidget(AOwner)
     PrintingDevicePropertiesPopup->SetColorType(QLMBackgroundColors);
     PrintingDevicePropertiesPopup->SetStrokeColor({QLMGrayBlue, QLMGray});
     PrintingDevicePropertiesPopup->SetCornerRadius({5, 5});
-    PrintingDevicePropertiesPopup->resize(940, 60 + GridHeight + 24);
+    PrintingDevicePropertiesPopup->resize(PopupDesignWidth, 60 + GridHeight + 24);
     SetAccessibleRole(PrintingDevicePropertiesPopup, QAccessible::Dialog);
     const QString caption =
         QStringLiteral("ILOŚĆ DOSTĘPNYCH ZNAKÓW W LINII WYDRUKU DLA RÓŻNYCH MODELI DRUKAREK");
@@ -720,6 +721,13 @@ void TMoreDeviceInfoFrame::resizeEvent(QResizeEvent *event)
 void TMoreDeviceInfoFrame::PlacePopup()
 {
     PrintingDevicePropertiesFog->setGeometry(Background->rect());
+    // The pop-up keeps its design width where the page is wide enough and narrows with a smaller window
+    // (800x600), its columns with it, so no column is cut off at the edge.
+    const int width = std::min(PopupDesignWidth, Background->width() - 16);
+    PrintingDevicePropertiesPopup->resize(width, PrintingDevicePropertiesPopup->height());
+    PrintingDevicePropertiesCaption->setGeometry(24, 18, width - 100, 30);
+    PrintingDevicePropertiesGrid->setGeometry(24, 60, width - 48, GridHeight);
+    ClosePrintingDevicePropertiesPopup->move(width - 44, 14);
     PrintingDevicePropertiesPopup->move(
         std::max(0, (Background->width() - PrintingDevicePropertiesPopup->width()) / 2),
         std::max(0, (Background->height() - PrintingDevicePropertiesPopup->height()) / 2));

@@ -3,17 +3,66 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
-TFakeCommLink::TFakeCommLink(QStringList *Calls, int ChannelNumber)
-    : FCalls(Calls), FChannelNumber(ChannelNumber)
+#include <chrono>
+#include <utility>
+
+TFakeCommLink::TFakeCommLink(QStringList *Calls, int ChannelNumber, QString Name,
+                             std::shared_ptr<TFakeCommChannel> AChannel)
+    : FCalls(Calls), FChannelNumber(ChannelNumber), FName(std::move(Name)), FChannel(AChannel)
 {
+}
+
+void TFakeCommLink::Record(const QString &Call)
+{
+    std::lock_guard lock(FLock);
+    FCalls->append(Call);
+}
+
+void TFakeCommLink::SetDataArrived(std::function<void()> Handler)
+{
+    std::lock_guard lock(FLock);
+    FDataArrived = std::move(Handler);
+}
+
+std::shared_ptr<IKAVRCommChannel> TFakeCommLink::Channel()
+{
+    return FChannel.lock();
+}
+
+void TFakeCommLink::WriteStr(const QString &Text)
+{
+    Record(QStringLiteral("WriteStr %1 ").arg(FChannelNumber) + Text);
+    const QByteArray bytes = Text.toLatin1();
+    {
+        std::lock_guard lock(FLock);
+        FWritten += bytes;
+    }
+    if (FSocket)
+        QMetaObject::invokeMethod(this, [this, bytes] {
+            FSocket->write(bytes);
+            FSocket->flush();
+        });
+}
+
+QString TFakeCommLink::ReadStr(int Timeout, bool &Success)
+{
+    std::unique_lock lock(FLock);
+    if (FIncoming.isEmpty() && Timeout > 0)
+        FArrived.wait_for(lock, std::chrono::milliseconds(Timeout), [this] { return !FIncoming.isEmpty(); });
+    const QByteArray bytes = std::exchange(FIncoming, QByteArray());
+    Success = !bytes.isEmpty();
+    return QString::fromLatin1(bytes);
 }
 
 TFakeCommLink::~TFakeCommLink() = default;
 
 void TFakeCommLink::WriteString(const QByteArray &Text)
 {
-    FCalls->append(QStringLiteral("WriteString %1 ").arg(FChannelNumber) + QString::fromLatin1(Text));
-    FWritten += Text;
+    Record(QStringLiteral("WriteString %1 ").arg(FChannelNumber) + QString::fromLatin1(Text));
+    {
+        std::lock_guard lock(FLock);
+        FWritten += Text;
+    }
     if (FSocket) {
         FSocket->write(Text);
         FSocket->flush();
@@ -22,7 +71,8 @@ void TFakeCommLink::WriteString(const QByteArray &Text)
 
 bool TFakeCommLink::ReadByte(quint8 &B)
 {
-    FCalls->append(QStringLiteral("ReadByte %1").arg(FChannelNumber));
+    Record(QStringLiteral("ReadByte %1").arg(FChannelNumber));
+    std::lock_guard lock(FLock);
     if (FIncoming.isEmpty())
         return false;
     B = static_cast<quint8>(FIncoming.front());
@@ -32,7 +82,8 @@ bool TFakeCommLink::ReadByte(quint8 &B)
 
 void TFakeCommLink::Reset()
 {
-    FCalls->append(QStringLiteral("Reset %1").arg(FChannelNumber));
+    Record(QStringLiteral("Reset %1").arg(FChannelNumber));
+    std::lock_guard lock(FLock);
     FIncoming.clear();
 }
 
@@ -40,9 +91,15 @@ void TFakeCommLink::QueueBytes(const QByteArray &Bytes)
 {
     if (Bytes.isEmpty())
         return;
-    FIncoming += Bytes;
-    if (FDataArrived)
-        FDataArrived();
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(FLock);
+        FIncoming += Bytes;
+        handler = FDataArrived;
+    }
+    FArrived.notify_all();
+    if (handler)
+        handler();
 }
 
 bool TFakeCommLink::BridgeTo(quint16 Port, int TimeoutMs)
@@ -68,9 +125,18 @@ std::shared_ptr<IKAVRCommLink> TFakeCommHub::Connect(int ChannelNumber, const QS
                  .arg(ClientName);
     if (!ConnectError.isEmpty())
         throw EOleError(ConnectError);
-    auto link = std::make_shared<TFakeCommLink>(&Calls, ChannelNumber);
+    std::shared_ptr<TFakeCommChannel> channel;
+    for (const auto &c : Channels)
+        if (c->ChannelID() == ChannelNumber)
+            channel = c;
+    if (!channel) {
+        channel = std::make_shared<TFakeCommChannel>(ChannelNumber, ChannelName);
+        Channels << channel;
+    }
+    auto link = std::make_shared<TFakeCommLink>(&Calls, ChannelNumber, ClientName, channel);
     if (BridgePort != 0 && !link->BridgeTo(BridgePort))
         throw EOleError(QStringLiteral("The channel's device does not answer"));
+    (Master ? channel->Master : channel->Slave) = link;
     Links << link;
     return link;
 }
@@ -84,4 +150,11 @@ void TFakeCommHub::Disconnect(const std::shared_ptr<IKAVRCommLink> &Link)
             return;
         }
     Calls << QStringLiteral("Disconnect unknown");
+}
+
+std::shared_ptr<IKAVRCommChannel> TFakeCommHub::ChannelAt(int Index)
+{
+    if (Index < 0 || Index >= Channels.size())
+        throw EOleError(QStringLiteral("No channel at index %1").arg(Index));
+    return Channels[Index];
 }

@@ -75,3 +75,8 @@ std::shared_ptr<IKAVRCommLink> TNullCommHub::Connect(int ChannelNumber, const QS
 }
 
 void TNullCommHub::Disconnect(const std::shared_ptr<IKAVRCommLink> &) {}
+
+std::shared_ptr<IKAVRCommChannel> TNullCommHub::ChannelAt(int Index)
+{
+    throw EOleError(QStringLiteral("No port hub is installed: there is no channel at index %1").arg(Index));
+}

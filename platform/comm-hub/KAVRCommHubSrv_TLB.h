@@ -20,6 +20,8 @@ inline constexpr char KAVRCommHubProgID[] = "KAVRCommHubSrv.KAVRCommHub";
 inline const QUuid IID_IKAVRCommHub{QStringLiteral("{3B88BC4E-324D-4E14-BCE2-5445583E4E98}")};
 inline const QUuid IID_IKAVRCommLink{QStringLiteral("{A6FB3545-C0AE-4B79-A4BB-BA028392EBCF}")};
 
+class IKAVRCommChannel;
+
 // One connection to a channel.
 class IKAVRCommLink {
 public:
@@ -32,6 +34,25 @@ public:
     virtual void Reset() = 0;
     // Called (on the thread that made the link) whenever bytes arrive, so a reader waits instead of polling.
     virtual void SetDataArrived(std::function<void()> Handler) = 0;
+    // The client name the link was made with, and the channel it is on.
+    virtual QString LinkName() = 0;
+    virtual std::shared_ptr<IKAVRCommChannel> Channel() = 0;
+    // The string form: 16-bit text whose characters U+0000 to U+00FF stand for one byte each. ReadStr waits
+    // up to Timeout ms for something to arrive (-1: not at all) and returns all that is waiting; Success
+    // is false when nothing came.
+    virtual void WriteStr(const QString &Text) = 0;
+    virtual QString ReadStr(int Timeout, bool &Success) = 0;
+};
+
+// A numbered, named channel of the hub, with the links connected to it as master and as slave.
+class IKAVRCommChannel {
+public:
+    virtual ~IKAVRCommChannel() = default;
+    virtual int ChannelID() = 0;
+    virtual QString ChannelName() = 0;
+    // The link connected as master (or as slave); null when there is none.
+    virtual std::shared_ptr<IKAVRCommLink> MasterLink() = 0;
+    virtual std::shared_ptr<IKAVRCommLink> SlaveLink() = 0;
 };
 
 class IKAVRCommHub {
@@ -41,6 +62,9 @@ public:
     virtual std::shared_ptr<IKAVRCommLink> Connect(int ChannelNumber, const QString &ChannelName, bool Master,
                                                    const QString &ClientName) = 0;
     virtual void Disconnect(const std::shared_ptr<IKAVRCommLink> &Link) = 0;
+    virtual int ChannelCount() = 0;
+    // The channel at Index, from 0; raises EOleError outside 0 to ChannelCount() - 1.
+    virtual std::shared_ptr<IKAVRCommChannel> ChannelAt(int Index) = 0;
 };
 
 using TCommHubFactory = std::function<std::shared_ptr<IKAVRCommHub>()>;
@@ -63,4 +87,6 @@ public:
     std::shared_ptr<IKAVRCommLink> Connect(int ChannelNumber, const QString &ChannelName, bool Master,
                                            const QString &ClientName) override;
     void Disconnect(const std::shared_ptr<IKAVRCommLink> &Link) override;
+    int ChannelCount() override { return 0; }
+    std::shared_ptr<IKAVRCommChannel> ChannelAt(int Index) override;
 };

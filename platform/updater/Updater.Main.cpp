@@ -42,6 +42,14 @@ namespace {
 
 constexpr int WaitLimitSeconds = 120;
 const char *const ProgramName = "Halvor2";
+const char *const ConsoleName = "HalvorPL";
+
+// The program an installer belongs to: HalvorPL for "HalvorPLSetup", else Halvor2.
+QString ProgramOf(const QString &NamedFile)
+{
+    return QString::fromLatin1(
+        QFileInfo(NamedFile).fileName().startsWith(QLatin1String(ConsoleName)) ? ConsoleName : ProgramName);
+}
 
 struct TInvoker {
     uid_t Uid = 0;
@@ -156,7 +164,14 @@ public:
             return QString();
         }
         const QString unpacked = QDir(PrivateFolder).filePath(QStringLiteral("unpacked"));
-        if (!UpdatePackage::UnpackArchive(archiveCopy, unpacked, error)) {
+        // HalvorPL's installer comes as a length-prefixed zlib stream of the one file, Halvor2's as a zip.
+        const bool unpackedOk =
+            UpdatePackage::IsZipArchive(archiveCopy)
+                ? UpdatePackage::UnpackArchive(archiveCopy, unpacked, error)
+                : QDir().mkpath(unpacked) &&
+                      UpdatePackage::UnpackStream(
+                          archiveCopy, QDir(unpacked).filePath(QFileInfo(NamedFile).fileName()), error);
+        if (!unpackedOk) {
             Fail(QStringLiteral("The update %1 cannot be unpacked (%2); nothing was installed.")
                      .arg(archive, error));
             return QString();
@@ -289,10 +304,10 @@ int main(int argc, char *argv[])
     } else {
         if (!updater.Install(verified))
             return 1;
-        program = QFileInfo(QFile::decodeName(argv[0])).absolutePath() + QLatin1Char('/') +
-                  QString::fromLatin1(ProgramName);
+        program =
+            QFileInfo(QFile::decodeName(argv[0])).absolutePath() + QLatin1Char('/') + ProgramOf(namedFile);
         if (const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(); !self.isEmpty())
-            program = QFileInfo(self).absolutePath() + QLatin1Char('/') + QString::fromLatin1(ProgramName);
+            program = QFileInfo(self).absolutePath() + QLatin1Char('/') + ProgramOf(namedFile);
     }
     updater.Restart(program);
     return 0;

@@ -1,5 +1,6 @@
 #include "Updater.Package.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 
 #include <openssl/evp.h>
 #include <unzip.h>
+#include <zlib.h>
 
 namespace UpdatePackage {
 
@@ -206,6 +208,90 @@ bool UnpackArchive(const QString &ArchiveFileName, const QString &Folder, QStrin
         status = unzGoToNextFile(zip);
     }
     return status == UNZ_END_OF_LIST_OF_FILE;
+}
+
+bool ParseVersion(const QString &Text, quint16 &Major, quint16 &Minor, quint16 &Release, quint16 &Build)
+{
+    const QStringList parts = Text.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    quint16 *targets[] = {&Major, &Minor, &Release, &Build};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const uint value = parts[i].trimmed().toUInt(&ok);
+        *targets[i] = ok && value <= 0xFFFF ? quint16(value) : 0;
+    }
+    return true;
+}
+
+QByteArray FileHash(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+bool ProtectedEntry(const QFileInfo &Info, uint Owner)
+{
+    return Info.exists() && !Info.isSymLink() && Info.ownerId() == Owner &&
+           !(Info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+bool IsZipArchive(const QString &FileName)
+{
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
+}
+
+bool UnpackStream(const QString &ArchiveFileName, const QString &TargetFileName, QString &Error)
+{
+    QFile in(ArchiveFileName);
+    if (!in.open(QIODevice::ReadOnly)) {
+        Error = QStringLiteral("%1 cannot be read").arg(ArchiveFileName);
+        return false;
+    }
+    const QByteArray data = in.readAll();
+    if (data.size() < 4) {
+        Error = QStringLiteral("%1 is too short").arg(ArchiveFileName);
+        return false;
+    }
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
+    const quint32 length =
+        quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        Error = QStringLiteral("zlib cannot start");
+        return false;
+    }
+    const auto endInflate = qScopeGuard([&z] { inflateEnd(&z); });
+    z.next_in = const_cast<Bytef *>(bytes + 4);
+    z.avail_in = uInt(data.size() - 4);
+    QByteArray out;
+    char chunk[65536];
+    while (quint32(out.size()) < length) {
+        z.next_out = reinterpret_cast<Bytef *>(chunk);
+        z.avail_out = uInt(qMin<quint32>(sizeof chunk, length - quint32(out.size())));
+        const int status = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, qsizetype(reinterpret_cast<char *>(z.next_out) - chunk));
+        if (status == Z_STREAM_END || (status == Z_BUF_ERROR && z.avail_in == 0))
+            break; // the stream holds no more
+        if (status != Z_OK) {
+            Error = QStringLiteral("%1 holds a broken zlib stream").arg(ArchiveFileName);
+            return false;
+        }
+    }
+    QSaveFile target(TargetFileName);
+    if (!target.open(QIODevice::WriteOnly) || target.write(out) != out.size() || !target.commit()) {
+        Error = QStringLiteral("%1 cannot be written").arg(TargetFileName);
+        return false;
+    }
+    QFile::setPermissions(TargetFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ReadOther);
+    return true;
 }
 
 } // namespace UpdatePackage

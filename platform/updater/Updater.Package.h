@@ -8,7 +8,20 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileInfo;
+
 namespace UpdatePackage {
+
+// A version "a.b.c.d": four parts joined by "."; a part that is not a 16-bit number counts as 0; false unless
+// there are exactly four parts.
+bool ParseVersion(const QString &Text, quint16 &Major, quint16 &Minor, quint16 &Release, quint16 &Build);
+
+// The SHA-256 of the file's bytes; empty when it cannot be read.
+QByteArray FileHash(const QString &FileName);
+
+// The entry exists, is no link, belongs to Owner, and neither the group nor others may write it: a file or
+// folder that may be run elevated.
+bool ProtectedEntry(const QFileInfo &Info, uint Owner);
 
 // The raw 32-byte Ed25519 public key written as 64 hexadecimal digits; an empty array for any other text.
 QByteArray PublicKeyFromHex(const QString &Hex);
@@ -32,5 +45,14 @@ QString UnpackedName(const QString &ArchiveFileName);
 // and readable by all. Nothing is written when an entry name is unsafe; an entry stored as a link is written
 // as a plain file holding the link text. Error names the reason on failure.
 bool UnpackArchive(const QString &ArchiveFileName, const QString &Folder, QString &Error);
+
+// True when the file starts like a zip archive ("PK" and 3, 4).
+bool IsZipArchive(const QString &FileName);
+
+// Unpacks the console's installer stream: a 4-byte little-endian length of the unpacked data, then a zlib
+// stream of it. At most that many bytes are written to TargetFileName (replaced, executable by the owner);
+// a stream that ends early gives what it holds. Error names the reason on failure (a file that cannot be
+// read or written, a broken zlib stream).
+bool UnpackStream(const QString &ArchiveFileName, const QString &TargetFileName, QString &Error);
 
 } // namespace UpdatePackage

@@ -305,6 +305,9 @@ struct Channel {
     bool delayDone = false;
     bool closed = false;
     QByteArray ptyOut;
+    // The foreign protocols: bytes not yet taken, and the step of the DRAVEL exchange.
+    QByteArray foreign;
+    int dravelStep = 0;
 };
 
 int baudOf(speed_t s)
@@ -620,6 +623,8 @@ private:
     {
         if (c->closed)
             return;
+        if (foreignProtocol(c, bytes))
+            return;
         QList<EmulatorRequest> requests;
         c->parser.feed(bytes, requests);
         int frameTimeout;
@@ -790,6 +795,129 @@ private:
         m_owner->notifyAll();
         for (Piece &p : pieces)
             c->pieces.push_back(std::move(p));
+    }
+
+    // The DRAVEL and XML modes: true when the bytes were taken by one of them.
+    bool foreignProtocol(Channel *c, const QByteArray &bytes)
+    {
+        std::unique_lock lock(m_owner->m_mutex);
+        const DeviceEmulator::Protocol protocol = m_owner->m_protocol;
+        if (protocol == DeviceEmulator::Protocol::Native)
+            return false;
+        if (c->kind == EmulatorChannel::Pty && m_owner->m_answerSpeed != 0 &&
+            speedOfPty(c->slaveFd) != m_owner->m_answerSpeed)
+            return true;
+        c->foreign += bytes;
+        QList<QByteArray> answers;
+        if (protocol == DeviceEmulator::Protocol::XML)
+            xmlStep(c, answers);
+        else
+            dravelSteps(c, answers);
+        m_owner->m_pendingPieces += int(answers.size());
+        lock.unlock();
+        for (const QByteArray &a : answers)
+            c->pieces.push_back({a, 0, false});
+        pump(c);
+        return true;
+    }
+
+    void xmlStep(Channel *c, QList<QByteArray> &answers)
+    {
+        static const QByteArray end("</pakiet>");
+        for (qsizetype at = c->foreign.indexOf(end); at >= 0; at = c->foreign.indexOf(end)) {
+            const QByteArray packet = c->foreign.left(at + end.size());
+            c->foreign.remove(0, packet.size());
+            if (packet.contains("<dle_pl/>")) {
+                answers << QByteArray("<pakiet><dle_pl online=\"tak\" brak_papieru=\"nie\" "
+                                      "blad_urzadzenia=\"nie\"/></pakiet>");
+            } else if (packet.contains("<ustaw identyfikator=\"5\">1</ustaw>")) {
+                m_owner->m_protocolStore = packet;
+                m_owner->m_protocol = DeviceEmulator::Protocol::Native;
+            }
+        }
+    }
+
+    // Takes a whole frame (STX ... ETX and four check digits) from the front; empty while it is incomplete.
+    static QByteArray takeDravelFrame(QByteArray &bytes)
+    {
+        const qsizetype start = bytes.indexOf('\x02');
+        if (start < 0)
+            return {};
+        const qsizetype end = bytes.indexOf('\x03', start);
+        if (end < 0 || bytes.size() < end + 5)
+            return {};
+        const QByteArray frame = bytes.mid(start, end + 5 - start);
+        bytes.remove(0, end + 5);
+        return frame;
+    }
+
+    void dravelSteps(Channel *c, QList<QByteArray> &answers)
+    {
+        enum { Idle, Request, ReadDone, Sending, Sent, Storing };
+        for (bool progress = true; progress && !c->foreign.isEmpty();) {
+            progress = false;
+            const char first = c->foreign.front();
+            auto takeByte = [&](char wanted) {
+                if (first != wanted)
+                    return false;
+                c->foreign.remove(0, 1);
+                return progress = true;
+            };
+            switch (c->dravelStep) {
+            case Idle:
+                if (takeByte('\x05')) {
+                    answers << QByteArray("\x06");
+                    c->dravelStep = Request;
+                } else {
+                    c->foreign.remove(0, 1); // DLE and the closing EOT go unanswered
+                    progress = true;
+                }
+                break;
+            case Request: {
+                const QByteArray frame = takeDravelFrame(c->foreign);
+                if (frame.isEmpty())
+                    break;
+                progress = true;
+                answers << QByteArray("\x06");
+                c->dravelStep = frame.size() > 6 && frame[6] == '1' ? Storing : ReadDone;
+                break;
+            }
+            case ReadDone:
+                if (takeByte('\x04')) {
+                    answers << QByteArray("\x05");
+                    c->dravelStep = Sending;
+                }
+                break;
+            case Sending:
+                if (takeByte('\x06')) {
+                    answers << DeviceEmulator::dravelRecordFrame(m_owner->m_dravelPair);
+                    c->dravelStep = Sent;
+                }
+                break;
+            case Sent:
+                if (takeByte('\x06')) {
+                    answers << QByteArray("\x04");
+                    c->dravelStep = Idle;
+                }
+                break;
+            case Storing: {
+                const QByteArray frame = takeDravelFrame(c->foreign);
+                if (frame.isEmpty())
+                    break;
+                progress = true;
+                m_owner->m_protocolStore = frame;
+                const int pair = m_owner->m_dravelPair;
+                if (pair > 0 && frame.mid(pair - 1, 2) == "0A")
+                    m_owner->m_protocol = DeviceEmulator::Protocol::Native;
+                c->dravelStep = Idle;
+                break;
+            }
+            }
+            if (!progress && c->dravelStep != Request && c->dravelStep != Storing) {
+                c->foreign.remove(0, 1); // a byte out of turn
+                progress = true;
+            }
+        }
     }
 
     // Sends the queued pieces of a channel in order, waiting out the delays.
@@ -976,6 +1104,40 @@ void DeviceEmulator::sendToPty(const QByteArray &bytes)
 {
     QMetaObject::invokeMethod(
         m_worker, [this, bytes] { m_worker->writeToPty(bytes); }, Qt::BlockingQueuedConnection);
+}
+
+void DeviceEmulator::setProtocol(Protocol protocol, int dravelPair)
+{
+    std::lock_guard lock(m_mutex);
+    m_protocol = protocol;
+    m_dravelPair = dravelPair;
+}
+
+DeviceEmulator::Protocol DeviceEmulator::protocol() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_protocol;
+}
+
+QByteArray DeviceEmulator::protocolStore() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_protocolStore;
+}
+
+QByteArray DeviceEmulator::dravelRecordFrame(int dravelPair)
+{
+    // Frame positions count from 1 at the STX: the text starts at 2.
+    QByteArray text = QByteArray("A#00 ") + QByteArray(20, '2');
+    if (dravelPair >= 11 && dravelPair <= 19) {
+        text[dravelPair - 2] = '0';
+        text[dravelPair - 1] = '1';
+    }
+    const QByteArray body = text + '\x03';
+    quint16 check = 0;
+    for (qsizetype i = 0; i < body.size(); ++i)
+        check ^= quint16(quint32(quint8(body[i])) << (i % 9));
+    return '\x02' + body + QByteArray::number(check, 16).toUpper().rightJustified(4, '0');
 }
 
 void DeviceEmulator::setAnswerSpeed(int baud)

@@ -103,6 +103,20 @@ public:
     void sendXoff();
     void sendXon();
 
+    // The protocol the device speaks. Native is the one of every other member here. DRAVEL (the cash-register
+    // protocol): ENQ -> ACK, a request frame -> ACK; after the read request EOT -> ENQ, ACK -> the record's
+    // frame (with "01" at frame position dravelPair, one of 11, 13, ..., 19, or nowhere for 0), ACK -> EOT;
+    // the frame after the write request is stored, and the device turns native when its pair reads "0A".
+    // XML: "<pakiet><dle_pl/></pakiet>" -> a status packet; the switch packet with 1 stores it and turns the
+    // device native. Outside native mode DLE goes unanswered.
+    enum class Protocol { Native, Dravel, XML };
+    void setProtocol(Protocol protocol, int dravelPair = 13);
+    Protocol protocol() const;
+    // What the foreign protocol's write stored (the DRAVEL frame, the XML switch packet); empty before.
+    QByteArray protocolStore() const;
+    // The DRAVEL record frame the device sends for dravelPair.
+    static QByteArray dravelRecordFrame(int dravelPair);
+
     // The device answers on the pty only while the pty is set to this speed (0: at any speed).
     void setAnswerSpeed(int baud);
     int ptySpeed() const;
@@ -159,6 +173,9 @@ private:
     QList<EmulatorTranscriptEntry> m_transcript;
     bool m_recording = true;
     int m_answerSpeed = 0;
+    Protocol m_protocol = Protocol::Native;
+    int m_dravelPair = 13;
+    QByteArray m_protocolStore;
     int m_frameTimeoutMs = 1000;
     bool m_strict = true;
     int m_accepted = 0;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
@@ -158,6 +159,32 @@ TEST_F(UpdaterProgramTest, RunsAVerifiedInstaller)
     EXPECT_FALSE(QFileInfo::exists(installed));
     EXPECT_TRUE(
         testsupport::readFile(Dir.filePath(QStringLiteral("home/Logi/Updater.log"))).contains("outside"));
+}
+
+TEST_F(UpdaterProgramTest, RunsTheConsolesVerifiedInstallerStream)
+{
+    // HalvorPL's installer comes as a 4-byte little-endian length and a zlib stream, signed as a whole.
+    const QString installed = Dir.filePath(QStringLiteral("installed.txt"));
+    const QByteArray installer = "#!/bin/sh\necho installed > '" + QFile::encodeName(installed) + "'\n";
+    uLongf size = compressBound(uLong(installer.size()));
+    QByteArray stream(4 + qsizetype(size), '\0');
+    compress(reinterpret_cast<Bytef *>(stream.data() + 4), &size,
+             reinterpret_cast<const Bytef *>(installer.constData()), uLong(installer.size()));
+    stream.resize(4 + qsizetype(size));
+    for (int i = 0; i < 4; ++i)
+        stream[i] = char(quint32(installer.size()) >> (8 * i));
+    const TTestSigningKey key = SigningKeyFromSeed(UPDATER_TEST_SEED);
+    testsupport::writeFile(Downloaded + QStringLiteral("/HalvorPLSetup.zip"), stream);
+    testsupport::writeFile(Downloaded + QStringLiteral("/HalvorPLSetup.zip.sig"), key.Sign(stream));
+    EXPECT_EQ(RunUpdater({Downloaded + QStringLiteral("/HalvorPLSetup")}), 0);
+    EXPECT_TRUE(QFileInfo::exists(installed));
+
+    // Signed by another key: nothing runs.
+    QFile::remove(installed);
+    testsupport::writeFile(Downloaded + QStringLiteral("/HalvorPLSetup.zip.sig"),
+                           MakeSigningKey().Sign(stream));
+    EXPECT_EQ(RunUpdater({Downloaded + QStringLiteral("/HalvorPLSetup")}), 1);
+    EXPECT_FALSE(QFileInfo::exists(installed));
 }
 
 } // namespace

@@ -10,111 +10,25 @@
 #include "../test_MainFormFixture.h"
 
 #include "QLM.Controls.Frames.h"
+#include "RealDisplaySupport.h"
 #include "Splash.h"
 #include "TestSupport.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QWindow>
 #include <functional>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
-bool GRealDisplay = false;
-QString GScreen = QStringLiteral("small");
-
-// Whether an X server listens on the local socket of a display name such as ":99".
-bool DisplayAnswers(const QByteArray &display)
-{
-    if (!display.startsWith(':'))
-        return false;
-    const QByteArray number = display.mid(1).split('.').value(0);
-    const QByteArray path = "/tmp/.X11-unix/X" + number;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof(address.sun_path)) {
-        ::close(fd);
-        return false;
-    }
-    memcpy(address.sun_path, path.constData(), path.size());
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Waits, processing events, until the condition holds; false after the time-out.
-bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-// Sends keys or mouse actions through the X server, as a person's keyboard and mouse do.
-void Xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(process.waitForFinished(10000)) << "xdotool did not finish";
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-}
-
-void Key(const QString &key)
-{
-    Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), key});
-}
-
-// The whole screen, saved for a person to look at.
-QImage Shot(const QString &name)
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QImage image = screen->grabWindow(0).toImage();
-    const QString file = testsupport::outputDir(QStringLiteral("gui")) + QLatin1Char('/') + name + ".png";
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
-    return image;
-}
-
-QString ScreenSize()
-{
-    const QSize s = QGuiApplication::primaryScreen()->size();
-    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
-}
+using namespace realdisplay;
 
 QString ThemeName(TQLMColorTheme theme)
 {
     return theme == QLMBright ? QStringLiteral("bright") : QStringLiteral("dark");
 }
-
-QString NameOf(QWidget *w)
-{
-    if (!w)
-        return QStringLiteral("<none>");
-    return w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName();
-}
-
-#define REQUIRE_REAL_DISPLAY()                                                                               \
-    if (!GRealDisplay)                                                                                       \
-    GTEST_SKIP() << "no real X display (scripts/test.sh starts Xvfb and openbox); this check needs one"
-
-#define REQUIRE_SCREEN(name)                                                                                 \
-    if (GScreen != QLatin1String(name))                                                                      \
-    GTEST_SKIP() << "runs on the " name " display only"
 
 class RealDisplay : public MainFormTest {
 protected:
@@ -517,33 +431,5 @@ TEST_F(RealDisplay, TheSplashIsPaintedBeforeTheMainWindowIsBuilt)
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]).startsWith("--screen="))
-            GScreen = QString::fromLatin1(QByteArray(argv[i]).mid(9));
-    const QByteArray variable =
-        GScreen == QLatin1String("large") ? "HALVOR_GUI_DISPLAY_LARGE" : "HALVOR_GUI_DISPLAY_SMALL";
-    const QByteArray display = qgetenv(variable.constData());
-    const bool xdotool = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
-    GRealDisplay = !display.isEmpty() && DisplayAnswers(display) && xdotool;
-    if (GRealDisplay) {
-        qputenv("DISPLAY", display);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        fprintf(stderr, "Real display %s (%s screen)\n", display.constData(), qPrintable(GScreen));
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        fprintf(stderr,
-                "No real display: %s %s; running offscreen, the real-display checks are skipped.\n"
-                "(scripts/test.sh starts Xvfb and openbox for them.)\n",
-                variable.constData(),
-                display.isEmpty() ? "is not set"
-                : !xdotool        ? "is set, but xdotool is missing"
-                                  : "names a display that does not answer");
-    }
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        static QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return realdisplay::Main(argc, argv);
 }

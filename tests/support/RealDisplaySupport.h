@@ -1,0 +1,146 @@
+#pragma once
+
+// For the tests of Halvor2 on a real X display (Xvfb with openbox, started by scripts/test.sh): keys and the
+// mouse go through the X server by xdotool, screenshots are of the whole screen. Main() picks the display
+// of --screen=small (HALVOR_GUI_DISPLAY_SMALL) or --screen=large (HALVOR_GUI_DISPLAY_LARGE) before the
+// application object exists and runs offscreen, skipping the real-display checks, where none answers.
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace realdisplay {
+
+inline bool GRealDisplay = false;
+inline QString GScreen = QStringLiteral("small");
+
+// Whether an X server listens on the local socket of a display name such as ":99".
+inline bool DisplayAnswers(const QByteArray &display)
+{
+    if (!display.startsWith(':'))
+        return false;
+    const QByteArray number = display.mid(1).split('.').value(0);
+    const QByteArray path = "/tmp/.X11-unix/X" + number;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path)) {
+        ::close(fd);
+        return false;
+    }
+    memcpy(address.sun_path, path.constData(), path.size());
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Waits, processing events, until the condition holds; false after the time-out.
+inline bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Sends keys or mouse actions through the X server, as a person's keyboard and mouse do.
+inline void Xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(process.waitForFinished(10000)) << "xdotool did not finish";
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+inline void Key(const QString &key)
+{
+    Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), key});
+}
+
+// The whole screen, saved for a person to look at.
+inline QImage Shot(const QString &name)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QImage image = screen->grabWindow(0).toImage();
+    const QString file = testsupport::outputDir(QStringLiteral("gui")) + QLatin1Char('/') + name + ".png";
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    return image;
+}
+
+inline QString ScreenSize()
+{
+    const QSize s = QGuiApplication::primaryScreen()->size();
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+inline QString NameOf(QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("<none>");
+    return w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName();
+}
+
+// Chooses the display and the platform, then runs the tests.
+inline int Main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--screen="))
+            GScreen = QString::fromLatin1(QByteArray(argv[i]).mid(9));
+    const QByteArray variable =
+        GScreen == QLatin1String("large") ? "HALVOR_GUI_DISPLAY_LARGE" : "HALVOR_GUI_DISPLAY_SMALL";
+    const QByteArray display = qgetenv(variable.constData());
+    const bool xdotool = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+    GRealDisplay = !display.isEmpty() && DisplayAnswers(display) && xdotool;
+    if (GRealDisplay) {
+        qputenv("DISPLAY", display);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        fprintf(stderr, "Real display %s (%s screen)\n", display.constData(), qPrintable(GScreen));
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        fprintf(stderr,
+                "No real display: %s %s; running offscreen, the real-display checks are skipped.\n"
+                "(scripts/test.sh starts Xvfb and openbox for them.)\n",
+                variable.constData(),
+                display.isEmpty() ? "is not set"
+                : !xdotool        ? "is set, but xdotool is missing"
+                                  : "names a display that does not answer");
+    }
+    static QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    // A steady caret: a focused edit looks the same in every screenshot.
+    QApplication::setCursorFlashTime(0);
+    return RUN_ALL_TESTS();
+}
+
+} // namespace realdisplay
+
+#define REQUIRE_REAL_DISPLAY()                                                                               \
+    if (!realdisplay::GRealDisplay)                                                                          \
+    GTEST_SKIP() << "no real X display (scripts/test.sh starts Xvfb and openbox); this check needs one"
+
+#define REQUIRE_SCREEN(name)                                                                                 \
+    if (realdisplay::GScreen != QLatin1String(name))                                                         \
+    GTEST_SKIP() << "runs on the " name " display only"
