@@ -60,6 +60,7 @@ TCreatorFrame::TCreatorFrame(QWidget *parent) : TCreatorHostFrame(StepRows(), Fa
     setObjectName(QStringLiteral("CreatorFrame"));
     BindHeaderLines(HeaderDataStepIndex);
     BindReviewSteps(*this, TaxRatesStepIndex);
+    BuildFiscalizationPopups();
     ResetCreatorControls();
 }
 

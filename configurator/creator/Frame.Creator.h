@@ -2,7 +2,12 @@
 
 // The online fiscalization creator: ten steps on the connected device, or a training run on demo data.
 
+#include "Frame.Creator.Fiscalization.h"
 #include "Frame.Creator.Host.h"
+
+#include <QDate>
+
+class TFiscalizationSummaryFrame;
 
 extern QString rstrStepDateAndTime;
 extern QString rstrStepTaxRates;
@@ -16,7 +21,7 @@ extern QString rstrStepVerification;
 extern QString rstrStepFiscalization;
 extern QString rstrStepTraining;
 
-class TCreatorFrame : public TCreatorHostFrame {
+class TCreatorFrame : public TCreatorHostFrame, public TFiscalizationRunControls {
     Q_OBJECT
 public:
     explicit TCreatorFrame(QWidget *parent = nullptr);
@@ -37,10 +42,41 @@ public:
     static constexpr int DateAndTimeStepIndex = 0;
     static constexpr int TaxRatesStepIndex = 1;
     static constexpr int HeaderDataStepIndex = 2;
+    static constexpr int GraphicLogoStepIndex = 5;
     static constexpr int TaxOfficeStepIndex = 6;
     static constexpr int ServiceStepIndex = 7;
     static constexpr int VerificationStepIndex = 8;
     static constexpr int SummaryStepIndex = 9;
+
+    // ---- The run (Frame.Creator.Fiscalization.cpp) ----
+    void StartFiscalization(QObject *Sender);
+    void FiscalizeClick();
+    void PerformFiscalization();
+    void FinalizeFiscalization();
+    void WaitForFiscalPrintout();
+    void RestoreGraphicLogo();
+    void CancelFiscalizationClick();
+    void RetryFiscalizationClick();
+    void ReturnToCreatorClick();
+    void SaveCreatorDataClick();
+    void CancelWaitingForFiscalizationFinalizationClick();
+    void FiscalizeSimiliarDeviceClick();
+    void CloseFiscalizationPopup3Click();
+    // What the fiscalization command carries, from the steps as they are now (the verification step takes
+    // over the other steps' data first).
+    TFiscalizationData GetFiscalizationData();
+    void TransferDataProgress2(int Min, int Max, int Pos);
+    void TransferDataProgress3(int Min, int Max, int Pos);
+    void ServiceInspectionProgrammingProgress(int Min, int Max, int Pos);
+    // The service inspection popup.
+    void SetInspectionDate(QObject *Sender);
+    void ServiceInspectionChoiceClick(int Months);
+    void ServiceInspectionDateChange();
+    void ServiceInspectionCalendarClick();
+    void StartOrCancelServiceInspectionProgrammingClick();
+    void ProgramServiceInspectionDate();
+    void ClearServiceInspectionStatus();
+    void ShowServiceInspectionStatus(bool Confirmed, const QDate &Date, const QString &Phone);
 
 protected:
     void BeforeReset() override;
@@ -48,6 +84,15 @@ protected:
     void StepEntered(int Index) override;
 
 private:
+    void BuildFiscalizationPopups();
+    TFiscalizationSummaryFrame *SummaryStep() const;
+    TQLMPanel *InProgressPopup() const;
+    TQLMProgressBar *InProgressBar() const;
+    void SetInProgressButtons(bool Running);
+    void FiscalizationFailed(bool Cancelled, const QString &BeforeSending);
+    // True when a retry finds the device fiscal already (one ENQ), so no second command is sent.
+    bool DeviceIsFiscalAlready();
+    void SetReadyToWork();
     // Runs both reads of the date-and-time step in the order asked. A failure of one (a device that does
     // not answer) goes to the main window's exception handler and does not stop the other one, nor the
     // step change or reset that asked for them.

@@ -1,6 +1,8 @@
 // Fiscalization: mode;category;use;ownership;numbering "@f" and eight CR-ended fields. In mode 1 the device
 // reports fiscal mode state.fiscalizationRounds ENQ queries later; in mode 0 (training) it only confirms the
-// command. The last packet is kept in state.values["fiscalization.packet"].
+// command. The last packet is kept in state.values["fiscalization.packet"]. Turning fiscal clears graphic 0
+// and starts the fiscal printout (state.fiscalPrintoutSubQueries); state.fiscalizationRejectedAfter makes
+// the technician reject the command on the keypad instead.
 #include "Emulator.Commands.h"
 
 EMULATOR_COMMANDS(Fiscalization)
@@ -21,7 +23,9 @@ EMULATOR_COMMANDS(Fiscalization)
             return;
         }
         x.state.values["fiscalization.packet"] = x.request.data;
-        if (params[0] == "1")
+        if (params[0] == "1" && x.state.fiscalizationRejectedAfter >= 0)
+            x.state.fiscalizationRejectLeft = x.state.fiscalizationRejectedAfter;
+        else if (params[0] == "1")
             x.state.fiscalizationRoundsLeft = x.state.fiscalizationRounds;
     }));
 }

@@ -9,6 +9,7 @@
 //   waits
 //                            for confirmation on its keypad (absent: 1); "-1": it never confirms
 //   "inspection.dead"        "1": after "1^t" the device answers neither ENQ nor DLE any more
+//   "inspection.readPhone"   the phone "11^t" reports in place of the one programmed
 //   "lockedArticles"         the parameters of the report commands received, in order
 #include "Emulator.Commands.h"
 
@@ -75,8 +76,9 @@ EMULATOR_COMMANDS(Inspection)
             x.sendFrame("1^t" + v.value("deviceinfo 11^t"));
             return;
         }
-        x.sendFrame("1^t" + v.value("inspection.date", "26/6/30/") + v.value("inspection.phone") +
-                    emulator::CR);
+        // "inspection.readPhone" stands for a device that stored another phone than it was sent.
+        x.sendFrame("1^t" + v.value("inspection.date", "26/6/30/") +
+                    v.value("inspection.readPhone", v.value("inspection.phone")) + emulator::CR);
     }));
 
     table.add(EmulatorCommand::onFrame("#b", [](EmulatorExchange &x) {

@@ -32,6 +32,7 @@ EMULATOR_COMMANDS(Status)
 
     // "1@s" last error ";" last printout ";" last receipt ";" status word in hex ";" and check characters.
     table.add(EmulatorCommand::onByte(emulator::SUB, "SUB", [](EmulatorExchange &x) {
+                  x.state.subRound();
                   const EmulatorState &s = x.state;
                   x.sendFrame("1@s" + QByteArray::number(s.lastError) + ';' +
                               QByteArray::number(s.lastPrintoutNumber) + ';' +

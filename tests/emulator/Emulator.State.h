@@ -85,12 +85,38 @@ struct EmulatorState {
     // confirms the command.
     int fiscalizationRounds = 3;
     int fiscalizationRoundsLeft = -1;
+    // A fiscalization the technician rejects on the keypad: with fiscalizationRejectedAfter >= 0 the device
+    // does not turn fiscal but reports the command failed (fiscalizationRejectedError) that many ENQ queries
+    // after "@f" in mode 1.
+    int fiscalizationRejectedAfter = -1;
+    int fiscalizationRejectedError = 99;
+    int fiscalizationRejectLeft = -1;
+    // The fiscal confirmation printout: the SUB printout number rises fiscalPrintoutSubQueries SUB queries
+    // after the device turned fiscal (counting the one that shows it; -1: it never rises). Turning fiscal
+    // also clears graphic 0, as the device does.
+    int fiscalPrintoutSubQueries = 2;
+    int fiscalPrintoutLeft = -1;
     // Work the device finishes while it is polled; called for every ENQ before it is answered.
     void statusRound()
     {
+        if (fiscalizationRejectLeft >= 0 && fiscalizationRejectLeft-- == 0) {
+            lastCommandOK = false;
+            lastError = fiscalizationRejectedError;
+            fiscalizationRejectLeft = -1;
+        }
         if (fiscalizationRoundsLeft > 0 && --fiscalizationRoundsLeft == 0) {
             fiscal = true;
             fiscalizationRoundsLeft = -1;
+            graphics.remove(0);
+            fiscalPrintoutLeft = fiscalPrintoutSubQueries;
+        }
+    }
+    // Called for every SUB query before it is answered.
+    void subRound()
+    {
+        if (fiscalPrintoutLeft > 0 && --fiscalPrintoutLeft == 0) {
+            ++lastPrintoutNumber;
+            fiscalPrintoutLeft = -1;
         }
     }
 

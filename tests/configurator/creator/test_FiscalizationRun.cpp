@@ -1,0 +1,676 @@
+// The fiscalization run on the main window against the device emulator: the confirmation, the run with its
+// failures, cancel and retry, the wait for the fiscal printout, the logo restore, the next device and the
+// service inspection popup, on the creator's real steps.
+
+#include "../shell/test_MainFormFixture.h"
+
+#include "Common.IniFile.h"
+#include "Creator.FileDialog.h"
+#include "Creator.Pages.h"
+#include "Creator.Steps.h"
+#include "DeviceEmulator.h"
+#include "FiscalPrinter.Fiscalization.Writer.h"
+#include "Form.Main.Application.h"
+#include "Frame.Creator.GraphicLogoFrame.h"
+#include "Frame.Creator.HeaderTextFrame.h"
+#include "Frame.Creator.ServiceFrame.h"
+#include "Frame.Creator.SummaryFrame.h"
+#include "Frame.Creator.TaxOfficeFrame.h"
+#include "LinkTestSupport.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QTcpServer>
+#include <QTimer>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The real steps, but the clock step: it reads the device's clock on every entry, which the run does not
+// need.
+TFiscalizationStepBasicFrame *RunStep(int Index, const TCreatorStepRow &Row, QWidget *Parent)
+{
+    if (Row.FrameName == QStringLiteral("FiscalizationDateAndTimeFrame"))
+        return MakeStandInStep(Index, Row, Parent);
+    return MakeCreatorStep(Index, Row, Parent);
+}
+
+// Runs Action as an event handler does: an escaping exception reaches the main window's handler.
+void Handle(const std::function<void()> &Action)
+{
+    DeliverGuarded([&] {
+        Action();
+        return true;
+    });
+}
+
+// Clicks Button from the event loop After ms from now (while a run blocks the test's own call).
+void ClickLater(QAbstractButton *Button, int After)
+{
+    QTimer::singleShot(After, Button, [Button] { Handle([Button] { Button->click(); }); });
+}
+
+class FiscalizationRun : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        TCreatorFrame::SetStepFactory(RunStep);
+        SetCreatorHookFactory(MakeCreatorPages);
+        MakeForm();
+        UseDeviceOverTCP(emu.tcpPort());
+        Creator = Form->TabItemCreator->findChild<TCreatorFrame *>();
+        ASSERT_NE(Creator, nullptr);
+        Form->MainTabControl->setCurrentWidget(Form->TabItemCreator);
+        Creator->FPrintoutReadInterval = 50;
+        Summary =
+            qobject_cast<TFiscalizationSummaryFrame *>(Creator->FindFrame(TCreatorFrame::SummaryStepIndex));
+        Service =
+            qobject_cast<TFiscalizationServiceFrame *>(Creator->FindFrame(TCreatorFrame::ServiceStepIndex));
+        Logo = qobject_cast<TFiscalizationGraphicLogoFrame *>(
+            Creator->FindFrame(TCreatorFrame::GraphicLogoStepIndex));
+        HeaderText = qobject_cast<TFiscalizationHeaderTextFrame *>(Creator->FindFrame(3));
+        TaxOffice = qobject_cast<TFiscalizationTaxOfficeFrame *>(
+            Creator->FindFrame(TCreatorFrame::TaxOfficeStepIndex));
+        ASSERT_TRUE(Summary && Service && Logo && HeaderText && TaxOffice);
+        HeaderText->NIP->setText(QStringLiteral("1234563218"));
+        TaxOffice->SelectedTaxOffice->SetText(QStringLiteral("[1435] Urząd Skarbowy Łódź-Bałuty"));
+        Service->NIP->setText(QStringLiteral("5252248481"));
+        Service->ServiceName->SetValueText(QStringLiteral("Serwis Kasy"));
+        Service->ServicemanForename->setText(QStringLiteral("Jan"));
+        Service->ServicemanSurname->setText(QStringLiteral("Nowak"));
+        Service->ServicemanIdentifier->setText(QStringLiteral("S-01"));
+        Service->ServicePhoneNumber->SetValueText(QStringLiteral("+48 600 100 200"));
+        Summary->MerchantName->SetText(QStringLiteral("ORBA SPÓŁKA AKCYJNA"));
+        Summary->MerchantNIP->SetText(QStringLiteral("1234563218"));
+        Summary->QLMRadioButtonMobileDevice->click();
+        Summary->QLMRadioButtonLeased->click();
+        emu.withState([](EmulatorState &s) {
+            s.fiscalizationRounds = 3;
+            s.fiscalPrintoutSubQueries = 3;
+            s.lastPrintoutNumber = 40;
+        });
+    }
+    void TearDown() override
+    {
+        MainFormTest::TearDown();
+        SetCreatorHookFactory(nullptr);
+        TCreatorFrame::SetStepFactory(nullptr);
+    }
+
+    void UseMode(TCreatorMode Mode)
+    {
+        Creator->SetCreatorMode(Mode);
+        Creator->SetDeviceCategory(TDeviceCategory::General);
+    }
+    void GiveLogo()
+    {
+        QImage logo(64, 16, QImage::Format_ARGB32);
+        logo.fill(Qt::white);
+        for (int x = 0; x < 64; x += 2)
+            logo.setPixel(x, x % 16, qRgb(0, 0, 0));
+        Logo->SetBitmap(logo);
+        ASSERT_NE(Logo->GetDeviceBitmap(), nullptr);
+    }
+    // The summary's start button, then the confirmation popup's start button.
+    void Start()
+    {
+        Handle([this] { Summary->QLMButtonStartFiscalization->click(); });
+        TQLMButton *start = Creator->GetCreatorMode() == TCreatorMode::Training ? Creator->ActivateTrainigMode
+                                                                                : Creator->Fiscalize;
+        ASSERT_TRUE(start->isVisible());
+        Handle([start] { start->click(); });
+    }
+    QString DialogText() const { return Form->QLMPanelDialog->QLMLabelDialogText->text(); }
+    // The details as one line: the dialog wraps them to its width.
+    QString DialogDetails() const { return Flat(Form->QLMPanelDialog->QLMLabelDialogDetails->text()); }
+    static QString Flat(QString Text)
+    {
+        return Text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').simplified();
+    }
+    bool DialogOpen() const { return Form->QLMPanelDialog->isVisible(); }
+    // What the device received, as keys ("ENQ", "SUB", "1;0;2;2;0@f", ...), in order.
+    QList<QByteArray> Keys() const
+    {
+        emu.waitForIdle();
+        return emu.requestKeys();
+    }
+    static int Count(const QList<QByteArray> &Keys, const QByteArray &Suffix)
+    {
+        return int(
+            std::count_if(Keys.begin(), Keys.end(), [&](const QByteArray &k) { return k.endsWith(Suffix); }));
+    }
+    static int CountExact(const QList<QByteArray> &Keys, const QByteArray &Key)
+    {
+        return int(std::count(Keys.begin(), Keys.end(), Key));
+    }
+    static qsizetype IndexOf(const QList<QByteArray> &Keys, const QByteArray &Suffix, qsizetype From = 0)
+    {
+        for (qsizetype i = From; i < Keys.size(); ++i)
+            if (Keys[i].endsWith(Suffix))
+                return i;
+        return -1;
+    }
+
+public:
+    DeviceEmulator emu{linktest::tcpOnly()};
+    TCreatorFrame *Creator = nullptr;
+    TFiscalizationSummaryFrame *Summary = nullptr;
+    TFiscalizationServiceFrame *Service = nullptr;
+    TFiscalizationGraphicLogoFrame *Logo = nullptr;
+    TFiscalizationHeaderTextFrame *HeaderText = nullptr;
+    TFiscalizationTaxOfficeFrame *TaxOffice = nullptr;
+};
+
+TEST_F(FiscalizationRun, FiscalizesWaitsForThePrintoutAndRestoresTheLogo)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    GiveLogo();
+    emu.withState([](EmulatorState &s) { s.graphics[0] = "00080001FF"; });
+    Handle([this] { Summary->QLMButtonStartFiscalization->click(); });
+    ASSERT_TRUE(Creator->FiscalizationPopup1->isVisible());
+    EXPECT_EQ(Creator->QLMLabelMerchantName->Text(), QStringLiteral("ORBA SPÓŁKA AKCYJNA"));
+    EXPECT_EQ(Creator->QLMLabelMerchantNIP->Text(), QStringLiteral("1234563218"));
+    EXPECT_EQ(Creator->QLMLabelCategory->Text(), rstrDeviceCategoryGeneral);
+    EXPECT_EQ(Creator->QLMLabelNumbringType->Text(), Summary->QLMRadioButtonContinuousNumbering->GetText());
+    EXPECT_EQ(Creator->QLMLabelOwnership->Text(), Summary->QLMRadioButtonLeased->GetText());
+    EXPECT_EQ(Creator->QLMLabelUseType->Text(), Summary->QLMRadioButtonMobileDevice->GetText());
+    EXPECT_FALSE(Form->CaptionBar->isEnabled()) << "the bars are off behind a popup";
+
+    Handle([this] { Creator->Fiscalize->click(); });
+    EXPECT_FALSE(DialogOpen()) << DialogText().toStdString() << DialogDetails().toStdString();
+    EXPECT_TRUE(Creator->FiscalizationPopup3->isVisible());
+    EXPECT_FALSE(Creator->FiscalizationPopup2->isVisible());
+    EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterReadyToWork);
+    EXPECT_TRUE(Creator->QLMButtonFiscalizeSimiliarDevice->isEnabled());
+    EXPECT_FALSE(Creator->QLMButtonCancelWaitingForFiscalizationFinalization->isEnabled());
+
+    const QList<QByteArray> keys = Keys();
+    ASSERT_EQ(Count(keys, "@f"), 1);
+    const qsizetype f = IndexOf(keys, "@f");
+    EXPECT_EQ(keys[f], QByteArray("1;0;2;2;0@f"));
+    // The steps' fields: NIP, office code and name, service, serviceman and identifier, no file number for a
+    // first fiscalization, the service NIP.
+    const QList<QByteArray> fields = emu.state().values.value("fiscalization.packet").split('\r');
+    ASSERT_EQ(fields.size(), 9);
+    EXPECT_EQ(fields[0], QByteArray("1;0;2;2;0@f1234563218"));
+    EXPECT_EQ(fields[1], QByteArray("1435"));
+    EXPECT_TRUE(fields[2].startsWith("Urz")) << fields[2].toStdString();
+    EXPECT_EQ(fields.mid(3), (QList<QByteArray>{"Serwis Kasy", "Jan Nowak", "S-01", "", "5252248481", ""}));
+    // ENQ rounds until fiscal, then the SUB rounds until the number rises, then graphic 0 again.
+    const qsizetype sub = IndexOf(keys, "SUB", f);
+    ASSERT_GT(sub, f);
+    EXPECT_GE(Count(keys.mid(f, sub - f), "ENQ"), 3);
+    const qsizetype graphic = IndexOf(keys, "^f", sub);
+    ASSERT_GT(graphic, sub);
+    EXPECT_EQ(Count(keys.mid(sub, graphic - sub), "SUB"), 3);
+    const EmulatorState state = emu.state();
+    EXPECT_TRUE(state.fiscal);
+    EXPECT_TRUE(state.graphics.contains(0)) << "the device's cleared logo is programmed again";
+}
+
+TEST_F(FiscalizationRun, TheCommandCarriesTheOfficeChosenAfterTheVerificationStepWasSeen)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    Creator->SetStepIndex(TCreatorFrame::VerificationStepIndex);
+    // Back on the tax office step another office is chosen; the technician then jumps to the summary.
+    TaxOffice->SelectedTaxOffice->SetText(QStringLiteral("[0271] Urząd Skarbowy w Bełchatowie"));
+    Creator->SetStepIndex(TCreatorFrame::SummaryStepIndex);
+    Start();
+    const QList<QByteArray> fields = emu.state().values.value("fiscalization.packet").split('\r');
+    ASSERT_EQ(fields.size(), 9);
+    EXPECT_EQ(fields[1], QByteArray("0271"));
+}
+
+TEST_F(FiscalizationRun, TrainingActivatesWithoutWaitingForAPrintout)
+{
+    UseMode(TCreatorMode::Training);
+    GiveLogo();
+    Start();
+    EXPECT_EQ(DialogText(), rstrTrainingModeReady);
+    EXPECT_FALSE(Creator->TrainingPopup2->isVisible());
+    EXPECT_FALSE(Creator->FiscalizationPopup3->isVisible());
+    const QList<QByteArray> keys = Keys();
+    ASSERT_EQ(Count(keys, "@f"), 1);
+    const qsizetype f = IndexOf(keys, "@f");
+    EXPECT_TRUE(keys[f].startsWith("0;"));
+    EXPECT_EQ(IndexOf(keys, "SUB", f), -1) << "no printout wait";
+    EXPECT_EQ(IndexOf(keys, "^f", f), -1) << "no logo restore";
+}
+
+// A failed run: the table's texts, the buttons back, nothing sent twice and no success shown.
+struct FailureRow {
+    const char *Name;
+    TCreatorMode Mode;
+    std::function<void(FiscalizationRun &, DeviceEmulator &)> Arrange;
+    QString *Title;
+    // The table's details, or the exception's own message when nothing reached the device.
+    QString *Details;
+    int FiscalizationCommands;
+};
+
+class FiscalizationFailures : public FiscalizationRun, public ::testing::WithParamInterface<FailureRow> {};
+
+TEST_P(FiscalizationFailures, ShowTheTablesTextsAndOfferARetry)
+{
+    const FailureRow &row = GetParam();
+    UseMode(row.Mode);
+    GiveLogo();
+    row.Arrange(*this, emu);
+    Start();
+    EXPECT_TRUE(DialogOpen());
+    EXPECT_EQ(DialogText(), *row.Title);
+    EXPECT_EQ(DialogDetails(), Flat(*row.Details));
+    const bool training = row.Mode == TCreatorMode::Training;
+    EXPECT_TRUE((training ? Creator->TrainingPopup2 : Creator->FiscalizationPopup2)->isVisible());
+    EXPECT_TRUE((training ? Creator->RetryTrainingModeActivation : Creator->RetryFiscalization)->isEnabled());
+    EXPECT_TRUE((training ? Creator->SaveTrainingCreatorData : Creator->SaveCreatorData)->isEnabled());
+    EXPECT_FALSE(
+        (training ? Creator->QLMButtonCancelTrainingModeActivation : Creator->QLMButtonCancelFiscalization)
+            ->isEnabled());
+    EXPECT_FALSE((training ? Creator->CloseTrainingPopup2 : Creator->CloseFiscalizationPopup2)->isHidden());
+    EXPECT_FALSE(Creator->FiscalizationPopup3->isVisible());
+    EXPECT_EQ((training ? Creator->QLMTrainingProgressBar2 : Creator->QLMProgressBar2)->Pos(), 0);
+    const QList<QByteArray> keys = Keys();
+    EXPECT_EQ(Count(keys, "@f"), row.FiscalizationCommands);
+    EXPECT_EQ(IndexOf(keys, "^f"), -1);
+}
+
+const FailureRow FailureRows[] = {
+    {"CommandRefused", TCreatorMode::Fiscalization,
+     [](FiscalizationRun &, DeviceEmulator &e) { e.addFault(EmulatorFault::deviceError("@f", 13)); },
+     &rstrFiscalizationErrorTitle, &rstrFiscalizationErrorDetails, 1},
+    {"RejectedOnTheKeypad", TCreatorMode::Fiscalization,
+     [](FiscalizationRun &, DeviceEmulator &e) {
+         e.withState([](EmulatorState &s) { s.fiscalizationRejectedAfter = 2; });
+     },
+     &rstrFiscalizationErrorTitle, &rstrFiscalizationErrorDetails, 1},
+    {"TrainingRefused", TCreatorMode::Training,
+     [](FiscalizationRun &, DeviceEmulator &e) { e.addFault(EmulatorFault::deviceError("@f", 4)); },
+     &rstrTrainingErrorTitle, &rstrTrainingErrorDetails, 1},
+    {"NoUseTypeChosen", TCreatorMode::Fiscalization,
+     [](FiscalizationRun &t, DeviceEmulator &) {
+         for (TQLMRadioButton *radio : t.Summary->findChildren<TQLMRadioButton *>())
+             if (radio->objectName().endsWith(QStringLiteral("Device")))
+                 radio->setChecked(false);
+     },
+     &rstrFiscalizationErrorTitle, &rstrUndefinedUseType, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, FiscalizationFailures, ::testing::ValuesIn(FailureRows),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+TEST_F(FiscalizationRun, ACopySavedAfterAFailureHoldsTheStepsOnly)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    emu.addFault(EmulatorFault::deviceError("@f", 13));
+    Start();
+    ASSERT_TRUE(Creator->SaveCreatorData->isEnabled());
+    TCreatorFileDialog asked;
+    const QString copy = Dir.filePath(QStringLiteral("copy_kreator.txt"));
+    SetCreatorFileChooser([&](const TCreatorFileDialog &Dialog) {
+        asked = Dialog;
+        return copy;
+    });
+    Handle([this] { Creator->SaveCreatorData->click(); });
+    SetCreatorFileChooser(nullptr);
+    EXPECT_TRUE(asked.Save);
+    EXPECT_EQ(asked.InitialFolder, Creator->GetDefaultSaveFolder());
+    EXPECT_TRUE(asked.FileName.endsWith(QStringLiteral("kreator.txt"))) << asked.FileName.toStdString();
+    TIniFile file(copy);
+    const QStringList sections = file.ReadSections();
+    EXPECT_FALSE(sections.contains(QStringLiteral("DeviceInfo")));
+    EXPECT_TRUE(sections.contains(QStringLiteral("ServiceFrame")));
+    EXPECT_TRUE(sections.contains(QStringLiteral("SummaryFrame")));
+}
+
+TEST_F(FiscalizationRun, APortThatDoesNotOpenShowsItsOwnMessage)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    quint16 closedPort = 0;
+    {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        closedPort = server.serverPort();
+    }
+    UseDeviceOverTCP(closedPort);
+    Start();
+    EXPECT_EQ(DialogText(), rstrFiscalizationErrorTitle);
+    EXPECT_FALSE(DialogDetails().isEmpty());
+    EXPECT_NE(DialogDetails(), Flat(rstrFiscalizationErrorDetails)) << "nothing to read on the display";
+    EXPECT_EQ(Count(Keys(), "@f"), 0);
+}
+
+// A cancel while the writer waits: the "przerwana" texts. Training waits on a busy device.
+class FiscalizationCancel : public FiscalizationRun, public ::testing::WithParamInterface<TCreatorMode> {};
+
+TEST_P(FiscalizationCancel, ShowsTheCancelledTexts)
+{
+    const bool training = GetParam() == TCreatorMode::Training;
+    UseMode(GetParam());
+    emu.withState([](EmulatorState &s) {
+        s.fiscalizationRounds = 1000000;
+        s.busyAfter = "@f";
+        s.busyEnqQueries = -1;
+    });
+    ClickLater(training ? Creator->QLMButtonCancelTrainingModeActivation
+                        : Creator->QLMButtonCancelFiscalization,
+               600);
+    Start();
+    EXPECT_EQ(DialogText(), training ? rstrTrainingCancelledTitle : rstrFiscalizationCancelledTitle);
+    EXPECT_EQ(DialogDetails(),
+              Flat(training ? rstrTrainingCancelledDetails : rstrFiscalizationCancelledDetails));
+    EXPECT_EQ(Count(Keys(), "@f"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FiscalizationCancel,
+                         ::testing::Values(TCreatorMode::Training, TCreatorMode::Fiscalization));
+
+TEST_F(FiscalizationRun, ARetryOfADeviceThatTurnedFiscalSendsNoSecondCommand)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    GiveLogo();
+    emu.withState([](EmulatorState &s) { s.fiscalizationRounds = 1000000; });
+    ClickLater(Creator->QLMButtonCancelFiscalization, 600);
+    Start();
+    ASSERT_EQ(DialogText(), rstrFiscalizationCancelledTitle);
+    EXPECT_EQ(Count(Keys(), "@f"), 1);
+    // The technician finishes the fiscalization on the device's keypad, then retries.
+    emu.withState([](EmulatorState &s) {
+        s.fiscal = true;
+        s.fiscalizationRoundsLeft = -1;
+        s.graphics.remove(0);
+        s.fiscalPrintoutLeft = 3;
+    });
+    Form->QLMPanelDialog->CloseDialog();
+    Handle([this] { Creator->RetryFiscalization->click(); });
+    EXPECT_FALSE(DialogOpen()) << DialogDetails().toStdString();
+    const QList<QByteArray> keys = Keys();
+    EXPECT_EQ(Count(keys, "@f"), 1) << "no second fiscalization";
+    EXPECT_GE(Count(keys, "SUB"), 3);
+    EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterReadyToWork);
+    EXPECT_TRUE(emu.state().graphics.contains(0));
+}
+
+TEST_F(FiscalizationRun, APrintoutThatNeverComesWaitsForCancelAndStillRestoresTheLogo)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    GiveLogo();
+    emu.withState([](EmulatorState &s) {
+        s.fiscalizationRounds = 1;
+        s.fiscalPrintoutSubQueries = -1;
+    });
+    QTimer::singleShot(1000, Creator, [this] {
+        EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterFiscalized) << "no success before ANULUJ";
+        EXPECT_TRUE(Creator->QLMLabel53->isVisible());
+        Handle([this] { Creator->QLMButtonCancelWaitingForFiscalizationFinalization->click(); });
+    });
+    Start();
+    EXPECT_FALSE(DialogOpen());
+    EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterReadyToWork);
+    EXPECT_FALSE(Creator->QLMButtonCancelWaitingForFiscalizationFinalization->isEnabled());
+    const QList<QByteArray> keys = Keys();
+    const qsizetype sub = IndexOf(keys, "SUB", IndexOf(keys, "@f"));
+    // Well over half a second of reads 50 ms apart: the wait goes on, paced, not a spin.
+    EXPECT_GE(Count(keys.mid(sub), "SUB"), 4);
+    EXPECT_LE(Count(keys.mid(sub), "SUB"), 30);
+    EXPECT_TRUE(emu.state().graphics.contains(0));
+}
+
+TEST_F(FiscalizationRun, ASilentDeviceEndsTheWaitWithoutRestoringTheLogo)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    GiveLogo();
+    Creator->FPrintoutSilenceLimit = 1200;
+    Creator->FPrintoutReadInterval = 300;
+    // The device goes silent for SUB once it is fiscal.
+    emu.withState([](EmulatorState &s) { s.fiscalizationRounds = 1; });
+    emu.addFault(EmulatorFault::silence("SUB", -1));
+    Start();
+    EXPECT_EQ(DialogDetails(), Flat(rstrFiscalPrintoutNotConfirmed));
+    EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterFiscalized);
+    EXPECT_TRUE(Creator->QLMButtonCancelWaitingForFiscalizationFinalization->isEnabled());
+    EXPECT_FALSE(Creator->QLMButtonFiscalizeSimiliarDevice->isEnabled());
+    const QList<QByteArray> keys = Keys();
+    EXPECT_EQ(IndexOf(keys, "^f"), -1);
+    // Every failed read lasts the read interval: about four in 1.2 s, never a spin.
+    const int subs = Count(keys, "SUB");
+    EXPECT_GE(subs, 3);
+    EXPECT_LE(subs, 7);
+}
+
+TEST_F(FiscalizationRun, AFailedLogoRestoreIsShownAndLeavesTheCancelButton)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    GiveLogo();
+    emu.addFault(EmulatorFault::deviceError("^f", 1077));
+    Start();
+    EXPECT_TRUE(DialogOpen());
+    EXPECT_FALSE(DialogDetails().isEmpty());
+    EXPECT_FALSE(emu.state().graphics.contains(0));
+    EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterFiscalized);
+    EXPECT_TRUE(Creator->QLMButtonCancelWaitingForFiscalizationFinalization->isEnabled());
+    Handle([this] { Creator->QLMButtonCancelWaitingForFiscalizationFinalization->click(); });
+    EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterReadyToWork);
+}
+
+TEST_F(FiscalizationRun, TheNextDeviceStartsAtStepZeroWithAllDataAndNoFileLeft)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    GiveLogo();
+    Start();
+    ASSERT_TRUE(Creator->QLMButtonFiscalizeSimiliarDevice->isEnabled());
+    const QString folder = GetFiscalizationDataFolder(true);
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    Creator->SetStepIndex(TCreatorFrame::SummaryStepIndex);
+    Handle([this] { Creator->QLMButtonFiscalizeSimiliarDevice->click(); });
+    EXPECT_FALSE(DialogOpen()) << DialogDetails().toStdString();
+    EXPECT_FALSE(Creator->FiscalizationPopup3->isVisible());
+    EXPECT_EQ(Creator->GetStepIndex(), 0);
+    EXPECT_EQ(Service->GetServiceName(), QStringLiteral("Serwis Kasy"));
+    EXPECT_EQ(Service->GetServicemanIdentifier(), QStringLiteral("S-01"));
+    EXPECT_TRUE(Summary->QLMRadioButtonLeased->isChecked());
+    EXPECT_NE(Logo->GetDeviceBitmap(), nullptr);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+TEST_F(FiscalizationRun, AKillBetweenClearingAndReloadingLeavesTheWholeDataFile)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    const QString folder = GetFiscalizationDataFolder(true);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Clearing the creator reports progress 0: the moment between clearing and reloading.
+        Creator->FOnProgress = [](QObject *, TCreatorMode, int, int, int) { raise(SIGKILL); };
+        Creator->FiscalizeSimiliarDeviceClick();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*_kreator.txt")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    // Loaded into a cleared creator, the file gives every step its data back.
+    Creator->ClearCreatorData();
+    Creator->LoadCreatorDataFromFile(QDir(folder).filePath(files.first()));
+    EXPECT_EQ(Service->GetServiceName(), QStringLiteral("Serwis Kasy"));
+    EXPECT_EQ(Service->GetServicemanSurname(), QStringLiteral("Nowak"));
+    EXPECT_TRUE(Summary->QLMRadioButtonMobileDevice->isChecked());
+}
+
+// ---- The service inspection ----
+
+class ServiceInspection : public FiscalizationRun {
+protected:
+    void SetUp() override
+    {
+        FiscalizationRun::SetUp();
+        UseMode(TCreatorMode::Fiscalization);
+        Handle([this] { Summary->QLMButtonSetInspectionDate->click(); });
+        ASSERT_TRUE(Creator->ServiceInspectionPopup->isVisible());
+    }
+    void Program(const QDate &Date)
+    {
+        Creator->QLMEditServiceInspectionDate->setText(Date.toString(QStringLiteral("dd.MM.yyyy")));
+        Handle([this] { Creator->QLMButtonStartOrCancelServiceInspectionProgramming->click(); });
+    }
+    QString Saved() const { return Creator->QLMLabelNotificationsSaved->Text(); }
+    const QDate Today = QDate::currentDate();
+};
+
+TEST_F(ServiceInspection, OpensWithTheServicePhoneAndTheDateInTwoYears)
+{
+    EXPECT_EQ(Creator->QLMEditServiceInspectionPhoneNumber->text(), QStringLiteral("+48 600 100 200"));
+    EXPECT_EQ(Creator->QLMEditServiceInspectionDate->text(),
+              Today.addMonths(24).toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_TRUE(Creator->QLMRadioButtonInspectionIn24Months->isChecked());
+    EXPECT_TRUE(Creator->QLMLabelConfirmServiceInspectionDateLabel->isHidden());
+    Creator->QLMEditServiceInspectionDate->setText(
+        Today.addMonths(12).toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_TRUE(Creator->QLMRadioButtonInspectionIn12Months->isChecked()) << "typing selects the choice";
+    Creator->QLMEditServiceInspectionDate->setText(Today.addDays(3).toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_TRUE(Creator->QLMRadioButtonInspectionOnDate->isChecked());
+    Creator->QLMEditServiceInspectionDate->setText(QStringLiteral("31.02."));
+    EXPECT_TRUE(Creator->QLMRadioButtonInspectionOnDate->isChecked()) << "an invalid text changes nothing";
+    Handle([this] { Creator->QLMRadioButtonInspectionIn12Months->click(); });
+    EXPECT_EQ(Creator->QLMEditServiceInspectionDate->text(),
+              Today.addMonths(12).toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+TEST_F(ServiceInspection, ProgramsAndConfirmsByReadingBack)
+{
+    const QDate date = Today.addMonths(12);
+    Program(date);
+    EXPECT_FALSE(DialogOpen()) << DialogDetails().toStdString();
+    EXPECT_EQ(Saved(), rstrYES);
+    EXPECT_EQ(Creator->QLMLabelInspectionDate->Text(), date.toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(Creator->QLMLabelInspectionPhone->Text(), QStringLiteral("+48 600 100 200"));
+    EXPECT_EQ(Creator->QLMLabelNotifyFrom->Text(), date.addDays(-7).toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(Creator->QLMLabelConfirmServiceInspectionDateLabel->Text(), rstrInspectionReminder);
+    EXPECT_EQ(Creator->QLMButtonStartOrCancelServiceInspectionProgramming->Text(),
+              rstrInspectionSaveOrChange);
+    EXPECT_FALSE(Creator->CloseServiceInspectionPopup->isHidden());
+    const QList<QByteArray> keys = Keys();
+    EXPECT_EQ(CountExact(keys, "1^t"), 1);
+    EXPECT_EQ(CountExact(keys, "11^t"), 1);
+}
+
+// The date checks, in their order; an accepted date reaches the device.
+struct DateRow {
+    const char *Name;
+    int Months;
+    int Days;
+    QString Phone;
+    QString *Warning; // null: accepted
+};
+
+class InspectionDates : public ServiceInspection, public ::testing::WithParamInterface<DateRow> {};
+
+TEST_P(InspectionDates, AreCheckedBeforeAnythingIsSent)
+{
+    const DateRow &row = GetParam();
+    Creator->QLMEditServiceInspectionPhoneNumber->setText(row.Phone);
+    Program(Today.addMonths(row.Months).addDays(row.Days));
+    const int sent = CountExact(Keys(), "1^t");
+    if (row.Warning) {
+        EXPECT_EQ(DialogText(), *row.Warning);
+        EXPECT_EQ(sent, 0);
+    } else {
+        EXPECT_FALSE(DialogOpen()) << DialogText().toStdString();
+        EXPECT_EQ(sent, 1);
+        EXPECT_EQ(Saved(), rstrYES);
+    }
+}
+
+const DateRow DateRows[] = {
+    {"Today", 0, 0, QStringLiteral("600100200"), nullptr},
+    {"InTwoYears", 24, 0, QStringLiteral("600100200"), nullptr},
+    {"Yesterday", 0, -1, QStringLiteral("600100200"), &rstrInspectionDateBeforeToday},
+    {"ADayAfterTwoYears", 24, 1, QStringLiteral("600100200"), &rstrInspectionDateTooLate},
+    {"NoPhone", 12, 0, QStringLiteral("   "), &rstrInspectionNoPhone},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, InspectionDates, ::testing::ValuesIn(DateRows),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+TEST_F(ServiceInspection, AnInvalidDateIsRefused)
+{
+    Creator->QLMEditServiceInspectionDate->setText(QStringLiteral("32.13.2027"));
+    Handle([this] { Creator->QLMButtonStartOrCancelServiceInspectionProgramming->click(); });
+    EXPECT_EQ(DialogText(), rstrInspectionInvalidDate);
+}
+
+TEST_F(ServiceInspection, AnotherPhoneReadBackIsNotConfirmed)
+{
+    emu.withState([](EmulatorState &s) { s.values["inspection.readPhone"] = "111222333"; });
+    Program(Today.addMonths(12));
+    EXPECT_EQ(Saved(), rstrNO);
+    EXPECT_TRUE(Creator->QLMLabelConfirmServiceInspectionDateLabel->isHidden());
+    EXPECT_EQ(Creator->QLMLabelInspectionDate->Text(), QStringLiteral(" "));
+}
+
+TEST_F(ServiceInspection, ACancelledWaitIsNotConfirmed)
+{
+    emu.withState([](EmulatorState &s) { s.values["inspection.confirm"] = "-1"; });
+    ClickLater(Creator->QLMButtonStartOrCancelServiceInspectionProgramming, 600);
+    Program(Today.addMonths(12));
+    EXPECT_EQ(Saved(), rstrNO);
+    EXPECT_EQ(Creator->QLMButtonStartOrCancelServiceInspectionProgramming->Text(),
+              rstrInspectionSaveOrChange);
+    EXPECT_EQ(CountExact(Keys(), "11^t"), 0);
+}
+
+TEST_F(ServiceInspection, ADeviceErrorReachesTheHandlerAfterTheCleanUp)
+{
+    emu.addFault(EmulatorFault::deviceError("1^t", 7));
+    Program(Today.addMonths(12));
+    EXPECT_TRUE(DialogOpen());
+    EXPECT_FALSE(DialogDetails().isEmpty());
+    EXPECT_EQ(Saved(), QStringLiteral(" ")) << "the rows stay cleared";
+    EXPECT_EQ(Creator->QLMButtonStartOrCancelServiceInspectionProgramming->Text(),
+              rstrInspectionSaveOrChange);
+    EXPECT_FALSE(Creator->CloseServiceInspectionPopup->isHidden());
+}
+
+// ---- Looks ----
+
+// Every popup in both themes, saved for a person to look at: its controls lie inside it and its panel takes
+// the theme's colours.
+TEST_F(FiscalizationRun, PopupsLookRightInBothThemes)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    Creator->StartFiscalization(nullptr);
+    Creator->HidePopup(Creator->FiscalizationPopup1);
+    const QList<TQLMPanel *> popups = {Creator->FiscalizationPopup1, Creator->TrainingPopup1,
+                                       Creator->FiscalizationPopup2, Creator->TrainingPopup2,
+                                       Creator->FiscalizationPopup3, Creator->ServiceInspectionPopup};
+    QHash<QString, QRgb> panelColour;
+    for (TQLMColorTheme theme : {QLMBright, QLMDark}) {
+        ChangeTheme(Form.get(), theme);
+        const QString name = theme == QLMBright ? QStringLiteral("bright") : QStringLiteral("dark");
+        for (TQLMPanel *popup : popups) {
+            Creator->ShowPopup(popup);
+            const QImage shot = Creator->grab().toImage();
+            shot.save(QDir(testsupport::outputDir(QStringLiteral("fiscalization-run")))
+                          .filePath(popup->objectName() + QLatin1Char('-') + name + QStringLiteral(".png")));
+            for (QWidget *child : popup->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!child->isHidden() && child != Creator->ServiceInspectionCalendar) {
+                    EXPECT_TRUE(QRect(QPoint(0, 0), popup->size()).contains(child->geometry()))
+                        << popup->objectName().toStdString() << " / " << child->objectName().toStdString();
+                }
+            }
+            const QRgb inside = shot.pixel(popup->mapTo(Creator, QPoint(8, popup->height() - 8)));
+            if (theme == QLMDark) {
+                EXPECT_NE(inside, panelColour.value(popup->objectName()))
+                    << popup->objectName().toStdString();
+            }
+            panelColour.insert(popup->objectName(), inside);
+            Creator->HidePopup(popup);
+        }
+    }
+}
+
+} // namespace

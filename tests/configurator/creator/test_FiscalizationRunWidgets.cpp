@@ -1,0 +1,250 @@
+// One whole fiscalization through the creator's widgets against the device emulator, over TCP/IP and over a
+// pseudo-terminal: the steps loaded from the demo data, each sent where it sends, the run, the printout wait,
+// the logo restore, the inspection date and the next device.
+
+#include "../shell/test_MainFormFixture.h"
+
+#include "Creator.Pages.h"
+#include "DeviceEmulator.h"
+#include "Form.Main.Application.h"
+#include "Frame.Creator.GraphicLogoFrame.h"
+#include "Frame.Creator.ServiceFrame.h"
+#include "Frame.Creator.SummaryFrame.h"
+#include "Frame.RS232Params.h"
+
+#include <QDir>
+
+namespace {
+
+void Handle(const std::function<void()> &Action)
+{
+    DeliverGuarded([&] {
+        Action();
+        return true;
+    });
+}
+
+class WidgetRun : public MainFormTest {
+protected:
+    // Over TCP/IP, else over the pseudo-terminal.
+    virtual bool OverTCP() const { return true; }
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        TCreatorFrame::SetStepFactory(nullptr);
+        SetCreatorHookFactory(MakeCreatorPages);
+        MakeForm();
+        if (OverTCP()) {
+            UseDeviceOverTCP(emu.tcpPort());
+        } else {
+            const QString path = emu.ptyPath();
+            TMainFrame *page = Form->MainFrame;
+            page->QLMRadioButtonRS232->setChecked(true);
+            page->RS232ParamsFrame->SetPortSource([path] { return QStringList{path}; });
+            page->RS232ParamsFrame->RefreshPorts();
+            page->RS232ParamsFrame->SetPort(path);
+            page->RS232ParamsFrame->SetSpeed(115200);
+            Form->SetConfigString(Form->GetConfigString());
+        }
+        emu.withState([](EmulatorState &s) {
+            s.taxRates = {"101.00", "101.00", "101.00", "101.00", "101.00", "101.00", "101.00"};
+            s.fiscalizationRounds = 3;
+            s.fiscalPrintoutSubQueries = 3;
+            s.lastPrintoutNumber = 7;
+        });
+        Creator = Form->TabItemCreator->findChild<TCreatorFrame *>();
+        ASSERT_NE(Creator, nullptr);
+        Creator->FPrintoutReadInterval = 50;
+        Form->MainTabControl->setCurrentWidget(Form->TabItemCreator);
+        Creator->SetCreatorMode(TCreatorMode::Fiscalization);
+        Creator->SetDeviceCategory(TDeviceCategory::General);
+        const QString demo = GetTrainingDataFolder(false) +
+                             QStringLiteral("ORBA SPÓŁKA AKCYJNA_1234563218_EIDER II Online_57_kreator.txt");
+        ASSERT_TRUE(QFileInfo::exists(demo));
+        Creator->SetCreatorDataFileName(demo);
+    }
+    void TearDown() override
+    {
+        MainFormTest::TearDown();
+        SetCreatorHookFactory(nullptr);
+        TCreatorFrame::SetStepFactory(nullptr);
+    }
+    // On the current step: its send button where it sends, then "DALEJ".
+    void SendAndGoOn(bool Send)
+    {
+        const int index = Creator->GetStepIndex();
+        TFiscalizationStepBasicFrame *step = Creator->FindFrame(index);
+        if (Send) {
+            ASSERT_TRUE(step->QLMButtonSend->isVisible() && step->QLMButtonSend->isEnabled()) << index;
+            Handle([step] { step->QLMButtonSend->click(); });
+            ASSERT_FALSE(Form->QLMPanelDialog->isVisible())
+                << index << ": " << Form->QLMPanelDialog->QLMLabelDialogDetails->text().toStdString();
+        }
+        ASSERT_TRUE(step->QLMButtonNext->isEnabled()) << "step " << index << " is not completed";
+        Handle([step] { step->QLMButtonNext->click(); });
+        ASSERT_EQ(Creator->GetStepIndex(), index + 1);
+    }
+    QList<QByteArray> Commands() const
+    {
+        emu.waitForIdle();
+        QList<QByteArray> out;
+        for (const EmulatorTranscriptEntry &e : emu.transcript())
+            if (e.request.kind != EmulatorRequestKind::Frame)
+                out.append(e.request.key());
+            else if (e.request.command != "#n" && e.request.command != "#e")
+                out.append(e.request.command);
+        return out;
+    }
+
+    QString DialogDetails() const
+    {
+        return Form->QLMPanelDialog->QLMLabelDialogDetails->text()
+            .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+            .replace(u'\n', u' ')
+            .simplified();
+    }
+
+    DeviceEmulator emu;
+    TCreatorFrame *Creator = nullptr;
+};
+
+class FiscalizationThroughTheWidgets : public WidgetRun, public ::testing::WithParamInterface<bool> {
+protected:
+    bool OverTCP() const override { return GetParam(); }
+};
+
+TEST_P(FiscalizationThroughTheWidgets, FromTheClockToTheNextDevice)
+{
+    // Clock, rates, NIP and taxpayer, header, installation data (the header programmed), logo, office,
+    // service, verification, summary.
+    for (const bool send : {true, true, false, false, true, true, false, false, false})
+        ASSERT_NO_FATAL_FAILURE(SendAndGoOn(send));
+    ASSERT_EQ(Creator->GetStepIndex(), TCreatorFrame::SummaryStepIndex);
+    auto *summary =
+        qobject_cast<TFiscalizationSummaryFrame *>(Creator->FindFrame(TCreatorFrame::SummaryStepIndex));
+    const QList<QByteArray> programmed = Commands();
+    for (const char *command : {"$c", "$p", "#a", "^f"})
+        EXPECT_TRUE(programmed.contains(command)) << command;
+    EXPECT_EQ(programmed.count("@f"), 0);
+    emu.clearTranscript();
+    Handle([summary] { summary->QLMButtonStartFiscalization->click(); });
+    ASSERT_TRUE(Creator->FiscalizationPopup1->isVisible());
+    EXPECT_EQ(Creator->QLMLabelMerchantNIP->Text(), QStringLiteral("1234563218"));
+    Handle([this] { Creator->Fiscalize->click(); });
+    EXPECT_FALSE(Form->QLMPanelDialog->isVisible())
+        << Form->QLMPanelDialog->QLMLabelDialogDetails->text().toStdString();
+    EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterReadyToWork);
+
+    const QList<QByteArray> commands = Commands();
+    ASSERT_EQ(commands.count("@f"), 1);
+    const qsizetype f = commands.indexOf("@f");
+    const qsizetype sub = commands.indexOf("SUB", f);
+    const qsizetype graphic = commands.indexOf("^f", sub);
+    EXPECT_GT(sub, f);
+    EXPECT_GT(graphic, sub) << "graphic 0 again after the printout";
+    EXPECT_GE(commands.mid(f, sub - f).count("ENQ"), 3);
+    const QList<QByteArray> fields = emu.state().values.value("fiscalization.packet").split('\r');
+    ASSERT_EQ(fields.size(), 9);
+    EXPECT_EQ(fields[0], QByteArray("1;0;0;0;0@f1234563218"));
+    EXPECT_FALSE(fields[1].isEmpty()) << "the tax office code";
+    EXPECT_TRUE(emu.state().graphics.contains(0));
+
+    // The inspection in twelve months with the service's phone.
+    Handle([summary] { summary->QLMButtonSetInspectionDate->click(); });
+    Handle([this] { Creator->QLMRadioButtonInspectionIn12Months->click(); });
+    if (Creator->QLMEditServiceInspectionPhoneNumber->text().trimmed().isEmpty())
+        Creator->QLMEditServiceInspectionPhoneNumber->setText(QStringLiteral("600100200"));
+    Handle([this] { Creator->QLMButtonStartOrCancelServiceInspectionProgramming->click(); });
+    const QDate date = QDate::currentDate().addMonths(12);
+    EXPECT_EQ(Creator->QLMLabelNotificationsSaved->Text(), rstrYES);
+    EXPECT_EQ(Creator->QLMLabelInspectionDate->Text(), date.toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(Creator->QLMLabelNotifyFrom->Text(), date.addDays(-7).toString(QStringLiteral("dd.MM.yyyy")));
+    Creator->HidePopup(Creator->ServiceInspectionPopup);
+
+    // The next device: step 0 with every step's data, no file left behind.
+    const QString folder = GetFiscalizationDataFolder(true);
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    Handle([this] { Creator->QLMButtonFiscalizeSimiliarDevice->click(); });
+    EXPECT_EQ(Creator->GetStepIndex(), 0);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
+    for (int i : {1, 2, 3, 5, 6, 7})
+        EXPECT_TRUE(Creator->FindFrame(i)->GetIsPrepared()) << "step " << i;
+    EXPECT_EQ(summary->MerchantNIP->Text(), QStringLiteral("1234563218"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FiscalizationThroughTheWidgets, ::testing::Values(true, false),
+                         [](const auto &info) { return std::string(info.param ? "TCP" : "Pty"); });
+
+// A step whose device command fails: the step's own message, the step stays uncompleted and nothing later
+// reaches the device; a required step keeps "DALEJ" off.
+struct RefusalRow {
+    const char *Name;
+    int Step;
+    QByteArray Command;
+    // The device falls silent instead of reporting error 1099.
+    bool Silent;
+    // The device asks for a daily report before every such command: one "#r", then the error.
+    bool DailyReport;
+    const char *Shown;
+};
+
+class StepRefusals : public WidgetRun, public ::testing::WithParamInterface<RefusalRow> {};
+
+TEST_P(StepRefusals, StopTheCreatorAtTheRefusingStep)
+{
+    const RefusalRow &row = GetParam();
+    for (int i = 0; i < row.Step; ++i)
+        ASSERT_NO_FATAL_FAILURE(SendAndGoOn(i == 0 || i == 1 || i == 4 || i == 5));
+    emu.clearTranscript();
+    if (row.DailyReport)
+        emu.withState([](EmulatorState &s) { s.dailyReportRequired = EmulatorState::DailyReport::Always; });
+    else if (row.Silent)
+        emu.addFault(EmulatorFault::silence("*"));
+    else
+        emu.addFault(EmulatorFault::deviceError(row.Command, 1099));
+    TFiscalizationStepBasicFrame *step = Creator->FindFrame(row.Step);
+    Handle([step] { step->QLMButtonSend->click(); });
+    EXPECT_TRUE(Form->QLMPanelDialog->isVisible());
+    EXPECT_EQ(DialogDetails(), QString::fromUtf8(row.Shown));
+    const bool optional = row.Step == TCreatorFrame::GraphicLogoStepIndex;
+    EXPECT_FALSE(step->GetIsCompleted() && !optional);
+    EXPECT_EQ(step->QLMButtonNext->isEnabled(), optional);
+    const QList<QByteArray> commands = Commands();
+    EXPECT_EQ(commands.count("#r"), row.DailyReport ? 1 : 0);
+    for (const char *later : {"$c", "$p", "#a", "^f", "@f"}) {
+        if (row.Command != later) {
+            EXPECT_EQ(commands.count(later), 0) << later;
+        }
+    }
+    // Sent once (twice around the one daily report), never again without a click.
+    // (A silent device may stop the step before its command.)
+    if (row.Silent) {
+        EXPECT_LE(commands.count(row.Command), 1);
+    } else if (!optional) {
+        EXPECT_EQ(commands.count(row.Command), row.DailyReport ? 2 : 1);
+    }
+    EXPECT_FALSE(Creator->FindButton(row.Step + 1)->isEnabled() && !optional);
+}
+
+const RefusalRow RefusalRows[] = {
+    {"Clock", 0, "$c", false, false,
+     "Urządzenie zgłosiło błąd: \"Błąd zapisu do bazy danych dokumentów (1099)\""},
+    {"ClockSilent", 0, "$c", true, false,
+     "Odczyt informacji z drukarki nie powiódł się. (Ostatnie zapytanie: <ENQ>)"},
+    {"ClockDailyReport", 0, "$c", false, true, "Urządzenie zgłosiło błąd: \"Sprzedaż musi być zerowa (8)\""},
+    {"Rates", 1, "$p", false, false,
+     "Urządzenie zgłosiło błąd: \"Błąd zapisu do bazy danych dokumentów (1099)\""},
+    {"RatesDailyReport", 1, "$p", false, true, "Urządzenie zgłosiło błąd: \"Sprzedaż musi być zerowa (8)\""},
+    {"Header", 4, "#a", false, false,
+     "Urządzenie zgłosiło błąd: \"Błąd zapisu do bazy danych dokumentów (1099)\""},
+    {"HeaderSilent", 4, "#a", true, false,
+     "Odczyt informacji z drukarki nie powiódł się. (Ostatnie zapytanie: <ENQ>)"},
+    {"HeaderDailyReport", 4, "#a", false, true, "Urządzenie zgłosiło błąd: \"Sprzedaż musi być zerowa (8)\""},
+    {"Logo", 5, "^f", false, false,
+     "Urządzenie zgłosiło błąd: \"Błąd zapisu do bazy danych dokumentów (1099)\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, StepRefusals, ::testing::ValuesIn(RefusalRows),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+} // namespace
