@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextBlock>
 
@@ -52,6 +53,8 @@ TQLMGroup *SectionPanel(QWidget *Parent, const QString &Name, const QRect &Geome
     panel->setObjectName(Name);
     panel->setGeometry(Geometry);
     panel->setCursor(Qt::PointingHandCursor);
+    // Reachable by Tab; Space or Enter expands it as a click does.
+    panel->setFocusPolicy(Qt::StrongFocus);
     Shadow = new QGraphicsDropShadowEffect(panel);
     Shadow->setObjectName(Name + QStringLiteral("Shadow"));
     Shadow->setBlurRadius(16);
@@ -98,6 +101,7 @@ TFiscalizationVerificationFrame::TFiscalizationVerificationFrame(QWidget *parent
     TaxRates = new QPlainTextEdit(TaxRatesBackground);
     TaxRates->setObjectName(QStringLiteral("TaxRates"));
     TaxRates->setReadOnly(true);
+    TaxRates->setFocusPolicy(Qt::NoFocus);
     TaxRates->setFrameShape(QFrame::NoFrame);
     TaxRates->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TaxRates->setFont(QLMFont(10));
@@ -176,20 +180,36 @@ void TFiscalizationVerificationFrame::AfterTranslation()
 
 bool TFiscalizationVerificationFrame::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton) {
-        if (Watched == GraphicLogoBackground || Watched == Image) {
+    const auto click = [&]() -> bool {
+        if (Watched == GraphicLogoBackground || Watched == Image)
             GraphicLogoBackgroundClick();
-            return true;
-        }
-        if (Watched == TextHeaderBackground || Watched == TextHeaderLinesBackground) {
+        else if (Watched == TextHeaderBackground || Watched == TextHeaderLinesBackground)
             TextHeaderBackgroundClick();
-            return true;
-        }
-        if (Watched == TaxRatesBackground || Watched == TaxRates->viewport()) {
+        else if (Watched == TaxRatesBackground || Watched == TaxRates->viewport())
             TaxRatesBackgroundClick();
+        else
+            return false;
+        return true;
+    };
+    switch (Event->type()) {
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton && click())
             return true;
-        }
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && click())
+            return true;
+        break;
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // A panel with the keyboard focus shows its marked border.
+        if (auto *panel = qobject_cast<TQLMGroup *>(Watched))
+            panel->SetIsMarked(Event->type() == QEvent::FocusIn);
+        break;
+    default:
+        break;
     }
     return TFiscalizationStepBasicFrame::eventFilter(Watched, Event);
 }

@@ -219,6 +219,19 @@ TEST_F(VerificationStep, OnePanelExpandsAtATimeAndCollapsesToItsFormerGeometry)
     QTest::mouseClick(Step->GraphicLogoBackground, Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_FALSE(Step->TaxRatesBackgroundShadow->isEnabled());
     EXPECT_TRUE(Step->GraphicLogoBackgroundShadow->isEnabled());
+
+    // And from the keyboard: a focused panel shows its marked border and opens with Space or Enter.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(Step->TextHeaderBackground, &focusIn);
+    EXPECT_TRUE(Step->TextHeaderBackground->IsMarked());
+    QTest::keyClick(Step->TextHeaderBackground, Qt::Key_Space);
+    EXPECT_TRUE(Step->TextHeaderBackgroundShadow->isEnabled());
+    EXPECT_FALSE(Step->GraphicLogoBackgroundShadow->isEnabled());
+    QTest::keyClick(Step->TextHeaderBackground, Qt::Key_Return);
+    EXPECT_FALSE(Step->TextHeaderBackgroundShadow->isEnabled());
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(Step->TextHeaderBackground, &focusOut);
+    EXPECT_FALSE(Step->TextHeaderBackground->IsMarked());
 }
 
 TEST(VerificationInHosts, EnteringTheStepTakesOverTheDataInBothCreators)

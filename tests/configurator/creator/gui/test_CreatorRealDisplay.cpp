@@ -18,6 +18,7 @@
 #include "RealDisplaySupport.h"
 
 #include <QAbstractScrollArea>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
@@ -44,6 +45,10 @@ QString CutOff(QWidget *w)
         // The content of a scroll area may lie beyond its viewport: the area scrolls to it.
         if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget());
             area && area->viewport() == p)
+            break;
+        // A collapsed panel that expands on a click (its shadow off) shows the top of its content only.
+        if (auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(p->graphicsEffect());
+            shadow && !shadow->isEnabled() && qobject_cast<TQLMGroup *>(p))
             break;
         const QRect inParent(w->mapTo(p, QPoint(0, 0)), w->size());
         if (!p->rect().contains(inParent))
@@ -339,8 +344,6 @@ TEST_F(CreatorRealDisplay, TheCreatorsStepsByKeyboardInBothThemes)
         for (int i = 0; i < creator->StepCount(); ++i)
             creator->ActivateButton(i, true, i < TCreatorFrame::SummaryStepIndex);
         for (int i = 0; i < creator->StepCount(); ++i) {
-            if (i == 8)
-                continue;
             const QString step = creator->Rows()[i].FrameName;
             SCOPED_TRACE(step.toStdString());
             OpenStep(creator, i);
