@@ -1,8 +1,9 @@
 #pragma once
 
-// What the steps that program the device themselves (the clock, the tax rates) share: the link they borrow
-// and the state of their three buttons.
+// What the steps that program the device themselves (the clock, the tax rates, the logo) and the run share:
+// the link they borrow and the state of the clock and rates steps' three buttons.
 
+#include "FiscalPrinter.DataReader.h"
 #include "Form.Main.h"
 #include "Frame.Creator.BasicFrame.h"
 
@@ -10,6 +11,15 @@
 inline QString CreatorLinkConfigString()
 {
     return MainForm ? MainForm->GetConfigString() : QString();
+}
+
+// The main window's link configuration for an operation that cannot run without it: raises without a main
+// window.
+inline QString RequiredLinkConfigString()
+{
+    if (!MainForm)
+        throw ECommunicationObjectNotAssigned(rstrCommunicationObjectNotAssigned);
+    return MainForm->GetConfigString();
 }
 
 // Back always, send once the data are valid, next only once they were sent; the Edit mode (the

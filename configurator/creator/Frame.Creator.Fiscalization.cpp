@@ -6,6 +6,7 @@
 #include "Communication.h"
 #include "Creator.Controls.h"
 #include "Creator.FileDialog.h"
+#include "Creator.SendingStep.h"
 #include "FiscalPrinter.DataReader.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.Fiscalization.Writer.h"
@@ -127,13 +128,6 @@ namespace {
 constexpr int PopupWidth = 640;
 constexpr int PopupHeight = 420;
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
-
-QString LinkConfigString()
-{
-    if (!MainForm)
-        throw ECommunicationObjectNotAssigned(rstrCommunicationObjectNotAssigned);
-    return MainForm->GetConfigString();
-}
 
 // "EClassName: message" of an exception, for the link log.
 QString DescribeException(const std::exception &E)
@@ -554,7 +548,7 @@ TFiscalizationData TCreatorFrame::GetFiscalizationData()
 
 bool TCreatorFrame::DeviceIsFiscalAlready()
 {
-    TCommunicationGuard link(LinkConfigString());
+    TCommunicationGuard link(RequiredLinkConfigString());
     TFiscalPrinterDataReader reader(link.Communication());
     TRequestScope scope(link.Communication(), 500);
     bool fiscal = false, lastCommandOK = false, receiptOpen = false, lastReceiptOK = false;
@@ -584,7 +578,7 @@ void TCreatorFrame::PerformFiscalization()
             done = true;
         } else {
             const TFiscalizationData data = GetFiscalizationData();
-            TCommunicationGuard link(LinkConfigString());
+            TCommunicationGuard link(RequiredLinkConfigString());
             TFiscalPrinterFiscalizationWriter writer(link.Communication(), data);
             // The packet's refusals come here, before anything is sent.
             writer.GetRequests();
@@ -720,7 +714,7 @@ void TCreatorFrame::WaitForFiscalPrintout()
 {
     FCancelWaitingForNewPrintout = false;
     int printout = -1;
-    TCommunicationGuard link(LinkConfigString());
+    TCommunicationGuard link(RequiredLinkConfigString());
     link->ClearReadBuffer();
     TFiscalPrinterSUBStatusReader reader(link.Communication());
     reader.SetTimeout(FPrintoutReadInterval);
@@ -781,7 +775,7 @@ void TCreatorFrame::RestoreGraphicLogo()
         bitmap = logo->GetDeviceBitmap();
     if (!bitmap)
         return;
-    TCommunicationGuard link(LinkConfigString());
+    TCommunicationGuard link(RequiredLinkConfigString());
     TFiscalPrinterGraphicWriter writer(link.Communication(), bitmap, 0);
     QLMProgressBar3->show();
     QLMProgressBar3->UpdateProgress(0, 1, 0);
@@ -948,7 +942,7 @@ void TCreatorFrame::ProgramServiceInspectionDate()
         QLMButtonStartOrCancelServiceInspectionProgramming->SetText(rstrInspectionSaveOrChange);
         CloseServiceInspectionPopup->show();
     });
-    TCommunicationGuard link(LinkConfigString());
+    TCommunicationGuard link(RequiredLinkConfigString());
     TFiscalPrinterServiceInspectionDateWriter writer(link.Communication(), QDateTime(date, QTime(0, 0)),
                                                      phone);
     FServiceInspectionDateWriter = &writer;

@@ -3,6 +3,7 @@
 #include "Communication.h"
 #include "Creator.Controls.h"
 #include "Creator.FileDialog.h"
+#include "Creator.SendingStep.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.Graphic.Reader.h"
 #include "FiscalPrinter.Graphic.Writer.h"
@@ -49,13 +50,6 @@ constexpr int MaxHeight = 255;
 constexpr int BrightnessStep = 10;
 constexpr int ContrastStep = 10;
 constexpr int ActionButtonWidth = 108;
-
-QString LinkConfigString()
-{
-    if (!MainForm)
-        throw ECommunicationObjectNotAssigned(rstrCommunicationObjectNotAssigned);
-    return MainForm->GetConfigString();
-}
 
 // The picture beside a creator data file: its name with the extension ".png".
 QString PictureBeside(const QString &DataFileName)
@@ -472,7 +466,7 @@ void TFiscalizationGraphicLogoFrame::QLMButtonReadFromDeviceClick()
         return;
     QImage read;
     {
-        TCommunicationGuard link(LinkConfigString());
+        TCommunicationGuard link(RequiredLinkConfigString());
         TFiscalPrinterGraphicReader reader(link.Communication(), 0);
         ShowTransfer(rstrGraphicReading);
         const auto hide = qScopeGuard([this] { HideTransfer(); });
@@ -488,7 +482,7 @@ void TFiscalizationGraphicLogoFrame::QLMButtonDeleteFromPrinterClick()
     TBusyGuard busy;
     if (!busy)
         return;
-    TCommunicationGuard link(LinkConfigString());
+    TCommunicationGuard link(RequiredLinkConfigString());
     TFiscalPrinterGraphicWriter writer(link.Communication(), 0);
     if (!writer.Execute())
         throw ECanNotDeleteGraphicFromDevice(rstrCanNotDeleteGraphicFromDevice);
@@ -551,7 +545,7 @@ void TFiscalizationGraphicLogoFrame::SendData()
     if (!busy)
         return;
     {
-        TCommunicationGuard link(LinkConfigString());
+        TCommunicationGuard link(RequiredLinkConfigString());
         TFiscalPrinterGraphicWriter writer(link.Communication(), bitmap, 0);
         QLMButtonNext->setEnabled(false);
         ShowTransfer(rstrGraphicSending);
