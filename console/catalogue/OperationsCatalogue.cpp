@@ -487,6 +487,8 @@ TBasicFrame *CreateOperationFrame(const TOperationEntry &Entry, QWidget *Parent)
 {
     if (Entry.Factory)
         return Entry.Factory(Parent, Entry);
+    if (Entry.Spec)
+        return console::CreateSpecFrame(*Entry.Spec, Parent);
     // A command whose frame is not built yet: its caption and the bit that hides it.
     auto *frame = new TBasicFrame(Parent);
     frame->setObjectName(QLatin1String(Entry.FrameClass));

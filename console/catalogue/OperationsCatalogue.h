@@ -3,6 +3,7 @@
 // The program's table of device commands: the stored command tree of the operations window and, per page,
 // its tag, caption, frame class and the Flags bit of its frame. The only place that lists the frames.
 
+#include "FrameSpec.h"
 #include "OperationsDlg.h"
 
 #include <vector>
@@ -14,6 +15,8 @@ struct TOperationEntry {
     TBasicFrame *(*Factory)(QWidget *Parent, const TOperationEntry &Entry);
     // The Flags bit that hides the command (1, 2, 4 or 8), 0 for none.
     int FlagsBit;
+    // The frame's spec when it is made from one; without a Factory the generic frame of the spec is made.
+    const console::FrameSpec *Spec = nullptr;
 };
 
 // One entry per command page, in tree order of first appearance, then the pages no node names.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -191,4 +192,18 @@ TStringGrid *TFormBuilder::Grid(const QString &Name, int ColCount, int RowCount,
     auto *grid = new TStringGrid(ColCount, RowCount, FixedCols, FixedRows, FFrame);
     Add(grid, Name, {});
     return grid;
+}
+
+QPushButton *TFormBuilder::Button(const QString &Name, const QString &Caption)
+{
+    auto *button = new QPushButton(Caption, FFrame);
+    Add(button, Name, {});
+    return button;
+}
+
+QLabel *TFormBuilder::Label(const QString &Name, const QString &Caption)
+{
+    auto *label = new QLabel(Caption, FFrame);
+    Add(label, Name, {});
+    return label;
 }

@@ -15,8 +15,10 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class TDateTimeSelector;
 
 // Cells are addressed (column, row) with the fixed rows and columns counted, as the frames count them.
@@ -80,6 +82,8 @@ public:
     QPlainTextEdit *Memo(const QString &Name, const QString &Caption);
     TCheckListBox *CheckList(const QString &Name, const QString &Caption, const QStringList &Items);
     TStringGrid *Grid(const QString &Name, int ColCount, int RowCount, int FixedCols, int FixedRows);
+    QPushButton *Button(const QString &Name, const QString &Caption);
+    QLabel *Label(const QString &Name, const QString &Caption);
 
 private:
     void Add(QWidget *Control, const QString &Name, const QString &Caption);

@@ -54,6 +54,9 @@ constexpr int PrinterSettingsPage = 74, PrintoutHeaderPage = 145, ErrorListPage 
               ReadSequencePage = 57;
 // The frames whose settings are kept when the window ends, in this order.
 constexpr int SettingsPages[] = {140, 4, 67, 121, 176};
+// Receipt start and invoice start; the receipt-lines and pharmacy-lines pages.
+constexpr int LineFrameUserPages[] = {7, 95};
+constexpr int ReceiptLinesPage = 8, PharmacyLinesPage = 139;
 
 void ShowBox(TMessageKind Kind, const QString &Caption, const QString &Text)
 {
@@ -213,6 +216,10 @@ TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Li
     }
     if (auto *measure = dynamic_cast<ITimeMeasurementPage *>(FrameOf(FindPageByTag(TimeMeasurementPage))))
         measure->MesurementTypeClick();
+    for (const int tag : LineFrameUserPages)
+        if (auto *user = dynamic_cast<ILineFramesUser *>(FrameOf(FindPageByTag(tag))))
+            user->SetLineFrames(FrameOf(FindPageByTag(ReceiptLinesPage)),
+                                FrameOf(FindPageByTag(PharmacyLinesPage)));
     SetIdleButtons();
     connect(Tree, &QTreeWidget::currentItemChanged, this, [this] { TreeChange(); });
     if (Tree->topLevelItemCount() > 0)

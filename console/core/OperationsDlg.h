@@ -56,6 +56,13 @@ public:
     virtual ~IPrintingDeviceDetection() = default;
     virtual void DetectPrintingDevice() = 0;
 };
+// The receipt-start and invoice-start frames: the window hands them the receipt-lines and the pharmacy
+// receipt-lines frames, whose line numbers a start packet resets.
+class ILineFramesUser {
+public:
+    virtual ~ILineFramesUser() = default;
+    virtual void SetLineFrames(TBasicFrame *ReceiptLines, TBasicFrame *PharmacyLines) = 0;
+};
 class ITimeMeasurementPage {
 public:
     virtual ~ITimeMeasurementPage() = default;

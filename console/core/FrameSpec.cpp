@@ -1,0 +1,910 @@
+#include "FrameSpec.h"
+
+#include "Common.Conversions.h"
+#include "Common.Exception.h"
+#include "Common.IniFile.h"
+#include "ConsoleControls.h"
+#include "DQX210.h"
+#include "DateTimeSelector.h"
+#include "FiscalPrinter.ErrorList.h"
+#include "SeqUtils.h"
+#include "StdUtils.h"
+#include "Translation.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <algorithm>
+
+namespace console {
+
+// ---- texts ----
+
+QByteArray ToBytes(const QString &Text)
+{
+    return TConverter::StrToAnsi(Text);
+}
+
+QString FromBytes(const QByteArray &Bytes)
+{
+    return TConverter::AnsiToStr(Bytes);
+}
+
+// ---- the state ----
+
+QByteArray TControlState::Cell(int Col, int Row) const
+{
+    if (Row < 0 || Row >= RowCount() || Col < 0 || Col >= Cells[Row].size())
+        return {};
+    return Cells[Row][Col];
+}
+
+void TControlState::SetCell(int Col, int Row, const QByteArray &Value)
+{
+    if (Row < 0 || Row >= RowCount() || Col < 0 || Col >= Cells[Row].size())
+        return;
+    Cells[Row][Col] = Value;
+}
+
+TControlState &TFrameState::operator[](const QString &Name)
+{
+    auto it = Controls.find(Name);
+    if (it == Controls.end())
+        throw Exception(QStringLiteral("The frame has no control \"%1\".").arg(Name));
+    return *it;
+}
+
+const TControlState &TFrameState::operator[](const QString &Name) const
+{
+    auto it = Controls.find(Name);
+    if (it == Controls.end())
+        throw Exception(QStringLiteral("The frame has no control \"%1\".").arg(Name));
+    return *it;
+}
+
+void TFrameState::Enable(const QStringList &Names, bool On)
+{
+    for (const QString &name : Names)
+        Enable(name, On);
+}
+
+void TFrameState::Refill(const QString &Name, const QStringList &Items)
+{
+    TControlState &c = (*this)[Name];
+    c.Items = Items;
+    if (c.Index < 0 || c.Index >= Items.size())
+        c.Index = Items.isEmpty() ? -1 : 0;
+    c.Text = c.Index >= 0 ? ToBytes(Items[c.Index]) : QByteArray();
+}
+
+// ---- packets ----
+
+QByteArray TBuildContext::D(const QByteArray &Text)
+{
+    return ToPacketDecimal(Text);
+}
+
+TPacketWriter &TPacketWriter::Param(const QByteArray &Value)
+{
+    if (FParams)
+        FPacket += ';';
+    FPacket += Value;
+    FParams = true;
+    return *this;
+}
+
+TPacketWriter &TPacketWriter::Command(const QByteArray &Identifier)
+{
+    FPacket += Identifier;
+    FParams = false;
+    return *this;
+}
+
+TPacketWriter &TPacketWriter::Text(const QByteArray &Value)
+{
+    FPacket += C.E(Value) + '\r';
+    return *this;
+}
+
+TPacketWriter &TPacketWriter::RawText(const QByteArray &Value)
+{
+    FPacket += Value + '\r';
+    return *this;
+}
+
+TPacketWriter &TPacketWriter::Num(const QByteArray &Value)
+{
+    FPacket += TBuildContext::D(Value) + '/';
+    return *this;
+}
+
+TPacketWriter &TPacketWriter::RawNum(const QByteArray &Value)
+{
+    FPacket += Value + '/';
+    return *this;
+}
+
+TPacketWriter &TPacketWriter::Raw(const QByteArray &Bytes)
+{
+    FPacket += Bytes;
+    return *this;
+}
+
+// ---- form lines ----
+
+namespace {
+
+TFormLine MakeLine(TLineKind Kind, const QString &Name = {}, const QString &Caption = {},
+                   const QStringList &Items = {})
+{
+    TFormLine l;
+    l.Kind = Kind;
+    l.Name = Name;
+    l.Caption = Caption;
+    l.Items = Items;
+    return l;
+}
+
+} // namespace
+
+TFormLine Edit(const QString &Name, const QString &Caption, const QString &Default, int Length)
+{
+    TFormLine l = MakeLine(TLineKind::Edit, Name, Caption);
+    l.Default = Default;
+    l.Length = Length;
+    return l;
+}
+
+TFormLine ReadOnlyEdit(const QString &Name, const QString &Caption)
+{
+    TFormLine l = Edit(Name, Caption);
+    l.ReadOnly = true;
+    return l;
+}
+
+TFormLine Combo(const QString &Name, const QString &Caption, const QStringList &Items, int Index)
+{
+    TFormLine l = MakeLine(TLineKind::Combo, Name, Caption, Items);
+    l.Default = QString::number(Index);
+    return l;
+}
+
+TFormLine CheckBox(const QString &Name, const QString &Caption, bool Checked)
+{
+    TFormLine l = MakeLine(TLineKind::CheckBox, Name, Caption);
+    l.Default = Checked ? QStringLiteral("1") : QString();
+    return l;
+}
+
+TFormLine DateLine(const QString &Name, const QString &Caption, int Type)
+{
+    TFormLine l = MakeLine(TLineKind::Date, Name, Caption);
+    l.Length = Type;
+    return l;
+}
+
+TFormLine Radio(const QString &Name, const QString &Caption, const QStringList &Items, int Index)
+{
+    TFormLine l = MakeLine(TLineKind::Radio, Name, Caption, Items);
+    l.Default = QString::number(Index);
+    return l;
+}
+
+TFormLine Memo(const QString &Name, const QString &Caption, const QStringList &Lines)
+{
+    TFormLine l = MakeLine(TLineKind::Memo, Name, Caption);
+    l.Default = Lines.join(QLatin1Char('\n'));
+    return l;
+}
+
+TFormLine CheckList(const QString &Name, const QString &Caption, const QStringList &Items)
+{
+    return MakeLine(TLineKind::CheckList, Name, Caption, Items);
+}
+
+TFormLine Grid(const QString &Name, int Cols, int Rows, int FixedCols, int FixedRows,
+               const QStringList &Headers)
+{
+    TFormLine l = MakeLine(TLineKind::Grid, Name, {}, Headers);
+    l.Cols = Cols;
+    l.Rows = Rows;
+    l.FixedCols = FixedCols;
+    l.FixedRows = FixedRows;
+    return l;
+}
+
+TFormLine Button(const QString &Name, const QString &Caption, const QString &Hint)
+{
+    TFormLine l = MakeLine(TLineKind::Button, Name, Caption);
+    l.Hint = Hint;
+    return l;
+}
+
+TFormLine Label(const QString &Name, const QString &Caption)
+{
+    return MakeLine(TLineKind::Label, Name, Caption);
+}
+
+TFormLine Page(const QString &PageName, const QString &Caption, const QString &Pages)
+{
+    TFormLine l = MakeLine(TLineKind::Page, Pages.isEmpty() ? QStringLiteral("Pages") : Pages, Caption);
+    l.PageName = PageName;
+    return l;
+}
+
+TFormLine EndPages()
+{
+    return MakeLine(TLineKind::EndPages);
+}
+
+TFormLine InColumn(TFormLine Line, int Column)
+{
+    Line.Column = Column;
+    return Line;
+}
+
+// ---- initial state ----
+
+namespace {
+
+QList<QByteArray> MemoLines(const QString &Text)
+{
+    if (Text.isEmpty())
+        return {};
+    QStringList lines = Text.split(QLatin1Char('\n'));
+    // A memo's last line break ends its last line; it starts no empty one.
+    if (lines.size() > 1 && lines.back().isEmpty())
+        lines.removeLast();
+    QList<QByteArray> out;
+    for (const QString &line : lines)
+        out.append(ToBytes(line));
+    return out;
+}
+
+QString MemoText(const QList<QByteArray> &Lines)
+{
+    QStringList lines;
+    for (const QByteArray &line : Lines)
+        lines.append(FromBytes(line));
+    return lines.join(QLatin1Char('\n'));
+}
+
+TControlState LineDefault(const TFormLine &L)
+{
+    TControlState c;
+    c.Caption = L.Caption;
+    switch (L.Kind) {
+    case TLineKind::Edit:
+        c.Text = ToBytes(L.Default);
+        break;
+    case TLineKind::Combo:
+    case TLineKind::Radio:
+        c.Items = L.Items;
+        c.Index = L.Default.isEmpty() ? -1 : L.Default.toInt();
+        if (c.Index >= L.Items.size())
+            c.Index = -1;
+        c.Text = c.Index >= 0 ? ToBytes(L.Items[c.Index]) : QByteArray();
+        break;
+    case TLineKind::CheckBox:
+        c.Checked = !L.Default.isEmpty();
+        break;
+    case TLineKind::Date:
+        c.Date = L.Default.isEmpty() ? EmptyDateTime : L.Default.toDouble();
+        break;
+    case TLineKind::Memo:
+        c.Lines = MemoLines(L.Default);
+        break;
+    case TLineKind::CheckList:
+        c.Items = L.Items;
+        c.Checks = QList<bool>(L.Items.size(), false);
+        break;
+    case TLineKind::Grid:
+        c.Cells.assign(L.Rows, QByteArrayList(L.Cols));
+        if (L.FixedRows > 0)
+            for (int col = 0; col < L.Cols && col < L.Items.size(); ++col)
+                c.Cells[0][col] = ToBytes(L.Items[col]);
+        break;
+    case TLineKind::Page:
+        c.Index = 0;
+        break;
+    case TLineKind::Button:
+    case TLineKind::Label:
+    case TLineKind::EndPages:
+        break;
+    }
+    return c;
+}
+
+} // namespace
+
+TFrameState InitialState(const FrameSpec &Spec)
+{
+    TFrameState s;
+    for (const TFormLine &line : Spec.Form) {
+        if (line.Kind == TLineKind::EndPages)
+            continue;
+        if (line.Kind == TLineKind::Page) {
+            if (!s.Controls.contains(line.Name))
+                s.Controls.insert(line.Name, LineDefault(line));
+            TControlState page;
+            page.Caption = line.Caption;
+            s.Controls.insert(line.PageName, page);
+            continue;
+        }
+        s.Controls.insert(line.Name, LineDefault(line));
+    }
+    s.Ints = Spec.Ints;
+    s.Texts = Spec.Texts;
+    s.Lists = Spec.Lists;
+    if (Spec.React)
+        Spec.React(s, QString());
+    return s;
+}
+
+TPackets BuildPackets(const FrameSpec &Spec, TFrameState State, const TBuildContext &Context)
+{
+    return Spec.Build ? Spec.Build(State, Context) : TPackets();
+}
+
+// ---- the generic frames ----
+
+TSpecFrameCore::TSpecFrameCore(TBasicFrame *Frame, const FrameSpec &Spec) : FFrame(Frame), FSpec(Spec) {}
+
+void TSpecFrameCore::CreateForm()
+{
+    FFrame->setObjectName(QLatin1String(FSpec.FrameClass).mid(1));
+    FFrame->Title->setText(FSpec.Title);
+    FFrame->Flags = FSpec.Flags;
+    FFrame->ProtocolFlags = FSpec.ProtocolFlags;
+    FFrame->ShowsSuccessText = FSpec.ShowsSuccessText;
+
+    // The columns, each a form; pages go into the column they start in.
+    const int columns = std::max(1, FSpec.Columns);
+    QList<QBoxLayout *> columnLayouts;
+    if (columns == 1) {
+        columnLayouts.append(FFrame->Content);
+    } else {
+        auto *row = new QHBoxLayout;
+        FFrame->Content->addLayout(row);
+        for (int i = 0; i < columns; ++i) {
+            auto *column = new QVBoxLayout;
+            row->addLayout(column, 1);
+            columnLayouts.append(column);
+        }
+    }
+    QList<TFormBuilder *> builders;
+    std::vector<std::unique_ptr<TFormBuilder>> owned;
+    for (QBoxLayout *column : columnLayouts) {
+        owned.push_back(std::make_unique<TFormBuilder>(FFrame, column));
+        builders.append(owned.back().get());
+    }
+    std::unique_ptr<TFormBuilder> pageBuilder;
+    QTabWidget *tabs = nullptr;
+
+    for (const TFormLine &line : FSpec.Form) {
+        const int col = std::clamp(line.Column, 0, columns - 1);
+        if (line.Kind == TLineKind::EndPages) {
+            pageBuilder.reset();
+            tabs = nullptr;
+            continue;
+        }
+        if (line.Kind == TLineKind::Page) {
+            if (!tabs || tabs->objectName() != line.Name) {
+                tabs = new QTabWidget(FFrame);
+                tabs->setObjectName(line.Name);
+                columnLayouts[col]->addWidget(tabs, 1);
+                FControls.insert(line.Name, tabs);
+                FOrder.append(line.Name);
+            }
+            auto *page = new QWidget(tabs);
+            page->setObjectName(line.PageName);
+            auto *layout = new QVBoxLayout(page);
+            tabs->addTab(page, line.Caption);
+            pageBuilder = std::make_unique<TFormBuilder>(page, layout);
+            FControls.insert(line.PageName, page);
+            FOrder.append(line.PageName);
+            continue;
+        }
+        TFormBuilder &form = pageBuilder ? *pageBuilder : *builders[col];
+        QWidget *control = nullptr;
+        switch (line.Kind) {
+        case TLineKind::Edit: {
+            QLineEdit *edit = form.Edit(line.Name, line.Caption, line.Default);
+            if (line.Length > 0)
+                edit->setMaxLength(line.Length);
+            edit->setReadOnly(line.ReadOnly);
+            control = edit;
+            break;
+        }
+        case TLineKind::Combo:
+            control = form.Combo(line.Name, line.Caption, line.Items,
+                                 line.Default.isEmpty() ? -1 : line.Default.toInt());
+            break;
+        case TLineKind::CheckBox:
+            control = form.CheckBox(line.Name, line.Caption, !line.Default.isEmpty());
+            break;
+        case TLineKind::Date:
+            control = form.DateSelector(line.Name, line.Caption, line.Length);
+            break;
+        case TLineKind::Radio:
+            control = form.RadioGroup(line.Name, line.Caption, line.Items,
+                                      line.Default.isEmpty() ? -1 : line.Default.toInt());
+            break;
+        case TLineKind::Memo: {
+            QPlainTextEdit *memo = form.Memo(line.Name, line.Caption);
+            memo->setPlainText(line.Default);
+            control = memo;
+            break;
+        }
+        case TLineKind::CheckList:
+            control = form.CheckList(line.Name, line.Caption, line.Items);
+            break;
+        case TLineKind::Grid: {
+            TStringGrid *grid = form.Grid(line.Name, line.Cols, line.Rows, line.FixedCols, line.FixedRows);
+            if (line.FixedRows > 0)
+                for (int c = 0; c < line.Cols && c < line.Items.size(); ++c)
+                    grid->SetCell(c, 0, line.Items[c]);
+            control = grid;
+            break;
+        }
+        case TLineKind::Button: {
+            QPushButton *button = form.Button(line.Name, line.Caption);
+            button->setToolTip(line.Hint);
+            control = button;
+            break;
+        }
+        case TLineKind::Label:
+            control = form.Label(line.Name, line.Caption);
+            break;
+        case TLineKind::Page:
+        case TLineKind::EndPages:
+            break;
+        }
+        if (!control)
+            continue;
+        FControls.insert(line.Name, control);
+        FOrder.append(line.Name);
+        Connect(control, line.Name);
+    }
+    if (columns > 1)
+        for (QBoxLayout *column : columnLayouts)
+            column->addStretch(1);
+    FFrame->Content->addStretch(1);
+
+    FOwn.Ints = FSpec.Ints;
+    FOwn.Texts = FSpec.Texts;
+    FOwn.Lists = FSpec.Lists;
+    React(QString());
+}
+
+void TSpecFrameCore::Connect(QWidget *Control, const QString &Name)
+{
+    auto react = [this, Name] {
+        if (!FWriting)
+            React(Name);
+    };
+    if (auto *edit = qobject_cast<QLineEdit *>(Control))
+        QObject::connect(edit, &QLineEdit::textChanged, FFrame, react);
+    else if (auto *combo = qobject_cast<QComboBox *>(Control))
+        QObject::connect(combo, &QComboBox::currentIndexChanged, FFrame, react);
+    else if (auto *box = qobject_cast<QCheckBox *>(Control))
+        QObject::connect(box, &QCheckBox::toggled, FFrame, react);
+    else if (auto *selector = qobject_cast<TDateTimeSelector *>(Control))
+        selector->OnChange = react;
+    else if (auto *group = qobject_cast<TRadioGroup *>(Control))
+        QObject::connect(group, &TRadioGroup::Changed, FFrame, react);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(Control))
+        QObject::connect(memo, &QPlainTextEdit::textChanged, FFrame, react);
+    else if (auto *list = qobject_cast<TCheckListBox *>(Control))
+        QObject::connect(list, &QListWidget::itemChanged, FFrame, react);
+    else if (auto *grid = qobject_cast<TStringGrid *>(Control))
+        QObject::connect(grid, &QTableWidget::cellChanged, FFrame, react);
+    else if (auto *button = qobject_cast<QPushButton *>(Control))
+        QObject::connect(button, &QPushButton::clicked, FFrame, [this, Name] {
+            if (!FWriting)
+                ButtonClicked(Name);
+        });
+}
+
+QWidget *TSpecFrameCore::Control(const QString &Name) const
+{
+    return FControls.value(Name);
+}
+
+QTabWidget *TSpecFrameCore::Pages(const QString &Name) const
+{
+    return qobject_cast<QTabWidget *>(FControls.value(Name));
+}
+
+TFrameState TSpecFrameCore::State() const
+{
+    TFrameState s;
+    for (const QString &name : FOrder) {
+        QWidget *w = FControls.value(name);
+        TControlState c;
+        c.Enabled = w->isEnabledTo(FFrame);
+        c.Visible = !w->isHidden();
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            c.Text = ToBytes(edit->text());
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            for (int i = 0; i < combo->count(); ++i)
+                c.Items.append(combo->itemText(i));
+            c.Index = combo->currentIndex();
+            c.Text = ToBytes(combo->currentText());
+        } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
+            c.Checked = box->isChecked();
+            c.Caption = box->text();
+        } else if (auto *selector = qobject_cast<TDateTimeSelector *>(w)) {
+            c.Date = selector->DateTime();
+        } else if (auto *group = qobject_cast<TRadioGroup *>(w)) {
+            c.Index = group->ItemIndex();
+            c.Caption = group->title();
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
+            c.Lines = MemoLines(memo->toPlainText());
+        } else if (auto *list = qobject_cast<TCheckListBox *>(w)) {
+            for (int i = 0; i < list->count(); ++i) {
+                c.Items.append(list->item(i)->text());
+                c.Checks.append(list->Checked(i));
+            }
+        } else if (auto *grid = qobject_cast<TStringGrid *>(w)) {
+            c.Cells.assign(grid->RowCount(), QByteArrayList(grid->ColCount()));
+            for (int row = 0; row < grid->RowCount(); ++row)
+                for (int col = 0; col < grid->ColCount(); ++col)
+                    if (const QTableWidgetItem *item = grid->item(row, col))
+                        c.Cells[row][col] = ToBytes(item->text());
+            for (int col = 0; col < grid->ColCount(); ++col)
+                c.Items.append(grid->isColumnHidden(col) ? QStringLiteral("-1")
+                                                         : QString::number(grid->columnWidth(col)));
+        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+            c.Caption = button->text();
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            c.Caption = label->text();
+            c.Text = ToBytes(label->text());
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            c.Index = tabs->currentIndex();
+        } else if (auto *tabParent = qobject_cast<QTabWidget *>(
+                       w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr)) {
+            const int index = tabParent->indexOf(w);
+            c.Caption = tabParent->tabText(index);
+            c.Enabled = tabParent->isTabEnabled(index);
+            c.Visible = tabParent->isTabVisible(index);
+        }
+        s.Controls.insert(name, c);
+    }
+    s.Ints = FOwn.Ints;
+    s.Texts = FOwn.Texts;
+    s.Lists = FOwn.Lists;
+    return s;
+}
+
+void TSpecFrameCore::SetState(const TFrameState &State)
+{
+    ++FWriting;
+    for (const QString &name : FOrder) {
+        auto it = State.Controls.find(name);
+        if (it == State.Controls.end())
+            continue;
+        const TControlState &c = *it;
+        QWidget *w = FControls.value(name);
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            const QString text = FromBytes(c.Text);
+            if (edit->text() != text)
+                edit->setText(text);
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items.append(combo->itemText(i));
+            if (items != c.Items) {
+                combo->clear();
+                combo->addItems(c.Items);
+            }
+            if (combo->currentIndex() != c.Index)
+                combo->setCurrentIndex(c.Index);
+        } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
+            box->setChecked(c.Checked);
+            if (!c.Caption.isEmpty())
+                box->setText(c.Caption);
+        } else if (auto *selector = qobject_cast<TDateTimeSelector *>(w)) {
+            if (selector->DateTime() != c.Date)
+                selector->SetDateTime(c.Date);
+        } else if (auto *group = qobject_cast<TRadioGroup *>(w)) {
+            if (group->ItemIndex() != c.Index)
+                group->SetItemIndex(c.Index);
+            if (!c.Caption.isEmpty())
+                group->setTitle(c.Caption);
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
+            if (MemoLines(memo->toPlainText()) != c.Lines)
+                memo->setPlainText(MemoText(c.Lines));
+        } else if (auto *list = qobject_cast<TCheckListBox *>(w)) {
+            QStringList items;
+            for (int i = 0; i < list->count(); ++i)
+                items.append(list->item(i)->text());
+            if (items != c.Items) {
+                list->clear();
+                for (const QString &item : c.Items) {
+                    auto *i = new QListWidgetItem(item, list);
+                    i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
+                    i->setCheckState(Qt::Unchecked);
+                }
+            }
+            for (int i = 0; i < list->count() && i < c.Checks.size(); ++i)
+                if (list->Checked(i) != c.Checks[i])
+                    list->SetChecked(i, c.Checks[i]);
+        } else if (auto *grid = qobject_cast<TStringGrid *>(w)) {
+            if (grid->RowCount() != c.RowCount())
+                grid->SetRowCount(c.RowCount());
+            for (int row = 0; row < c.RowCount(); ++row)
+                for (int col = 0; col < grid->ColCount() && col < c.Cells[row].size(); ++col) {
+                    const QTableWidgetItem *item = grid->item(row, col);
+                    const QString text = FromBytes(c.Cells[row][col]);
+                    if ((item ? item->text() : QString()) != text)
+                        grid->SetCell(col, row, text);
+                }
+            for (int col = 0; col < grid->ColCount() && col < c.Items.size(); ++col) {
+                const int width = c.Items[col].toInt();
+                grid->setColumnHidden(col, width < 0);
+                if (width > 0 && grid->columnWidth(col) != width)
+                    grid->setColumnWidth(col, width);
+            }
+        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+            if (!c.Caption.isEmpty())
+                button->setText(c.Caption);
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->text() != c.Caption)
+                label->setText(c.Caption);
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            if (c.Index >= 0 && tabs->currentIndex() != c.Index)
+                tabs->setCurrentIndex(c.Index);
+            continue;
+        } else if (auto *tabParent = qobject_cast<QTabWidget *>(
+                       w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr)) {
+            const int index = tabParent->indexOf(w);
+            tabParent->setTabEnabled(index, c.Enabled);
+            tabParent->setTabVisible(index, c.Visible);
+            continue;
+        }
+        if (w->isEnabledTo(FFrame) != c.Enabled || w->isHidden() == c.Visible)
+            SetControlState(w, c.Enabled, c.Visible, false);
+        if (auto *label = FFrame->findChild<QLabel *>(name + QStringLiteral("Label"))) {
+            label->setEnabled(c.Enabled);
+            label->setVisible(c.Visible);
+        }
+    }
+    FOwn.Ints = State.Ints;
+    FOwn.Texts = State.Texts;
+    FOwn.Lists = State.Lists;
+    --FWriting;
+}
+
+void TSpecFrameCore::React(const QString &Changed)
+{
+    if (!FSpec.React)
+        return;
+    TFrameState s = State();
+    FSpec.React(s, Changed);
+    SetState(s);
+}
+
+TBuildContext TSpecFrameCore::Context() const
+{
+    TBuildContext c;
+    c.Today = QDate::currentDate();
+    if (const TQX210 *link = FFrame->CommunicationObject) {
+        c.EncodeText = [link](const QByteArray &Text) { return link->EncodeText(Text); };
+        c.CashDeskName = link->CashDeskName;
+        c.CashierName = link->CashierName;
+        c.IgnoredParameter = link->IgnoredParameter;
+        c.PrinterVersion = link->PrinterVersion;
+    }
+    return c;
+}
+
+TPackets TSpecFrameCore::RunBuild(const TBuild &Build)
+{
+    if (!Build)
+        return {};
+    TFrameState s = State();
+    const TPackets packets = Build(s, Context());
+    SetState(s);
+    return packets;
+}
+
+void TSpecFrameCore::RunParse(const QByteArray &Answer)
+{
+    if (!FSpec.Parse)
+        return;
+    TFrameState s = State();
+    FSpec.Parse(s, Answer);
+    SetState(s);
+}
+
+namespace {
+
+void ApplyReadOptions(TReadFrame *Frame, const FrameSpec &Spec)
+{
+    Frame->SetMaxAnswerLength(Spec.MaxAnswerLength);
+    Frame->SetAnswerTerminator(Spec.AnswerTerminator);
+    if (!Spec.ReadCaption.isEmpty())
+        Frame->ButtonRead->setText(Spec.ReadCaption);
+}
+
+void AppendAll(TPackets &Packets, const TPackets &Built)
+{
+    for (const QByteArray &packet : Built)
+        AddPacket(Packets, packet);
+}
+
+// The base's check of the answer as the spec asks, then the spec's Parse.
+void CheckAnswer(TReadFrame *Frame, const FrameSpec &Spec, const QByteArray &Answer,
+                 const std::function<void(const QByteArray &)> &BaseCheck)
+{
+    switch (Spec.AnswerCheck) {
+    case TAnswerCheck::FrameAndChecksum:
+        BaseCheck(Answer);
+        break;
+    case TAnswerCheck::FrameOnly:
+        if (!IsFramed(Answer))
+            throw EInvalidPacketFrame(FormatMessage(console::TranslateText(rstrInvalidPacketFrame),
+                                                    {QString::fromLatin1(StrToPrintable(Answer))}));
+        break;
+    case TAnswerCheck::None:
+        break;
+    }
+    (void)Frame;
+}
+
+} // namespace
+
+TSpecSendFrame::TSpecSendFrame(const FrameSpec &Spec, QWidget *Parent)
+    : TSendFrame(Parent), TSpecFrameCore(this, Spec)
+{
+    CheckAfterEachPacket = Spec.CheckAfterPackets;
+    if (!Spec.SendCaption.isEmpty())
+        ButtonSend->setText(Spec.SendCaption);
+    CreateForm();
+}
+
+void TSpecSendFrame::BuildPackets(TPackets &Packets)
+{
+    TSendFrame::BuildPackets(Packets);
+    AppendAll(Packets, RunBuild(Spec().Build));
+}
+
+QList<TSecretField> TSpecSendFrame::SecretRanges(const QByteArray &Packet) const
+{
+    return Spec().Secrets ? Spec().Secrets(Packet) : QList<TSecretField>();
+}
+
+TSpecSendAndReadFrame::TSpecSendAndReadFrame(const FrameSpec &Spec, QWidget *Parent)
+    : TSendAndReadFrame(Parent), TSpecFrameCore(this, Spec)
+{
+    ApplyReadOptions(this, Spec);
+    CreateForm();
+}
+
+void TSpecSendAndReadFrame::BuildRequestPackets(TPackets &Packets)
+{
+    TSendAndReadFrame::BuildRequestPackets(Packets);
+    AppendAll(Packets, RunBuild(Spec().BuildRequest));
+}
+
+void TSpecSendAndReadFrame::ProcessAnswer(const QByteArray &Answer)
+{
+    CheckAnswer(this, Spec(), Answer, [this](const QByteArray &A) { TSendAndReadFrame::ProcessAnswer(A); });
+    RunParse(Answer);
+}
+
+QList<TSecretField> TSpecSendAndReadFrame::SecretRanges(const QByteArray &Packet) const
+{
+    return Spec().Secrets ? Spec().Secrets(Packet) : QList<TSecretField>();
+}
+
+TSpecSendOrReadFrame::TSpecSendOrReadFrame(const FrameSpec &Spec, QWidget *Parent)
+    : TSendOrReadFrame(Parent), TSpecFrameCore(this, Spec)
+{
+    CheckAfterPackets = Spec.CheckAfterPackets;
+    ShowProgrammedMessage = Spec.ShowProgrammedMessage;
+    if (!Spec.SendCaption.isEmpty())
+        ButtonSend->setText(Spec.SendCaption);
+    ApplyReadOptions(this, Spec);
+    CreateForm();
+}
+
+void TSpecSendOrReadFrame::BuildSendPackets(TPackets &Packets)
+{
+    TSendOrReadFrame::BuildSendPackets(Packets);
+    AppendAll(Packets, RunBuild(Spec().Build));
+}
+
+void TSpecSendOrReadFrame::BuildRequestPackets(TPackets &Packets)
+{
+    TSendOrReadFrame::BuildRequestPackets(Packets);
+    AppendAll(Packets, RunBuild(Spec().BuildRequest));
+}
+
+void TSpecSendOrReadFrame::ProcessAnswer(const QByteArray &Answer)
+{
+    CheckAnswer(this, Spec(), Answer, [this](const QByteArray &A) { TSendOrReadFrame::ProcessAnswer(A); });
+    RunParse(Answer);
+}
+
+QList<TSecretField> TSpecSendOrReadFrame::SecretRanges(const QByteArray &Packet) const
+{
+    return Spec().Secrets ? Spec().Secrets(Packet) : QList<TSecretField>();
+}
+
+TBasicFrame *CreateSpecFrame(const FrameSpec &Spec, QWidget *Parent)
+{
+    switch (Spec.Base) {
+    case TFrameBase::Send:
+        return new TSpecSendFrame(Spec, Parent);
+    case TFrameBase::SendAndRead:
+        return new TSpecSendAndReadFrame(Spec, Parent);
+    case TFrameBase::SendOrRead:
+        return new TSpecSendOrReadFrame(Spec, Parent);
+    }
+    return nullptr;
+}
+
+TSpecFrameCore *SpecCoreOf(QWidget *Frame)
+{
+    return dynamic_cast<TSpecFrameCore *>(Frame);
+}
+
+// ---- line grids ----
+
+namespace {
+
+const QString LinesSection = QStringLiteral("Lines");
+
+QString CellKey(int Row, int Col)
+{
+    return QString::number(Row) + QString::number(Col);
+}
+
+} // namespace
+
+void WriteLineGrid(TIniFile &Ini, const TControlState &Grid, int FixedRows)
+{
+    Ini.EraseSection(LinesSection);
+    for (int row = FixedRows; row < Grid.RowCount() && !Grid.Cell(0, row).isEmpty(); ++row)
+        for (int col = 0; col < Grid.ColCount(); ++col)
+            Ini.WriteString(LinesSection, CellKey(row, col), FromBytes(Grid.Cell(col, row)));
+}
+
+void ReadLineGrid(TIniFile &Ini, TControlState &Grid, int FixedRows)
+{
+    for (int row = FixedRows; row < Grid.RowCount(); ++row)
+        for (int col = 0; col < Grid.ColCount(); ++col)
+            Grid.SetCell(col, row, ToBytes(Ini.ReadString(LinesSection, CellKey(row, col), QString())));
+}
+
+QList<int> FitGridColumns(const TControlState &Grid, const QList<int> &Widths, const QFontMetrics &Metrics,
+                          int ClientWidth)
+{
+    QList<int> out = Widths;
+    int sum = 0;
+    for (int col = 0; col < out.size(); ++col) {
+        if (out[col] >= 0) {
+            int widest = 0;
+            for (int row = 0; row < Grid.RowCount(); ++row)
+                widest = std::max(widest,
+                                  Metrics.horizontalAdvance(
+                                      QLatin1Char(' ') + FromBytes(Grid.Cell(col, row)) + QLatin1Char(' ')));
+            out[col] = widest;
+        }
+        sum += out[col];
+    }
+    if (!out.isEmpty())
+        out[0] += ClientWidth - static_cast<int>(out.size()) - sum;
+    return out;
+}
+
+} // namespace console

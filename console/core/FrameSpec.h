@@ -1,0 +1,322 @@
+#pragma once
+
+// Command frames as data. A frame is one constant `FrameSpec`: its base, base options, title, hide bit, the
+// form as lines for the form builder, its own fields, and pure functions over a `TFrameState`, the value of
+// every control by object name (texts as Windows-1250 bytes) and of the own fields:
+//   React(state, changed)  the frame's change and click handlers (enabling, refilled items, captions); run
+//                          with an empty name as the constructor runs them;
+//   Build(state, ctx)      the command packets, and the state after (line number moved on, grid cleared);
+//   BuildRequest           the request packets of a frame that reads;
+//   Parse(state, answer)   the answer into shown fields, after the base's check of frame and check digits
+//                          when AnswerCheck says so;
+//   Secrets(packet)        the fields of a packet masked in the link's views.
+// One generic class per base (TSpecSendFrame, TSpecSendAndReadFrame, TSpecSendOrReadFrame) builds the form,
+// reads the controls into a state, calls the functions and writes the state back. A frame gets a class of
+// its own (derived from the generic one) only for a hook the functions cannot hold.
+
+#include "FrameBasic.h"
+#include "FrameSend.h"
+#include "FrameSendAndRead.h"
+#include "FrameSendOrRead.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QFontMetrics;
+class QTabWidget;
+class TIniFile;
+
+namespace console {
+
+// ---- the state ----
+
+// What one control holds. Only the members of its kind mean anything; Enabled, Visible and Caption apply
+// to every kind (a control's buddy label "<Name>Label" follows its Enabled and Visible).
+struct TControlState {
+    QByteArray Text;                   // edit, combo (its current item's text), label
+    QList<QByteArray> Lines;           // memo
+    std::vector<QByteArrayList> Cells; // grid: Cells[row][col], fixed rows and columns counted
+    int Index = -1;                    // combo, radio group, tab pages (the page shown)
+    bool Checked = false;              // check box
+    QList<bool> Checks;                // check list, one per item
+    double Date = -1;                  // date selector (day number, -1 empty)
+    bool Enabled = true;
+    bool Visible = true;
+    QString Caption;   // label text, check box text, group caption, button caption
+    QStringList Items; // combo, radio group and check list items; grid: the column widths
+                       // in pixels as decimal texts ("-1" hides a column), empty: as laid out
+    QByteArray Cell(int Col, int Row) const;
+    void SetCell(int Col, int Row, const QByteArray &Value);
+    int RowCount() const { return static_cast<int>(Cells.size()); }
+    int ColCount() const { return Cells.empty() ? 0 : static_cast<int>(Cells.front().size()); }
+};
+
+struct TFrameState {
+    QMap<QString, TControlState> Controls;
+    // The frame's own fields: named integers, texts and lists.
+    QMap<QString, int> Ints;
+    QMap<QString, QByteArray> Texts;
+    QMap<QString, QList<QByteArray>> Lists;
+
+    // The control of that name; a name the form does not hold raises (a programming error in a spec).
+    TControlState &operator[](const QString &Name);
+    const TControlState &operator[](const QString &Name) const;
+    bool Has(const QString &Name) const { return Controls.contains(Name); }
+
+    QByteArray Text(const QString &Name) const { return (*this)[Name].Text; }
+    int Index(const QString &Name) const { return (*this)[Name].Index; }
+    bool Checked(const QString &Name) const { return (*this)[Name].Checked; }
+    bool Enabled(const QString &Name) const { return (*this)[Name].Enabled; }
+    // Enabled and checked, as the frames read "when the box is enabled and checked".
+    bool On(const QString &Name) const { return Enabled(Name) && Checked(Name); }
+    void Enable(const QString &Name, bool On) { (*this)[Name].Enabled = On; }
+    void Enable(const QStringList &Names, bool On);
+    // Refills a combo's items: the index is kept when the new list is long enough, else 0.
+    void Refill(const QString &Name, const QStringList &Items);
+};
+
+// ---- building packets ----
+
+// What the builders need of the link and of the moment.
+struct TBuildContext {
+    // TQX210.EncodeText (the options' character set); identity when no link is there (tests).
+    std::function<QByteArray(const QByteArray &)> EncodeText;
+    QDate Today;
+    QByteArray CashDeskName, CashierName, IgnoredParameter;
+    int PrinterVersion = 0;
+
+    QByteArray E(const QByteArray &Text) const { return EncodeText ? EncodeText(Text) : Text; }
+    // ToPacketDecimal.
+    static QByteArray D(const QByteArray &Text);
+    bool HasOptionalNames() const { return !CashDeskName.isEmpty() || !CashierName.isEmpty(); }
+};
+
+// Writes one packet as the frames' templates read: parameters joined by ";" before the command identifier,
+// then text fields (ending with CR) and number fields (ending with "/").
+class TPacketWriter {
+public:
+    explicit TPacketWriter(const TBuildContext &Context) : C(Context) {}
+    // A parameter before the command identifier; each but the first is preceded by ";".
+    TPacketWriter &Param(const QByteArray &Value);
+    TPacketWriter &Param(int Value) { return Param(QByteArray::number(Value)); }
+    // The command identifier: ends the parameter list.
+    TPacketWriter &Command(const QByteArray &Identifier);
+    // Encoded text and CR.
+    TPacketWriter &Text(const QByteArray &Value);
+    // Text as typed and CR.
+    TPacketWriter &RawText(const QByteArray &Value);
+    // Decimal number (ToPacketDecimal) and "/".
+    TPacketWriter &Num(const QByteArray &Value);
+    // Number as typed and "/".
+    TPacketWriter &RawNum(const QByteArray &Value);
+    TPacketWriter &Raw(const QByteArray &Bytes);
+    QByteArray Packet() const { return FPacket; }
+    operator QByteArray() const { return FPacket; }
+
+private:
+    const TBuildContext &C;
+    QByteArray FPacket;
+    bool FParams = false;
+};
+
+// ---- the form ----
+
+enum class TLineKind {
+    Edit,      // Default: text; Length: the most characters (0: any)
+    Combo,     // Items; Default: the item index in decimal
+    CheckBox,  // Caption is the box's text; Default "1" checked
+    Date,      // Length: TDataType (dtDate, dtTime, dtDateTime)
+    Radio,     // Items; Default: the item index
+    Memo,      // Default: the lines joined by "\n"
+    CheckList, // Items
+    Grid,      // Cols, Rows, FixedCols, FixedRows; Items: the header texts of row 0 (when FixedRows > 0)
+    Button,    // Caption; Hint; React runs with its name when clicked
+    Label,     // Caption
+    Page,      // starts a page of the tab widget Name ("Pages" when empty), Caption the page's caption;
+               // the lines after it go onto that page, up to the next Page or EndPages
+    EndPages,  // the lines after it go below the tab widget again
+};
+
+struct TFormLine {
+    TLineKind Kind = TLineKind::Edit;
+    QString Name;
+    QString Caption;
+    QStringList Items;
+    QString Default;
+    int Length = 0;
+    int Cols = 0, Rows = 0, FixedCols = 0, FixedRows = 0;
+    bool ReadOnly = false;
+    QString Hint;
+    // The column of the frame's equal columns (FrameSpec::Columns) the line stands in.
+    int Column = 0;
+    // The page name for Page lines (object name of the page widget).
+    QString PageName;
+};
+
+// Shorthands for the tables of form lines.
+TFormLine Edit(const QString &Name, const QString &Caption, const QString &Default = {}, int Length = 0);
+TFormLine ReadOnlyEdit(const QString &Name, const QString &Caption);
+TFormLine Combo(const QString &Name, const QString &Caption, const QStringList &Items, int Index = 0);
+TFormLine CheckBox(const QString &Name, const QString &Caption, bool Checked = false);
+TFormLine DateLine(const QString &Name, const QString &Caption, int Type);
+TFormLine Radio(const QString &Name, const QString &Caption, const QStringList &Items, int Index = 0);
+TFormLine Memo(const QString &Name, const QString &Caption, const QStringList &Lines = {});
+TFormLine CheckList(const QString &Name, const QString &Caption, const QStringList &Items);
+TFormLine Grid(const QString &Name, int Cols, int Rows, int FixedCols, int FixedRows,
+               const QStringList &Headers = {});
+TFormLine Button(const QString &Name, const QString &Caption, const QString &Hint = {});
+TFormLine Label(const QString &Name, const QString &Caption);
+TFormLine Page(const QString &PageName, const QString &Caption, const QString &Pages = {});
+TFormLine EndPages();
+// The same line in column Column.
+TFormLine InColumn(TFormLine Line, int Column);
+
+// ---- the spec ----
+
+enum class TFrameBase { Send, SendAndRead, SendOrRead };
+enum class TAnswerCheck { FrameAndChecksum, FrameOnly, None };
+
+using TReact = std::function<void(TFrameState &State, const QString &Changed)>;
+using TBuild = std::function<TPackets(TFrameState &State, const TBuildContext &Context)>;
+using TParse = std::function<void(TFrameState &State, const QByteArray &Answer)>;
+using TSecrets = std::function<QList<TSecretField>(const QByteArray &Packet)>;
+
+struct FrameSpec {
+    const char *FrameClass = "";
+    TFrameBase Base = TFrameBase::Send;
+    QString Title;
+    // The bit of TBasicFrame.Flags that hides the command (0, 1, 2, 4 or 8).
+    int Flags = 0;
+    int ProtocolFlags = 3;
+    // TSendFrame.CheckAfterEachPacket, or TSendOrReadFrame.CheckAfterPackets.
+    bool CheckAfterPackets = false;
+    bool ShowProgrammedMessage = false;
+    bool ShowsSuccessText = false;
+    int MaxAnswerLength = 0x40000;
+    QByteArray AnswerTerminator = QByteArray("\x1b\\");
+    TAnswerCheck AnswerCheck = TAnswerCheck::FrameAndChecksum;
+    // Captions of the run buttons; empty keeps the base's ("Wyślij", "Odbierz").
+    QString SendCaption, ReadCaption;
+    // The form lines stand in this many equal columns.
+    int Columns = 1;
+    std::vector<TFormLine> Form;
+    // The own fields at creation.
+    QMap<QString, int> Ints;
+    QMap<QString, QByteArray> Texts;
+    QMap<QString, QList<QByteArray>> Lists;
+
+    TReact React;
+    TBuild Build;        // the send packets (Send, SendOrRead)
+    TBuild BuildRequest; // the request packets (SendAndRead, SendOrRead)
+    TParse Parse;
+    TSecrets Secrets;
+};
+
+// The state of a spec's form as created: the lines' defaults and the own fields, then React("").
+TFrameState InitialState(const FrameSpec &Spec);
+// The packets a spec builds from a state (a copy: the state after is thrown away), as tests call it.
+TPackets BuildPackets(const FrameSpec &Spec, TFrameState State, const TBuildContext &Context);
+
+// ---- the frames ----
+
+// What the three generic classes share: the form built from the lines, the state read from and written to
+// the controls, React on every change.
+class TSpecFrameCore {
+public:
+    TSpecFrameCore(TBasicFrame *Frame, const FrameSpec &Spec);
+    virtual ~TSpecFrameCore() = default;
+
+    const FrameSpec &Spec() const { return FSpec; }
+    // The controls' values and the own fields.
+    TFrameState State() const;
+    // Writes every control and the own fields; notifies nothing.
+    void SetState(const TFrameState &State);
+    // Runs React with the state of the controls and writes the result back.
+    void React(const QString &Changed);
+    QWidget *Control(const QString &Name) const;
+    TBuildContext Context() const;
+    // Builds with the state of the controls and writes the state after back.
+    TPackets RunBuild(const TBuild &Build);
+    void RunParse(const QByteArray &Answer);
+    QTabWidget *Pages(const QString &Name = QStringLiteral("Pages")) const;
+
+protected:
+    // A button of the form was clicked; by default React with its name.
+    virtual void ButtonClicked(const QString &Name) { React(Name); }
+    // Builds the form and runs React(""); the generic classes call it from their constructors.
+    void CreateForm();
+
+private:
+    void Connect(QWidget *Control, const QString &Name);
+    TBasicFrame *FFrame;
+    const FrameSpec &FSpec;
+    QMap<QString, QWidget *> FControls;
+    QStringList FOrder;
+    TFrameState FOwn; // the own fields between runs
+    int FWriting = 0;
+};
+
+class TSpecSendFrame : public TSendFrame, public TSpecFrameCore {
+    Q_OBJECT
+public:
+    TSpecSendFrame(const FrameSpec &Spec, QWidget *Parent = nullptr);
+    void BuildPackets(TPackets &Packets) override;
+    QList<TSecretField> SecretRanges(const QByteArray &Packet) const override;
+};
+
+class TSpecSendAndReadFrame : public TSendAndReadFrame, public TSpecFrameCore {
+    Q_OBJECT
+public:
+    TSpecSendAndReadFrame(const FrameSpec &Spec, QWidget *Parent = nullptr);
+    void BuildRequestPackets(TPackets &Packets) override;
+    void ProcessAnswer(const QByteArray &Answer) override;
+    QList<TSecretField> SecretRanges(const QByteArray &Packet) const override;
+};
+
+class TSpecSendOrReadFrame : public TSendOrReadFrame, public TSpecFrameCore {
+    Q_OBJECT
+public:
+    TSpecSendOrReadFrame(const FrameSpec &Spec, QWidget *Parent = nullptr);
+    void BuildSendPackets(TPackets &Packets) override;
+    void BuildRequestPackets(TPackets &Packets) override;
+    void ProcessAnswer(const QByteArray &Answer) override;
+    QList<TSecretField> SecretRanges(const QByteArray &Packet) const override;
+};
+
+// The generic frame of the spec's base.
+TBasicFrame *CreateSpecFrame(const FrameSpec &Spec, QWidget *Parent);
+// The spec core of a frame made from a spec, else nullptr.
+TSpecFrameCore *SpecCoreOf(QWidget *Frame);
+
+// ---- line grids ----
+
+// The line number of the line frames: -1 at first; setting the value it holds does nothing.
+class ILineNumbered {
+public:
+    virtual ~ILineNumbered() = default;
+    virtual void SetLineNumber(int Number) = 0;
+};
+
+// The line-grid file: one section "Lines", key = row index then column index, value = the cell.
+// Writing erases the section, then stores every cell of the rows from the first data row while column 0 is
+// filled; reading fills every data cell from its key, empty when missing.
+void WriteLineGrid(TIniFile &Ini, const TControlState &Grid, int FixedRows = 1);
+void ReadLineGrid(TIniFile &Ini, TControlState &Grid, int FixedRows = 1);
+
+// The widths that fit every cell of a column (" " + text + " ", the header included) in the font's
+// metrics; hidden columns (width -1) stay hidden; column 0 takes the rest of ClientWidth.
+QList<int> FitGridColumns(const TControlState &Grid, const QList<int> &Widths, const QFontMetrics &Metrics,
+                          int ClientWidth);
+
+// ---- texts ----
+
+QByteArray ToBytes(const QString &Text);    // Windows-1250
+QString FromBytes(const QByteArray &Bytes); // Windows-1250
+
+} // namespace console
