@@ -68,6 +68,23 @@ EmulatorCommand EmulatorCommand::onFrame(const QByteArray &params, const QByteAr
     return row;
 }
 
+EmulatorCommand EmulatorCommand::onIdentifier(const QByteArray &identifier,
+                                              std::function<void(EmulatorExchange &)> handler)
+{
+    EmulatorCommand row;
+    row.name = identifier;
+    row.matches = [identifier](const EmulatorRequest &r) {
+        return r.kind == EmulatorRequestKind::Frame && r.data.mid(r.params.size()).startsWith(identifier);
+    };
+    row.handler = std::move(handler);
+    return row;
+}
+
+QByteArray identifierRest(const EmulatorRequest &request, const QByteArray &identifier)
+{
+    return request.data.mid(request.params.size() + identifier.size());
+}
+
 EmulatorCommand EmulatorCommand::onText(const QByteArray &contains,
                                         std::function<void(EmulatorExchange &)> handler)
 {

@@ -78,6 +78,12 @@ struct EmulatorCommand {
     // A frame with exactly these parameters and this identifier ("50", "$i").
     static EmulatorCommand onFrame(const QByteArray &params, const QByteArray &command,
                                    std::function<void(EmulatorExchange &)> handler);
+    // A frame whose text after its parameters starts with this identifier, whatever follows: the console's
+    // packets put text fields straight after the identifier ("0@zTelewizor" is "@z" with the text
+    // "Telewizor"), which the letter-greedy `command` would swallow. `rest` of the request still holds what
+    // the split gave; a handler takes the fields from `identifierRest(request, identifier)`.
+    static EmulatorCommand onIdentifier(const QByteArray &identifier,
+                                        std::function<void(EmulatorExchange &)> handler);
     // Bytes outside a frame that hold `contains` (an XML probe, say).
     static EmulatorCommand onText(const QByteArray &contains,
                                   std::function<void(EmulatorExchange &)> handler);
@@ -92,6 +98,9 @@ struct EmulatorCommand {
         return *this;
     }
 };
+
+// What follows the identifier in a frame matched by onIdentifier.
+QByteArray identifierRest(const EmulatorRequest &request, const QByteArray &identifier);
 
 // The rows in the order they are tried; the first that matches answers.
 class EmulatorCommandTable {
