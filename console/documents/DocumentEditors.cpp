@@ -1,0 +1,3 @@
+#include "DocumentEditors.h"
+
+void RegisterDocumentEditors() {}
