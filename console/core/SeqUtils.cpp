@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <array>
 
@@ -63,7 +64,10 @@ int64_t TextToAmount(const QByteArray &Text)
     QByteArray text = Text.trimmed();
     while (!text.isEmpty() && !(text.back() >= '0' && text.back() <= '9'))
         text.chop(1);
-    const QString local = LocalNumberText(text);
+    // The first "." or "," is the decimal separator whatever the locale: a technician types either.
+    QString local = QString::fromLatin1(text);
+    if (const qsizetype sep = local.indexOf(QRegularExpression(QStringLiteral("[.,]"))); sep >= 0)
+        local[sep] = LocalDecimalSeparator();
     // Exactly as a currency: an optional sign, digits, the local separator and at most four decimals.
     const QChar sep = LocalDecimalSeparator();
     qsizetype i = 0;

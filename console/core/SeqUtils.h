@@ -40,8 +40,8 @@ public:
 // Number text for a packet: every "," and every local decimal separator becomes the packet separator ("."
 // while none is set), since the device reads "." only.
 QByteArray ToPacketDecimal(const QByteArray &Text);
-// Amount in ten-thousandths: blanks trimmed, trailing non-digits dropped, the first "." read as the decimal
-// separator; 0 for a text that is not a number.
+// Amount in ten-thousandths: blanks trimmed, trailing non-digits dropped, the first "." or "," read as the
+// decimal separator in every locale; 0 for a text that is not a number.
 int64_t TextToAmount(const QByteArray &Text);
 // Whether the two number texts (the first "." of each read as the decimal separator) are equal numbers; false
 // when either is not a number.

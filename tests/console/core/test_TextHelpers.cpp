@@ -100,6 +100,10 @@ TEST(Numbers, TextToAmountReadsCurrencyTexts)
         EXPECT_EQ(TextToAmount("abc"), 0);
         EXPECT_EQ(TextToAmount("1.2.3"), 0);
         EXPECT_EQ(TextToAmount(""), 0);
+        // A comma is a decimal separator in every locale, so a storno "-0,4" is negative everywhere.
+        EXPECT_EQ(TextToAmount("-0,4"), -4000);
+        EXPECT_EQ(TextToAmount("10,5"), 105000);
+        EXPECT_EQ(TextToAmount("1,2.3"), 0);
     }
 }
 
