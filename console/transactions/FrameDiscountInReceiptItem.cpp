@@ -8,16 +8,14 @@ const FrameSpec TDiscountInReceiptItemFrameSpec = [] {
     FrameSpec s;
     s.FrameClass = "TDiscountInReceiptItemFrame";
     s.Title = QStringLiteral("Rabat / narzut do pozycji paragonu");
-    s.Form = {
-        Combo("PTU", "Stawka", DiscountTaxRateLetters()),
-        Combo("DiscountType", "Rodzaj rabatu",
-              {"Rabat procentowy", "Narzut procentowy", "Rabat kwotowy", "Narzut kwotowy"}),
-        Combo("DescriptionType", "Opis rabatu", DiscountDescriptionKinds()),
-        Edit("Total", "Wartosci pozycji przed rabatem / narzutem", "100"),
-        Edit("Name", "Nazwa rabatu / narzutu", "Rabat dla stalych klientów"),
-        Edit("Percent", "Procent rabatu/narzutu (0 - gdy rabat kwotowy)", "10"),
-        Edit("Value", "Kwota rabatu/narzutu (uzupelnic równiez gdy rabat procentowy)", "10"),
-    };
+    s.Form = RateKindAndDescriptionLines();
+    s.Form.insert(s.Form.end(),
+                  {
+                      Edit("Total", "Wartosci pozycji przed rabatem / narzutem", "100"),
+                      Edit("Name", "Nazwa rabatu / narzutu", "Rabat dla stalych klientów"),
+                      Edit("Percent", "Procent rabatu/narzutu (0 - gdy rabat kwotowy)", "10"),
+                      Edit("Value", "Kwota rabatu/narzutu (uzupelnic równiez gdy rabat procentowy)", "10"),
+                  });
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         return TPackets{TPacketWriter(C)
                             .Param(S.Index("PTU"))

@@ -22,6 +22,16 @@ const QStringList &DiscountTaxRateLetters()
     return letters;
 }
 
+std::vector<TFormLine> RateKindAndDescriptionLines()
+{
+    return {
+        Combo("PTU", "Stawka", DiscountTaxRateLetters()),
+        Combo("DiscountType", "Rodzaj rabatu",
+              {"Rabat procentowy", "Narzut procentowy", "Rabat kwotowy", "Narzut kwotowy"}),
+        Combo("DescriptionType", "Opis rabatu", DiscountDescriptionKinds()),
+    };
+}
+
 void EnableUserDescription(TFrameState &State)
 {
     State.Enable(QStringLiteral("Description"),
@@ -38,15 +48,13 @@ const FrameSpec TDiscountInTaxGroupFrameSpec = [] {
     FrameSpec s;
     s.FrameClass = "TDiscountInTaxGroupFrame";
     s.Title = QStringLiteral("Rabat / narzut do towarów w danej stawce PTU");
-    s.Form = {
-        Combo("PTU", "Stawka", DiscountTaxRateLetters()),
-        Combo("DiscountType", "Rodzaj rabatu",
-              {"Rabat procentowy", "Narzut procentowy", "Rabat kwotowy", "Narzut kwotowy"}),
-        Combo("DescriptionType", "Opis rabatu", DiscountDescriptionKinds()),
-        Edit("Total", "Wartosc sprzedazy w stawce PTU przed rabatem / narzutem", "100"),
-        Edit("Value", "Wartosc rabatu", "10"),
-        Edit("Description", "Nazwa rabatu / narzutu", "Rabat dla stałych klientów"),
-    };
+    s.Form = RateKindAndDescriptionLines();
+    s.Form.insert(s.Form.end(),
+                  {
+                      Edit("Total", "Wartosc sprzedazy w stawce PTU przed rabatem / narzutem", "100"),
+                      Edit("Value", "Wartosc rabatu", "10"),
+                      Edit("Description", "Nazwa rabatu / narzutu", "Rabat dla stałych klientów"),
+                  });
     s.React = [](TFrameState &S, const QString &) { EnableUserDescription(S); };
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         TPacketWriter w(C);

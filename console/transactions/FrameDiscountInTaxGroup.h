@@ -15,6 +15,10 @@ inline constexpr int UserDescriptionKind = 16;
 // "A" to "G", sent as their index.
 const QStringList &DiscountTaxRateLetters();
 
+// The tax rate, the discount kind (the device's 1 to 4, without "none") and the description kind: the first
+// lines of the tax-group and the receipt-item frames.
+std::vector<console::TFormLine> RateKindAndDescriptionLines();
+
 // React of the frames with a description: "Description" is enabled for the user's own kind only.
 void EnableUserDescription(console::TFrameState &State);
 // The encoded description and CR for the user's own kind, nothing for the others.

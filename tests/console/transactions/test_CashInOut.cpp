@@ -5,7 +5,6 @@
 
 #include "FrameContribution.h"
 #include "FrameDisbursement.h"
-#include "MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -160,12 +159,10 @@ class CashOnEmulator : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CashOnEmulator, CashInFromTheControls)
 {
-    TScriptedMessageBoxes boxes;
     TFrameOnEmulator on(GetParam());
     ASSERT_TRUE(on.On.Connected);
     on.On.Link->SetCharacterSet(2);
-    std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(TContributionFrameSpec, nullptr));
-    frame->SetCommunicationObject(on.On.Link.get());
+    auto frame = on.Frame(TContributionFrameSpec);
     frame->findChild<QComboBox *>("PaymentForm")->setCurrentIndex(1);
     auto *payer = frame->findChild<QLineEdit *>("PayerName");
     EXPECT_FALSE(payer->isEnabled());

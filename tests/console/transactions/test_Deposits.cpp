@@ -8,7 +8,6 @@
 #include "FrameDepositReturn.h"
 #include "FrameDeposits.h"
 #include "FrameDrawer.h"
-#include "MessageBoxes.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -141,7 +140,6 @@ class DepositsOnEmulator : public ::testing::TestWithParam<bool> {};
 
 TEST_P(DepositsOnEmulator, GridGoesOutAsItsPackets)
 {
-    TScriptedMessageBoxes boxes;
     TFrameOnEmulator on(GetParam());
     ASSERT_TRUE(on.On.Connected);
     TDepositsFrame frame;

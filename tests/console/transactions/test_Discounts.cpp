@@ -18,7 +18,6 @@
 #include "FrameResetDiscountsTable.h"
 #include "FrameSetDiscountFromXQRT.h"
 #include "FrameSubtotalDiscount.h"
-#include "MessageBoxes.h"
 #include "OperationsCatalogue.h"
 
 #include <QComboBox>
@@ -286,14 +285,12 @@ class DiscountsOnEmulator : public ::testing::TestWithParam<bool> {};
 
 TEST_P(DiscountsOnEmulator, RuleReadFillsTheFields)
 {
-    TScriptedMessageBoxes boxes;
     TFrameOnEmulator on(GetParam());
     ASSERT_TRUE(on.On.Connected);
     on.Emu.withState([](EmulatorState &s) {
         s.values["discount rule 5901234123457"] = "0/20240102030405/2024010203040/1299/7/50/";
     });
-    std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(TDiscountRuleFrameSpec, nullptr));
-    frame->SetCommunicationObject(on.On.Link.get());
+    auto frame = on.Frame(TDiscountRuleFrameSpec);
     frame->findChild<QLineEdit *>("EAN")->setText("5901234123457");
     auto *reader = dynamic_cast<TSendOrReadFrame *>(frame.get());
     ASSERT_TRUE(reader);
@@ -318,15 +315,13 @@ TEST_P(DiscountsOnEmulator, RuleReadFillsTheFields)
 
 TEST_P(DiscountsOnEmulator, UnframedGoodsAnswerRaisesBeforeAFieldChanges)
 {
-    TScriptedMessageBoxes boxes;
     TFrameOnEmulator on(GetParam());
     ASSERT_TRUE(on.On.Connected);
     on.Emu.withState([](EmulatorState &s) {
         s.values["goods 123"] = "0/455/";
         s.values["discounts unframed"] = "1";
     });
-    std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(TCheckEANFrameSpec, nullptr));
-    frame->SetCommunicationObject(on.On.Link.get());
+    auto frame = on.Frame(TCheckEANFrameSpec);
     frame->findChild<QLineEdit *>("EAN")->setText("123");
     frame->findChild<QLineEdit *>("State")->setText("przed");
     frame->findChild<QLineEdit *>("Price")->setText("1");

@@ -6,6 +6,7 @@
 #include "../core/ConsoleLinkOnEmulator.h"
 #include "DQX210.Protocol.h"
 #include "FrameSpec.h"
+#include "MessageBoxes.h"
 
 #include <QLocale>
 #include <QString>
@@ -77,6 +78,13 @@ struct TFrameOnEmulator {
         : Emu(DeviceEmulator::Options{.tcp = Tcp, .tcpPort = 0, .pty = !Tcp}), On(Emu, Tcp)
     {
     }
+    // The spec's frame on this link.
+    std::unique_ptr<TBasicFrame> Frame(const console::FrameSpec &Spec) const
+    {
+        std::unique_ptr<TBasicFrame> frame(console::CreateSpecFrame(Spec, nullptr));
+        frame->SetCommunicationObject(On.Link.get());
+        return frame;
+    }
     // The packets the device received as frames, check characters off.
     QByteArrayList Frames() const
     {
@@ -86,6 +94,7 @@ struct TFrameOnEmulator {
                 out.append(entry.request.data);
         return out;
     }
+    console::TScriptedMessageBoxes Boxes;
     DeviceEmulator Emu;
     TLinkOnEmulator On;
 };
