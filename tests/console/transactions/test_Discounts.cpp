@@ -277,6 +277,8 @@ TEST(Discounts, CatalogueRowsOfTheSaleFrames)
         EXPECT_EQ(frame->Flags, entry.FlagsBit);
         for (const QString &name : names)
             EXPECT_TRUE(frame->findChild<QWidget *>(name)) << entry.FrameClass << " " << name.toStdString();
+        EXPECT_TRUE(
+            SaveFramePicture(*frame, "console-transactions", QString::fromLatin1(entry.FrameClass + 1)));
     }
     EXPECT_EQ(seen, tags);
 }
@@ -342,11 +344,5 @@ TEST_P(DiscountsOnEmulator, UnframedGoodsAnswerRaisesBeforeAFieldChanges)
 
 INSTANTIATE_TEST_SUITE_P(TcpAndPty, DiscountsOnEmulator, ::testing::Values(true, false),
                          [](const auto &Info) { return Info.param ? "Tcp" : "Pty"; });
-
-TEST(Discounts, RuleFramePicture)
-{
-    std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(TDiscountRuleFrameSpec, nullptr));
-    EXPECT_TRUE(SaveFramePicture(*frame, "console-transactions", "DiscountRule"));
-}
 
 } // namespace
