@@ -5,7 +5,7 @@
 
 #include "FrameSpec.h"
 
-// The spec of the cash-in (In) or cash-out frame.
+// The FrameSpec of the cash-in (In) or cash-out frame.
 console::FrameSpec MakeCashMovementSpec(bool In);
 
 extern const console::FrameSpec TContributionFrameSpec;

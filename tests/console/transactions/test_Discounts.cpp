@@ -246,7 +246,7 @@ TEST(Discounts, AnswersIntoTheFields)
     EXPECT_EQ(goods.Text("Price"), "0");
 }
 
-// The catalogue rows of this area's frames: each has its spec, the spec's class and bit are the row's, the
+// The catalogue rows of this area's frames: each has its FrameSpec, whose class and bit are the row's, the
 // defaults build, object names are unique and each control is found on the frame by its name.
 TEST(Discounts, CatalogueRowsOfTheSaleFrames)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tests of the discount, deposit and cash frames share: fields set by name on a spec's state, the
-// locales a typed number is tried in, the Mazovia context, and a frame on the emulator over TCP or a pty.
+// What the tests of the discount, deposit and cash frames share: fields set by name on a FrameSpec's state,
+// the locales a typed number is tried in, the Mazovia context, and a frame on the emulator over TCP or a pty.
 
 #include "../core/ConsoleLinkOnEmulator.h"
 #include "DQX210.Protocol.h"
@@ -78,7 +78,7 @@ struct TFrameOnEmulator {
         : Emu(DeviceEmulator::Options{.tcp = Tcp, .tcpPort = 0, .pty = !Tcp}), On(Emu, Tcp)
     {
     }
-    // The spec's frame on this link.
+    // The FrameSpec's frame on this link.
     std::unique_ptr<TBasicFrame> Frame(const console::FrameSpec &Spec) const
     {
         std::unique_ptr<TBasicFrame> frame(console::CreateSpecFrame(Spec, nullptr));
