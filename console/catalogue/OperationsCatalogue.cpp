@@ -1,8 +1,22 @@
 #include "OperationsCatalogue.h"
 
+#include "FrameArticleReturn.h"
+#include "FrameCheckEAN.h"
+#include "FrameContribution.h"
+#include "FrameDepositReturn.h"
+#include "FrameDeposits.h"
+#include "FrameDisbursement.h"
+#include "FrameDiscountInReceiptItem.h"
+#include "FrameDiscountInTaxGroup.h"
+#include "FrameDiscountInTransaction.h"
+#include "FrameDiscountRule.h"
+#include "FrameDrawer.h"
 #include "FrameErrorList.h"
 #include "FrameReadDateAndTime.h"
+#include "FrameResetDiscountsTable.h"
 #include "FrameSetDateAndTime.h"
+#include "FrameSetDiscountFromXQRT.h"
+#include "FrameSubtotalDiscount.h"
 
 #include <QLabel>
 
@@ -293,7 +307,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {8, "TReceiptLinesFrame", u"Standardowa"_s, nullptr, 0},
         {139, "TPharmacyReceiptLinesFrame", u"Apteczna"_s, nullptr, 0},
         {130, "TTicketLineFrame", u"Biletowa"_s, nullptr, 2},
-        {29, "TDepositsFrame", u"Kaucja pobrana / zwrócona"_s, nullptr, 0},
+        {29, "TDepositsFrame", u"Kaucja pobrana / zwrócona"_s, &Make<TDepositsFrame>, 0, &TDepositsFrameSpec},
         {46, "TPaymentFormsFrame", u"Obsługa form płatności"_s, nullptr, 0},
         {171, "TPaymentFormsWithAuthorizationFrame", u"Obsługa form płatności z autoryzacją "_s, nullptr, 0},
         {118, "TAdvanceFrame", u"Zaliczka"_s, nullptr, 0},
@@ -302,17 +316,20 @@ const std::vector<TOperationEntry> &OperationEntries()
         {30, "TTransactionEnd2Frame", u"Z formami płatności (1)"_s, nullptr, 0},
         {11, "TTransactionEnd3Frame", u"Z formami płatności (2)"_s, nullptr, 0},
         {65, "TReceiptAdditionalLinesFrame", u"Linie dodatkowe na paragonie"_s, nullptr, 0},
-        {69, "TDiscountInTransactionFrame", u"Rabat / narzut w trakcie transakcji"_s, nullptr, 0},
-        {70, "TDiscountInTaxGroupFrame", u"Rabat / narzut do towarów w danej stawce PTU"_s, nullptr, 0},
-        {71, "TSubtotalDiscountFrame", u"Rabat / narzut od podsumy"_s, nullptr, 0},
+        {69, "TDiscountInTransactionFrame", u"Rabat / narzut w trakcie transakcji"_s, nullptr, 0,
+         &TDiscountInTransactionFrameSpec},
+        {70, "TDiscountInTaxGroupFrame", u"Rabat / narzut do towarów w danej stawce PTU"_s, nullptr, 0,
+         &TDiscountInTaxGroupFrameSpec},
+        {71, "TSubtotalDiscountFrame", u"Rabat / narzut od podsumy"_s, nullptr, 0,
+         &TSubtotalDiscountFrameSpec},
         {96, "TInvoiceOptionsFrame", u"Opcje faktury"_s, nullptr, 0},
         {114, "TBuyerIdentifierFrame", u"Identyfikator nabywcy"_s, nullptr, 0},
         {92, "TPrintouAfterReceiptFrame", u"Wydruk drukowany po paragonie"_s, nullptr, 0},
         {31, "TEFTSaleReceiptFrame", u"Pokwitowanie sprzedaży"_s, nullptr, 1},
         {32, "TEFTRefundReceiptFrame", u"Transakcja uznania"_s, nullptr, 1},
         {77, "TSingleLineReceiptFrame", u"Paragon jednopozycyjny"_s, nullptr, 1},
-        {12, "TContributionFrame", u"Wpłata do kasy"_s, nullptr, 0},
-        {13, "TDisbursementFrame", u"Wypłata z kasy"_s, nullptr, 0},
+        {12, "TContributionFrame", u"Wpłata do kasy"_s, nullptr, 0, &TContributionFrameSpec},
+        {13, "TDisbursementFrame", u"Wypłata z kasy"_s, nullptr, 0, &TDisbursementFrameSpec},
         {14, "TCashFrame", u"Stan kasy"_s, nullptr, 0},
         {33, "TCashierLoginFrame", u"Zalogowanie"_s, nullptr, 0},
         {34, "TCashierLogoutFrame", u"Wylogowanie"_s, nullptr, 0},
@@ -337,8 +354,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          nullptr, 0},
         {121, "TServiceInspectionReportFrame", u"Raport z przeglądów serwisowych"_s, nullptr, 0},
         {113, "TECopyPrintoutsFrame", u"Wydruki z kopii elektronicznej"_s, nullptr, 1},
-        {35, "TDepositReturnFrame", u"Zwrot kaucji"_s, nullptr, 0},
-        {36, "TArticleReturnFrame", u"Zwrot towaru"_s, nullptr, 1},
+        {35, "TDepositReturnFrame", u"Zwrot kaucji"_s, nullptr, 0, &TDepositReturnFrameSpec},
+        {36, "TArticleReturnFrame", u"Zwrot towaru"_s, nullptr, 1, &TArticleReturnFrameSpec},
         {38, "TDescriptorsReportFrame", u"Raport deskryptorów"_s, nullptr, 1},
         {208, "TReadPeriodicalReportFrame", u"Odczyt wygenerowanego raportu fiskalnego"_s, nullptr, 0},
         {44, "TDLEAndENQStatusFrame", u"Status"_s, nullptr, 0},
@@ -376,7 +393,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {117, "TGraphicDisplayFrame", u"Wyświetlacz graficzny"_s, nullptr, 0},
         {209, "TQRCodeTextFrame", u"Ustawienia wyświetlania kodu QR"_s, nullptr, 1},
         {210, "TDisplayQRCodeFrame", u"Wyświetlanie kodu QR"_s, nullptr, 1},
-        {27, "TDrawerFrame", u"Szuflada"_s, nullptr, 0},
+        {27, "TDrawerFrame", u"Szuflada"_s, nullptr, 0, &TDrawerFrameSpec},
         {42, "TPaperFeedFrame", u"Wysuw papieru"_s, nullptr, 0},
         {201, "TCutterModeAndPaperFeedModeFrame", u"Obcinacz i wysuw papieru"_s, nullptr, 0},
         {43, "TSoundFrame", u"Dźwięk"_s, nullptr, 0},
@@ -464,10 +481,12 @@ const std::vector<TOperationEntry> &OperationEntries()
         {186, "TEFTFrame", u"Operacje z terminalem płatniczym"_s, nullptr, 4},
         {187, "TPrintoutStorageFrame", u"Zapis danych wydruku"_s, nullptr, 4},
         {188, "TVerifyDailyReportsChainFrame", u"Ciągłość łańcucha raportów dobowych"_s, nullptr, 4},
-        {146, "TSetDiscountFromXQRTFrame", u"Rabat naliczony do pozycji paragonu"_s, nullptr, 1},
-        {147, "TDiscountRuleFrame", u"Reguła rabatowa dla towaru"_s, nullptr, 1},
-        {148, "TCheckEANFrame", u"Sprawdzenie, czy towar istnieje"_s, nullptr, 1},
-        {149, "TResetDiscountsTableFrame", u"Zerowanie tabeli definicji rabatów"_s, nullptr, 1},
+        {146, "TSetDiscountFromXQRTFrame", u"Rabat naliczony do pozycji paragonu"_s, nullptr, 1,
+         &TSetDiscountFromXQRTFrameSpec},
+        {147, "TDiscountRuleFrame", u"Reguła rabatowa dla towaru"_s, nullptr, 1, &TDiscountRuleFrameSpec},
+        {148, "TCheckEANFrame", u"Sprawdzenie, czy towar istnieje"_s, nullptr, 1, &TCheckEANFrameSpec},
+        {149, "TResetDiscountsTableFrame", u"Zerowanie tabeli definicji rabatów"_s, nullptr, 1,
+         &TResetDiscountsTableFrameSpec},
         {100, "TPLUDBFrame", u"Towary"_s, nullptr, 1},
         {109, "TPLUDeleteFrame", u"Usuwanie towarów"_s, nullptr, 1},
         {102, "TNonFiscalPrintoutOperationsFrame", u"Wydruki niefiskalne"_s, nullptr, 1},
@@ -478,7 +497,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {107, "TPrintReceiptCopyFrame", u"Kopia paragonu"_s, nullptr, 1},
         {101, "TPrintoutGraphicOperationsFrame", u"Programowanie grafiki"_s, nullptr, 1},
         {84, "TBarCodePrintingFrame", u"Drukowanie kodu kreskowego"_s, nullptr, 0},
-        {90, "TDiscountInReceiptItemFrame", u"Rabat do pozycji paragonu"_s, nullptr, 0},
+        {90, "TDiscountInReceiptItemFrame", u"Rabat do pozycji paragonu"_s, nullptr, 0,
+         &TDiscountInReceiptItemFrameSpec},
     };
     return entries;
 }

@@ -1,0 +1,7 @@
+#pragma once
+
+// Goods return ("#z" and the amount).
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TArticleReturnFrameSpec;

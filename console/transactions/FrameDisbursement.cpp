@@ -1,0 +1,5 @@
+#include "FrameDisbursement.h"
+
+#include "FrameContribution.h"
+
+const console::FrameSpec TDisbursementFrameSpec = MakeCashMovementSpec(false);

@@ -1,0 +1,7 @@
+#pragma once
+
+// Discount or surcharge on one receipt item ("$L" with the percentage, the amount and the name).
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TDiscountInReceiptItemFrameSpec;

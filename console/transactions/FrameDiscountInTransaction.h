@@ -1,0 +1,7 @@
+#pragma once
+
+// Discount or surcharge during a transaction ("$n"): the kind, its name and its value.
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TDiscountInTransactionFrameSpec;

@@ -1,0 +1,7 @@
+#pragma once
+
+// Opens the cash drawer.
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TDrawerFrameSpec;

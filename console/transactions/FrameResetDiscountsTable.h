@@ -1,0 +1,7 @@
+#pragma once
+
+// Empties the device's table of discount rules ("@dc").
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TResetDiscountsTableFrameSpec;

@@ -1,0 +1,7 @@
+#pragma once
+
+// A discount the server computed, put onto one receipt item ("@sd"; every field as typed).
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TSetDiscountFromXQRTFrameSpec;

@@ -1,0 +1,7 @@
+#pragma once
+
+// Discount or surcharge on the receipt's subtotal ("$Y"); kind 0 ("Brak") goes out as 0.
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TSubtotalDiscountFrameSpec;
