@@ -3,12 +3,12 @@
 #include "ConsoleControls.h"
 #include "Translation.h"
 
-#include <QResizeEvent>
+#include <QEvent>
 
 using namespace console;
 
 QString rstrPrintoutDefinitionFilter =
-    QStringLiteral("Pliki definicji wydruków (*.wpp)|*.wpp|Wszystkie pliki (*.*)|*.*");
+    QStringLiteral("Pliki definicji wydruków (*.wpp);;Wszystkie pliki (*.*)");
 QString rstrLoadPrintoutDefinitionTitle = QStringLiteral("Z jakiego pliku odczytać definicję wydruku?");
 QString rstrLoadPrintoutDefinitionFailed = QStringLiteral("Odczyt definicji wydruku nie powiódł się...");
 QString rstrSavePrintoutDefinitionTitle = QStringLiteral("Do jakiego pliku zapisać definicję wydruku?");
@@ -135,6 +135,8 @@ const FrameSpec TPrintouAfterReceiptFrameSpec = [] {
 TPrintouAfterReceiptFrame::TPrintouAfterReceiptFrame(QWidget *Parent)
     : TSpecSendFrame(TPrintouAfterReceiptFrameSpec, Parent)
 {
+    if (auto *grid = qobject_cast<TStringGrid *>(Control("Lines")))
+        grid->viewport()->installEventFilter(this);
 }
 
 void TPrintouAfterReceiptFrame::ButtonClicked(const QString &Name)
@@ -156,9 +158,11 @@ void TPrintouAfterReceiptFrame::ButtonClicked(const QString &Name)
     }
 }
 
-void TPrintouAfterReceiptFrame::resizeEvent(QResizeEvent *Event)
+bool TPrintouAfterReceiptFrame::eventFilter(QObject *Watched, QEvent *Event)
 {
-    TSpecSendFrame::resizeEvent(Event);
-    if (auto *grid = qobject_cast<TStringGrid *>(Control("Lines")))
-        AutoSizeGridColumns(grid);
+    // The columns follow the size of the grid's viewport, which the layout sets after the frame's.
+    if (Event->type() == QEvent::Resize)
+        if (auto *grid = qobject_cast<TStringGrid *>(Control("Lines")); grid && Watched == grid->viewport())
+            AutoSizeGridColumns(grid);
+    return TSpecSendFrame::eventFilter(Watched, Event);
 }

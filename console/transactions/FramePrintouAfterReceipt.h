@@ -30,5 +30,5 @@ public:
 protected:
     // "Load" and "Save" go through the file dialogs; other buttons to React.
     void ButtonClicked(const QString &Name) override;
-    void resizeEvent(QResizeEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 };
