@@ -422,6 +422,11 @@ TLastReceiptFrame::TLastReceiptFrame(QWidget *Parent) : TSpecSendAndReadFrame(TL
 
 void TLastReceiptFrame::Execute()
 {
+    // While the operations window records a sequence nothing is read: the base sends the page's requests.
+    if (Capturing()) {
+        TSpecSendAndReadFrame::Execute();
+        return;
+    }
     Run([this] {
         if (!CommunicationObject->StatusCheck)
             CommunicationObject->ClearInput();

@@ -445,6 +445,16 @@ TEST_P(LastReceiptOnEmulator, EndlessListStopsAtTheLimit)
     EXPECT_TRUE(Memo("EFTTransactionId").isEmpty()) << "the card-payment records are not asked";
 }
 
+TEST_P(LastReceiptOnEmulator, RecordingASequenceSendsTheRequestWithoutReading)
+{
+    on->Link->OutputBuffer.clear();
+    on->Link->CaptureOnly = true;
+    EXPECT_NO_THROW(frame.Execute());
+    on->Link->CaptureOnly = false;
+    EXPECT_TRUE(on->Link->OutputBuffer.contains("0;0?l")) << on->Link->OutputBuffer.constData();
+    EXPECT_TRUE(emu.transcript().isEmpty());
+}
+
 TEST_P(LastReceiptOnEmulator, SalePossibility)
 {
     emu.withState([](EmulatorState &s) { s.values["sale.blocked.Piwo"] = "1"; });
