@@ -271,7 +271,8 @@ void ParseLastReceiptAnswer(TFrameState &S, const QByteArray &Answer)
         version = S.Index("SummaryVersion");
     else if (k->Layout == &LineLayout)
         version = S.Index("LineVersion");
-    S[QString::fromLatin1(k->Memo)].Lines += LastReceiptRecordLines(kind, version, text.mid(at + 2));
+    S[QString::fromLatin1(k->Memo)].Lines +=
+        LastReceiptRecordLines(kind, version, at < 0 ? QByteArray() : text.mid(at + 2));
 }
 
 } // namespace
