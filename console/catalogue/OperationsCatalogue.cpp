@@ -1,6 +1,7 @@
 #include "OperationsCatalogue.h"
 
 #include "FrameArticleReturn.h"
+#include "FrameBarCodePrinting.h"
 #include "FrameCheckEAN.h"
 #include "FrameContribution.h"
 #include "FrameDepositReturn.h"
@@ -12,8 +13,13 @@
 #include "FrameDiscountRule.h"
 #include "FrameDrawer.h"
 #include "FrameErrorList.h"
+#include "FrameLastReceipt.h"
+#include "FrameNonFiscalPrintoutOperations.h"
+#include "FramePrintReceiptCopy.h"
+#include "FramePrintouAfterReceipt.h"
 #include "FrameReadDateAndTime.h"
 #include "FrameResetDiscountsTable.h"
+#include "FrameSalePossibility.h"
 #include "FrameSetDateAndTime.h"
 #include "FrameSetDiscountFromXQRT.h"
 #include "FrameSubtotalDiscount.h"
@@ -324,7 +330,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TSubtotalDiscountFrameSpec},
         {96, "TInvoiceOptionsFrame", u"Opcje faktury"_s, nullptr, 0},
         {114, "TBuyerIdentifierFrame", u"Identyfikator nabywcy"_s, nullptr, 0},
-        {92, "TPrintouAfterReceiptFrame", u"Wydruk drukowany po paragonie"_s, nullptr, 0},
+        {92, "TPrintouAfterReceiptFrame", u"Wydruk drukowany po paragonie"_s,
+         &Make<TPrintouAfterReceiptFrame>, 0, &TPrintouAfterReceiptFrameSpec},
         {31, "TEFTSaleReceiptFrame", u"Pokwitowanie sprzedaży"_s, nullptr, 1},
         {32, "TEFTRefundReceiptFrame", u"Transakcja uznania"_s, nullptr, 1},
         {77, "TSingleLineReceiptFrame", u"Paragon jednopozycyjny"_s, nullptr, 1},
@@ -363,9 +370,10 @@ const std::vector<TOperationEntry> &OperationEntries()
         {21, "TCashDeskInformationsFrame", u"Informacje kasowe"_s, nullptr, 0},
         {23, "TReadDateAndTimeFrame", u"Zegar"_s, &Make<TReadDateAndTimeFrame>, 0},
         {41, "TReadVersionFrame", u"Typ i wersja"_s, nullptr, 0},
-        {25, "TSalePossibilityFrame", u"Możliwość sprzedaży"_s, nullptr, 0},
+        {25, "TSalePossibilityFrame", u"Możliwość sprzedaży"_s, nullptr, 0, &TSalePossibilityFrameSpec},
         {40, "TReadExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0},
-        {76, "TLastReceiptFrame", u"Dane ostatniego paragonu"_s, nullptr, 0},
+        {76, "TLastReceiptFrame", u"Dane ostatniego paragonu"_s, &Make<TLastReceiptFrame>, 0,
+         &TLastReceiptFrameSpec},
         {190, "TReadLastDailyReportFrame", u"Dane ostatniego raportu dobowego"_s, nullptr, 0},
         {63, "TEFTAuthorizationStatusFrame", u"Stan autoryzacji"_s, nullptr, 0},
         {99, "TTestsFrame", u"Testy"_s, nullptr, 0},
@@ -489,16 +497,20 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TResetDiscountsTableFrameSpec},
         {100, "TPLUDBFrame", u"Towary"_s, nullptr, 1},
         {109, "TPLUDeleteFrame", u"Usuwanie towarów"_s, nullptr, 1},
-        {102, "TNonFiscalPrintoutOperationsFrame", u"Wydruki niefiskalne"_s, nullptr, 1},
+        {102, "TNonFiscalPrintoutOperationsFrame", u"Wydruki niefiskalne"_s, nullptr, 1,
+         &TNonFiscalPrintoutOperationsFrameSpec},
         {103, "TPLUDBReportFrame", u"Raport bazy towarów"_s, nullptr, 1},
         {104, "TNonResettingDailyReportFrame", u"Raport dobowy niezerujący"_s, nullptr, 1},
         {105, "TPLUDBParametersFrame", u"Odczyt parametrów bazy"_s, nullptr, 1},
         {106, "TSetLanguageFrame", u"Zmiana języka"_s, nullptr, 1},
-        {107, "TPrintReceiptCopyFrame", u"Kopia paragonu"_s, nullptr, 1},
+        {107, "TPrintReceiptCopyFrame", u"Kopia paragonu"_s, nullptr, 1, &TPrintReceiptCopyFrameSpec},
         {101, "TPrintoutGraphicOperationsFrame", u"Programowanie grafiki"_s, nullptr, 1},
         {84, "TBarCodePrintingFrame", u"Drukowanie kodu kreskowego"_s, nullptr, 0},
         {90, "TDiscountInReceiptItemFrame", u"Rabat do pozycji paragonu"_s, nullptr, 0,
          &TDiscountInReceiptItemFrameSpec},
+        {84, "TBarCodePrintingFrame", u"Drukowanie kodu kreskowego"_s, nullptr, 0,
+         &TBarCodePrintingFrameSpec},
+        {90, "TDiscountInReceiptItemFrame", u"Rabat do pozycji paragonu"_s, nullptr, 0},
     };
     return entries;
 }

@@ -41,6 +41,12 @@ extern QString rstrInvalidNIPCaption;
 extern QString rstrNIPFirstDigitZero;
 extern QString rstrNIPSecondThirdZero;
 extern QString rstrNIPBadControlDigit;
+// "%d" is kMaxDeviceRecords.
+extern QString rstrReadLimitReached;
+
+// The most records a loop over a device's list reads before it stops with rstrReadLimitReached: a device
+// that never sends the end of its list must not keep the console reading for ever.
+inline constexpr int kMaxDeviceRecords = 10000;
 
 // The light red that edits with a bad value get.
 inline const QColor ErrorColor(255, 200, 200);

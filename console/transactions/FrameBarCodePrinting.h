@@ -1,0 +1,7 @@
+#pragma once
+
+// "Drukowanie kodu kresowego": a bar code printed upright or across.
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TBarCodePrintingFrameSpec;
