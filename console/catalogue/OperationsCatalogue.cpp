@@ -505,12 +505,10 @@ const std::vector<TOperationEntry> &OperationEntries()
         {106, "TSetLanguageFrame", u"Zmiana języka"_s, nullptr, 1},
         {107, "TPrintReceiptCopyFrame", u"Kopia paragonu"_s, nullptr, 1, &TPrintReceiptCopyFrameSpec},
         {101, "TPrintoutGraphicOperationsFrame", u"Programowanie grafiki"_s, nullptr, 1},
-        {84, "TBarCodePrintingFrame", u"Drukowanie kodu kreskowego"_s, nullptr, 0},
-        {90, "TDiscountInReceiptItemFrame", u"Rabat do pozycji paragonu"_s, nullptr, 0,
-         &TDiscountInReceiptItemFrameSpec},
         {84, "TBarCodePrintingFrame", u"Drukowanie kodu kreskowego"_s, nullptr, 0,
          &TBarCodePrintingFrameSpec},
-        {90, "TDiscountInReceiptItemFrame", u"Rabat do pozycji paragonu"_s, nullptr, 0},
+        {90, "TDiscountInReceiptItemFrame", u"Rabat do pozycji paragonu"_s, nullptr, 0,
+         &TDiscountInReceiptItemFrameSpec},
     };
     return entries;
 }
