@@ -250,6 +250,12 @@ TFormLine InColumn(TFormLine Line, int Column)
     return Line;
 }
 
+TFormLine Beside(TFormLine Line)
+{
+    Line.Beside = true;
+    return Line;
+}
+
 // ---- initial state ----
 
 namespace {
@@ -355,6 +361,47 @@ TPackets BuildPackets(const FrameSpec &Spec, TFrameState State, const TBuildCont
 
 // ---- the generic frames ----
 
+namespace {
+
+// Puts Control (just added as a row of Form) to the right of Row, the widget of the row before: a whole row
+// without a label, which becomes a strip of controls side by side (or already is one). Returns the widget
+// that now stands in the row; a labelled row takes nothing beside it.
+QWidget *PlaceBeside(QFormLayout *Form, QWidget *Row, QWidget *Control)
+{
+    int left = -1, own = -1;
+    QFormLayout::ItemRole role, ownRole;
+    Form->getWidgetPosition(Row, &left, &role);
+    Form->getWidgetPosition(Control, &own, &ownRole);
+    if (left < 0 || role != QFormLayout::SpanningRole || own < 0 || ownRole != QFormLayout::SpanningRole)
+        return Control;
+    // Moving a widget to another parent hides it; it keeps the visibility it had.
+    auto move = [](QWidget *Widget, QWidget *Strip) {
+        const bool hidden = Widget->isHidden();
+        Strip->layout()->addWidget(Widget);
+        Widget->setVisible(!hidden);
+    };
+    auto take = [Form](int Row) {
+        const QFormLayout::TakeRowResult taken = Form->takeRow(Row);
+        delete taken.labelItem;
+        delete taken.fieldItem;
+    };
+    take(own);
+    QWidget *strip = Row;
+    if (Row->objectName() != QLatin1String("BesideRow")) {
+        take(left);
+        strip = new QWidget(Row->parentWidget());
+        strip->setObjectName(QStringLiteral("BesideRow"));
+        auto *layout = new QHBoxLayout(strip);
+        layout->setContentsMargins(0, 0, 0, 0);
+        move(Row, strip);
+        Form->insertRow(left, strip);
+    }
+    move(Control, strip);
+    return strip;
+}
+
+} // namespace
+
 TSpecFrameCore::TSpecFrameCore(TBasicFrame *Frame, const FrameSpec &Spec) : FFrame(Frame), FSpec(Spec) {}
 
 void TSpecFrameCore::CreateForm()
@@ -387,6 +434,8 @@ void TSpecFrameCore::CreateForm()
     }
     std::unique_ptr<TFormBuilder> pageBuilder;
     QTabWidget *tabs = nullptr;
+    QWidget *previous = nullptr;
+    bool stretched = false;
 
     for (const TFormLine &line : FSpec.Form) {
         const int col = std::clamp(line.Column, 0, columns - 1);
@@ -469,6 +518,11 @@ void TSpecFrameCore::CreateForm()
         }
         if (!control)
             continue;
+        previous = line.Beside && previous ? PlaceBeside(form.Layout(), previous, control) : control;
+        if (line.Name == FSpec.Stretch) {
+            control->setSizePolicy(control->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+            stretched = true;
+        }
         FControls.insert(line.Name, control);
         FOrder.append(line.Name);
         Connect(control, line.Name);
@@ -476,7 +530,8 @@ void TSpecFrameCore::CreateForm()
     if (columns > 1)
         for (QBoxLayout *column : columnLayouts)
             column->addStretch(1);
-    FFrame->Content->addStretch(1);
+    if (!stretched)
+        FFrame->Content->addStretch(1);
 
     FOwn.Ints = FSpec.Ints;
     FOwn.Texts = FSpec.Texts;
@@ -873,10 +928,13 @@ QString CellKey(int Row, int Col)
 
 void WriteLineGrid(TIniFile &Ini, const TControlState &Grid, int FixedRows)
 {
+    // One save for the whole grid; a failed save raises from EndUpdate.
+    Ini.BeginUpdate();
     Ini.EraseSection(LinesSection);
     for (int row = FixedRows; row < Grid.RowCount() && !Grid.Cell(0, row).isEmpty(); ++row)
         for (int col = 0; col < Grid.ColCount(); ++col)
             Ini.WriteString(LinesSection, CellKey(row, col), FromBytes(Grid.Cell(col, row)));
+    Ini.EndUpdate();
 }
 
 void ReadLineGrid(TIniFile &Ini, TControlState &Grid, int FixedRows)
@@ -902,8 +960,10 @@ QList<int> FitGridColumns(const TControlState &Grid, const QList<int> &Widths, c
         }
         sum += out[col];
     }
-    if (!out.isEmpty())
-        out[0] += ClientWidth - static_cast<int>(out.size()) - sum;
+    // The first column takes what is left, and never less than its text needs (a negative width would hide
+    // it).
+    if (!out.isEmpty() && out[0] >= 0)
+        out[0] += std::max(0, ClientWidth - static_cast<int>(out.size()) - sum);
     return out;
 }
 

@@ -157,6 +157,9 @@ struct TFormLine {
     int Column = 0;
     // The page name for Page lines (object name of the page widget).
     QString PageName;
+    // The control stands to the right of the previous line's control, on its row (lines without a label:
+    // check boxes, buttons, labels, caption-less lines).
+    bool Beside = false;
 };
 
 // Shorthands for the tables of form lines.
@@ -176,6 +179,8 @@ TFormLine Page(const QString &PageName, const QString &Caption, const QString &P
 TFormLine EndPages();
 // The same line in column Column.
 TFormLine InColumn(TFormLine Line, int Column);
+// The same line on the row of the line before it (see TFormLine::Beside).
+TFormLine Beside(TFormLine Line);
 
 // ---- the spec ----
 
@@ -205,6 +210,9 @@ struct FrameSpec {
     QString SendCaption, ReadCaption;
     // The form lines stand in this many equal columns.
     int Columns = 1;
+    // The control that takes the frame's free height (a grid or memo); empty: the free height stays below
+    // the form.
+    QString Stretch;
     std::vector<TFormLine> Form;
     // The own fields at creation.
     QMap<QString, int> Ints;

@@ -8,9 +8,11 @@
 #include "SeqUtils.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 
 using namespace console;
@@ -373,12 +375,15 @@ const FrameSpec TReceiptLinesFrameSpec = [] {
         Label(QStringLiteral("LinesLabel"), QStringLiteral("Linie paragonu")),
         grid,
         CheckBox(QStringLiteral("ClearLinesAfterSend"), QStringLiteral("Skasuj linie po wyslaniu")),
-        CheckBox(QStringLiteral("TicketVersion"), QStringLiteral("Wyślij do bileterki")),
+        Beside(CheckBox(QStringLiteral("TicketVersion"), QStringLiteral("Wyślij do bileterki"))),
         Button(QStringLiteral("Deposits"), QStringLiteral("Kaucje...")),
-        Button(QStringLiteral("Clear"), QStringLiteral("Wyczyść")),
-        Button(QStringLiteral("Load"), QString(), QStringLiteral("Odczytaj linie paragonu z pliku...")),
-        Button(QStringLiteral("Save"), QString(), QStringLiteral("Zapisz linie paragonu do pliku...")),
+        Beside(Button(QStringLiteral("Clear"), QStringLiteral("Wyczyść"))),
+        Beside(
+            Button(QStringLiteral("Load"), QString(), QStringLiteral("Odczytaj linie paragonu z pliku..."))),
+        Beside(
+            Button(QStringLiteral("Save"), QString(), QStringLiteral("Zapisz linie paragonu do pliku..."))),
     };
+    s.Stretch = LinesControl;
     s.Ints = {{ReceiptLineNumberField, -1}};
     s.React = React;
     s.Build = Build;
@@ -398,6 +403,8 @@ TReceiptLinesFrame::TReceiptLinesFrame(QWidget *Parent) : TSpecSendFrame(TReceip
     // After the spec's ProtocolChange has written the variant's columns.
     if (auto *protocol = qobject_cast<QComboBox *>(Control(ProtocolControl)))
         connect(protocol, &QComboBox::currentIndexChanged, this, [this] { FitColumns(); });
+    if (auto *grid = qobject_cast<TStringGrid *>(Control(LinesControl)))
+        grid->viewport()->installEventFilter(this);
     FitColumns();
 }
 
@@ -417,6 +424,7 @@ void TReceiptLinesFrame::FitColumns()
     TControlState &lines = s[LinesControl];
     if (!VariantOf(s))
         return;
+    const QScopedValueRollback<bool> fitting(FFitting, true);
     QList<int> widths;
     for (const QString &width : lines.Items)
         widths << width.toInt();
@@ -429,10 +437,11 @@ void TReceiptLinesFrame::FitColumns()
     grid->viewport()->update();
 }
 
-void TReceiptLinesFrame::resizeEvent(QResizeEvent *Event)
+bool TReceiptLinesFrame::eventFilter(QObject *Watched, QEvent *Event)
 {
-    TSpecSendFrame::resizeEvent(Event);
-    FitColumns();
+    if (Event->type() == QEvent::Resize && !FFitting)
+        FitColumns();
+    return TSpecSendFrame::eventFilter(Watched, Event);
 }
 
 void TReceiptLinesFrame::ButtonClicked(const QString &Name)

@@ -44,5 +44,9 @@ public:
 
 protected:
     void ButtonClicked(const QString &Name) override;
-    void resizeEvent(QResizeEvent *Event) override;
+    // The grid's resize sizes its columns again.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    bool FFitting = false;
 };
