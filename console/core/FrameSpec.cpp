@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -363,6 +364,33 @@ TPackets BuildPackets(const FrameSpec &Spec, TFrameState State, const TBuildCont
 
 namespace {
 
+// Fixed rows and columns of a grid as a string grid has them: painted in the button colour and not editable
+// (code still writes them).
+class TFixedCellsDelegate : public QStyledItemDelegate {
+public:
+    TFixedCellsDelegate(int FixedCols, int FixedRows, QObject *Parent)
+        : QStyledItemDelegate(Parent), FCols(FixedCols), FRows(FixedRows)
+    {
+    }
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option,
+                          const QModelIndex &Index) const override
+    {
+        return Fixed(Index) ? nullptr : QStyledItemDelegate::createEditor(Parent, Option, Index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override
+    {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        if (Fixed(Index))
+            Option->backgroundBrush = Option->palette.button();
+    }
+
+private:
+    bool Fixed(const QModelIndex &Index) const { return Index.row() < FRows || Index.column() < FCols; }
+    int FCols, FRows;
+};
+
 // Puts Control (just added as a row of Form) to the right of Row, the widget of the row before: a whole row
 // without a label, which becomes a strip of controls side by side (or already is one). Returns the widget
 // that now stands in the row; a labelled row takes nothing beside it.
@@ -497,6 +525,8 @@ void TSpecFrameCore::CreateForm()
             break;
         case TLineKind::Grid: {
             TStringGrid *grid = form.Grid(line.Name, line.Cols, line.Rows, line.FixedCols, line.FixedRows);
+            if (line.FixedCols > 0 || line.FixedRows > 0)
+                grid->setItemDelegate(new TFixedCellsDelegate(line.FixedCols, line.FixedRows, grid));
             if (line.FixedRows > 0)
                 for (int c = 0; c < line.Cols && c < line.Items.size(); ++c)
                     grid->SetCell(c, 0, line.Items[c]);

@@ -147,6 +147,11 @@ TEST(FrameSpec, GridColumnsHideAndShow)
     auto *hide = frame->findChild<QCheckBox *>("Hide");
     ASSERT_TRUE(grid && hide);
     EXPECT_EQ(grid->Cell(1, 0), "B");
+    QAbstractItemDelegate *cells = grid->itemDelegate();
+    EXPECT_EQ(cells->createEditor(grid->viewport(), {}, grid->model()->index(0, 1)), nullptr)
+        << "the header row is fixed";
+    std::unique_ptr<QWidget> editor(cells->createEditor(grid->viewport(), {}, grid->model()->index(1, 1)));
+    EXPECT_NE(editor, nullptr);
     EXPECT_FALSE(grid->isColumnHidden(1));
     EXPECT_EQ(grid->columnWidth(1), 40);
     hide->setChecked(true);
