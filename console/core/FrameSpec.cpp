@@ -3,9 +3,11 @@
 #include "Common.Conversions.h"
 #include "Common.Exception.h"
 #include "Common.IniFile.h"
+#include "CommonDialogs.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "DateTimeSelector.h"
+#include "FileChooser.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "SeqUtils.h"
 #include "StdUtils.h"
@@ -14,6 +16,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
@@ -972,6 +975,41 @@ void ReadLineGrid(TIniFile &Ini, TControlState &Grid, int FixedRows)
     for (int row = FixedRows; row < Grid.RowCount(); ++row)
         for (int col = 0; col < Grid.ColCount(); ++col)
             Grid.SetCell(col, row, ToBytes(Ini.ReadString(LinesSection, CellKey(row, col), QString())));
+}
+
+void SaveLineGridFile(TSpecFrameCore &Frame, const QString &Grid, const TLineGridFile &File)
+{
+    const QString file = ChooseFile({TFileDialogKind::Save, File.Title, File.Filter, File.DefaultExt, {}});
+    if (file.isEmpty())
+        return;
+    try {
+        TIniFile ini(file);
+        WriteLineGrid(ini, Frame.State()[Grid]);
+    } catch (const Exception &) {
+        TDialog::ShowError(File.FailureText);
+    }
+}
+
+bool LoadLineGridFile(TSpecFrameCore &Frame, const QString &Grid, const TLineGridFile &File)
+{
+    const QString file = ChooseFile({TFileDialogKind::Open, File.Title, File.Filter, File.DefaultExt, {}});
+    if (file.isEmpty())
+        return false;
+    // The INI class reads a file it cannot open as an empty one: that is a failure here, not an empty grid.
+    if (QFile probe(file); !probe.open(QIODevice::ReadOnly)) {
+        TDialog::ShowError(File.FailureText);
+        return false;
+    }
+    try {
+        TFrameState s = Frame.State();
+        TIniFile ini(file);
+        ReadLineGrid(ini, s[Grid]);
+        Frame.SetState(s);
+        return true;
+    } catch (const Exception &) {
+        TDialog::ShowError(File.FailureText);
+        return false;
+    }
 }
 
 QList<int> FitGridColumns(const TControlState &Grid, const QList<int> &Widths, const QFontMetrics &Metrics,

@@ -317,6 +317,19 @@ public:
 void WriteLineGrid(TIniFile &Ini, const TControlState &Grid, int FixedRows = 1);
 void ReadLineGrid(TIniFile &Ini, TControlState &Grid, int FixedRows = 1);
 
+// A line-grid file as a frame's file buttons save and load it: the dialog's title, filter and default
+// extension, and the text shown when the file cannot be written or read.
+struct TLineGridFile {
+    QString Title;
+    QString Filter;
+    QString DefaultExt;
+    QString FailureText;
+};
+// Asks for a file (a cancelled dialog does nothing) and writes or reads the frame's grid Grid; a failure
+// shows File.FailureText in the error box. Load returns whether the grid was read.
+void SaveLineGridFile(TSpecFrameCore &Frame, const QString &Grid, const TLineGridFile &File);
+bool LoadLineGridFile(TSpecFrameCore &Frame, const QString &Grid, const TLineGridFile &File);
+
 // The widths that fit every cell of a column (" " + text + " ", the header included) in the font's
 // metrics; hidden columns (width -1) stay hidden; column 0 takes the rest of ClientWidth.
 QList<int> FitGridColumns(const TControlState &Grid, const QList<int> &Widths, const QFontMetrics &Metrics,

@@ -1,15 +1,12 @@
 #include "FrameReceiptLines.h"
 
 #include "Common.Conversions.h"
-#include "Common.IniFile.h"
 #include "CommonDialogs.h"
 #include "ConsoleControls.h"
-#include "FileChooser.h"
 #include "SeqUtils.h"
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -348,11 +345,14 @@ namespace console {
 
 void SetStateLineNumber(TFrameState &State, int Number)
 {
+    // The edit is written only for a change; it also counts as one when the edit shows another number than
+    // the field (a step of recorded operations restores the edit alone).
     int &field = State.Ints[ReceiptLineNumberField];
-    if (field == Number)
+    const QByteArray text = QByteArray::number(Number);
+    if (field == Number && State[LineNumberControl].Text == text)
         return;
     field = Number;
-    State[LineNumberControl].Text = QByteArray::number(Number);
+    State[LineNumberControl].Text = text;
 }
 
 QStringList ReceiptLinesColumns(int Variant)
@@ -461,45 +461,23 @@ void TReceiptLinesFrame::DepositsClick()
     console::TDialog::ShowInfo(rstrReceiptLinesDepositsHint);
 }
 
+namespace {
+
+TLineGridFile LinesFile(const QString &Title, const QString &Failure)
+{
+    return {Title, rstrReceiptLinesFileFilter, QStringLiteral("lpr"), Failure};
+}
+
+} // namespace
+
 void TReceiptLinesFrame::SaveClick()
 {
-    const QString file = ChooseFile({TFileDialogKind::Save,
-                                     rstrReceiptLinesSaveTitle,
-                                     rstrReceiptLinesFileFilter,
-                                     QStringLiteral("lpr"),
-                                     {}});
-    if (file.isEmpty())
-        return;
-    try {
-        TIniFile ini(file);
-        WriteLineGrid(ini, State()[LinesControl]);
-    } catch (const Exception &) {
-        console::TDialog::ShowError(rstrReceiptLinesSaveFailed);
-    }
+    SaveLineGridFile(*this, LinesControl, LinesFile(rstrReceiptLinesSaveTitle, rstrReceiptLinesSaveFailed));
 }
 
 void TReceiptLinesFrame::LoadClick()
 {
-    const QString file = ChooseFile({TFileDialogKind::Open,
-                                     rstrReceiptLinesLoadTitle,
-                                     rstrReceiptLinesFileFilter,
-                                     QStringLiteral("lpr"),
-                                     {}});
-    if (file.isEmpty())
-        return;
-    QFile probe(file);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        console::TDialog::ShowError(rstrReceiptLinesLoadFailed);
-        return;
-    }
-    probe.close();
-    try {
-        TFrameState s = State();
-        TIniFile ini(file);
-        ReadLineGrid(ini, s[LinesControl]);
-        SetState(s);
+    if (LoadLineGridFile(*this, LinesControl,
+                         LinesFile(rstrReceiptLinesLoadTitle, rstrReceiptLinesLoadFailed)))
         FitColumns();
-    } catch (const Exception &) {
-        console::TDialog::ShowError(rstrReceiptLinesLoadFailed);
-    }
 }

@@ -23,7 +23,7 @@ extern const FrameSpec TReceiptLinesFrameSpec;
 inline const QString ReceiptLineNumberField = QStringLiteral("LineNumber");
 
 // Sets the line number of a line frame's state: a new value is written into the "LineNumber" edit; the value
-// the field already holds changes nothing.
+// the field already holds, with the edit showing it, changes nothing.
 void SetStateLineNumber(TFrameState &State, int Number);
 
 // The column headers of a receipt-lines variant (item index of "Protocol"); empty for no variant.

@@ -9,6 +9,7 @@
 #include "FileChooser.h"
 #include "FrameReceiptLines.h"
 #include "MessageBoxes.h"
+#include "TypingLocales.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,18 +20,6 @@
 using namespace console;
 
 namespace {
-
-class TLocaleScope {
-public:
-    explicit TLocaleScope(const QLocale &Locale) : FOld(QLocale()) { QLocale::setDefault(Locale); }
-    ~TLocaleScope() { QLocale::setDefault(FOld); }
-
-private:
-    QLocale FOld;
-};
-
-const QList<QLocale> TypingLocales{QLocale(QLocale::Polish, QLocale::Poland),
-                                   QLocale(QLocale::English, QLocale::UnitedStates)};
 
 enum { V1, V234, V2004, V2005, VKosovo, VMacedonian, VKenya };
 
@@ -183,11 +172,12 @@ TEST(ReceiptLines, LineNumberFieldAndItsEdit)
     EXPECT_EQ(TReceiptLinesFrameSpec.Ints.value(ReceiptLineNumberField), -1) << "before the constructor";
     EXPECT_EQ(s.Ints[ReceiptLineNumberField], 1);
     EXPECT_EQ(s.Text("LineNumber"), "1");
-    s["LineNumber"].Text = "x";
-    SetStateLineNumber(s, 1);
-    EXPECT_EQ(s.Text("LineNumber"), "x") << "the value it holds changes nothing";
     SetStateLineNumber(s, 4);
     EXPECT_EQ(s.Text("LineNumber"), "4");
+    EXPECT_EQ(s.Ints[ReceiptLineNumberField], 4);
+    s["LineNumber"].Text = "12";
+    SetStateLineNumber(s, 4);
+    EXPECT_EQ(s.Text("LineNumber"), "4") << "an edit showing another number is set again";
 
     TReceiptLinesFrame frame;
     auto *edit = frame.findChild<QLineEdit *>("LineNumber");

@@ -11,6 +11,7 @@
 #include "FrameReceiptOpen.h"
 #include "FrameSingleLineReceipt.h"
 #include "MessageBoxes.h"
+#include "TypingLocales.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,18 +23,6 @@
 using namespace console;
 
 namespace {
-
-class TLocaleScope {
-public:
-    explicit TLocaleScope(const QLocale &Locale) : FOld(QLocale()) { QLocale::setDefault(Locale); }
-    ~TLocaleScope() { QLocale::setDefault(FOld); }
-
-private:
-    QLocale FOld;
-};
-
-const QList<QLocale> TypingLocales{QLocale(QLocale::Polish, QLocale::Poland),
-                                   QLocale(QLocale::English, QLocale::UnitedStates)};
 
 enum { V123, V4, VPharmacy, VMacedonian, V5, VKenya };
 
