@@ -71,6 +71,16 @@ void Values(TPacketWriter &W, const TRow &R)
     W.RawNum(R.Cell(ColRate)).Num(R.Cell(ColPrice)).Num(R.Cell(ColGross));
 }
 
+// "2005 (Plover)" and "Macedońska": L;K;discount-description number, the identifier, name and code, then the
+// values, the discount and its description.
+void CodedSale(TPacketWriter &W, const TRow &R, const TBuildContext &C)
+{
+    W.Param(R.L).Param(R.K).Param(R.Cell(6)).Command(R.Command).Text(R.Cell(ColName)).Text(R.Cell(8));
+    QuantityField(W, R, C);
+    Values(W, R);
+    W.Num(R.D).Text(R.Cell(7));
+}
+
 // One protocol variant: its columns, its command identifier, the ticket-printer identifier that the box
 // "Wyślij do bileterki" switches to (empty: the box does not apply), whether rows "P..." are deposits and
 // which column a deposit line carries as its extra text (-1: none), and the sale line template.
@@ -135,18 +145,7 @@ const std::vector<TVariant> &Variants()
         {"2005 (Plover)",
          Columns({&rstrReceiptLinesHeaderDiscount, &rstrReceiptLinesHeaderDiscountNumber,
                   &rstrReceiptLinesHeaderDiscountText, &rstrReceiptLinesHeaderCode}),
-         "^l", "@L2", true, 8,
-         [](TPacketWriter &W, const TRow &R, const TBuildContext &C) {
-             W.Param(R.L)
-                 .Param(R.K)
-                 .Param(R.Cell(6))
-                 .Command(R.Command)
-                 .Text(R.Cell(ColName))
-                 .Text(R.Cell(8));
-             QuantityField(W, R, C);
-             Values(W, R);
-             W.Num(R.D).Text(R.Cell(7));
-         }},
+         "^l", "@L2", true, 8, CodedSale},
         {"Kosowska",
          Columns({&rstrReceiptLinesHeaderDiscount, &rstrReceiptLinesHeaderIndex, &rstrReceiptLinesHeaderName2,
                   &rstrReceiptLinesHeaderName3}),
@@ -169,18 +168,7 @@ const std::vector<TVariant> &Variants()
          Columns({&rstrReceiptLinesHeaderDiscount, &rstrReceiptLinesHeaderDiscountNumber,
                   &rstrReceiptLinesHeaderDiscountText, &rstrReceiptLinesHeaderCode,
                   &rstrReceiptLinesHeaderOil}),
-         "^l", "", true, 8,
-         [](TPacketWriter &W, const TRow &R, const TBuildContext &C) {
-             W.Param(R.L)
-                 .Param(R.K)
-                 .Param(R.Cell(6))
-                 .Command(R.Command)
-                 .Text(R.Cell(ColName))
-                 .Text(R.Cell(8));
-             QuantityField(W, R, C);
-             Values(W, R);
-             W.Num(R.D).Text(R.Cell(7));
-         }},
+         "^l", "", true, 8, CodedSale},
         {"Kenijska", Columns({&rstrReceiptLinesHeaderHSCode}), "$l", "", true, -1,
          [](TPacketWriter &W, const TRow &R, const TBuildContext &C) {
              bool ok = false;
