@@ -94,6 +94,7 @@ TEST(FrameSpec, SecretsMaskedInTheSentViewNotOnTheWire)
     ASSERT_EQ(transcript.size(), 1);
     EXPECT_TRUE(transcript[0].request.data.contains("\r1234\r"));
     EXPECT_FALSE(sent.toPlainText().contains("1234")) << sent.toPlainText().toStdString();
+    EXPECT_TRUE(sent.toPlainText().contains("****")) << "the field stands masked in its place";
 }
 
 // A grid whose second column a check box hides, two buttons side by side, and the grid taking the free
