@@ -2,6 +2,7 @@
 
 #include "FrameArticleReturn.h"
 #include "FrameBarCodePrinting.h"
+#include "FrameBuyerIdentifier.h"
 #include "FrameCheckEAN.h"
 #include "FrameContribution.h"
 #include "FrameDepositReturn.h"
@@ -18,10 +19,15 @@
 #include "FramePrintReceiptCopy.h"
 #include "FramePrintouAfterReceipt.h"
 #include "FrameReadDateAndTime.h"
+#include "FrameReceiptAdditionalLines.h"
+#include "FrameReceiptCancel.h"
+#include "FrameReceiptLines.h"
+#include "FrameReceiptOpen.h"
 #include "FrameResetDiscountsTable.h"
 #include "FrameSalePossibility.h"
 #include "FrameSetDateAndTime.h"
 #include "FrameSetDiscountFromXQRT.h"
+#include "FrameSingleLineReceipt.h"
 #include "FrameSubtotalDiscount.h"
 
 #include <QLabel>
@@ -308,20 +314,22 @@ const std::vector<TOperationEntry> &OperationEntries()
         {205, "TLockModeFrame", u"Tryb blokady"_s, nullptr, 1},
         {206, "TESCPOSPrinterSettingsFrame", u"Ustawienia monitora aktywności"_s, nullptr, 1},
         {207, "TForceESCPOSPrintoutFrame", u"Wymuszenie wysyłania danych do monitora"_s, nullptr, 1},
-        {7, "TReceiptOpenFrame", u"Paragon"_s, nullptr, 0},
+        {7, "TReceiptOpenFrame", u"Paragon"_s, &Make<TReceiptOpenFrame>, 0, &console::TReceiptOpenFrameSpec},
         {95, "TInvoiceOpenFrame", u"Faktura"_s, nullptr, 0},
-        {8, "TReceiptLinesFrame", u"Standardowa"_s, nullptr, 0},
+        {8, "TReceiptLinesFrame", u"Standardowa"_s, &Make<TReceiptLinesFrame>, 0,
+         &console::TReceiptLinesFrameSpec},
         {139, "TPharmacyReceiptLinesFrame", u"Apteczna"_s, nullptr, 0},
         {130, "TTicketLineFrame", u"Biletowa"_s, nullptr, 2},
         {29, "TDepositsFrame", u"Kaucja pobrana / zwrócona"_s, &Make<TDepositsFrame>, 0, &TDepositsFrameSpec},
         {46, "TPaymentFormsFrame", u"Obsługa form płatności"_s, nullptr, 0},
         {171, "TPaymentFormsWithAuthorizationFrame", u"Obsługa form płatności z autoryzacją "_s, nullptr, 0},
         {118, "TAdvanceFrame", u"Zaliczka"_s, nullptr, 0},
-        {9, "TReceiptCancelFrame", u"Anulowanie transakcji"_s, nullptr, 0},
+        {9, "TReceiptCancelFrame", u"Anulowanie transakcji"_s, nullptr, 0, &console::TReceiptCancelFrameSpec},
         {10, "TTransactionEnd1Frame", u"Bez form płatności"_s, nullptr, 0},
         {30, "TTransactionEnd2Frame", u"Z formami płatności (1)"_s, nullptr, 0},
         {11, "TTransactionEnd3Frame", u"Z formami płatności (2)"_s, nullptr, 0},
-        {65, "TReceiptAdditionalLinesFrame", u"Linie dodatkowe na paragonie"_s, nullptr, 0},
+        {65, "TReceiptAdditionalLinesFrame", u"Linie dodatkowe na paragonie"_s, nullptr, 0,
+         &console::TReceiptAdditionalLinesFrameSpec},
         {69, "TDiscountInTransactionFrame", u"Rabat / narzut w trakcie transakcji"_s, nullptr, 0,
          &TDiscountInTransactionFrameSpec},
         {70, "TDiscountInTaxGroupFrame", u"Rabat / narzut do towarów w danej stawce PTU"_s, nullptr, 0,
@@ -329,12 +337,14 @@ const std::vector<TOperationEntry> &OperationEntries()
         {71, "TSubtotalDiscountFrame", u"Rabat / narzut od podsumy"_s, nullptr, 0,
          &TSubtotalDiscountFrameSpec},
         {96, "TInvoiceOptionsFrame", u"Opcje faktury"_s, nullptr, 0},
-        {114, "TBuyerIdentifierFrame", u"Identyfikator nabywcy"_s, nullptr, 0},
+        {114, "TBuyerIdentifierFrame", u"Identyfikator nabywcy"_s, nullptr, 0,
+         &console::TBuyerIdentifierFrameSpec},
         {92, "TPrintouAfterReceiptFrame", u"Wydruk drukowany po paragonie"_s,
          &Make<TPrintouAfterReceiptFrame>, 0, &TPrintouAfterReceiptFrameSpec},
         {31, "TEFTSaleReceiptFrame", u"Pokwitowanie sprzedaży"_s, nullptr, 1},
         {32, "TEFTRefundReceiptFrame", u"Transakcja uznania"_s, nullptr, 1},
-        {77, "TSingleLineReceiptFrame", u"Paragon jednopozycyjny"_s, nullptr, 1},
+        {77, "TSingleLineReceiptFrame", u"Paragon jednopozycyjny"_s, nullptr, 1,
+         &console::TSingleLineReceiptFrameSpec},
         {12, "TContributionFrame", u"Wpłata do kasy"_s, nullptr, 0, &TContributionFrameSpec},
         {13, "TDisbursementFrame", u"Wypłata z kasy"_s, nullptr, 0, &TDisbursementFrameSpec},
         {14, "TCashFrame", u"Stan kasy"_s, nullptr, 0},

@@ -3,9 +3,11 @@
 #include "Common.Conversions.h"
 #include "Common.Exception.h"
 #include "Common.IniFile.h"
+#include "CommonDialogs.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "DateTimeSelector.h"
+#include "FileChooser.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "SeqUtils.h"
 #include "StdUtils.h"
@@ -14,12 +16,14 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -250,6 +254,12 @@ TFormLine InColumn(TFormLine Line, int Column)
     return Line;
 }
 
+TFormLine Beside(TFormLine Line)
+{
+    Line.Beside = true;
+    return Line;
+}
+
 // ---- initial state ----
 
 namespace {
@@ -355,6 +365,74 @@ TPackets BuildPackets(const FrameSpec &Spec, TFrameState State, const TBuildCont
 
 // ---- the generic frames ----
 
+namespace {
+
+// Fixed rows and columns of a grid as a string grid has them: painted in the button colour and not editable
+// (code still writes them).
+class TFixedCellsDelegate : public QStyledItemDelegate {
+public:
+    TFixedCellsDelegate(int FixedCols, int FixedRows, QObject *Parent)
+        : QStyledItemDelegate(Parent), FCols(FixedCols), FRows(FixedRows)
+    {
+    }
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option,
+                          const QModelIndex &Index) const override
+    {
+        return Fixed(Index) ? nullptr : QStyledItemDelegate::createEditor(Parent, Option, Index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override
+    {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        if (Fixed(Index))
+            Option->backgroundBrush = Option->palette.button();
+    }
+
+private:
+    bool Fixed(const QModelIndex &Index) const { return Index.row() < FRows || Index.column() < FCols; }
+    int FCols, FRows;
+};
+
+// Puts Control (just added as a row of Form) to the right of Row, the widget of the row before: a whole row
+// without a label, which becomes a strip of controls side by side (or already is one). Returns the widget
+// that now stands in the row; a labelled row takes nothing beside it.
+QWidget *PlaceBeside(QFormLayout *Form, QWidget *Row, QWidget *Control)
+{
+    int left = -1, own = -1;
+    QFormLayout::ItemRole role, ownRole;
+    Form->getWidgetPosition(Row, &left, &role);
+    Form->getWidgetPosition(Control, &own, &ownRole);
+    if (left < 0 || role != QFormLayout::SpanningRole || own < 0 || ownRole != QFormLayout::SpanningRole)
+        return Control;
+    // Moving a widget to another parent hides it; it keeps the visibility it had.
+    auto move = [](QWidget *Widget, QWidget *Strip) {
+        const bool hidden = Widget->isHidden();
+        Strip->layout()->addWidget(Widget);
+        Widget->setVisible(!hidden);
+    };
+    auto take = [Form](int Row) {
+        const QFormLayout::TakeRowResult taken = Form->takeRow(Row);
+        delete taken.labelItem;
+        delete taken.fieldItem;
+    };
+    take(own);
+    QWidget *strip = Row;
+    if (Row->objectName() != QLatin1String("BesideRow")) {
+        take(left);
+        strip = new QWidget(Row->parentWidget());
+        strip->setObjectName(QStringLiteral("BesideRow"));
+        auto *layout = new QHBoxLayout(strip);
+        layout->setContentsMargins(0, 0, 0, 0);
+        move(Row, strip);
+        Form->insertRow(left, strip);
+    }
+    move(Control, strip);
+    return strip;
+}
+
+} // namespace
+
 TSpecFrameCore::TSpecFrameCore(TBasicFrame *Frame, const FrameSpec &Spec) : FFrame(Frame), FSpec(Spec) {}
 
 void TSpecFrameCore::CreateForm()
@@ -387,6 +465,8 @@ void TSpecFrameCore::CreateForm()
     }
     std::unique_ptr<TFormBuilder> pageBuilder;
     QTabWidget *tabs = nullptr;
+    QWidget *previous = nullptr;
+    bool stretched = false;
 
     for (const TFormLine &line : FSpec.Form) {
         const int col = std::clamp(line.Column, 0, columns - 1);
@@ -448,6 +528,8 @@ void TSpecFrameCore::CreateForm()
             break;
         case TLineKind::Grid: {
             TStringGrid *grid = form.Grid(line.Name, line.Cols, line.Rows, line.FixedCols, line.FixedRows);
+            if (line.FixedCols > 0 || line.FixedRows > 0)
+                grid->setItemDelegate(new TFixedCellsDelegate(line.FixedCols, line.FixedRows, grid));
             if (line.FixedRows > 0)
                 for (int c = 0; c < line.Cols && c < line.Items.size(); ++c)
                     grid->SetCell(c, 0, line.Items[c]);
@@ -469,6 +551,11 @@ void TSpecFrameCore::CreateForm()
         }
         if (!control)
             continue;
+        previous = line.Beside && previous ? PlaceBeside(form.Layout(), previous, control) : control;
+        if (line.Name == FSpec.Stretch) {
+            control->setSizePolicy(control->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+            stretched = true;
+        }
         FControls.insert(line.Name, control);
         FOrder.append(line.Name);
         Connect(control, line.Name);
@@ -476,7 +563,8 @@ void TSpecFrameCore::CreateForm()
     if (columns > 1)
         for (QBoxLayout *column : columnLayouts)
             column->addStretch(1);
-    FFrame->Content->addStretch(1);
+    if (!stretched)
+        FFrame->Content->addStretch(1);
 
     FOwn.Ints = FSpec.Ints;
     FOwn.Texts = FSpec.Texts;
@@ -873,10 +961,13 @@ QString CellKey(int Row, int Col)
 
 void WriteLineGrid(TIniFile &Ini, const TControlState &Grid, int FixedRows)
 {
+    // One save for the whole grid; a failed save raises from EndUpdate.
+    Ini.BeginUpdate();
     Ini.EraseSection(LinesSection);
     for (int row = FixedRows; row < Grid.RowCount() && !Grid.Cell(0, row).isEmpty(); ++row)
         for (int col = 0; col < Grid.ColCount(); ++col)
             Ini.WriteString(LinesSection, CellKey(row, col), FromBytes(Grid.Cell(col, row)));
+    Ini.EndUpdate();
 }
 
 void ReadLineGrid(TIniFile &Ini, TControlState &Grid, int FixedRows)
@@ -884,6 +975,41 @@ void ReadLineGrid(TIniFile &Ini, TControlState &Grid, int FixedRows)
     for (int row = FixedRows; row < Grid.RowCount(); ++row)
         for (int col = 0; col < Grid.ColCount(); ++col)
             Grid.SetCell(col, row, ToBytes(Ini.ReadString(LinesSection, CellKey(row, col), QString())));
+}
+
+void SaveLineGridFile(TSpecFrameCore &Frame, const QString &Grid, const TLineGridFile &File)
+{
+    const QString file = ChooseFile({TFileDialogKind::Save, File.Title, File.Filter, File.DefaultExt, {}});
+    if (file.isEmpty())
+        return;
+    try {
+        TIniFile ini(file);
+        WriteLineGrid(ini, Frame.State()[Grid]);
+    } catch (const Exception &) {
+        TDialog::ShowError(File.FailureText);
+    }
+}
+
+bool LoadLineGridFile(TSpecFrameCore &Frame, const QString &Grid, const TLineGridFile &File)
+{
+    const QString file = ChooseFile({TFileDialogKind::Open, File.Title, File.Filter, File.DefaultExt, {}});
+    if (file.isEmpty())
+        return false;
+    // The INI class reads a file it cannot open as an empty one: that is a failure here, not an empty grid.
+    if (QFile probe(file); !probe.open(QIODevice::ReadOnly)) {
+        TDialog::ShowError(File.FailureText);
+        return false;
+    }
+    try {
+        TFrameState s = Frame.State();
+        TIniFile ini(file);
+        ReadLineGrid(ini, s[Grid]);
+        Frame.SetState(s);
+        return true;
+    } catch (const Exception &) {
+        TDialog::ShowError(File.FailureText);
+        return false;
+    }
 }
 
 QList<int> FitGridColumns(const TControlState &Grid, const QList<int> &Widths, const QFontMetrics &Metrics,
@@ -902,8 +1028,10 @@ QList<int> FitGridColumns(const TControlState &Grid, const QList<int> &Widths, c
         }
         sum += out[col];
     }
-    if (!out.isEmpty())
-        out[0] += ClientWidth - static_cast<int>(out.size()) - sum;
+    // The first column takes what is left, and never less than its text needs (a negative width would hide
+    // it).
+    if (!out.isEmpty() && out[0] >= 0)
+        out[0] += std::max(0, ClientWidth - static_cast<int>(out.size()) - sum);
     return out;
 }
 

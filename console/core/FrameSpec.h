@@ -157,6 +157,9 @@ struct TFormLine {
     int Column = 0;
     // The page name for Page lines (object name of the page widget).
     QString PageName;
+    // The control stands to the right of the previous line's control, on its row (lines without a label:
+    // check boxes, buttons, labels, caption-less lines).
+    bool Beside = false;
 };
 
 // Shorthands for the tables of form lines.
@@ -176,6 +179,8 @@ TFormLine Page(const QString &PageName, const QString &Caption, const QString &P
 TFormLine EndPages();
 // The same line in column Column.
 TFormLine InColumn(TFormLine Line, int Column);
+// The same line on the row of the line before it (see TFormLine::Beside).
+TFormLine Beside(TFormLine Line);
 
 // ---- the spec ----
 
@@ -205,6 +210,9 @@ struct FrameSpec {
     QString SendCaption, ReadCaption;
     // The form lines stand in this many equal columns.
     int Columns = 1;
+    // The control that takes the frame's free height (a grid or memo); empty: the free height stays below
+    // the form.
+    QString Stretch;
     std::vector<TFormLine> Form;
     // The own fields at creation.
     QMap<QString, int> Ints;
@@ -308,6 +316,19 @@ public:
 // filled; reading fills every data cell from its key, empty when missing.
 void WriteLineGrid(TIniFile &Ini, const TControlState &Grid, int FixedRows = 1);
 void ReadLineGrid(TIniFile &Ini, TControlState &Grid, int FixedRows = 1);
+
+// A line-grid file as a frame's file buttons save and load it: the dialog's title, filter and default
+// extension, and the text shown when the file cannot be written or read.
+struct TLineGridFile {
+    QString Title;
+    QString Filter;
+    QString DefaultExt;
+    QString FailureText;
+};
+// Asks for a file (a cancelled dialog does nothing) and writes or reads the frame's grid Grid; a failure
+// shows File.FailureText in the error box. Load returns whether the grid was read.
+void SaveLineGridFile(TSpecFrameCore &Frame, const QString &Grid, const TLineGridFile &File);
+bool LoadLineGridFile(TSpecFrameCore &Frame, const QString &Grid, const TLineGridFile &File);
 
 // The widths that fit every cell of a column (" " + text + " ", the header included) in the font's
 // metrics; hidden columns (width -1) stay hidden; column 0 takes the rest of ClientWidth.

@@ -1,0 +1,9 @@
+#pragma once
+
+// A whole one-item receipt in one command (">f"), answered with the receipt number (">F" number "/").
+
+#include "FrameSpec.h"
+
+namespace console {
+extern const FrameSpec TSingleLineReceiptFrameSpec;
+} // namespace console

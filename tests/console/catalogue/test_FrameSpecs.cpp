@@ -1,0 +1,116 @@
+// Every command frame made from a spec, as the catalogue lists it: the spec matches its row (class name and
+// hide bit), its form's object names are unique and the frame's widgets carry them, and the frame builds its
+// packets from its defaults.
+#include "ConsoleControls.h"
+#include "FrameSpec.h"
+#include "OperationsCatalogue.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace console;
+
+namespace {
+
+// The object names a spec's form gives its widgets, in form order (a tab widget once).
+QStringList FormNames(const FrameSpec &Spec)
+{
+    QStringList names;
+    QSet<QString> tabs;
+    for (const TFormLine &line : Spec.Form) {
+        switch (line.Kind) {
+        case TLineKind::EndPages:
+            break;
+        case TLineKind::Page:
+            if (!tabs.contains(line.Name)) {
+                tabs.insert(line.Name);
+                names << line.Name;
+            }
+            names << line.PageName;
+            break;
+        default:
+            names << line.Name;
+        }
+    }
+    return names;
+}
+
+std::vector<const TOperationEntry *> SpecEntries()
+{
+    std::vector<const TOperationEntry *> entries;
+    for (const TOperationEntry &entry : OperationEntries())
+        if (entry.Spec)
+            entries.push_back(&entry);
+    return entries;
+}
+
+TEST(FrameSpecs, MatchTheirCatalogueRows)
+{
+    const auto entries = SpecEntries();
+    ASSERT_FALSE(entries.empty());
+    QSet<QString> classes;
+    for (const TOperationEntry *entry : entries) {
+        const FrameSpec &spec = *entry->Spec;
+        const std::string tag = std::to_string(entry->Tag) + " " + entry->FrameClass;
+        EXPECT_STREQ(spec.FrameClass, entry->FrameClass) << tag;
+        EXPECT_EQ(spec.Flags, entry->FlagsBit) << tag;
+        EXPECT_FALSE(spec.Title.isEmpty()) << tag;
+        EXPECT_FALSE(classes.contains(spec.FrameClass)) << tag << ": one spec per frame class";
+        classes.insert(spec.FrameClass);
+        EXPECT_EQ(spec.Build != nullptr, spec.Base != TFrameBase::SendAndRead) << tag << ": a send builder";
+        EXPECT_EQ(spec.BuildRequest != nullptr, spec.Base != TFrameBase::Send)
+            << tag << ": a request builder";
+
+        const QStringList names = FormNames(spec);
+        QSet<QString> seen;
+        for (const QString &name : names) {
+            EXPECT_FALSE(name.isEmpty()) << tag << ": a control without a name";
+            EXPECT_FALSE(seen.contains(name)) << tag << ": " << name.toStdString() << " twice";
+            seen.insert(name);
+        }
+    }
+}
+
+TEST(FrameSpecs, BuildFromTheirDefaults)
+{
+    for (const TOperationEntry *entry : SpecEntries()) {
+        const FrameSpec &spec = *entry->Spec;
+        const std::string tag = std::to_string(entry->Tag) + " " + entry->FrameClass;
+        TFrameState state;
+        ASSERT_NO_THROW(state = InitialState(spec)) << tag;
+        const TBuildContext context;
+        if (spec.Build) {
+            EXPECT_NO_THROW(BuildPackets(spec, state, context)) << tag;
+        }
+        if (spec.BuildRequest) {
+            TFrameState copy = state;
+            EXPECT_NO_THROW(spec.BuildRequest(copy, context)) << tag;
+        }
+    }
+}
+
+TEST(FrameSpecs, FramesCarryTheNamesOfTheirSpecs)
+{
+    QWidget parent;
+    for (const TOperationEntry *entry : SpecEntries()) {
+        const FrameSpec &spec = *entry->Spec;
+        const std::string tag = std::to_string(entry->Tag) + " " + entry->FrameClass;
+        TBasicFrame *frame = CreateOperationFrame(*entry, &parent);
+        ASSERT_NE(frame, nullptr) << tag;
+        EXPECT_EQ(frame->objectName(), QString::fromLatin1(entry->FrameClass).mid(1)) << tag;
+        EXPECT_EQ(frame->Flags, entry->FlagsBit) << tag;
+        EXPECT_EQ(frame->ProtocolFlags, spec.ProtocolFlags) << tag;
+        TSpecFrameCore *core = SpecCoreOf(frame);
+        ASSERT_NE(core, nullptr) << tag;
+        EXPECT_EQ(&core->Spec(), &spec) << tag;
+        for (const QString &name : FormNames(spec))
+            EXPECT_EQ(frame->findChildren<QWidget *>(name).size(), 1) << tag << ": " << name.toStdString();
+        // The frame's own state builds as the spec does from its defaults.
+        const TFrameState state = core->State();
+        if (spec.Build) {
+            EXPECT_EQ(BuildPackets(spec, state, {}), BuildPackets(spec, InitialState(spec), {})) << tag;
+        }
+    }
+}
+
+} // namespace
