@@ -118,7 +118,8 @@ TEST(OperationsCatalogue, FramesCarryTheirEntrysBit)
     for (const TOperationEntry &entry : OperationEntries()) {
         TBasicFrame *frame = CreateOperationFrame(entry, &parent);
         EXPECT_EQ(frame->Flags, entry.FlagsBit) << entry.FrameClass;
-        if (!entry.Factory) {
+        // A placeholder shows its tree caption; a frame made from a spec shows its own title.
+        if (!entry.Factory && !entry.Spec) {
             EXPECT_EQ(frame->Title->text(), entry.Caption);
         }
     }

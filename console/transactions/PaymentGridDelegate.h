@@ -1,0 +1,61 @@
+#pragma once
+
+// The cell delegate of the payment grids (the payment-forms frame and the third transaction end): a drop-down
+// of the payment kinds as the editor of a column-0 data cell, cells a row's kind does not use painted in the
+// fixed colour and left uneditable, and check cells (the bytes 0xA8 unchecked, 0xFE checked, which the
+// device's program draws as Wingdings glyphs) painted as the style's check boxes.
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <functional>
+
+class TStringGrid;
+
+namespace console {
+
+inline constexpr char UncheckedCell = '\xA8';
+inline constexpr char CheckedCell = '\xFE';
+
+class TPaymentGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    struct THooks {
+        // The kinds the drop-down offers (its first item is "no payment form").
+        std::function<QStringList()> Items;
+        // The kind index stored for a data row.
+        std::function<int(int Row)> Kind;
+        // A kind was chosen for a data row.
+        std::function<void(int Row, int Kind)> Chosen;
+        // Whether a data cell can be edited; all cells when not set.
+        std::function<bool(int Col, int Row)> Editable;
+        // The columns of check cells.
+        QList<int> CheckColumns;
+    };
+    TPaymentGridDelegate(TStringGrid *Grid, THooks Hooks);
+
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option,
+                          const QModelIndex &Index) const override;
+    void setEditorData(QWidget *Editor, const QModelIndex &Index) const override;
+    void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override;
+    void updateEditorGeometry(QWidget *Editor, const QStyleOptionViewItem &Option,
+                              const QModelIndex &Index) const override;
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option,
+               const QModelIndex &Index) const override;
+
+    bool IsDataCell(const QModelIndex &Index) const;
+    bool IsEditable(int Col, int Row) const;
+    bool IsCheckColumn(int Col) const { return FHooks.CheckColumns.contains(Col); }
+    // Opens the kind drop-down on a column-0 data cell (a mouse press there); true when it did.
+    bool OpenKindList(int Row, int Col);
+
+private:
+    TStringGrid *FGrid;
+    THooks FHooks;
+};
+
+// The cell text of a check cell, toggled.
+QByteArray ToggledCheckCell(const QByteArray &Cell);
+
+} // namespace console
