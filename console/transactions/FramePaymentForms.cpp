@@ -4,6 +4,7 @@
 #include "ConsoleControls.h"
 #include "PaymentGridDelegate.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLocale>
 #include <QResizeEvent>
@@ -302,6 +303,10 @@ TPaymentFormsFrame::TPaymentFormsFrame(QWidget *Parent) : TSpecSendFrame(TPaymen
     connect(protocol, &QComboBox::currentIndexChanged, grid->viewport(),
             [grid] { grid->viewport()->update(); });
     SizeColumns();
+    // The grid takes the height the other lines leave.
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    for (int i = 0; i < Content->count(); ++i)
+        Content->setStretch(i, Content->itemAt(i)->spacerItem() ? 0 : 1);
 }
 
 TStringGrid *TPaymentFormsFrame::Grid() const
