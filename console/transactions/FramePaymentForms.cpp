@@ -139,7 +139,9 @@ bool CellEditable(int Kind, int Protocol, int Col)
 
 int RowKind(const TFrameState &State, int Row)
 {
-    return State.Lists.value(KindsField).value(Row - 1).toInt();
+    return PaymentRowKind(Kinds(State.Index("Protocol")),
+                          State.Lists.value(KindsField).value(Row - 1).toInt(),
+                          FromBytes(State[GridName].Cell(ColKind, Row)));
 }
 
 void ChooseKind(TFrameState &State, int Row, int Kind)
@@ -224,9 +226,10 @@ const FrameSpec TPaymentFormsFrameSpec = [] {
         } else if (Changed == "Protocol") {
             // The kinds keep their indexes; column 0 shows what each index is in the new protocol, so the
             // text, the editable cells and the packet agree.
+            const QList<QByteArray> chosen = S.Lists.value("Kinds");
             for (int row = 1; row <= DataRows; ++row)
-                if (RowKind(S, row) > 0)
-                    ChooseKind(S, row, RowKind(S, row));
+                if (const int kind = chosen.value(row - 1).toInt(); kind > 0)
+                    ChooseKind(S, row, kind);
         } else if (Changed == "ButtonSum") {
             Sum(S);
         } else if (Changed == "ButtonRecalculate") {

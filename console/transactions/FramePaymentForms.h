@@ -33,7 +33,7 @@ enum TProtocol { Quelmar, QuelmarCompatible, Macedonian };
 QStringList Kinds(int Protocol);
 // Whether a data cell of a row of that kind can be edited (and is painted as editable).
 bool CellEditable(int Kind, int Protocol, int Col);
-// The stored kind of a data row (1 to 32).
+// The kind of a data row (1 to 32): the item chosen for it, or the item its column-0 text names.
 int RowKind(const TFrameState &State, int Row);
 // A kind chosen for a data row: stored, and its text written into column 0.
 void ChooseKind(TFrameState &State, int Row, int Kind);

@@ -133,14 +133,8 @@ const FrameSpec TTransactionEnd3FrameSpec = [] {
         for (int row = 1; row < payments.RowCount() && amounts.size() < PaymentRows; ++row) {
             if (payments.Cell(1, row).trimmed().isEmpty())
                 continue;
-            // The kind is the row's item in the list; where the list holds a text twice ("Bon" in the
-            // compatible protocol) the item chosen for the row tells which.
-            const QString text = FromBytes(payments.Cell(0, row));
-            const int stored = RowKind(S, row);
-            const int kind = stored > 0 && kinds.value(stored) == text
-                                 ? stored
-                                 : std::max(0, static_cast<int>(kinds.indexOf(text)));
-            ids.append(QString::number(text.isEmpty() ? 0 : kind));
+            ids.append(
+                QString::number(PaymentRowKind(kinds, RowKind(S, row), FromBytes(payments.Cell(0, row)))));
             amounts.append(FromBytes(payments.Cell(1, row)));
             names.append(FromBytes(C.E(payments.Cell(2, row))));
         }

@@ -120,6 +120,15 @@ bool TPaymentGridDelegate::OpenKindList(int Row, int Col)
     return false;
 }
 
+int PaymentRowKind(const QStringList &Items, int Chosen, const QString &Text)
+{
+    if (Text.isEmpty())
+        return 0;
+    if (Chosen > 0 && Items.value(Chosen) == Text)
+        return Chosen;
+    return std::max(0, static_cast<int>(Items.indexOf(Text)));
+}
+
 QByteArray ToggledCheckCell(const QByteArray &Cell)
 {
     return QByteArray(1, Cell == QByteArray(1, CheckedCell) ? UncheckedCell : CheckedCell);

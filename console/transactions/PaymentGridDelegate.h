@@ -55,6 +55,11 @@ private:
     THooks FHooks;
 };
 
+// The kind of a payment row: none without a text in column 0; else the item chosen for the row while the
+// column shows its text (a list may hold one text twice), else the first item of that text (a grid filled
+// from a recorded or saved form), none for a text the list does not hold.
+int PaymentRowKind(const QStringList &Items, int Chosen, const QString &Text);
+
 // The cell text of a check cell, toggled.
 QByteArray ToggledCheckCell(const QByteArray &Cell);
 

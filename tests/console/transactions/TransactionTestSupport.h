@@ -61,8 +61,7 @@ inline void Check(const console::FrameSpec &Spec, console::TFrameState &S, const
     Spec.React(S, Name);
 }
 
-inline TPackets Build(const console::FrameSpec &Spec, const console::TFrameState &S,
-                               int CharacterSet = 0)
+inline TPackets Build(const console::FrameSpec &Spec, const console::TFrameState &S, int CharacterSet = 0)
 {
     return console::BuildPackets(Spec, S, Context(CharacterSet));
 }

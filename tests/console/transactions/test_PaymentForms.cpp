@@ -102,6 +102,20 @@ TEST(PaymentForms, RowsWithoutAKindAreSkippedWhereverTheyStand)
     EXPECT_EQ(Build(Spec, s), (TPackets{"1;1$b1/A\r", "1;2$b2/B\r"}));
 }
 
+TEST(PaymentForms, AGridFilledWithoutTheListSendsTheKindItsTextNames)
+{
+    // A recorded or saved form brings the cells back, not the items chosen.
+    TFrameState s = InitialState(Spec);
+    SetIndex(s, "Protocol", QuelmarCompatible);
+    TControlState &grid = s["PaymentForms"];
+    for (int row : {1, 2, 3}) {
+        grid.SetCell(ColKind, row, row == 3 ? "Nic" : "Bon");
+        grid.SetCell(ColAmount, row, "1");
+    }
+    ChooseKind(s, 2, 8); // the second "Bon" of the list, chosen in it
+    EXPECT_EQ(Build(Spec, s), (TPackets{"1;3$b1/\r", "1;7$b1/\r"}));
+}
+
 TEST(PaymentForms, EncodedFieldsAndFieldsAsTyped)
 {
     struct Case {
