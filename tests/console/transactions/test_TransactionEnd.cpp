@@ -2,9 +2,13 @@
 // forms of the second, the lists of the third with its payment-kind list, and which fields are encoded.
 #include "../core/ConsoleLinkOnEmulator.h"
 #include "ConsoleControls.h"
+#include "FrameAdvance.h"
+#include "FramePaymentForms.h"
+#include "FramePaymentFormsWithAuthorization.h"
 #include "FrameTransactionEnd1.h"
 #include "FrameTransactionEnd2.h"
 #include "FrameTransactionEnd3.h"
+#include "OperationsCatalogue.h"
 #include "PaymentGridDelegate.h"
 #include "TransactionTestSupport.h"
 
@@ -459,6 +463,46 @@ TEST(TransactionEnd1Frame, Picture)
     frame->findChild<QComboBox *>("Protocol")->setCurrentIndex(4);
     EXPECT_EQ(frame->findChild<QLabel *>("DiscountLabel")->text(), "Rabat %");
     EXPECT_TRUE(SaveFramePicture(*frame, "console-transactions", "TransactionEnd1"));
+}
+
+// The six frames from their catalogue rows: the row's spec, class and bit, the object names of every
+// control once, and a send built from the defaults.
+TEST(PaymentAndEndFrames, CatalogueRows)
+{
+    struct Case {
+        int tag;
+        const FrameSpec *spec;
+        int packets;
+    };
+    const Case cases[] = {{46, &TPaymentFormsFrameSpec, 0},
+                          {171, &TPaymentFormsWithAuthorizationFrameSpec, 1},
+                          {118, &TAdvanceFrameSpec, 1},
+                          {10, &End1, 1},
+                          {30, &End2, 1},
+                          {11, &End3, 1}};
+    for (const Case &c : cases) {
+        const auto &entries = OperationEntries();
+        const auto entry =
+            std::find_if(entries.begin(), entries.end(), [&](const auto &E) { return E.Tag == c.tag; });
+        ASSERT_NE(entry, entries.end()) << c.tag;
+        EXPECT_EQ(entry->Spec, c.spec) << c.tag;
+        EXPECT_STREQ(entry->FrameClass, c.spec->FrameClass);
+        EXPECT_EQ(entry->FlagsBit, c.spec->Flags);
+        QWidget parent;
+        TBasicFrame *frame = CreateOperationFrame(*entry, &parent);
+        TSpecFrameCore *core = SpecCoreOf(frame);
+        ASSERT_TRUE(core) << c.tag;
+        QStringList names;
+        for (const TFormLine &line : c.spec->Form)
+            if (!line.Name.isEmpty()) {
+                EXPECT_FALSE(names.contains(line.Name)) << line.Name.toStdString();
+                names << line.Name;
+                EXPECT_EQ(frame->findChildren<QWidget *>(line.Name).size(), 1) << line.Name.toStdString();
+            }
+        EXPECT_EQ(core->RunBuild(c.spec->Build).size(), c.packets) << c.tag;
+        EXPECT_EQ(Build(*c.spec, InitialState(*c.spec)), core->RunBuild(c.spec->Build))
+            << c.tag << ": the frame builds what its state builds";
+    }
 }
 
 } // namespace
