@@ -17,7 +17,7 @@ namespace paymentforms {
 namespace {
 
 const QString GridName = QStringLiteral("PaymentForms");
-const QString KindsField = QStringLiteral("Kinds");
+const TPaymentGridRows Rows{GridName, DataRows, &Kinds};
 const QByteArray Cash = ToBytes(QStringLiteral("Gotówka"));
 const QByteArray Currency = ToBytes(QStringLiteral("Waluta"));
 
@@ -105,19 +105,7 @@ void RecalculateRow(TControlState &Grid, int Row)
 
 QStringList Kinds(int Protocol)
 {
-    const bool compatible = Protocol == QuelmarCompatible;
-    return {QString(),
-            QStringLiteral("Gotówka"),
-            QStringLiteral("Karta"),
-            QStringLiteral("Czek"),
-            QStringLiteral("Bon"),
-            QStringLiteral("Inna"),
-            QStringLiteral("Kredyt"),
-            QStringLiteral("Konto klienta"),
-            compatible ? QStringLiteral("Bon") : QStringLiteral("Waluta"),
-            compatible ? QStringLiteral("Waluta") : QStringLiteral("Przelew"),
-            QStringLiteral("Mobilna"),
-            QStringLiteral("Voucher")};
+    return QStringList{QString()} + PaymentFormNames(Protocol == QuelmarCompatible);
 }
 
 bool CellEditable(int Kind, int Protocol, int Col)
@@ -139,20 +127,13 @@ bool CellEditable(int Kind, int Protocol, int Col)
 
 int RowKind(const TFrameState &State, int Row)
 {
-    return PaymentRowKind(Kinds(State.Index("Protocol")),
-                          State.Lists.value(KindsField).value(Row - 1).toInt(),
+    return PaymentRowKind(Kinds(State.Index("Protocol")), ChosenPaymentKind(State, Row),
                           FromBytes(State[GridName].Cell(ColKind, Row)));
 }
 
 void ChooseKind(TFrameState &State, int Row, int Kind)
 {
-    if (Row < 1 || Row > DataRows)
-        return;
-    QList<QByteArray> &kinds = State.Lists[KindsField];
-    while (kinds.size() < DataRows)
-        kinds.append("0");
-    kinds[Row - 1] = QByteArray::number(std::max(0, Kind));
-    State[GridName].SetCell(ColKind, Row, KindText(Kind, State.Index("Protocol")));
+    ChoosePaymentKind(State, Rows, Row, Kind);
 }
 
 void ClickCell(TFrameState &State, int Col, int Row)
@@ -224,12 +205,7 @@ const FrameSpec TPaymentFormsFrameSpec = [] {
                     if (grid.Cell(col, row).isEmpty())
                         grid.SetCell(col, row, QByteArray(1, UncheckedCell));
         } else if (Changed == "Protocol") {
-            // The kinds keep their indexes; column 0 shows what each index is in the new protocol, so the
-            // text, the editable cells and the packet agree.
-            const QList<QByteArray> chosen = S.Lists.value("Kinds");
-            for (int row = 1; row <= DataRows; ++row)
-                if (const int kind = chosen.value(row - 1).toInt(); kind > 0)
-                    ChooseKind(S, row, kind);
+            ShowChosenPaymentKinds(S, Rows);
         } else if (Changed == "ButtonSum") {
             Sum(S);
         } else if (Changed == "ButtonRecalculate") {
@@ -280,31 +256,21 @@ TPaymentFormsFrame::TPaymentFormsFrame(QWidget *Parent) : TSpecSendFrame(TPaymen
     auto *protocol = qobject_cast<QComboBox *>(Control("Protocol"));
     TStringGrid *grid = Grid();
     TPaymentGridDelegate::THooks hooks;
-    hooks.Items = [protocol] { return Kinds(protocol->currentIndex()); };
-    hooks.Kind = [this](int Row) { return RowKind(State(), Row); };
-    hooks.Chosen = [this](int Row, int Kind) {
-        TFrameState s = State();
-        ChooseKind(s, Row, Kind);
-        SetState(s);
-    };
-    // The row's kind is read from column 0, which always shows the stored kind's text.
+    // The row's kind is read from column 0, which always shows the chosen kind's text.
     hooks.Editable = [protocol, grid](int Col, int Row) {
         const int kind = static_cast<int>(Kinds(protocol->currentIndex()).indexOf(grid->Cell(ColKind, Row)));
         return CellEditable(kind, protocol->currentIndex(), Col);
     };
     hooks.CheckColumns = {ColChange, ColPrecision};
-    FDelegate = new TPaymentGridDelegate(grid, hooks);
-    grid->setItemDelegate(FDelegate);
+    FDelegate = AttachPaymentDelegate(*this, Rows, hooks);
     connect(grid, &QTableWidget::cellPressed, this, [this](int Row, int Col) {
-        if (FDelegate->OpenKindList(Row, Col))
+        if (!FDelegate->IsCheckColumn(Col))
             return;
         TFrameState s = State();
         ClickCell(s, Col, Row);
         SetState(s);
         Grid()->viewport()->update();
     });
-    connect(protocol, &QComboBox::currentIndexChanged, grid->viewport(),
-            [grid] { grid->viewport()->update(); });
     SizeColumns();
     // The grid takes the height the other lines leave.
     grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

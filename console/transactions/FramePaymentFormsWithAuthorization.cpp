@@ -1,5 +1,7 @@
 #include "FramePaymentFormsWithAuthorization.h"
 
+#include "PaymentGridDelegate.h"
+
 namespace console {
 
 namespace {
@@ -7,22 +9,6 @@ namespace {
 const QStringList CurrencyControls{"ValueType", "CurrencyName", "ExchangeRatePrecision", "ExchangeRate",
                                    "CurrencyAmount"};
 const QStringList CardControls{"EFT", "CashbackAmount"};
-
-QStringList PaymentKinds(int Protocol)
-{
-    const bool compatible = Protocol == 1;
-    return {QStringLiteral("Gotówka"),
-            QStringLiteral("Karta"),
-            QStringLiteral("Czek"),
-            QStringLiteral("Bon"),
-            QStringLiteral("Inna"),
-            QStringLiteral("Kredyt"),
-            QStringLiteral("Konto klienta"),
-            compatible ? QStringLiteral("Bon") : QStringLiteral("Waluta"),
-            compatible ? QStringLiteral("Waluta") : QStringLiteral("Przelew"),
-            QStringLiteral("Mobilna"),
-            QStringLiteral("Voucher")};
-}
 
 bool IsList(const TControlState &Control)
 {
@@ -75,7 +61,7 @@ const FrameSpec TPaymentFormsWithAuthorizationFrameSpec = [] {
     s.Title = QStringLiteral("Obsługa form płatności z autoryzacją ");
     s.Form = {
         Combo("Protocol", "Wersja protokołu", {"QUELMAR", "QUELMAR zgodny"}),
-        Combo("PaymentType", "Forma płatności", PaymentKinds(0)),
+        Combo("PaymentType", "Forma płatności", PaymentFormNames(false)),
         Combo("Operation", "Rodzaj obsługi", {"Zgłoszenie formy płatności", "Anulowanie formy płatności"}),
         Edit("Amount", "Kwota", "57.23"),
         Combo("ValueType", "Typ wartości", {"Płatność", "Reszta"}),
@@ -88,7 +74,7 @@ const FrameSpec TPaymentFormsWithAuthorizationFrameSpec = [] {
     };
     s.React = [](TFrameState &S, const QString &Changed) {
         if (Changed.isEmpty() || Changed == "Protocol")
-            S.Refill("PaymentType", PaymentKinds(S.Index("Protocol")));
+            S.Refill("PaymentType", PaymentFormNames(S.Index("Protocol") == 1));
         if (Changed.isEmpty() || Changed == "Protocol" || Changed == "PaymentType")
             PaymentTypeChange(S);
     };

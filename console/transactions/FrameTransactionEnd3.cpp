@@ -13,7 +13,6 @@ namespace transactionend3 {
 
 namespace {
 
-const QString KindsField = QStringLiteral("Kinds");
 const QStringList DiscountTypes{"Brak", "Rabat %", "Dopłata %", "Rabat zł", "Dopłata zł"};
 const QStringList ChargeSigns{"Dodatni", "Ujemny"};
 const QStringList Grids{"PaymentForms", "DepositsIn", "DepositsOut"};
@@ -40,36 +39,19 @@ void DiscountTypeChange(TFrameState &S)
 
 } // namespace
 
+const TPaymentGridRows Rows{QStringLiteral("PaymentForms"), PaymentRows, &Kinds};
+
 QStringList Kinds(int Protocol)
 {
-    const bool compatible = Protocol == 1;
-    return {QString(),
-            QStringLiteral("Karta"),
-            QStringLiteral("Czek"),
-            QStringLiteral("Bon"),
-            QStringLiteral("Inna"),
-            QStringLiteral("Kredyt"),
-            QStringLiteral("Konto klienta"),
-            compatible ? QStringLiteral("Bon") : QStringLiteral("Waluta"),
-            compatible ? QStringLiteral("Waluta") : QStringLiteral("Przelew"),
-            QStringLiteral("Mobilna"),
-            QStringLiteral("Voucher")};
-}
-
-int RowKind(const TFrameState &State, int Row)
-{
-    return State.Lists.value(KindsField).value(Row - 1).toInt();
+    // Without cash: the first item is "no payment form".
+    QStringList kinds = PaymentFormNames(Protocol == 1);
+    kinds[0] = QString();
+    return kinds;
 }
 
 void ChooseKind(TFrameState &State, int Row, int Kind)
 {
-    if (Row < 1 || Row > PaymentRows)
-        return;
-    QList<QByteArray> &kinds = State.Lists[KindsField];
-    while (kinds.size() < PaymentRows)
-        kinds.append("0");
-    kinds[Row - 1] = QByteArray::number(std::max(0, Kind));
-    State["PaymentForms"].SetCell(0, Row, ToBytes(Kinds(State.Index("Protocol")).value(Kind)));
+    ChoosePaymentKind(State, Rows, Row, Kind);
 }
 
 } // namespace transactionend3
@@ -115,10 +97,7 @@ const FrameSpec TTransactionEnd3FrameSpec = [] {
         if (Changed.isEmpty() || Changed == "PharmacyVersion")
             PharmacyVersionClick(S);
         if (Changed == "Protocol")
-            // The stored kinds keep their indexes; column 0 shows their texts in the new protocol.
-            for (int row = 1; row <= PaymentRows; ++row)
-                if (RowKind(S, row) > 0)
-                    ChooseKind(S, row, RowKind(S, row));
+            ShowChosenPaymentKinds(S, Rows);
         S.Enable("Cash", S.Checked("UseCash"));
         S.Enable("Change", S.Checked("UseChange"));
         S.Enable("DiscountDescription", S.Checked("UseDiscountDescription"));
@@ -133,8 +112,8 @@ const FrameSpec TTransactionEnd3FrameSpec = [] {
         for (int row = 1; row < payments.RowCount() && amounts.size() < PaymentRows; ++row) {
             if (payments.Cell(1, row).trimmed().isEmpty())
                 continue;
-            ids.append(
-                QString::number(PaymentRowKind(kinds, RowKind(S, row), FromBytes(payments.Cell(0, row)))));
+            ids.append(QString::number(
+                PaymentRowKind(kinds, ChosenPaymentKind(S, row), FromBytes(payments.Cell(0, row)))));
             amounts.append(FromBytes(payments.Cell(1, row)));
             names.append(FromBytes(C.E(payments.Cell(2, row))));
         }
@@ -187,20 +166,7 @@ const FrameSpec TTransactionEnd3FrameSpec = [] {
 TTransactionEnd3Frame::TTransactionEnd3Frame(QWidget *Parent)
     : TSpecSendFrame(TTransactionEnd3FrameSpec, Parent)
 {
-    auto *protocol = qobject_cast<QComboBox *>(Control("Protocol"));
-    auto *grid = qobject_cast<TStringGrid *>(Control("PaymentForms"));
-    TPaymentGridDelegate::THooks hooks;
-    hooks.Items = [protocol] { return Kinds(protocol->currentIndex()); };
-    hooks.Kind = [this](int Row) { return RowKind(State(), Row); };
-    hooks.Chosen = [this](int Row, int Kind) {
-        TFrameState s = State();
-        ChooseKind(s, Row, Kind);
-        SetState(s);
-    };
-    FDelegate = new TPaymentGridDelegate(grid, hooks);
-    grid->setItemDelegate(FDelegate);
-    connect(grid, &QTableWidget::cellPressed, this,
-            [this](int Row, int Col) { FDelegate->OpenKindList(Row, Col); });
+    FDelegate = AttachPaymentDelegate(*this, Rows);
 }
 
 void TTransactionEnd3Frame::resizeEvent(QResizeEvent *Event)

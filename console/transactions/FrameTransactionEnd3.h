@@ -17,7 +17,6 @@ namespace transactionend3 {
 inline constexpr int PaymentRows = 32;
 // The drop-down's kinds of the protocol: an empty first item, then the payment forms.
 QStringList Kinds(int Protocol);
-int RowKind(const TFrameState &State, int Row);
 // A kind chosen for a payment row: stored, and its text written into column 0.
 void ChooseKind(TFrameState &State, int Row, int Kind);
 

@@ -120,6 +120,21 @@ bool TPaymentGridDelegate::OpenKindList(int Row, int Col)
     return false;
 }
 
+QStringList PaymentFormNames(bool Compatible)
+{
+    return {QStringLiteral("Gotówka"),
+            QStringLiteral("Karta"),
+            QStringLiteral("Czek"),
+            QStringLiteral("Bon"),
+            QStringLiteral("Inna"),
+            QStringLiteral("Kredyt"),
+            QStringLiteral("Konto klienta"),
+            Compatible ? QStringLiteral("Bon") : QStringLiteral("Waluta"),
+            Compatible ? QStringLiteral("Waluta") : QStringLiteral("Przelew"),
+            QStringLiteral("Mobilna"),
+            QStringLiteral("Voucher")};
+}
+
 int PaymentRowKind(const QStringList &Items, int Chosen, const QString &Text)
 {
     if (Text.isEmpty())
@@ -127,6 +142,51 @@ int PaymentRowKind(const QStringList &Items, int Chosen, const QString &Text)
     if (Chosen > 0 && Items.value(Chosen) == Text)
         return Chosen;
     return std::max(0, static_cast<int>(Items.indexOf(Text)));
+}
+
+int ChosenPaymentKind(const TFrameState &State, int Row)
+{
+    return State.Lists.value(QStringLiteral("Kinds")).value(Row - 1).toInt();
+}
+
+void ChoosePaymentKind(TFrameState &State, const TPaymentGridRows &Grid, int Row, int Kind)
+{
+    if (Row < 1 || Row > Grid.Rows)
+        return;
+    QList<QByteArray> &kinds = State.Lists[QStringLiteral("Kinds")];
+    while (kinds.size() < Grid.Rows)
+        kinds.append("0");
+    kinds[Row - 1] = QByteArray::number(std::max(0, Kind));
+    State[Grid.Grid].SetCell(0, Row,
+                             ToBytes(Grid.Items(State.Index(QStringLiteral("Protocol"))).value(Kind)));
+}
+
+void ShowChosenPaymentKinds(TFrameState &State, const TPaymentGridRows &Grid)
+{
+    for (int row = 1; row <= Grid.Rows; ++row)
+        if (const int kind = ChosenPaymentKind(State, row); kind > 0)
+            ChoosePaymentKind(State, Grid, row, kind);
+}
+
+TPaymentGridDelegate *AttachPaymentDelegate(TSpecFrameCore &Frame, const TPaymentGridRows &Grid,
+                                            TPaymentGridDelegate::THooks Hooks)
+{
+    auto *protocol = qobject_cast<QComboBox *>(Frame.Control(QStringLiteral("Protocol")));
+    auto *grid = qobject_cast<TStringGrid *>(Frame.Control(Grid.Grid));
+    Hooks.Items = [protocol, Grid] { return Grid.Items(protocol->currentIndex()); };
+    Hooks.Kind = [&Frame](int Row) { return ChosenPaymentKind(Frame.State(), Row); };
+    Hooks.Chosen = [&Frame, Grid](int Row, int Kind) {
+        TFrameState s = Frame.State();
+        ChoosePaymentKind(s, Grid, Row, Kind);
+        Frame.SetState(s);
+    };
+    auto *delegate = new TPaymentGridDelegate(grid, Hooks);
+    grid->setItemDelegate(delegate);
+    QObject::connect(grid, &QTableWidget::cellPressed, delegate,
+                     [delegate](int Row, int Col) { delegate->OpenKindList(Row, Col); });
+    QObject::connect(protocol, &QComboBox::currentIndexChanged, grid->viewport(),
+                     [grid] { grid->viewport()->update(); });
+    return delegate;
 }
 
 QByteArray ToggledCheckCell(const QByteArray &Cell)

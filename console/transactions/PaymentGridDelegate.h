@@ -14,6 +14,11 @@
 class TStringGrid;
 
 namespace console {
+struct TFrameState;
+class TSpecFrameCore;
+} // namespace console
+
+namespace console {
 
 inline constexpr char UncheckedCell = '\xA8';
 inline constexpr char CheckedCell = '\xFE';
@@ -55,10 +60,33 @@ private:
     THooks FHooks;
 };
 
+// The device's payment forms in order: "Gotówka", "Karta", ... "Voucher"; items 7 and 8 are "Waluta" and
+// "Przelew", or "Bon" and "Waluta" in the compatible protocol.
+QStringList PaymentFormNames(bool Compatible);
+
 // The kind of a payment row: none without a text in column 0; else the item chosen for the row while the
 // column shows its text (a list may hold one text twice), else the first item of that text (a grid filled
 // from a recorded or saved form), none for a text the list does not hold.
 int PaymentRowKind(const QStringList &Items, int Chosen, const QString &Text);
+
+// A frame's payment grid: its object name, its data rows (from row 1) and the drop-down's items for each
+// item index of the frame's "Protocol" list. The item chosen for each row is kept in the own list "Kinds".
+struct TPaymentGridRows {
+    QString Grid;
+    int Rows = 0;
+    std::function<QStringList(int Protocol)> Items;
+};
+// The item chosen for a data row (0: none).
+int ChosenPaymentKind(const TFrameState &State, int Row);
+// A kind chosen for a data row: kept, and its text in the protocol written into column 0.
+void ChoosePaymentKind(TFrameState &State, const TPaymentGridRows &Grid, int Row, int Kind);
+// After the protocol changed: column 0 of each row shows its chosen item under the new protocol, so the
+// text, the editable cells and the packet agree.
+void ShowChosenPaymentKinds(TFrameState &State, const TPaymentGridRows &Grid);
+// Puts the delegate on the frame's grid: the drop-down opens on a press on a column-0 data cell and its
+// choice goes into the frame's state.
+TPaymentGridDelegate *AttachPaymentDelegate(TSpecFrameCore &Frame, const TPaymentGridRows &Grid,
+                                            TPaymentGridDelegate::THooks Hooks = {});
 
 // The cell text of a check cell, toggled.
 QByteArray ToggledCheckCell(const QByteArray &Cell);
