@@ -1,5 +1,6 @@
 // One payment form with authorization (the fields a kind does not use are emptied and come back) and the
 // advance payment packets.
+#include "../core/ConsoleLinkOnEmulator.h"
 #include "FrameAdvance.h"
 #include "FramePaymentFormsWithAuthorization.h"
 #include "TransactionTestSupport.h"
@@ -135,6 +136,15 @@ TEST(Advance, DescriptionEncodedRateAsTyped)
     SetText(s, "ArticleName", Meadow);
     SetText(s, "TaxRate", Meadow);
     EXPECT_EQ(Build(TAdvanceFrameSpec, s, 2), TPackets{"0@z" + MeadowMazovia + "\r" + Meadow + "\r100/900/"});
+}
+
+TEST(AuthorizedPaymentAndAdvance, Pictures)
+{
+    std::unique_ptr<TBasicFrame> authorized(CreateSpecFrame(Authorized, nullptr));
+    authorized->findChild<QComboBox *>("PaymentType")->setCurrentIndex(7);
+    EXPECT_TRUE(SaveFramePicture(*authorized, "console-transactions", "PaymentFormsWithAuthorization"));
+    std::unique_ptr<TBasicFrame> advance(CreateSpecFrame(TAdvanceFrameSpec, nullptr));
+    EXPECT_TRUE(SaveFramePicture(*advance, "console-transactions", "Advance"));
 }
 
 } // namespace

@@ -457,12 +457,16 @@ TEST(TransactionEnd3Frame, KindListOverTheFirstCellAndTheRelabelledDiscount)
     EXPECT_TRUE(SaveFramePicture(frame, "console-transactions", "TransactionEnd3"));
 }
 
-TEST(TransactionEnd1Frame, Picture)
+TEST(TransactionEnd1And2Frames, Pictures)
 {
     std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(End1, nullptr));
     frame->findChild<QComboBox *>("Protocol")->setCurrentIndex(4);
     EXPECT_EQ(frame->findChild<QLabel *>("DiscountLabel")->text(), "Rabat %");
     EXPECT_TRUE(SaveFramePicture(*frame, "console-transactions", "TransactionEnd1"));
+    std::unique_ptr<TBasicFrame> end2(CreateSpecFrame(End2, nullptr));
+    end2->findChild<QComboBox *>("Protocol")->setCurrentIndex(2);
+    end2->findChild<QCheckBox *>("UseCard")->setChecked(true);
+    EXPECT_TRUE(SaveFramePicture(*end2, "console-transactions", "TransactionEnd2"));
 }
 
 // The six frames from their catalogue rows: the row's spec, class and bit, the object names of every
