@@ -118,9 +118,10 @@ TEST(OperationsCatalogue, FramesCarryTheirEntrysBit)
     for (const TOperationEntry &entry : OperationEntries()) {
         TBasicFrame *frame = CreateOperationFrame(entry, &parent);
         EXPECT_EQ(frame->Flags, entry.FlagsBit) << entry.FrameClass;
-        // A placeholder shows its tree caption; a frame made from a spec shows its own title.
-        if (!entry.Factory && !entry.Spec) {
-            EXPECT_EQ(frame->Title->text(), entry.Caption);
+        // A placeholder shows the tree's caption, a frame made from a FrameSpec its Title.
+        if (!entry.Factory) {
+            EXPECT_EQ(frame->Title->text(), entry.Spec ? entry.Spec->Title : entry.Caption)
+                << entry.FrameClass;
         }
     }
 }
