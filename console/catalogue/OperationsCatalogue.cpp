@@ -1,5 +1,6 @@
 #include "OperationsCatalogue.h"
 
+#include "FrameAdvance.h"
 #include "FrameArticleReturn.h"
 #include "FrameBarCodePrinting.h"
 #include "FrameBuyerIdentifier.h"
@@ -16,6 +17,8 @@
 #include "FrameErrorList.h"
 #include "FrameLastReceipt.h"
 #include "FrameNonFiscalPrintoutOperations.h"
+#include "FramePaymentForms.h"
+#include "FramePaymentFormsWithAuthorization.h"
 #include "FramePrintReceiptCopy.h"
 #include "FramePrintouAfterReceipt.h"
 #include "FrameReadDateAndTime.h"
@@ -29,6 +32,9 @@
 #include "FrameSetDiscountFromXQRT.h"
 #include "FrameSingleLineReceipt.h"
 #include "FrameSubtotalDiscount.h"
+#include "FrameTransactionEnd1.h"
+#include "FrameTransactionEnd2.h"
+#include "FrameTransactionEnd3.h"
 
 #include <QLabel>
 
@@ -321,13 +327,18 @@ const std::vector<TOperationEntry> &OperationEntries()
         {139, "TPharmacyReceiptLinesFrame", u"Apteczna"_s, nullptr, 0},
         {130, "TTicketLineFrame", u"Biletowa"_s, nullptr, 2},
         {29, "TDepositsFrame", u"Kaucja pobrana / zwrócona"_s, &Make<TDepositsFrame>, 0, &TDepositsFrameSpec},
-        {46, "TPaymentFormsFrame", u"Obsługa form płatności"_s, nullptr, 0},
-        {171, "TPaymentFormsWithAuthorizationFrame", u"Obsługa form płatności z autoryzacją "_s, nullptr, 0},
-        {118, "TAdvanceFrame", u"Zaliczka"_s, nullptr, 0},
+        {46, "TPaymentFormsFrame", u"Obsługa form płatności"_s, &Make<console::TPaymentFormsFrame>, 0,
+         &console::TPaymentFormsFrameSpec},
+        {171, "TPaymentFormsWithAuthorizationFrame", u"Obsługa form płatności z autoryzacją "_s, nullptr, 0,
+         &console::TPaymentFormsWithAuthorizationFrameSpec},
+        {118, "TAdvanceFrame", u"Zaliczka"_s, nullptr, 0, &console::TAdvanceFrameSpec},
         {9, "TReceiptCancelFrame", u"Anulowanie transakcji"_s, nullptr, 0, &console::TReceiptCancelFrameSpec},
-        {10, "TTransactionEnd1Frame", u"Bez form płatności"_s, nullptr, 0},
-        {30, "TTransactionEnd2Frame", u"Z formami płatności (1)"_s, nullptr, 0},
-        {11, "TTransactionEnd3Frame", u"Z formami płatności (2)"_s, nullptr, 0},
+        {10, "TTransactionEnd1Frame", u"Bez form płatności"_s, nullptr, 0,
+         &console::TTransactionEnd1FrameSpec},
+        {30, "TTransactionEnd2Frame", u"Z formami płatności (1)"_s, nullptr, 0,
+         &console::TTransactionEnd2FrameSpec},
+        {11, "TTransactionEnd3Frame", u"Z formami płatności (2)"_s, &Make<console::TTransactionEnd3Frame>, 0,
+         &console::TTransactionEnd3FrameSpec},
         {65, "TReceiptAdditionalLinesFrame", u"Linie dodatkowe na paragonie"_s, nullptr, 0,
          &console::TReceiptAdditionalLinesFrameSpec},
         {69, "TDiscountInTransactionFrame", u"Rabat / narzut w trakcie transakcji"_s, nullptr, 0,

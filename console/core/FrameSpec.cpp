@@ -601,6 +601,12 @@ void TSpecFrameCore::Connect(QWidget *Control, const QString &Name)
         });
 }
 
+QLabel *TSpecFrameCore::BuddyLabel(const QString &Name, const QWidget *Control) const
+{
+    auto *label = FFrame->findChild<QLabel *>(Name + QStringLiteral("Label"));
+    return label && label->buddy() == Control ? label : nullptr;
+}
+
 QWidget *TSpecFrameCore::Control(const QString &Name) const
 {
     return FControls.value(Name);
@@ -664,6 +670,9 @@ TFrameState TSpecFrameCore::State() const
             c.Enabled = tabParent->isTabEnabled(index);
             c.Visible = tabParent->isTabVisible(index);
         }
+        // A labelled control's Caption is the text of its buddy label.
+        if (const QLabel *label = BuddyLabel(name, w))
+            c.Caption = label->text();
         s.Controls.insert(name, c);
     }
     s.Ints = FOwn.Ints;
@@ -764,6 +773,8 @@ void TSpecFrameCore::SetState(const TFrameState &State)
             label->setEnabled(c.Enabled);
             label->setVisible(c.Visible);
         }
+        if (QLabel *label = BuddyLabel(name, w); label && label->text() != c.Caption)
+            label->setText(c.Caption);
     }
     FOwn.Ints = State.Ints;
     FOwn.Texts = State.Texts;

@@ -29,6 +29,7 @@
 #include <vector>
 
 class QFontMetrics;
+class QLabel;
 class QTabWidget;
 class TIniFile;
 
@@ -48,7 +49,8 @@ struct TControlState {
     double Date = -1;                  // date selector (day number, -1 empty)
     bool Enabled = true;
     bool Visible = true;
-    QString Caption;   // label text, check box text, group caption, button caption
+    QString Caption;   // label text, check box text, group caption, button caption, the text of a
+                       // labelled control's label
     QStringList Items; // combo, radio group and check list items; grid: the column widths
                        // in pixels as decimal texts ("-1" hides a column), empty: as laid out
     QByteArray Cell(int Col, int Row) const;
@@ -262,6 +264,8 @@ protected:
 
 private:
     void Connect(QWidget *Control, const QString &Name);
+    // The label the form builder made for a control with a caption, else nullptr.
+    QLabel *BuddyLabel(const QString &Name, const QWidget *Control) const;
     TBasicFrame *FFrame;
     const FrameSpec &FSpec;
     QMap<QString, QWidget *> FControls;
