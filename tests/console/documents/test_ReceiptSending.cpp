@@ -223,3 +223,23 @@ TEST_P(ReceiptSending, PolishSeparatorsTimeMessageAndTheDatabaseCheck)
 
 INSTANTIATE_TEST_SUITE_P(Ports, ReceiptSending, ::testing::Values(TPort::Tcp, TPort::Pty),
                          [](const auto &Info) { return Info.param == TPort::Tcp ? "Tcp" : "Pty"; });
+
+TEST(ReceiptSendingGuard, NothingIsSentWhileAnotherDeviceOperationRuns)
+{
+    TScriptedMessageBoxes boxes;
+    DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};
+    TLinkOnEmulator on{emu, true};
+    ASSERT_TRUE(on.Connected);
+    TBusyGuard running;
+    ASSERT_TRUE(running);
+    {
+        // A click that arrives while the running operation waits for the device.
+        TBusyGuard::TDispatchScope waiting;
+        SendReceipt(*on.Link, BreadReceipt());
+        CheckReceiptDatabase(*on.Link, BreadReceipt());
+        CancelReceipt(*on.Link);
+    }
+    EXPECT_FALSE(emu.waitForRequests(1, 300));
+    ASSERT_FALSE(boxes.Requests().isEmpty());
+    EXPECT_EQ(boxes.Requests()[0].Text, rstrOperationInProgress);
+}
