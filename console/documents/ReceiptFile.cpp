@@ -40,32 +40,12 @@ QString CellKey(int Row, int Col)
     return QString::number(Row) + QString::number(Col);
 }
 
-// Writes the batch on every way out, so a failing write leaves no open batch behind.
-class TBatch {
-public:
-    explicit TBatch(TIniFile &Ini) : FIni(Ini) { FIni.BeginUpdate(); }
-    ~TBatch()
-    {
-        if (!FDone)
-            FIni.CancelUpdate();
-    }
-    void Commit()
-    {
-        FDone = true;
-        FIni.EndUpdate();
-    }
-
-private:
-    TIniFile &FIni;
-    bool FDone = false;
-};
-
 } // namespace
 
-void SaveReceiptDocument(const QString &FileName, const TReceiptDocument &Doc, const TReceiptContext &Ctx)
+namespace {
+
+void WriteReceipt(TIniFile &ini, const TReceiptDocument &Doc, const TReceiptContext &Ctx)
 {
-    TIniFile ini(FileName);
-    TBatch batch(ini);
     ini.WriteBool(SectionType, "ONLINE", Doc.ReceiptType == 0 || Doc.ReceiptType == 2);
     ini.WriteBool(SectionType, "RETURN", Doc.ReceiptType == 2 || Doc.ReceiptType == 3);
     ini.WriteInteger(SectionType, "PRINTERVERSION", Ctx.PrinterVersion);
@@ -100,7 +80,22 @@ void SaveReceiptDocument(const QString &FileName, const TReceiptDocument &Doc, c
         for (const TPaymentKeys &k : PaymentKeys)
             ini.WriteString(SectionEnding, k.Currency, Text(Doc.Payments[k.Row].Currency));
     }
-    batch.Commit();
+}
+
+} // namespace
+
+void SaveReceiptDocument(const QString &FileName, const TReceiptDocument &Doc, const TReceiptContext &Ctx)
+{
+    // One save for the whole document; a failing write leaves the file as it was.
+    TIniFile ini(FileName);
+    ini.BeginUpdate();
+    try {
+        WriteReceipt(ini, Doc, Ctx);
+    } catch (...) {
+        ini.CancelUpdate();
+        throw;
+    }
+    ini.EndUpdate();
 }
 
 TLoadedReceipt LoadReceiptDocument(const QString &FileName, TReceiptDocument &Doc, TReceiptContext Ctx)

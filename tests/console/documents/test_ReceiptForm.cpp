@@ -160,6 +160,7 @@ TEST_F(ReceiptForm, TheSaveDialogAndTheQuestionOnClosing)
         QList<TMessageButton> answers;
         QString file; // the save dialog's answer
         bool closed, saved;
+        bool failed = false;
     };
     const QString path = File("zamkniety.par");
     for (const Case &c :
@@ -175,13 +176,16 @@ TEST_F(ReceiptForm, TheSaveDialogAndTheQuestionOnClosing)
             files.Answer(c.file);
         const qsizetype asked = boxes.Requests().size();
         EXPECT_EQ(edited->close(), c.closed);
-        ASSERT_EQ(boxes.Requests().size(), asked + 1);
-        const TMessageRequest &q = boxes.Requests().back();
+        ASSERT_EQ(boxes.Requests().size(), asked + (c.failed ? 2 : 1));
+        const TMessageRequest &q = boxes.Requests()[asked];
         EXPECT_EQ(q.Caption, "Pytanie");
         EXPECT_EQ(q.Text, "Czy zapisac zmiany?");
         EXPECT_EQ(q.Buttons,
                   (QList<TMessageButton>{TMessageButton::Yes, TMessageButton::No, TMessageButton::Cancel}));
         EXPECT_EQ(QFileInfo::exists(path), c.saved);
+        if (c.failed) {
+            EXPECT_EQ(boxes.Requests().back().Kind, TMessageKind::Error) << "a failed save keeps the window";
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(alive.isNull(), c.closed);
         if (alive) {
