@@ -325,8 +325,10 @@ std::unique_ptr<TEndChoice> ChooseEnd(const TReceiptDocument &Doc, const TReceip
     const bool macedonian = Ctx.PrinterVersion == 1;
     const QByteArray total = Money2(ComputeTotal(Doc, Ctx, false), Ctx);
     const TDecimal discount = Abs(TotalDiscount(Doc, Ctx).ToDecimal());
-    const QByteArray discount2 = FormatMoney(discount, 2, Ctx.DecimalSeparator);
-    const QByteArray discount0 = FormatMoney(discount, 0, Ctx.DecimalSeparator);
+    // The discount goes with "." whatever the locale: one end-command form carries it as a packet parameter,
+    // which no helper converts, and the device reads "." only.
+    const QByteArray discount2 = FormatMoney(discount, 2, '.');
+    const QByteArray discount0 = FormatMoney(discount, 0, '.');
     const int discountKind = DiscountKind(Doc, Ctx);
     const QByteArray cash = PaymentAmount(Doc, 1);
     const Money change = Change(Doc, Ctx);

@@ -268,6 +268,9 @@ TEST(ReceiptSending, TheEndCommandOfEachCloseKindAndVersion)
     footer.FooterLines = {"Dziekujemy"};
     footer.EndType = 1;
     footer.TotalDiscount = "10";
+    TReceiptDocument zeroParameter = footer;
+    zeroParameter.EndType = 0;
+    zeroParameter.TotalDiscount = "0";
     TReceiptDocument kind1 = full, kind2 = full;
     kind1.CloseKind = 1;
     kind2.CloseKind = 2;
@@ -285,6 +288,8 @@ TEST(ReceiptSending, TheEndCommandOfEachCloseKindAndVersion)
         {"no options", plain, Polish(), TEndChoice::End, "1;0$e00A\r3.00/3.00/"},
         {"footer, end type, discount", footer, Polish(), TEndChoice::End,
          "1;0;1;1;1;0$e00A\rDziekujemy\r3.00/3.00/10.00/"},
+        {"zero discount as a parameter, Polish locale", zeroParameter, Polish(','), TEndChoice::End,
+         "1;0.00;1;0$e00A\rDziekujemy\r3.00/3.00/"},
         {"kind 1 Polish", kind1, Polish(), TEndChoice::End2,
          "5;0;1;0;1;1;0;0;1;1;1$x00A\r\r\r\r\r\rVisa\r\r\r3.00/0.00/10/5/0/0/1.00/0.25/13.25/"},
         {"kind 2 Polish", kind2, Polish(), TEndChoice::End3,
