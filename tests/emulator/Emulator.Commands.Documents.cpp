@@ -1,14 +1,22 @@
 // The commands the console's document editors send besides the sale commands: the e-receipt transaction
-// identifier ("@e" and the identifier) and the goods-database check ("0#b", "1#b" name CR PTU "/", "2#b")
-// are accepted. The console's status check after a refused line asks "23#s" without check characters (the
-// link's status read); it is answered with the last error first, as the device does, leaving the error as it
-// is. A "23#s" with check characters stays the device-information row's.
+// identifier ("@e" and the identifier) and the start and the items of the goods-database check ("0#b", "1#b"
+// name CR PTU "/") are accepted; its end "2#b" is the Inspection area's (with the locked-articles report).
+// The console's status check after a refused line asks "23#s" without check characters (the link's status
+// read); it is answered with the last error first, as the device does, leaving the error as it is. A "23#s"
+// with check characters stays the device-information row's.
 #include "Emulator.Commands.h"
 
 EMULATOR_COMMANDS(Documents)
 {
-    for (const char *identifier : {"@e", "#b"})
-        table.add(EmulatorCommand::onIdentifier(identifier, [](EmulatorExchange &) {}));
+    table.add(EmulatorCommand::onIdentifier("@e", [](EmulatorExchange &) {}));
+    EmulatorCommand check;
+    check.name = "0#b/1#b";
+    check.matches = [](const EmulatorRequest &r) {
+        return r.kind == EmulatorRequestKind::Frame && (r.params == "0" || r.params == "1") &&
+               r.command.startsWith("#b");
+    };
+    check.handler = [](EmulatorExchange &) {};
+    table.add(check);
 
     EmulatorCommand status;
     status.name = "23#s unchecked";
