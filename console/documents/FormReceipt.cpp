@@ -87,6 +87,20 @@ int IndexOf(const QComboBox *Combo)
     return std::max(0, Combo->currentIndex());
 }
 
+// The chosen index, or the unoffered one while nothing is chosen.
+int IndexOf(const QComboBox *Combo, int Unoffered)
+{
+    return Combo->currentIndex() < 0 && Unoffered >= 0 ? Unoffered : IndexOf(Combo);
+}
+
+// Selects Index where the combo offers it; otherwise selects nothing and returns Index to keep.
+int Select(QComboBox *Combo, int Index)
+{
+    const bool offered = Index >= 0 && Index < Combo->count();
+    Combo->setCurrentIndex(offered ? Index : -1);
+    return offered ? -1 : Index;
+}
+
 } // namespace
 
 TReceiptForm::TReceiptForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent), FLink(Link)
@@ -193,7 +207,7 @@ TReceiptDocument TReceiptForm::Document() const
 {
     TReceiptDocument doc;
     doc.Layout = FLayout;
-    doc.ReceiptType = IndexOf(ReceiptTypeCO);
+    doc.ReceiptType = IndexOf(ReceiptTypeCO, FUnofferedType);
     for (int row = 1; row < TReceiptDocument::RowCount; ++row)
         for (int col = 0; col < TReceiptDocument::ColCount; ++col)
             doc.Cells[row][col] = Bytes(ReceiptLinesSG->Cell(col, row));
@@ -217,13 +231,13 @@ TReceiptDocument TReceiptForm::Document() const
     doc.Copies = Bytes(CopiesEd->text());
     doc.ShortEnd = ShortEndCB->isChecked();
     doc.EndType = IndexOf(EndTypeCO);
-    doc.CloseKind = IndexOf(ReceiptCloseCO);
+    doc.CloseKind = IndexOf(ReceiptCloseCO, FUnofferedClose);
     return doc;
 }
 
 void TReceiptForm::SetDocument(const TReceiptDocument &Doc)
 {
-    ReceiptTypeCO->setCurrentIndex(std::min(Doc.ReceiptType, int(ReceiptTypeCO->count()) - 1));
+    FUnofferedType = Select(ReceiptTypeCO, Doc.ReceiptType);
     for (int row = 1; row < TReceiptDocument::RowCount; ++row)
         for (int col = 0; col < TReceiptDocument::ColCount; ++col)
             ReceiptLinesSG->SetCell(col, row, Text(Doc.Cells[row][col]));
@@ -244,8 +258,8 @@ void TReceiptForm::SetDocument(const TReceiptDocument &Doc)
     ParUnitCodeEd->setText(Text(Doc.Cashier));
     CopiesEd->setText(Text(Doc.Copies));
     ShortEndCB->setChecked(Doc.ShortEnd);
-    EndTypeCO->setCurrentIndex(std::min(Doc.EndType, int(EndTypeCO->count()) - 1));
-    ReceiptCloseCO->setCurrentIndex(std::min(Doc.CloseKind, int(ReceiptCloseCO->count()) - 1));
+    Select(EndTypeCO, Doc.EndType);
+    FUnofferedClose = Select(ReceiptCloseCO, Doc.CloseKind);
 }
 
 void TReceiptForm::SetDocumentName(const QString &Name)

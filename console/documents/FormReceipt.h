@@ -88,6 +88,9 @@ private:
     QByteArray Bytes(const QString &Text) const { return EditorTextToBytes(Text, FCodePage); }
 
     TQX210 *FLink;
+    // A receipt type or close kind of the document that this layout does not offer (a Macedonian return in
+    // a Polish-laid-out editor): kept until the technician picks one, so the document keeps it; -1 none.
+    int FUnofferedType = -1, FUnofferedClose = -1;
     int FLayout = 0;
     TDocumentCodePage FCodePage = TDocumentCodePage::Windows1250;
     QString FDocumentName;

@@ -220,6 +220,7 @@ TEST_F(ReceiptForm, AMacedonianDocumentSwitchesTheVersionAndKeepsItsCurrencies)
 {
     TReceiptDocument mk = ReceiptOf({{"\xCB\xE5\xE1", "1", "\xC0", "10.2", ""}});
     mk.Layout = 1;
+    mk.ReceiptType = 3;
     mk.Payments[2] = {"3", "Visa", "EUR"};
     TReceiptContext ctx;
     ctx.PrinterVersion = 1;
@@ -233,6 +234,11 @@ TEST_F(ReceiptForm, AMacedonianDocumentSwitchesTheVersionAndKeepsItsCurrencies)
     EXPECT_TRUE(form->PaymentFormSG->isColumnHidden(3));
     EXPECT_EQ(form->TotalLB->text(), "10.00 zł");
     EXPECT_EQ(form->Document().Cell(0, 1), "\xCB\xE5\xE1") << "the bytes survive the Polish layout";
+    // The off-line return this layout does not offer stays the document's until another type is chosen.
+    EXPECT_EQ(form->ReceiptTypeCO->currentIndex(), -1);
+    EXPECT_EQ(form->Document().ReceiptType, 3);
+    form->ReceiptTypeCO->setCurrentIndex(1);
+    EXPECT_EQ(form->Document().ReceiptType, 1);
 }
 
 TEST_F(ReceiptForm, AReceiptTypedIntoTheWindowGoesToTheDevice)
