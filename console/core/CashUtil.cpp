@@ -150,3 +150,36 @@ QByteArray FormatMoney(const TDecimal &Value, int Decimals, char Separator)
             Separator + QByteArray::number(static_cast<qulonglong>(a % step)).rightJustified(Decimals, '0');
     return out;
 }
+
+namespace {
+
+// 0.00000001, the nudge of the rounding formulas.
+const TDecimal Nudge = TDecimal::FromUnits(Pow10(TDecimal::Digits - 8));
+
+} // namespace
+
+Money RoundMoney(const TDecimal &X)
+{
+    const TDecimal hundred = TDecimal::FromInt(100);
+    const TDecimal scaled = (X.Units() > 0 ? X + Nudge : X - Nudge) * hundred;
+    return Money::FromDecimal(scaled.Rounded(0, TDecimal::TRounding::HalfEven) / hundred);
+}
+
+Money RoundToHalf(const TDecimal &X)
+{
+    const TDecimal nudged = X + Nudge;
+    const TDecimal fraction = nudged - nudged.Rounded(0, TDecimal::TRounding::TowardZero);
+    const TDecimal whole = X.Rounded(0, TDecimal::TRounding::TowardZero);
+    const TDecimal quarter = TDecimal::FromTenThousandths(2500);
+    const TDecimal threeQuarters = TDecimal::FromTenThousandths(7500);
+    if (fraction < quarter)
+        return Money::FromDecimal(whole);
+    if (fraction < threeQuarters)
+        return Money::FromDecimal(whole + TDecimal::FromTenThousandths(5000));
+    return Money::FromDecimal(X.Rounded(0, TDecimal::TRounding::HalfEven));
+}
+
+TDecimal TypedQuantity(const TDecimal &X)
+{
+    return X.Rounded(8);
+}

@@ -61,6 +61,39 @@ private:
     TUnits FUnits = 0;
 };
 
+// Money of the console's documents: a 64-bit count of ten-thousandths.
+struct Money {
+    long long TenThousandths = 0;
+
+    // Rounded to ten-thousandths with halves away from zero.
+    static Money FromDecimal(const TDecimal &Value) { return {Value.ToTenThousandths()}; }
+    TDecimal ToDecimal() const { return TDecimal::FromTenThousandths(TenThousandths); }
+    bool IsZero() const { return TenThousandths == 0; }
+
+    Money operator-() const { return {-TenThousandths}; }
+    Money operator+(const Money &O) const { return {TenThousandths + O.TenThousandths}; }
+    Money operator-(const Money &O) const { return {TenThousandths - O.TenThousandths}; }
+    Money &operator+=(const Money &O)
+    {
+        TenThousandths += O.TenThousandths;
+        return *this;
+    }
+    auto operator<=>(const Money &O) const = default;
+};
+
+// Two decimals, halves away from zero: (X + 0.00000001) x 100 for X > 0, (X - 0.00000001) x 100 otherwise,
+// rounded to an integer with ties to even, divided by 100.
+Money RoundMoney(const TDecimal &X);
+// A multiple of 0.5: with F the fraction (toward zero) of X + 0.00000001, the integer part of X for F < 0.25,
+// that plus 0.5 for F < 0.75, X rounded to an integer (ties to even) otherwise.
+Money RoundToHalf(const TDecimal &X);
+// A typed quantity: the number with at most eight decimals (halves away from zero).
+TDecimal TypedQuantity(const TDecimal &X);
+
 // The value with exactly Decimals decimals (halves away from zero) and Separator between the parts: 1.005
 // with 2 gives "1.01", -2.345 gives "-2.35", 2.5 with 0 gives "3".
 QByteArray FormatMoney(const TDecimal &Value, int Decimals, char Separator = '.');
+inline QByteArray FormatMoney(const Money &Value, int Decimals, char Separator = '.')
+{
+    return FormatMoney(Value.ToDecimal(), Decimals, Separator);
+}

@@ -1,3 +1,9 @@
 #include "DocumentEditors.h"
 
-void RegisterDocumentEditors() {}
+#include "DocumentEditor.h"
+#include "FormReceipt.h"
+
+void RegisterDocumentEditors()
+{
+    console::RegisterDocumentEditor(1, &CreateReceiptForm);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The receipt document file (".par"): INI text in Windows-1250 through the console's INI class, with the
+// document's bytes as they are (an editor laid out for the Macedonian version keeps Windows-1251 bytes).
+
+#include "ReceiptDocument.h"
+
+#include <QString>
+
+// Writes the document in the file's key order; PrinterVersion is the link's device version.
+void SaveReceiptDocument(const QString &FileName, const TReceiptDocument &Doc, const TReceiptContext &Ctx);
+
+struct TLoadedReceipt {
+    int PrinterVersion = 0; // the version the file names (or the current one), for the link to switch to
+    QByteArray TotalText;   // what "Podlicz" showed while loading
+};
+// Reads the file over Doc, whose current values are the defaults of the metadata keys; Ctx holds the current
+// device version, the default of the file's.
+TLoadedReceipt LoadReceiptDocument(const QString &FileName, TReceiptDocument &Doc, TReceiptContext Ctx);

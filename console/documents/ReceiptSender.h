@@ -1,0 +1,28 @@
+#pragma once
+
+// Sending a receipt document to the device through the link's command helpers, and the goods-database check
+// of its items.
+
+#include "ReceiptDocument.h"
+
+#include <QString>
+
+class TQX210;
+
+extern QString rstrPrinterReportedError;
+extern QString rstrReceiptPrintTime;
+extern QString rstrInvalidCopyCount;
+
+// The link's settings the receipt's totals depend on, with the locale's separator.
+TReceiptContext ReceiptContextOf(const TQX210 &Link);
+
+// Cancels what is open, then sends the receipt as often as its copy count says: begin, metadata, lines
+// (each followed by the status check), the end command. A line whose link fails ends the send with the
+// error shown; a line the device refuses asks whether to stop. Holds the busy guard and the packet decimal
+// separator for the whole send; does nothing while another device operation runs. A copy count that is
+// no number raises EConvertError after the cancel.
+void SendReceipt(TQX210 &Link, const TReceiptDocument &Doc);
+// Operation 0, then 1 with the name and PTU of each line up to the first row missing either, then 2.
+void CheckReceiptDatabase(TQX210 &Link, const TReceiptDocument &Doc);
+// Cancels the transaction open on the device.
+void CancelReceipt(TQX210 &Link);
