@@ -1,6 +1,7 @@
 #include "OperationsCatalogue.h"
 
 #include "FrameErrorList.h"
+#include "FramePharmacyReceiptLines.h"
 #include "FrameReadDateAndTime.h"
 #include "FrameSetDateAndTime.h"
 
@@ -291,7 +292,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {7, "TReceiptOpenFrame", u"Paragon"_s, nullptr, 0},
         {95, "TInvoiceOpenFrame", u"Faktura"_s, nullptr, 0},
         {8, "TReceiptLinesFrame", u"Standardowa"_s, nullptr, 0},
-        {139, "TPharmacyReceiptLinesFrame", u"Apteczna"_s, nullptr, 0},
+        {139, "TPharmacyReceiptLinesFrame", u"Apteczna"_s, &Make<TPharmacyReceiptLinesFrame>, 0,
+         &TPharmacyReceiptLinesFrameSpec},
         {130, "TTicketLineFrame", u"Biletowa"_s, nullptr, 2},
         {29, "TDepositsFrame", u"Kaucja pobrana / zwrócona"_s, nullptr, 0},
         {46, "TPaymentFormsFrame", u"Obsługa form płatności"_s, nullptr, 0},
