@@ -1,5 +1,9 @@
 #include "OperationsCatalogue.h"
 
+#include "FrameDeleteAllDrugEvaluations.h"
+#include "FrameDeleteDrugEvaluation.h"
+#include "FrameDrugEvaluation.h"
+#include "FrameDrugListEvaluation.h"
 #include "FrameErrorList.h"
 #include "FramePharmacyReceiptLines.h"
 #include "FrameReadDateAndTime.h"
@@ -397,14 +401,16 @@ const std::vector<TOperationEntry> &OperationEntries()
         {198, "TQuelAPISettingsFrame", u"Programowanie i odczyt ustawień QuelAPI"_s, nullptr, 0},
         {199, "TECREFTSettingsFrame", u"Programowanie i odczyt ustawień ECR-EFT"_s, nullptr, 0},
         {200, "TEFTPaymentFrame", u"Płatność elektroniczna na terminalu EFT"_s, nullptr, 0},
-        {49, "TDrugEvaluationFrame", u"Wycena leku"_s, nullptr, 1},
-        {50, "TDeleteDrugEvaluationFrame", u"Stornowanie wyceny"_s, nullptr, 1},
-        {51, "TDeleteAllDrugEvaluationsFrame", u"Kasowanie listy wycen"_s, nullptr, 1},
+        {49, "TDrugEvaluationFrame", u"Wycena leku"_s, nullptr, 1, &TDrugEvaluationFrameSpec},
+        {50, "TDeleteDrugEvaluationFrame", u"Stornowanie wyceny"_s, nullptr, 1,
+         &TDeleteDrugEvaluationFrameSpec},
+        {51, "TDeleteAllDrugEvaluationsFrame", u"Kasowanie listy wycen"_s, nullptr, 1,
+         &TDeleteAllDrugEvaluationsFrameSpec},
         {52, "TPharmacyCashdeskReportFrame", u"Raport kasowy"_s, nullptr, 1},
         {53, "TDrugOrderFrame", u"Zamówienie na lek"_s, nullptr, 1},
         {54, "TDrugDescriptionFrame", u"Opis działania leku"_s, nullptr, 1},
         {55, "TDeleteDrugDescriptionFrame", u"Kasowanie opisu działania"_s, nullptr, 1},
-        {58, "TDrugListEvaluationFrame", u"Wycena listy leków"_s, nullptr, 1},
+        {58, "TDrugListEvaluationFrame", u"Wycena listy leków"_s, nullptr, 1, &TDrugListEvaluationFrameSpec},
         {73, "TPrescriptionEvaluationFrame", u"Wycena recepty"_s, nullptr, 1},
         {59, "TPrescriptionDrugEvaluationFrame", u"Wycena leku robionego"_s, nullptr, 1},
         {56, "TAdditionalSerialPortFrame", u"Dodatkowy port szeregowy"_s, nullptr, 1},
