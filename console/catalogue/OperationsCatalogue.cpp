@@ -1,11 +1,17 @@
 #include "OperationsCatalogue.h"
 
 #include "FrameDeleteAllDrugEvaluations.h"
+#include "FrameDeleteDrugDescription.h"
 #include "FrameDeleteDrugEvaluation.h"
+#include "FrameDrugDescription.h"
 #include "FrameDrugEvaluation.h"
 #include "FrameDrugListEvaluation.h"
+#include "FrameDrugOrder.h"
 #include "FrameErrorList.h"
+#include "FramePharmacyCashdeskReport.h"
 #include "FramePharmacyReceiptLines.h"
+#include "FramePrescriptionDrugEvaluation.h"
+#include "FramePrescriptionEvaluation.h"
 #include "FrameReadDateAndTime.h"
 #include "FrameSetDateAndTime.h"
 
@@ -406,13 +412,17 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TDeleteDrugEvaluationFrameSpec},
         {51, "TDeleteAllDrugEvaluationsFrame", u"Kasowanie listy wycen"_s, nullptr, 1,
          &TDeleteAllDrugEvaluationsFrameSpec},
-        {52, "TPharmacyCashdeskReportFrame", u"Raport kasowy"_s, nullptr, 1},
-        {53, "TDrugOrderFrame", u"Zamówienie na lek"_s, nullptr, 1},
-        {54, "TDrugDescriptionFrame", u"Opis działania leku"_s, nullptr, 1},
-        {55, "TDeleteDrugDescriptionFrame", u"Kasowanie opisu działania"_s, nullptr, 1},
+        {52, "TPharmacyCashdeskReportFrame", u"Raport kasowy"_s, nullptr, 1,
+         &TPharmacyCashdeskReportFrameSpec},
+        {53, "TDrugOrderFrame", u"Zamówienie na lek"_s, nullptr, 1, &TDrugOrderFrameSpec},
+        {54, "TDrugDescriptionFrame", u"Opis działania leku"_s, nullptr, 1, &TDrugDescriptionFrameSpec},
+        {55, "TDeleteDrugDescriptionFrame", u"Kasowanie opisu działania"_s, nullptr, 1,
+         &TDeleteDrugDescriptionFrameSpec},
         {58, "TDrugListEvaluationFrame", u"Wycena listy leków"_s, nullptr, 1, &TDrugListEvaluationFrameSpec},
-        {73, "TPrescriptionEvaluationFrame", u"Wycena recepty"_s, nullptr, 1},
-        {59, "TPrescriptionDrugEvaluationFrame", u"Wycena leku robionego"_s, nullptr, 1},
+        {73, "TPrescriptionEvaluationFrame", u"Wycena recepty"_s, nullptr, 1,
+         &TPrescriptionEvaluationFrameSpec},
+        {59, "TPrescriptionDrugEvaluationFrame", u"Wycena leku robionego"_s, nullptr, 1,
+         &TPrescriptionDrugEvaluationFrameSpec},
         {56, "TAdditionalSerialPortFrame", u"Dodatkowy port szeregowy"_s, nullptr, 1},
         {128, "TConcessionsFrame", u"Ulgi"_s, nullptr, 2},
         {129, "TConcessionGroupsFrame", u"Grupy ulg"_s, nullptr, 2},
