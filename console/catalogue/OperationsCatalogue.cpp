@@ -14,6 +14,10 @@
 #include "FramePrescriptionEvaluation.h"
 #include "FrameReadDateAndTime.h"
 #include "FrameSetDateAndTime.h"
+#include "FrameTaxiReceiptCancel.h"
+#include "FrameTaxiReceiptClose.h"
+#include "FrameTaxiReceiptLines.h"
+#include "FrameTaxiReceiptOpen.h"
 
 #include <QLabel>
 
@@ -439,10 +443,11 @@ const std::vector<TOperationEntry> &OperationEntries()
          nullptr, 2},
         {116, "TConcessionsControlNumberFrame", u"Odczyt numeru kontrolnego zaprogramowanych ulg "_s, nullptr,
          2},
-        {163, "TTaxiReceiptOpenFrame", u"Rozpoczęcie paragonu"_s, nullptr, 8},
-        {164, "TTaxiReceiptLinesFrame", u"Pozycje paragonu"_s, nullptr, 8},
-        {165, "TTaxiReceiptCloseFrame", u"Zakończenie paragonu"_s, nullptr, 8},
-        {166, "TTaxiReceiptCancelFrame", u"Anulowanie paragonu"_s, nullptr, 8},
+        {163, "TTaxiReceiptOpenFrame", u"Rozpoczęcie paragonu"_s, nullptr, 8, &TTaxiReceiptOpenFrameSpec},
+        {164, "TTaxiReceiptLinesFrame", u"Pozycje paragonu"_s, &Make<TTaxiReceiptLinesFrame>, 8,
+         &TTaxiReceiptLinesFrameSpec},
+        {165, "TTaxiReceiptCloseFrame", u"Zakończenie paragonu"_s, nullptr, 8, &TTaxiReceiptCloseFrameSpec},
+        {166, "TTaxiReceiptCancelFrame", u"Anulowanie paragonu"_s, nullptr, 8, &TTaxiReceiptCancelFrameSpec},
         {75, "TTransmissionTunnelingFrame", u"Tunelowanie transmisji"_s, nullptr, 1},
         {79, "TTransmissionTunnelingTestFrame", u"Testy tunelowania"_s, nullptr, 1},
         {176, "TTransmissionLogFrame", u"Transmisja zalogowana przez urządzenie"_s, nullptr, 0},
