@@ -5,6 +5,7 @@
 #include "SeqUtils.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 
 using namespace console;
@@ -148,6 +149,8 @@ TPharmacyReceiptLinesFrame::TPharmacyReceiptLinesFrame(QWidget *Parent)
     // After the spec's own reaction to the box: the new columns get their widths.
     if (auto *protocol = qobject_cast<QComboBox *>(Control(QStringLiteral("Protocol"))))
         connect(protocol, &QComboBox::currentIndexChanged, this, [this] { FitColumns(); });
+    if (auto *grid = qobject_cast<TStringGrid *>(Control(LinesGrid)))
+        grid->viewport()->installEventFilter(this);
     SetLineNumber(1);
     FitColumns();
 }
@@ -169,7 +172,12 @@ void TPharmacyReceiptLinesFrame::FitColumns()
     QList<int> widths;
     for (const QString &w : lines.Items)
         widths.append(w.toInt());
-    const QList<int> fitted = FitGridColumns(lines, widths, grid->fontMetrics(), grid->viewport()->width());
+    QList<int> fitted = FitGridColumns(lines, widths, grid->fontMetrics(), grid->viewport()->width());
+    // A grid narrower than its columns keeps the name column as wide as its header rather than hiding it.
+    if (!fitted.isEmpty())
+        fitted[0] =
+            qMax(fitted[0], grid->fontMetrics().horizontalAdvance(
+                                QLatin1Char(' ') + FromBytes(lines.Cell(ColName, 0)) + QLatin1Char(' ')));
     lines.Items.clear();
     for (int w : fitted)
         lines.Items.append(QString::number(w));
@@ -191,9 +199,11 @@ void TPharmacyReceiptLinesFrame::ButtonClicked(const QString &Name)
     }
 }
 
-void TPharmacyReceiptLinesFrame::resizeEvent(QResizeEvent *Event)
+bool TPharmacyReceiptLinesFrame::eventFilter(QObject *Watched, QEvent *Event)
 {
-    TSpecSendFrame::resizeEvent(Event);
-    React(QString());
-    FitColumns();
+    if (Event->type() == QEvent::Resize) {
+        React(QString());
+        FitColumns();
+    }
+    return TSpecSendFrame::eventFilter(Watched, Event);
 }

@@ -23,5 +23,6 @@ public:
 
 protected:
     void ButtonClicked(const QString &Name) override;
-    void resizeEvent(QResizeEvent *Event) override;
+    // A resize of the grid's viewport (the frame's resize reaching the grid) lays the columns out again.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 };

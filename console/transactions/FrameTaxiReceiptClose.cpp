@@ -12,7 +12,6 @@ const FrameSpec TTaxiReceiptCloseFrameSpec = [] {
     s.FrameClass = "TTaxiReceiptCloseFrame";
     s.Title = QStringLiteral("Zakończenie paragonu taxi");
     s.Flags = 8;
-    s.Columns = 2;
     s.Form = {
         Edit("Cashier", "Kasjer", "Anna Nowak"),
         Edit("CashDesk", "Kasa", "001"),
@@ -21,11 +20,11 @@ const FrameSpec TTaxiReceiptCloseFrameSpec = [] {
         Edit("Discount", "", "0"),
         Edit("Total", "Razem", "150"),
         Edit("Cash", "Wpłata", "200"),
-        InColumn(Edit("SystemNumber", "Nr systemowy", "Transakcja 234"), 1),
-        InColumn(Edit("Distance", "Odległ. [setki m]", "125"), 1),
-        InColumn(DateLine("TripStartDateAndTime", "Początek kursu", dtDateTime), 1),
-        InColumn(DateLine("TripEndDateAndTime", "Koniec kursu", dtDateTime), 1),
-        InColumn(Memo("AdditionalLines", "Dodatkowe linie"), 1),
+        Edit("SystemNumber", "Nr systemowy", "Transakcja 234"),
+        Edit("Distance", "Odległ. [setki m]", "125"),
+        DateLine("TripStartDateAndTime", "Początek kursu", dtDateTime),
+        DateLine("TripEndDateAndTime", "Koniec kursu", dtDateTime),
+        Memo("AdditionalLines", "Dodatkowe linie"),
     };
     s.React = [](TFrameState &S, const QString &Changed) {
         if (Changed.isEmpty()) {
