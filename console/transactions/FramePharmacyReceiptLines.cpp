@@ -146,7 +146,7 @@ const FrameSpec TPharmacyReceiptLinesFrameSpec = [] {
 TPharmacyReceiptLinesFrame::TPharmacyReceiptLinesFrame(QWidget *Parent)
     : TSpecSendFrame(TPharmacyReceiptLinesFrameSpec, Parent)
 {
-    // After the spec's own reaction to the box: the new columns get their widths.
+    // After the frame's own reaction to the box (connected first): the new columns get their widths.
     if (auto *protocol = qobject_cast<QComboBox *>(Control(QStringLiteral("Protocol"))))
         connect(protocol, &QComboBox::currentIndexChanged, this, [this] { FitColumns(); });
     if (auto *grid = qobject_cast<TStringGrid *>(Control(LinesGrid)))

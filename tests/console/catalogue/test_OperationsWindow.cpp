@@ -119,7 +119,9 @@ TEST(OperationsCatalogue, FramesCarryTheirEntrysBit)
         TBasicFrame *frame = CreateOperationFrame(entry, &parent);
         EXPECT_EQ(frame->Flags, entry.FlagsBit) << entry.FrameClass;
         if (!entry.Factory) {
-            EXPECT_EQ(frame->Title->text(), entry.Caption);
+            // A frame made from a FrameSpec shows that FrameSpec's title; a placeholder the tree's caption.
+            EXPECT_EQ(frame->Title->text(), entry.Spec ? entry.Spec->Title : entry.Caption)
+                << entry.FrameClass;
         }
     }
 }
