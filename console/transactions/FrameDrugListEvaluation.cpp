@@ -141,3 +141,8 @@ const FrameSpec TDrugListEvaluationFrameSpec = [] {
     s.Build = Build;
     return s;
 }();
+
+TDrugListEvaluationFrame::TDrugListEvaluationFrame(QWidget *Parent)
+    : TGridSizedSendFrame(TDrugListEvaluationFrameSpec, QStringLiteral("DrugList"), Parent)
+{
+}

@@ -4,9 +4,11 @@
 #include "Common.IniFile.h"
 #include "CommonDialogs.h"
 #include "Communication.Config.Utils.h"
+#include "ConsoleControls.h"
 #include "DateTimeSelector.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 
@@ -108,6 +110,22 @@ bool LoadLineGridFile(TControlState &Grid, const TLineGridFile &File)
         return false;
     }
     return true;
+}
+
+TGridSizedSendFrame::TGridSizedSendFrame(const FrameSpec &Spec, const QString &Grid, QWidget *Parent)
+    : TSpecSendFrame(Spec, Parent), FGrid(qobject_cast<TStringGrid *>(Control(Grid)))
+{
+    if (FGrid) {
+        FGrid->viewport()->installEventFilter(this);
+        AutoSizeGridColumns(FGrid);
+    }
+}
+
+bool TGridSizedSendFrame::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (FGrid && Watched == FGrid->viewport() && Event->type() == QEvent::Resize)
+        AutoSizeGridColumns(FGrid);
+    return TSpecSendFrame::eventFilter(Watched, Event);
 }
 
 } // namespace console::frames

@@ -47,4 +47,18 @@ struct TLineGridFile {
 bool SaveLineGridFile(const TControlState &Grid, const TLineGridFile &File);
 bool LoadLineGridFile(TControlState &Grid, const TLineGridFile &File);
 
+// A send frame whose grid fits its columns to their texts whenever the grid is resized (the frame's resize
+// reaching the grid).
+class TGridSizedSendFrame : public TSpecSendFrame {
+    Q_OBJECT
+public:
+    TGridSizedSendFrame(const FrameSpec &Spec, const QString &Grid, QWidget *Parent);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    TStringGrid *FGrid = nullptr;
+};
+
 } // namespace console::frames

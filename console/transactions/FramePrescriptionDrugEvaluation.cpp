@@ -147,3 +147,8 @@ const FrameSpec TPrescriptionDrugEvaluationFrameSpec = [] {
     s.Build = Build;
     return s;
 }();
+
+TPrescriptionDrugEvaluationFrame::TPrescriptionDrugEvaluationFrame(QWidget *Parent)
+    : TGridSizedSendFrame(TPrescriptionDrugEvaluationFrameSpec, QStringLiteral("Components"), Parent)
+{
+}

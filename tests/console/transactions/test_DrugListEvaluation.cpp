@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableWidget>
 
 using namespace console;
 using namespace pharmacytest;
@@ -150,8 +151,11 @@ TEST(DrugListEvaluation, OnTheEmulatorAndPicture)
         ASSERT_EQ(sent.size(), 1);
         EXPECT_TRUE(sent[0].startsWith("3;0;0;0;0;0;0;0;0*xRp. 100%\rAmotaks\r")) << sent[0].toStdString();
     }
-    std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(TDrugListEvaluationFrameSpec, nullptr));
-    EXPECT_TRUE(SaveFramePicture(*frame, "console-transactions", "drug-list-evaluation"));
+    TDrugListEvaluationFrame frame;
+    EXPECT_TRUE(SaveFramePicture(frame, "console-transactions", "drug-list-evaluation"));
+    auto *grid = frame.findChild<QTableWidget *>("DrugList");
+    EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance("Witamina C"))
+        << "the columns fit their texts after the resize";
 }
 
 } // namespace
