@@ -6,6 +6,9 @@
 #include "FrameBuyerIdentifier.h"
 #include "FrameCheckEAN.h"
 #include "FrameContribution.h"
+#include "FrameDeleteAllDrugEvaluations.h"
+#include "FrameDeleteDrugDescription.h"
+#include "FrameDeleteDrugEvaluation.h"
 #include "FrameDepositReturn.h"
 #include "FrameDeposits.h"
 #include "FrameDisbursement.h"
@@ -14,11 +17,19 @@
 #include "FrameDiscountInTransaction.h"
 #include "FrameDiscountRule.h"
 #include "FrameDrawer.h"
+#include "FrameDrugDescription.h"
+#include "FrameDrugEvaluation.h"
+#include "FrameDrugListEvaluation.h"
+#include "FrameDrugOrder.h"
 #include "FrameErrorList.h"
 #include "FrameLastReceipt.h"
 #include "FrameNonFiscalPrintoutOperations.h"
 #include "FramePaymentForms.h"
 #include "FramePaymentFormsWithAuthorization.h"
+#include "FramePharmacyCashdeskReport.h"
+#include "FramePharmacyReceiptLines.h"
+#include "FramePrescriptionDrugEvaluation.h"
+#include "FramePrescriptionEvaluation.h"
 #include "FramePrintReceiptCopy.h"
 #include "FramePrintouAfterReceipt.h"
 #include "FrameReadDateAndTime.h"
@@ -32,6 +43,10 @@
 #include "FrameSetDiscountFromXQRT.h"
 #include "FrameSingleLineReceipt.h"
 #include "FrameSubtotalDiscount.h"
+#include "FrameTaxiReceiptCancel.h"
+#include "FrameTaxiReceiptClose.h"
+#include "FrameTaxiReceiptLines.h"
+#include "FrameTaxiReceiptOpen.h"
 #include "FrameTransactionEnd1.h"
 #include "FrameTransactionEnd2.h"
 #include "FrameTransactionEnd3.h"
@@ -324,7 +339,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {95, "TInvoiceOpenFrame", u"Faktura"_s, nullptr, 0},
         {8, "TReceiptLinesFrame", u"Standardowa"_s, &Make<TReceiptLinesFrame>, 0,
          &console::TReceiptLinesFrameSpec},
-        {139, "TPharmacyReceiptLinesFrame", u"Apteczna"_s, nullptr, 0},
+        {139, "TPharmacyReceiptLinesFrame", u"Apteczna"_s, &Make<TPharmacyReceiptLinesFrame>, 0,
+         &TPharmacyReceiptLinesFrameSpec},
         {130, "TTicketLineFrame", u"Biletowa"_s, nullptr, 2},
         {29, "TDepositsFrame", u"Kaucja pobrana / zwrócona"_s, &Make<TDepositsFrame>, 0, &TDepositsFrameSpec},
         {46, "TPaymentFormsFrame", u"Obsługa form płatności"_s, &Make<console::TPaymentFormsFrame>, 0,
@@ -441,16 +457,23 @@ const std::vector<TOperationEntry> &OperationEntries()
         {198, "TQuelAPISettingsFrame", u"Programowanie i odczyt ustawień QuelAPI"_s, nullptr, 0},
         {199, "TECREFTSettingsFrame", u"Programowanie i odczyt ustawień ECR-EFT"_s, nullptr, 0},
         {200, "TEFTPaymentFrame", u"Płatność elektroniczna na terminalu EFT"_s, nullptr, 0},
-        {49, "TDrugEvaluationFrame", u"Wycena leku"_s, nullptr, 1},
-        {50, "TDeleteDrugEvaluationFrame", u"Stornowanie wyceny"_s, nullptr, 1},
-        {51, "TDeleteAllDrugEvaluationsFrame", u"Kasowanie listy wycen"_s, nullptr, 1},
-        {52, "TPharmacyCashdeskReportFrame", u"Raport kasowy"_s, nullptr, 1},
-        {53, "TDrugOrderFrame", u"Zamówienie na lek"_s, nullptr, 1},
-        {54, "TDrugDescriptionFrame", u"Opis działania leku"_s, nullptr, 1},
-        {55, "TDeleteDrugDescriptionFrame", u"Kasowanie opisu działania"_s, nullptr, 1},
-        {58, "TDrugListEvaluationFrame", u"Wycena listy leków"_s, nullptr, 1},
-        {73, "TPrescriptionEvaluationFrame", u"Wycena recepty"_s, nullptr, 1},
-        {59, "TPrescriptionDrugEvaluationFrame", u"Wycena leku robionego"_s, nullptr, 1},
+        {49, "TDrugEvaluationFrame", u"Wycena leku"_s, nullptr, 1, &TDrugEvaluationFrameSpec},
+        {50, "TDeleteDrugEvaluationFrame", u"Stornowanie wyceny"_s, nullptr, 1,
+         &TDeleteDrugEvaluationFrameSpec},
+        {51, "TDeleteAllDrugEvaluationsFrame", u"Kasowanie listy wycen"_s, nullptr, 1,
+         &TDeleteAllDrugEvaluationsFrameSpec},
+        {52, "TPharmacyCashdeskReportFrame", u"Raport kasowy"_s, nullptr, 1,
+         &TPharmacyCashdeskReportFrameSpec},
+        {53, "TDrugOrderFrame", u"Zamówienie na lek"_s, nullptr, 1, &TDrugOrderFrameSpec},
+        {54, "TDrugDescriptionFrame", u"Opis działania leku"_s, nullptr, 1, &TDrugDescriptionFrameSpec},
+        {55, "TDeleteDrugDescriptionFrame", u"Kasowanie opisu działania"_s, nullptr, 1,
+         &TDeleteDrugDescriptionFrameSpec},
+        {58, "TDrugListEvaluationFrame", u"Wycena listy leków"_s, &Make<TDrugListEvaluationFrame>, 1,
+         &TDrugListEvaluationFrameSpec},
+        {73, "TPrescriptionEvaluationFrame", u"Wycena recepty"_s, nullptr, 1,
+         &TPrescriptionEvaluationFrameSpec},
+        {59, "TPrescriptionDrugEvaluationFrame", u"Wycena leku robionego"_s,
+         &Make<TPrescriptionDrugEvaluationFrame>, 1, &TPrescriptionDrugEvaluationFrameSpec},
         {56, "TAdditionalSerialPortFrame", u"Dodatkowy port szeregowy"_s, nullptr, 1},
         {128, "TConcessionsFrame", u"Ulgi"_s, nullptr, 2},
         {129, "TConcessionGroupsFrame", u"Grupy ulg"_s, nullptr, 2},
@@ -467,10 +490,11 @@ const std::vector<TOperationEntry> &OperationEntries()
          nullptr, 2},
         {116, "TConcessionsControlNumberFrame", u"Odczyt numeru kontrolnego zaprogramowanych ulg "_s, nullptr,
          2},
-        {163, "TTaxiReceiptOpenFrame", u"Rozpoczęcie paragonu"_s, nullptr, 8},
-        {164, "TTaxiReceiptLinesFrame", u"Pozycje paragonu"_s, nullptr, 8},
-        {165, "TTaxiReceiptCloseFrame", u"Zakończenie paragonu"_s, nullptr, 8},
-        {166, "TTaxiReceiptCancelFrame", u"Anulowanie paragonu"_s, nullptr, 8},
+        {163, "TTaxiReceiptOpenFrame", u"Rozpoczęcie paragonu"_s, nullptr, 8, &TTaxiReceiptOpenFrameSpec},
+        {164, "TTaxiReceiptLinesFrame", u"Pozycje paragonu"_s, &Make<TTaxiReceiptLinesFrame>, 8,
+         &TTaxiReceiptLinesFrameSpec},
+        {165, "TTaxiReceiptCloseFrame", u"Zakończenie paragonu"_s, nullptr, 8, &TTaxiReceiptCloseFrameSpec},
+        {166, "TTaxiReceiptCancelFrame", u"Anulowanie paragonu"_s, nullptr, 8, &TTaxiReceiptCancelFrameSpec},
         {75, "TTransmissionTunnelingFrame", u"Tunelowanie transmisji"_s, nullptr, 1},
         {79, "TTransmissionTunnelingTestFrame", u"Testy tunelowania"_s, nullptr, 1},
         {176, "TTransmissionLogFrame", u"Transmisja zalogowana przez urządzenie"_s, nullptr, 0},

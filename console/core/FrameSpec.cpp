@@ -510,9 +510,14 @@ void TSpecFrameCore::CreateForm()
         case TLineKind::CheckBox:
             control = form.CheckBox(line.Name, line.Caption, !line.Default.isEmpty());
             break;
-        case TLineKind::Date:
-            control = form.DateSelector(line.Name, line.Caption, line.Length);
+        case TLineKind::Date: {
+            TDateTimeSelector *selector = form.DateSelector(line.Name, line.Caption, line.Length);
+            // A line's default value, as InitialState has it; without one the selector keeps its own.
+            if (!line.Default.isEmpty())
+                selector->SetDateTime(line.Default.toDouble());
+            control = selector;
             break;
+        }
         case TLineKind::Radio:
             control = form.RadioGroup(line.Name, line.Caption, line.Items,
                                       line.Default.isEmpty() ? -1 : line.Default.toInt());

@@ -1,0 +1,7 @@
+#pragma once
+
+// The pharmacy printer's drug evaluation ("*w"): the printed price calculation of one drug.
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TDrugEvaluationFrameSpec;

@@ -1,0 +1,7 @@
+#pragma once
+
+// The cash report in the pharmacy format ("*r"), with the amounts of five or seven tax rates.
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TPharmacyCashdeskReportFrameSpec;

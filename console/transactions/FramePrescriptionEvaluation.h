@@ -1,0 +1,7 @@
+#pragma once
+
+// The evaluation of a whole prescription ("*m"): every field as typed, nothing recoded.
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TPrescriptionEvaluationFrameSpec;
