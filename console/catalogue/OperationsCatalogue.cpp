@@ -1,6 +1,9 @@
 #include "OperationsCatalogue.h"
 
 #include "FrameErrorList.h"
+#include "FrameInvoiceOpen.h"
+#include "FrameInvoiceOptions.h"
+#include "FrameInvoiceVerification.h"
 #include "FrameReadDateAndTime.h"
 #include "FrameSetDateAndTime.h"
 
@@ -289,7 +292,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {206, "TESCPOSPrinterSettingsFrame", u"Ustawienia monitora aktywności"_s, nullptr, 1},
         {207, "TForceESCPOSPrintoutFrame", u"Wymuszenie wysyłania danych do monitora"_s, nullptr, 1},
         {7, "TReceiptOpenFrame", u"Paragon"_s, nullptr, 0},
-        {95, "TInvoiceOpenFrame", u"Faktura"_s, nullptr, 0},
+        {95, "TInvoiceOpenFrame", u"Faktura"_s, &Make<TInvoiceOpenFrame>, 0, &TInvoiceOpenFrameSpec},
         {8, "TReceiptLinesFrame", u"Standardowa"_s, nullptr, 0},
         {139, "TPharmacyReceiptLinesFrame", u"Apteczna"_s, nullptr, 0},
         {130, "TTicketLineFrame", u"Biletowa"_s, nullptr, 2},
@@ -305,7 +308,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {69, "TDiscountInTransactionFrame", u"Rabat / narzut w trakcie transakcji"_s, nullptr, 0},
         {70, "TDiscountInTaxGroupFrame", u"Rabat / narzut do towarów w danej stawce PTU"_s, nullptr, 0},
         {71, "TSubtotalDiscountFrame", u"Rabat / narzut od podsumy"_s, nullptr, 0},
-        {96, "TInvoiceOptionsFrame", u"Opcje faktury"_s, nullptr, 0},
+        {96, "TInvoiceOptionsFrame", u"Opcje faktury"_s, &Make<TInvoiceOptionsFrame>, 0, &TInvoiceOptionsFrameSpec},
         {114, "TBuyerIdentifierFrame", u"Identyfikator nabywcy"_s, nullptr, 0},
         {92, "TPrintouAfterReceiptFrame", u"Wydruk drukowany po paragonie"_s, nullptr, 0},
         {31, "TEFTSaleReceiptFrame", u"Pokwitowanie sprzedaży"_s, nullptr, 1},
@@ -354,7 +357,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {99, "TTestsFrame", u"Testy"_s, nullptr, 0},
         {60, "TTimeMeasurementFrame", u"Pomiary czasu"_s, nullptr, 1},
         {62, "TReadFiscalMemoryFrame", u"Odczyt pamięci fiskalnej"_s, nullptr, 1},
-        {97, "TInvoiceVerificationFrame", u"Weryfikacja faktury"_s, nullptr, 1},
+        {97, "TInvoiceVerificationFrame", u"Weryfikacja faktury"_s, nullptr, 1, &TInvoiceVerificationFrameSpec},
         {112, "TPrintedPaperQuantityFrame", u"Informacje o ilości papieru"_s, nullptr, 0},
         {115, "TTestAllNonFiscalPrintoutsFrame", u"Testowy wydruk niefiskalny"_s, nullptr, 0},
         {123, "TReadJPKFrame", u"Odczyt JPK"_s, nullptr, 0},

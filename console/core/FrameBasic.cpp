@@ -37,6 +37,8 @@ QString rstrNIPSecondThirdZero = QStringLiteral("Druga i trzecia cyfra NIP nie m
                                                 "zerowe.\r\nCzy pomimo to chcesz wprowadzić taki NIP?");
 QString rstrNIPBadControlDigit = QStringLiteral(
     "Cyfra kontrolna NIP %s nie jest prawidłowa.\r\nCzy pomimo to chcesz wprowadzić taki NIP?");
+QString rstrReadLimitReached =
+    QStringLiteral("Odczyt przerwany: urządzenie przysłało więcej niż %d rekordów.");
 
 namespace {
 

@@ -41,6 +41,8 @@ extern QString rstrInvalidNIPCaption;
 extern QString rstrNIPFirstDigitZero;
 extern QString rstrNIPSecondThirdZero;
 extern QString rstrNIPBadControlDigit;
+inline constexpr int kMaxDeviceRecords = 10000;
+extern QString rstrReadLimitReached;
 
 // The light red that edits with a bad value get.
 inline const QColor ErrorColor(255, 200, 200);

@@ -118,7 +118,7 @@ TEST(OperationsCatalogue, FramesCarryTheirEntrysBit)
     for (const TOperationEntry &entry : OperationEntries()) {
         TBasicFrame *frame = CreateOperationFrame(entry, &parent);
         EXPECT_EQ(frame->Flags, entry.FlagsBit) << entry.FrameClass;
-        if (!entry.Factory) {
+        if (!entry.Factory && !entry.Spec) {
             EXPECT_EQ(frame->Title->text(), entry.Caption);
         }
     }
