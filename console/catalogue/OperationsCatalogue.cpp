@@ -1,11 +1,15 @@
 #include "OperationsCatalogue.h"
 
+#include "FrameAdditionalTicketInformations.h"
 #include "FrameErrorList.h"
 #include "FrameInvoiceOpen.h"
 #include "FrameInvoiceOptions.h"
 #include "FrameInvoiceVerification.h"
 #include "FrameReadDateAndTime.h"
 #include "FrameSetDateAndTime.h"
+#include "FrameTicketItemClosure.h"
+#include "FrameTicketLine.h"
+#include "FrameTicketReprts.h"
 
 #include <QLabel>
 
@@ -295,7 +299,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {95, "TInvoiceOpenFrame", u"Faktura"_s, &Make<TInvoiceOpenFrame>, 0, &TInvoiceOpenFrameSpec},
         {8, "TReceiptLinesFrame", u"Standardowa"_s, nullptr, 0},
         {139, "TPharmacyReceiptLinesFrame", u"Apteczna"_s, nullptr, 0},
-        {130, "TTicketLineFrame", u"Biletowa"_s, nullptr, 2},
+        {130, "TTicketLineFrame", u"Biletowa"_s, &Make<TTicketLineFrame>, 2, &TTicketLineFrameSpec},
         {29, "TDepositsFrame", u"Kaucja pobrana / zwrócona"_s, nullptr, 0},
         {46, "TPaymentFormsFrame", u"Obsługa form płatności"_s, nullptr, 0},
         {171, "TPaymentFormsWithAuthorizationFrame", u"Obsługa form płatności z autoryzacją "_s, nullptr, 0},
@@ -308,7 +312,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {69, "TDiscountInTransactionFrame", u"Rabat / narzut w trakcie transakcji"_s, nullptr, 0},
         {70, "TDiscountInTaxGroupFrame", u"Rabat / narzut do towarów w danej stawce PTU"_s, nullptr, 0},
         {71, "TSubtotalDiscountFrame", u"Rabat / narzut od podsumy"_s, nullptr, 0},
-        {96, "TInvoiceOptionsFrame", u"Opcje faktury"_s, &Make<TInvoiceOptionsFrame>, 0, &TInvoiceOptionsFrameSpec},
+        {96, "TInvoiceOptionsFrame", u"Opcje faktury"_s, &Make<TInvoiceOptionsFrame>, 0,
+         &TInvoiceOptionsFrameSpec},
         {114, "TBuyerIdentifierFrame", u"Identyfikator nabywcy"_s, nullptr, 0},
         {92, "TPrintouAfterReceiptFrame", u"Wydruk drukowany po paragonie"_s, nullptr, 0},
         {31, "TEFTSaleReceiptFrame", u"Pokwitowanie sprzedaży"_s, nullptr, 1},
@@ -357,7 +362,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {99, "TTestsFrame", u"Testy"_s, nullptr, 0},
         {60, "TTimeMeasurementFrame", u"Pomiary czasu"_s, nullptr, 1},
         {62, "TReadFiscalMemoryFrame", u"Odczyt pamięci fiskalnej"_s, nullptr, 1},
-        {97, "TInvoiceVerificationFrame", u"Weryfikacja faktury"_s, nullptr, 1, &TInvoiceVerificationFrameSpec},
+        {97, "TInvoiceVerificationFrame", u"Weryfikacja faktury"_s, nullptr, 1,
+         &TInvoiceVerificationFrameSpec},
         {112, "TPrintedPaperQuantityFrame", u"Informacje o ilości papieru"_s, nullptr, 0},
         {115, "TTestAllNonFiscalPrintoutsFrame", u"Testowy wydruk niefiskalny"_s, nullptr, 0},
         {123, "TReadJPKFrame", u"Odczyt JPK"_s, nullptr, 0},
@@ -411,10 +417,11 @@ const std::vector<TOperationEntry> &OperationEntries()
         {56, "TAdditionalSerialPortFrame", u"Dodatkowy port szeregowy"_s, nullptr, 1},
         {128, "TConcessionsFrame", u"Ulgi"_s, nullptr, 2},
         {129, "TConcessionGroupsFrame", u"Grupy ulg"_s, nullptr, 2},
-        {131, "TAdditionalTicketInformationsFrame", u"Dodatkowe informacje do paragonu biletowego"_s, nullptr,
-         2},
-        {132, "TTicketItemClosureFrame", u"Zamknięcie pozycji biletowej"_s, nullptr, 2},
-        {133, "TTicketReprtsFrame", u"Raporty biletowe"_s, nullptr, 2},
+        {131, "TAdditionalTicketInformationsFrame", u"Dodatkowe informacje do paragonu biletowego"_s,
+         &Make<TAdditionalTicketInformationsFrame>, 2, &TAdditionalTicketInformationsFrameSpec},
+        {132, "TTicketItemClosureFrame", u"Zamknięcie pozycji biletowej"_s, &Make<TTicketItemClosureFrame>, 2,
+         &TTicketItemClosureFrameSpec},
+        {133, "TTicketReprtsFrame", u"Raporty biletowe"_s, nullptr, 2, &TTicketReprtsFrameSpec},
         {134, "TConcessionsInfoFrame", u"Odczyt indeksów ulg"_s, nullptr, 2},
         {135, "TConcessionInfoFrame", u"Odczyt danych ulgi"_s, nullptr, 2},
         {136, "TConcessionGroupsInfoFrame", u"Odczyt danych grup ulg"_s, nullptr, 2},

@@ -106,7 +106,7 @@ const FrameSpec TInvoiceOptionsFrameSpec = [] {
         Button("Load", "Odczytaj...", "Odczytaj opcje faktury z pliku..."),
         Button("Save", "Zapisz...", "Zapisz opcje faktury do pliku..."),
     };
-    s.Texts = {{"AdditionalInfo", QByteArray()}};
+    s.Texts = {{"AdditionalInfoFrame", QByteArray()}};
     s.React = [](TFrameState &S, const QString &Changed) {
         if (Changed.isEmpty()) {
             // The constructor's dates: sale today, payment in two weeks.
@@ -124,7 +124,7 @@ const FrameSpec TInvoiceOptionsFrameSpec = [] {
         }
     };
     s.Build = [](TFrameState &S, const TBuildContext &C) {
-        return TPackets{InvoiceOptionsPacket(S, S.Texts.value("AdditionalInfo"), C)};
+        return TPackets{InvoiceOptionsPacket(S, S.Texts.value("AdditionalInfoFrame"), C)};
     };
     return s;
 }();
@@ -162,10 +162,11 @@ QByteArray InvoiceOptionsPacket(const TFrameState &S, const QByteArray &Addition
     return w.Packet();
 }
 
-TInvoiceOptionsFrame::TInvoiceOptionsFrame(QWidget *Parent) : TSpecSendFrame(TInvoiceOptionsFrameSpec, Parent)
+TInvoiceOptionsFrame::TInvoiceOptionsFrame(QWidget *Parent)
+    : TSpecSendFrameWithEditor(TInvoiceOptionsFrameSpec, QStringLiteral("AdditionalInfoPlace"),
+                               QStringLiteral("AdditionalInfoFrame"), Parent),
+      AdditionalInfoFrame(Editor())
 {
-    AdditionalInfoFrame =
-        EmbedRTFEditor(*this, QStringLiteral("AdditionalInfoPlace"), QStringLiteral("AdditionalInfoFrame"));
     // The file buttons stand in a row below the pages.
     auto *row = new QHBoxLayout;
     for (const char *name : {"Load", "Save"}) {
@@ -183,20 +184,9 @@ TInvoiceOptionsFrame::TInvoiceOptionsFrame(QWidget *Parent) : TSpecSendFrame(TIn
     Content->insertLayout(Content->indexOf(Pages()) + 1, row);
 }
 
-void TInvoiceOptionsFrame::BuildPackets(TPackets &Packets)
-{
-    TSendFrame::BuildPackets(Packets);
-    TFrameState s = State();
-    s.Texts["AdditionalInfo"] = AdditionalInfoFrame->GetRTFText();
-    for (const QByteArray &packet : Spec().Build(s, Context()))
-        AddPacket(Packets, packet);
-    SetState(s);
-}
-
 void TInvoiceOptionsFrame::SetCommunicationObject(TQX210 *Link)
 {
-    TSpecSendFrame::SetCommunicationObject(Link);
-    AdditionalInfoFrame->SetCommunicationObject(Link);
+    TSpecSendFrameWithEditor::SetCommunicationObject(Link);
     Pages()->setCurrentIndex(0);
 }
 
@@ -273,6 +263,6 @@ void TInvoiceOptionsFrame::ButtonClicked(const QString &Name)
         if (!file.isEmpty())
             LoadFromFile(file);
     } else {
-        TSpecSendFrame::ButtonClicked(Name);
+        TSpecSendFrameWithEditor::ButtonClicked(Name);
     }
 }

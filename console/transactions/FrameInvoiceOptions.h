@@ -4,9 +4,7 @@
 // protocol, the additional information of an embedded rich-text editor and the buyer. Kept in "iop" files
 // and in the invoice editor's document file.
 
-#include "FrameSpec.h"
-
-class TRTFEditorFrame;
+#include "FrameRTFEditor.h"
 
 extern const console::FrameSpec TInvoiceOptionsFrameSpec;
 
@@ -18,14 +16,13 @@ extern QString rstrInvoiceOptionsLoadFailed;
 QByteArray InvoiceOptionsPacket(const console::TFrameState &State, const QByteArray &AdditionalInfo,
                                 const console::TBuildContext &Context);
 
-class TInvoiceOptionsFrame : public console::TSpecSendFrame {
+class TInvoiceOptionsFrame : public TSpecSendFrameWithEditor {
     Q_OBJECT
 public:
     explicit TInvoiceOptionsFrame(QWidget *Parent = nullptr);
 
     TRTFEditorFrame *AdditionalInfoFrame;
 
-    void BuildPackets(TPackets &Packets) override;
     void SetCommunicationObject(TQX210 *Link) override;
     // The invoice editor's document: the section named after the frame, erased first.
     void SaveToIni(TIniFile &Ini) override;

@@ -105,6 +105,28 @@ TRTFEditorFrame *EmbedRTFEditor(console::TSpecFrameCore &Core, const QString &Pl
     return editor;
 }
 
+TSpecSendFrameWithEditor::TSpecSendFrameWithEditor(const console::FrameSpec &Spec, const QString &Placeholder,
+                                                   const QString &EditorName, QWidget *Parent)
+    : TSpecSendFrame(Spec, Parent), FEditor(EmbedRTFEditor(*this, Placeholder, EditorName))
+{
+}
+
+void TSpecSendFrameWithEditor::BuildPackets(TPackets &Packets)
+{
+    TSendFrame::BuildPackets(Packets);
+    console::TFrameState s = State();
+    s.Texts[FEditor->objectName()] = FEditor->GetRTFText();
+    for (const QByteArray &packet : Spec().Build(s, Context()))
+        AddPacket(Packets, packet);
+    SetState(s);
+}
+
+void TSpecSendFrameWithEditor::SetCommunicationObject(TQX210 *Link)
+{
+    TSpecSendFrame::SetCommunicationObject(Link);
+    FEditor->SetCommunicationObject(Link);
+}
+
 // ---- control files ----
 
 void WriteControlsToIni(TIniFile &Ini, const QString &Section, const console::TSpecFrameCore &Core,
@@ -169,4 +191,21 @@ bool WithIniFile(const QString &FileName, const QString &ErrorText,
         console::MessageBoxes().Show(request);
         return false;
     }
+}
+
+console::FrameSpec EditorTextFrameSpec(const char *FrameClass, const QString &Title,
+                                       const QByteArray &Command)
+{
+    using namespace console;
+    FrameSpec s;
+    s.FrameClass = FrameClass;
+    s.Title = Title;
+    s.Flags = 2;
+    s.Form = {Label("AdditionalInformationsLabel", QStringLiteral("Dodatkowe informacje"))};
+    s.Texts = {{"AdditionalInformations", QByteArray()}};
+    s.Build = [Command](TFrameState &S, const TBuildContext &C) {
+        return TPackets{
+            TPacketWriter(C).Command(Command).Text(S.Texts.value("AdditionalInformations")).Packet()};
+    };
+    return s;
 }

@@ -4,6 +4,7 @@
 // into a packet as one text with the control sequences of their bold and alignment attributes.
 
 #include "FrameSendAndRead.h"
+#include "FrameSpec.h"
 
 #include <QStringList>
 
@@ -39,6 +40,22 @@ public:
 TRTFEditorFrame *EmbedRTFEditor(console::TSpecFrameCore &Core, const QString &Placeholder,
                                 const QString &Name);
 
+// A send frame of a spec with an embedded editor under the label line Placeholder: the link goes on to the
+// editor, and the editor's text is the own text field named after the editor when the spec builds.
+class TSpecSendFrameWithEditor : public console::TSpecSendFrame {
+    Q_OBJECT
+public:
+    TSpecSendFrameWithEditor(const console::FrameSpec &Spec, const QString &Placeholder,
+                             const QString &EditorName, QWidget *Parent = nullptr);
+
+    TRTFEditorFrame *Editor() const { return FEditor; }
+    void BuildPackets(TPackets &Packets) override;
+    void SetCommunicationObject(TQX210 *Link) override;
+
+private:
+    TRTFEditorFrame *FEditor;
+};
+
 // ---- control files ----
 
 // Writes the named controls of a spec frame into Section in the given order with the console's control
@@ -51,3 +68,7 @@ void ReadControlsFromIni(const TIniFile &Ini, const QString &Section, const cons
 // Runs Body on the INI file FileName; a failure shows ErrorText in a message box. False on failure.
 bool WithIniFile(const QString &FileName, const QString &ErrorText,
                  const std::function<void(TIniFile &)> &Body);
+
+// The spec of a ticket frame that sends only its editor's text: Command, the encoded text and CR.
+console::FrameSpec EditorTextFrameSpec(const char *FrameClass, const QString &Title,
+                                       const QByteArray &Command);

@@ -5,6 +5,7 @@
 
 #include "../core/ConsoleLinkOnEmulator.h"
 #include "DQX210.Protocol.h"
+#include "DateTimeSelector.h"
 #include "DeviceEmulator.h"
 #include "FrameSpec.h"
 
