@@ -1,6 +1,14 @@
 #include "OperationsCatalogue.h"
 
 #include "FrameAdditionalTicketInformations.h"
+#include "FrameConcessionCalculationMethod.h"
+#include "FrameConcessionGroups.h"
+#include "FrameConcessionGroupsInfo.h"
+#include "FrameConcessionInfo.h"
+#include "FrameConcessions.h"
+#include "FrameConcessionsInfo.h"
+#include "FrameDailyReportConcessionsInfo.h"
+#include "FrameDailyReportsConcessionsInfo.h"
 #include "FrameErrorList.h"
 #include "FrameInvoiceOpen.h"
 #include "FrameInvoiceOptions.h"
@@ -280,7 +288,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {37, "TEndFiscalModeFrame", u"Koniec trybu fiskalnego"_s, nullptr, 0},
         {19, "TNonFiscalPrintoutsOptionsFrame", u"Dokumenty niefiskalne"_s, nullptr, 1},
         {39, "TExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0},
-        {197, "TConcessionCalculationMethodFrame", u"Metoda liczenia rabatu / ulgi"_s, nullptr, 0},
+        {197, "TConcessionCalculationMethodFrame", u"Metoda liczenia rabatu / ulgi"_s, nullptr, 0,
+         &TConcessionCalculationMethodFrameSpec},
         {67, "TInspectionDateFrame", u"Data przeglądu okresowego i data blokady"_s, nullptr, 0},
         {68, "TAuthorizationCodeFrame", u"Wprowadzanie kodu autoryzacyjnego"_s, nullptr, 0},
         {74, "TPrinterSettingsFrame", u"Parametry pracy drukarki"_s, nullptr, 0},
@@ -415,20 +424,22 @@ const std::vector<TOperationEntry> &OperationEntries()
         {73, "TPrescriptionEvaluationFrame", u"Wycena recepty"_s, nullptr, 1},
         {59, "TPrescriptionDrugEvaluationFrame", u"Wycena leku robionego"_s, nullptr, 1},
         {56, "TAdditionalSerialPortFrame", u"Dodatkowy port szeregowy"_s, nullptr, 1},
-        {128, "TConcessionsFrame", u"Ulgi"_s, nullptr, 2},
-        {129, "TConcessionGroupsFrame", u"Grupy ulg"_s, nullptr, 2},
+        {128, "TConcessionsFrame", u"Ulgi"_s, &Make<TConcessionsFrame>, 2, &TConcessionsFrameSpec},
+        {129, "TConcessionGroupsFrame", u"Grupy ulg"_s, &Make<TConcessionGroupsFrame>, 2,
+         &TConcessionGroupsFrameSpec},
         {131, "TAdditionalTicketInformationsFrame", u"Dodatkowe informacje do paragonu biletowego"_s,
          &Make<TAdditionalTicketInformationsFrame>, 2, &TAdditionalTicketInformationsFrameSpec},
         {132, "TTicketItemClosureFrame", u"Zamknięcie pozycji biletowej"_s, &Make<TTicketItemClosureFrame>, 2,
          &TTicketItemClosureFrameSpec},
         {133, "TTicketReprtsFrame", u"Raporty biletowe"_s, nullptr, 2, &TTicketReprtsFrameSpec},
-        {134, "TConcessionsInfoFrame", u"Odczyt indeksów ulg"_s, nullptr, 2},
-        {135, "TConcessionInfoFrame", u"Odczyt danych ulgi"_s, nullptr, 2},
-        {136, "TConcessionGroupsInfoFrame", u"Odczyt danych grup ulg"_s, nullptr, 2},
+        {134, "TConcessionsInfoFrame", u"Odczyt indeksów ulg"_s, nullptr, 2, &TConcessionsInfoFrameSpec},
+        {135, "TConcessionInfoFrame", u"Odczyt danych ulgi"_s, nullptr, 2, &TConcessionInfoFrameSpec},
+        {136, "TConcessionGroupsInfoFrame", u"Odczyt danych grup ulg"_s, nullptr, 2,
+         &TConcessionGroupsInfoFrameSpec},
         {137, "TDailyReportConcessionsInfoFrame", u"Odczyt wartości ulg dla danego raportu dobowego"_s,
-         nullptr, 2},
+         nullptr, 2, &TDailyReportConcessionsInfoFrameSpec},
         {138, "TDailyReportsConcessionsInfoFrame", u"Odczyt wartości ulg z zakresu raportów dobowych"_s,
-         nullptr, 2},
+         &Make<TDailyReportsConcessionsInfoFrame>, 2, &TDailyReportsConcessionsInfoFrameSpec},
         {116, "TConcessionsControlNumberFrame", u"Odczyt numeru kontrolnego zaprogramowanych ulg "_s, nullptr,
          2},
         {163, "TTaxiReceiptOpenFrame", u"Rozpoczęcie paragonu"_s, nullptr, 8},

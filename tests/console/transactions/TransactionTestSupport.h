@@ -9,7 +9,9 @@
 #include "DeviceEmulator.h"
 #include "FrameSpec.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QThread>
 #include <gtest/gtest.h>
 
 // Byte texts in failure messages: printable bytes as they are, the others as <hh>.
@@ -82,7 +84,18 @@ void ExpectEncoding(const console::TFrameState &Base, const std::vector<Encoding
     }
 }
 
-// Runs the frame's command on the emulator over TCP or the pty and returns the frames' data sent.
+// The frames the device received, without the last-error reads ("#n") of the bases.
+inline QList<QByteArray> SentFrames(const DeviceEmulator &Emu)
+{
+    QList<QByteArray> sent;
+    for (const auto &entry : Emu.transcript())
+        if (entry.request.kind == EmulatorRequestKind::Frame && entry.request.data != "#n")
+            sent.append(entry.request.data);
+    return sent;
+}
+
+// Runs the frame's command on the emulator over TCP or the pty, waits for Requests frames (last-error reads
+// not counted) and returns them; the transcript is emptied for the next run.
 template <class Run>
 QList<QByteArray> RunOnEmulator(DeviceEmulator &Emu, bool Tcp, TBasicFrame &Frame, Run RunIt, int Requests)
 {
@@ -91,13 +104,13 @@ QList<QByteArray> RunOnEmulator(DeviceEmulator &Emu, bool Tcp, TBasicFrame &Fram
     on.Link->SetCharacterSet(0);
     Frame.SetCommunicationObject(on.Link.get());
     RunIt();
-    EXPECT_TRUE(Emu.waitForRequests(Requests));
+    QElapsedTimer waited;
+    waited.start();
+    while (SentFrames(Emu).size() < Requests && waited.elapsed() < 10000)
+        QThread::msleep(2);
     Emu.waitForIdle();
     Frame.SetCommunicationObject(nullptr);
-    QList<QByteArray> sent;
-    for (const auto &entry : Emu.transcript())
-        if (entry.request.kind == EmulatorRequestKind::Frame)
-            sent.append(entry.request.data);
+    const QList<QByteArray> sent = SentFrames(Emu);
     Emu.clearTranscript();
     return sent;
 }

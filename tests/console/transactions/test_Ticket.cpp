@@ -78,10 +78,10 @@ TEST(TicketLine, Packets)
     s["Price"].Text = "24,30";
     s["Amount"].Text = "60,75";
     s["Quantity"].Text = "2,5";
-    EXPECT_EQ(TicketLinePacket(s, ToBytes("\x1b|Miłej podróży"), PlainContext()), "1;0@LBilet\r2,5/24.30/60.75/A/0/" +
-                                                                             Tail +
-                                                                             "\x1b|Mi\xb3"
-                                                                             "ej podr\xf3\xbfy\r")
+    EXPECT_EQ(TicketLinePacket(s, ToBytes("\x1b|Miłej podróży"), PlainContext()),
+              "1;0@LBilet\r2,5/24.30/60.75/A/0/" + Tail +
+                  "\x1b|Mi\xb3"
+                  "ej podr\xf3\xbfy\r")
         << "price and amount decimal, the quantity as typed";
 }
 
