@@ -9,6 +9,11 @@
 #include "FrameConcessionsInfo.h"
 #include "FrameDailyReportConcessionsInfo.h"
 #include "FrameDailyReportsConcessionsInfo.h"
+#include "FrameEFT.h"
+#include "FrameEFTAuthorizationStatus.h"
+#include "FrameEFTPayment.h"
+#include "FrameEFTRefundReceipt.h"
+#include "FrameEFTSaleReceipt.h"
 #include "FrameErrorList.h"
 #include "FrameInvoiceOpen.h"
 #include "FrameInvoiceOptions.h"
@@ -325,8 +330,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TInvoiceOptionsFrameSpec},
         {114, "TBuyerIdentifierFrame", u"Identyfikator nabywcy"_s, nullptr, 0},
         {92, "TPrintouAfterReceiptFrame", u"Wydruk drukowany po paragonie"_s, nullptr, 0},
-        {31, "TEFTSaleReceiptFrame", u"Pokwitowanie sprzedaży"_s, nullptr, 1},
-        {32, "TEFTRefundReceiptFrame", u"Transakcja uznania"_s, nullptr, 1},
+        {31, "TEFTSaleReceiptFrame", u"Pokwitowanie sprzedaży"_s, nullptr, 1, &TEFTSaleReceiptFrameSpec},
+        {32, "TEFTRefundReceiptFrame", u"Transakcja uznania"_s, nullptr, 1, &TEFTRefundReceiptFrameSpec},
         {77, "TSingleLineReceiptFrame", u"Paragon jednopozycyjny"_s, nullptr, 1},
         {12, "TContributionFrame", u"Wpłata do kasy"_s, nullptr, 0},
         {13, "TDisbursementFrame", u"Wypłata z kasy"_s, nullptr, 0},
@@ -367,7 +372,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {40, "TReadExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0},
         {76, "TLastReceiptFrame", u"Dane ostatniego paragonu"_s, nullptr, 0},
         {190, "TReadLastDailyReportFrame", u"Dane ostatniego raportu dobowego"_s, nullptr, 0},
-        {63, "TEFTAuthorizationStatusFrame", u"Stan autoryzacji"_s, nullptr, 0},
+        {63, "TEFTAuthorizationStatusFrame", u"Stan autoryzacji"_s, nullptr, 0,
+         &TEFTAuthorizationStatusFrameSpec},
         {99, "TTestsFrame", u"Testy"_s, nullptr, 0},
         {60, "TTimeMeasurementFrame", u"Pomiary czasu"_s, nullptr, 1},
         {62, "TReadFiscalMemoryFrame", u"Odczyt pamięci fiskalnej"_s, nullptr, 1},
@@ -412,7 +418,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {202, "TQuelAPICertificateFrame", u"Programowanie certyfikatu QuelAPI"_s, nullptr, 0},
         {198, "TQuelAPISettingsFrame", u"Programowanie i odczyt ustawień QuelAPI"_s, nullptr, 0},
         {199, "TECREFTSettingsFrame", u"Programowanie i odczyt ustawień ECR-EFT"_s, nullptr, 0},
-        {200, "TEFTPaymentFrame", u"Płatność elektroniczna na terminalu EFT"_s, nullptr, 0},
+        {200, "TEFTPaymentFrame", u"Płatność elektroniczna na terminalu EFT"_s, nullptr, 0,
+         &TEFTPaymentFrameSpec},
         {49, "TDrugEvaluationFrame", u"Wycena leku"_s, nullptr, 1},
         {50, "TDeleteDrugEvaluationFrame", u"Stornowanie wyceny"_s, nullptr, 1},
         {51, "TDeleteAllDrugEvaluationsFrame", u"Kasowanie listy wycen"_s, nullptr, 1},
@@ -482,7 +489,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {183, "TRepositoryCommunicationStatusFrame", u"Ststus komunikacji z repozytorium"_s, nullptr, 4},
         {184, "TEReceiptStatusFrame", u"e-paragon (wymuszenie zadań i odczyt statusu)"_s, nullptr, 4},
         {185, "TOwnershipTypeFrame", u"Typ własności kasy"_s, nullptr, 4},
-        {186, "TEFTFrame", u"Operacje z terminalem płatniczym"_s, nullptr, 4},
+        {186, "TEFTFrame", u"Operacje z terminalem płatniczym"_s, nullptr, 4, &TEFTFrameSpec},
         {187, "TPrintoutStorageFrame", u"Zapis danych wydruku"_s, nullptr, 4},
         {188, "TVerifyDailyReportsChainFrame", u"Ciągłość łańcucha raportów dobowych"_s, nullptr, 4},
         {146, "TSetDiscountFromXQRTFrame", u"Rabat naliczony do pozycji paragonu"_s, nullptr, 1},
