@@ -10,16 +10,6 @@ using namespace console;
 QString rstrConcessionGroupsSaveFailed = QStringLiteral("Zapis danych grup ulg nie powiódł się...");
 QString rstrConcessionGroupsLoadFailed = QStringLiteral("Odczyt danych grup ulg nie powiódł się...");
 
-namespace {
-
-void ClearRows(TControlState &Grid)
-{
-    for (int row = 1; row < Grid.RowCount(); ++row)
-        Grid.Cells[row] = QByteArrayList(Grid.ColCount());
-}
-
-} // namespace
-
 const FrameSpec TConcessionGroupsFrameSpec = [] {
     FrameSpec s;
     s.FrameClass = "TConcessionGroupsFrame";
@@ -35,7 +25,7 @@ const FrameSpec TConcessionGroupsFrameSpec = [] {
     };
     s.React = [](TFrameState &S, const QString &Changed) {
         if (Changed == QLatin1String("Clear"))
-            ClearRows(S["ConcessionGroups"]);
+            ClearGridRows(S["ConcessionGroups"]);
     };
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         const TControlState &grid = S["ConcessionGroups"];
@@ -47,7 +37,7 @@ const FrameSpec TConcessionGroupsFrameSpec = [] {
         return TPackets{w.Packet()};
     };
     s.BuildRequest = [](TFrameState &S, const TBuildContext &) {
-        ClearRows(S["ConcessionGroups"]);
+        ClearGridRows(S["ConcessionGroups"]);
         return TPackets{"111#s"};
     };
     s.Parse = [](TFrameState &S, const QByteArray &Answer) {

@@ -44,13 +44,18 @@ const FrameSpec TConcessionsFrameSpec = [] {
             for (int row = 1; row < grid.RowCount(); ++row)
                 grid.SetCell(CheckColumn, row, ConcessionNo);
         if (Changed == QLatin1String("Clear"))
-            for (int row = 1; row < grid.RowCount(); ++row)
-                grid.Cells[row] = QByteArrayList(grid.ColCount());
+            ClearGridRows(grid);
     };
     s.Build = [](TFrameState &S, const TBuildContext &C) { return ConcessionPackets(S, C); };
     s.BuildRequest = [](TFrameState &, const TBuildContext &) { return TPackets{"110#s"}; };
     return s;
 }();
+
+void ClearGridRows(TControlState &Grid)
+{
+    for (int row = 1; row < Grid.RowCount(); ++row)
+        Grid.Cells[row] = QByteArrayList(Grid.ColCount());
+}
 
 TPackets ConcessionPackets(const TFrameState &S, const TBuildContext &C)
 {
@@ -194,14 +199,15 @@ void TConcessionsFrame::ExecuteRead()
         BuildRequestPackets(request);
         QByteArray answer;
         SendPacket(request.front());
+        if (Capturing())
+            return; // a recording takes the request only: no answer comes
         ReadAnswer(answer);
         bool limited = false;
         const QList<int> indexes = ParseConcessionIndexes(answer, limited);
         // Phase 2: one entry per index, row after row from the first data row.
         TFrameState s = State();
         TControlState &grid = s["Concessions"];
-        for (int row = 1; row < grid.RowCount(); ++row)
-            grid.Cells[row] = QByteArrayList(grid.ColCount());
+        ClearGridRows(grid);
         int row = 1;
         try {
             for (const int index : indexes) {

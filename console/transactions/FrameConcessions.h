@@ -18,6 +18,8 @@ extern QString rstrConcessionsLoadFailed;
 inline const QByteArray ConcessionNo("\xa8");
 inline const QByteArray ConcessionYes("\xfe");
 
+// Empties every data row of a grid state (the header row stays).
+void ClearGridRows(console::TControlState &Grid);
 // The "1@R" packets of the grid.
 TPackets ConcessionPackets(const console::TFrameState &State, const console::TBuildContext &Context);
 // A count read from an answer: 0 when not a number, at most kMaxDeviceRecords (Limited set when it was more);

@@ -5,19 +5,12 @@
 
 #include "FrameConcessions.h"
 #include "FrameDailyReportConcessionsInfo.h"
+#include "TransactionTexts.h"
 #include <QDateTime>
 
 using namespace console;
 
 namespace {
-
-QByteArray IsoDate(double Value)
-{
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
-}
 
 } // namespace
 
@@ -25,7 +18,8 @@ QByteArray DailyReportsRangePacket(const TFrameState &S)
 {
     if (S.Index("RangeType") == 1)
         return "114#s" + S.Text("FromNumber") + '/' + S.Text("ToNumber") + '/';
-    return "115#s" + IsoDate(S["FromDate"].Date) + '\r' + IsoDate(S["ToDate"].Date) + '\r';
+    return "115#s" + DateText(S["FromDate"].Date, QStringLiteral("yyyy-MM-dd")) + '\r' +
+           DateText(S["ToDate"].Date, QStringLiteral("yyyy-MM-dd")) + '\r';
 }
 
 const FrameSpec TDailyReportsConcessionsInfoFrameSpec = [] {
@@ -86,11 +80,13 @@ void TDailyReportsConcessionsInfoFrame::Execute()
 {
     Run([this] {
         TQX210 &link = *CommunicationObject;
-        if (!link.StatusCheck)
+        if (!link.StatusCheck && !Capturing())
             link.ClearInput();
         TFrameState s = State();
         s["Data"].Lines.clear();
         SendPacket(DailyReportsRangePacket(s));
+        if (Capturing())
+            return; // a recording takes the range request only: no answer comes
         // The answers go into the state and reach the memo once, also when a read fails.
         const TBuildContext context = Context();
         TFrameState none; // the request needs no field

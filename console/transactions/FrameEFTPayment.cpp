@@ -16,7 +16,6 @@ const FrameSpec TEFTPaymentFrameSpec = [] {
     s.FrameClass = "TEFTPaymentFrame";
     s.Base = TFrameBase::SendOrRead;
     s.Title = QStringLiteral("Płatność elektroniczna na terminalu EFT");
-    s.Columns = 2;
     s.Form = {
         Combo("ActionType", "Akcja",
               {"Zlecenie sprawdzenia stanu ostatniej transakcji", "Zlecenie płatności elektronicznej",
@@ -31,7 +30,7 @@ const FrameSpec TEFTPaymentFrameSpec = [] {
         Edit("CashbackLimit", "Limit cashback", "1000"),
         Edit("CurrencyCode", "Kod waluty", "PLN"),
         Edit("AdditionalData", "Dodatkowe dane"),
-        InColumn(Memo("DataRead", "Odczytane informacje"), 1),
+        Memo("DataRead", "Odczytane informacje"),
     };
     s.React = [](TFrameState &S, const QString &Changed) {
         if (!Changed.isEmpty() && Changed != QLatin1String("ActionType"))

@@ -4,6 +4,7 @@
 #include "DateTimeSelector.h"
 #include "FileChooser.h"
 #include "FrameRTFEditor.h"
+#include "TransactionTexts.h"
 
 using namespace console;
 
@@ -14,14 +15,6 @@ namespace {
 
 const QString Section = QStringLiteral("InvoiceOpen");
 const QString FileFilter = QStringLiteral("Pliki danych rozpoczęcia faktury (*.ibg);;Wszystkie pliki (*.*)");
-
-QByteArray DayMonthYear(double Value)
-{
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return date.toString(QStringLiteral("dd-MM-yyyy")).toLatin1();
-}
 
 } // namespace
 
@@ -89,7 +82,8 @@ QByteArray InvoiceOpenPacket(TFrameState &S, const TBuildContext &C)
     for (int i = 0; i < n; ++i)
         w.Text(lines[i]);
     w.Text(S.Text("NIP"));
-    w.RawText(S.Checked("UsePaymentDate") ? DayMonthYear(S["PaymentDate"].Date) : QByteArray());
+    w.RawText(S.Checked("UsePaymentDate") ? DateText(S["PaymentDate"].Date, QStringLiteral("dd-MM-yyyy"))
+                                          : QByteArray());
     for (const char *name : {"PaymentType", "Customer", "Seller", "SystemNumber", "Buyer"})
         w.Text(S.Text(QLatin1String(name)));
     return w.Packet();

@@ -4,6 +4,7 @@
 #include "DateTimeSelector.h"
 #include "FileChooser.h"
 #include "FrameRTFEditor.h"
+#include "TransactionTexts.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
@@ -38,11 +39,6 @@ const QStringList KeysAfterEditor{"Buyer", "SaleDate", "PaymentDate", "PaymentDa
 double Today(int AddDays)
 {
     return EncodeDateTime(QDate::currentDate().addDays(AddDays), QTime());
-}
-
-QByteArray TwoDigits(int Value)
-{
-    return QByteArray::number(Value).rightJustified(2, '0');
 }
 
 // The printing flags of items From..To of the check list, item From the lowest bit.
@@ -133,19 +129,13 @@ QByteArray InvoiceOptionsPacket(const TFrameState &S, const QByteArray &Addition
                                 const TBuildContext &C)
 {
     const bool p2017 = S.Index("Protocol") == 1;
-    QDate sale, payment;
-    QTime time;
-    DecodeDateTime(S["SaleDate"].Date, sale, time);
-    DecodeDateTime(S["PaymentDate"].Date, payment, time);
     const TControlState &list = S["PrintingOptions"];
     TPacketWriter w(C);
     w.Param(S.Text("AdditionalCopyCount"))
         .Param(S.Index("BuyerOptions"))
         .Param(S.Index("SellerOptions"))
         .Param(S.Text("Paid").isEmpty() ? "0" : "1")
-        .Param(TwoDigits(sale.year() % 100))
-        .Param(TwoDigits(sale.month()))
-        .Param(TwoDigits(sale.day()))
+        .Param(DateText(S["SaleDate"].Date, QStringLiteral("yy;MM;dd")))
         .Param(Flags(list, 0, 5))
         .Param(Flags(list, 6, 13))
         .Param(S.Index("IdentifierType"))
@@ -153,7 +143,7 @@ QByteArray InvoiceOptionsPacket(const TFrameState &S, const QByteArray &Addition
     if (p2017)
         w.Param(S.Index("PurchaserLabelOptions"));
     w.Command("@c");
-    w.RawText(S.Checked("PaymentDateAndForm") ? payment.toString(QStringLiteral("yyyy-MM-dd")).toLatin1()
+    w.RawText(S.Checked("PaymentDateAndForm") ? DateText(S["PaymentDate"].Date, QStringLiteral("yyyy-MM-dd"))
                                               : QByteArray());
     for (const char *name : {"PaymentForm", "Customer", "Seller", "Paid", "SystemNumber"})
         w.Text(S.Text(QLatin1String(name)));

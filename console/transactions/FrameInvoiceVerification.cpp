@@ -1,6 +1,7 @@
 #include "FrameInvoiceVerification.h"
 
 #include "DateTimeSelector.h"
+#include "TransactionTexts.h"
 
 #include <QDateTime>
 
@@ -39,11 +40,7 @@ TPackets InvoiceVerificationPackets(const TFrameState &S, const TBuildContext &C
     for (int row = 1; row < grid.RowCount() && !grid.Cell(0, row).isEmpty(); ++row)
         packets.append(
             TPacketWriter(C).Param("1").Param(grid.Cell(1, row)).Command("$j").RawText(grid.Cell(0, row)));
-    QDate date;
-    QTime time;
-    DecodeDateTime(S["DateAndTime"].Date, date, time);
-    const QByteArray moment = date.toString(QStringLiteral("yy;MM;dd;")).toLatin1() +
-                              time.toString(QStringLiteral("HH;mm")).toLatin1();
+    const QByteArray moment = DateText(S["DateAndTime"].Date, QStringLiteral("yy;MM;dd;HH;mm"));
     packets.append(TPacketWriter(C)
                        .Param("2")
                        .Param(moment)

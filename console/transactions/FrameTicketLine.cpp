@@ -1,6 +1,7 @@
 #include "FrameTicketLine.h"
 
 #include "DateTimeSelector.h"
+#include "TransactionTexts.h"
 
 using namespace console;
 
@@ -65,10 +66,7 @@ void CommandTypeChange(TFrameState &S)
 
 QByteArray TicketDate(double Value)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return date.toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
+    return DateText(Value, QStringLiteral("dd.MM.yyyy"));
 }
 
 const FrameSpec TTicketLineFrameSpec = [] {

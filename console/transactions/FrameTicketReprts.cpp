@@ -1,18 +1,11 @@
 #include "FrameTicketReprts.h"
 
 #include "DateTimeSelector.h"
+#include "TransactionTexts.h"
 
 using namespace console;
 
 namespace {
-
-QByteArray YearMonthDay(double Value)
-{
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return date.toString(QStringLiteral("yy;MM;dd;")).toLatin1();
-}
 
 } // namespace
 
@@ -44,7 +37,8 @@ const FrameSpec TTicketReprtsFrameSpec = [] {
     };
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         return TPackets{TPacketWriter(C)
-                            .Raw(YearMonthDay(S["FromDate"].Date) + YearMonthDay(S["ToDate"].Date) +
+                            .Raw(DateText(S["FromDate"].Date, QStringLiteral("yy;MM;dd;")) +
+                                 DateText(S["ToDate"].Date, QStringLiteral("yy;MM;dd;")) +
                                  TicketReportCode(S.Index("ReportType")))
                             .Command("#o")
                             .Text(S.Text("Cashier"))

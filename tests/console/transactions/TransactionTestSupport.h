@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 // Byte texts in failure messages: printable bytes as they are, the others as <hh>.
 inline void PrintTo(const QByteArray &Bytes, std::ostream *Out)
@@ -113,6 +115,23 @@ QList<QByteArray> RunOnEmulator(DeviceEmulator &Emu, bool Tcp, TBasicFrame &Fram
     const QList<QByteArray> sent = SentFrames(Emu);
     Emu.clearTranscript();
     return sent;
+}
+
+// The frame at Width x Height, saved as Name.png in the test output folder "console-transactions".
+inline bool SavePicture(QWidget &Frame, const char *Name, int Width = 640, int Height = 400)
+{
+    Frame.resize(Width, Height);
+    Frame.show();
+    return Frame.grab().save(testsupport::outputDir("console-transactions") + "/" + Name + ".png");
+}
+
+// Each frame the makers make, saved under its name.
+inline void SavePictures(const std::vector<std::pair<std::function<TBasicFrame *()>, const char *>> &Frames)
+{
+    for (const auto &[make, name] : Frames) {
+        std::unique_ptr<TBasicFrame> frame(make());
+        EXPECT_TRUE(SavePicture(*frame, name)) << name;
+    }
 }
 
 } // namespace txtest

@@ -372,3 +372,21 @@ TEST(ConcessionCalculationMethod, ProgrammedAndReadOnTheDevice)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConcessionFrames, Pictures)
+{
+    SavePictures({
+        {[] { return new TConcessionGroupsFrame; }, "concession-groups"},
+        {[] { return CreateSpecFrame(TConcessionInfoFrameSpec, nullptr); }, "concession-info"},
+        {[] { return CreateSpecFrame(TConcessionsInfoFrameSpec, nullptr); }, "concessions-info"},
+        {[] { return CreateSpecFrame(TConcessionGroupsInfoFrameSpec, nullptr); }, "concession-groups-info"},
+        {[] { return CreateSpecFrame(TDailyReportConcessionsInfoFrameSpec, nullptr); },
+         "daily-report-concessions"},
+        {[] { return new TDailyReportsConcessionsInfoFrame; }, "daily-reports-concessions"},
+        {[] { return CreateSpecFrame(TConcessionCalculationMethodFrameSpec, nullptr); }, "concession-method"},
+    });
+}
+
+} // namespace

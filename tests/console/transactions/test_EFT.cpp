@@ -210,3 +210,22 @@ TEST(EFTFrames, OnTheDevice)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EFTFrames, Pictures)
+{
+    const std::pair<const FrameSpec *, const char *> frames[] = {
+        {&TEFTFrameSpec, "eft-terminal"},
+        {&TEFTSaleReceiptFrameSpec, "eft-sale-receipt"},
+        {&TEFTRefundReceiptFrameSpec, "eft-refund-receipt"},
+        {&TEFTAuthorizationStatusFrameSpec, "eft-authorization-status"},
+        {&TEFTPaymentFrameSpec, "eft-payment"},
+    };
+    for (const auto &[spec, name] : frames) {
+        std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(*spec, nullptr));
+        EXPECT_TRUE(SavePicture(*frame, name, 720, 420)) << name;
+    }
+}
+
+} // namespace

@@ -446,9 +446,20 @@ TEST(InvoiceFrames, Pictures)
             options.grab().save(testsupport::outputDir("console-transactions") + "/" + names[page] + ".png"));
     }
     TInvoiceOpenFrame open;
-    open.resize(760, 480);
-    open.show();
-    EXPECT_TRUE(open.grab().save(testsupport::outputDir("console-transactions") + "/invoice-open.png"));
+    EXPECT_TRUE(SavePicture(open, "invoice-open", 760, 480));
+}
+
+} // namespace
+
+namespace {
+
+TEST(InvoiceFrames, VerificationPicture)
+{
+    std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(TInvoiceVerificationFrameSpec, nullptr));
+    frame->resize(640, 480);
+    frame->show();
+    EXPECT_TRUE(
+        frame->grab().save(testsupport::outputDir("console-transactions") + "/invoice-verification.png"));
 }
 
 } // namespace

@@ -224,9 +224,20 @@ TEST(TicketFrames, Picture)
     TTicketLineFrame frame;
     frame.findChild<QComboBox *>("CommandType")->setCurrentIndex(2);
     frame.findChild<QComboBox *>("ConcessionType")->setCurrentIndex(1);
-    frame.resize(900, 520);
-    frame.show();
-    EXPECT_TRUE(frame.grab().save(testsupport::outputDir("console-transactions") + "/ticket-line-L4.png"));
+    EXPECT_TRUE(SavePicture(frame, "ticket-line-L4", 900, 520));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TicketFrames, OtherPictures)
+{
+    SavePictures({
+        {[] { return new TAdditionalTicketInformationsFrame; }, "ticket-additional-informations"},
+        {[] { return new TTicketItemClosureFrame; }, "ticket-item-closure"},
+        {[] { return CreateSpecFrame(TTicketReprtsFrameSpec, nullptr); }, "ticket-reports"},
+    });
 }
 
 } // namespace
