@@ -85,6 +85,20 @@ TEST(Concessions, PacketsOfTwentyEntries)
     EXPECT_EQ(ConcessionPackets(t, MazoviaContext()), TPackets{"1@R7/1/12.5/" + MeadowMazovia + "\r"});
 }
 
+TEST(Concessions, GroupPacketEncodesTheNames)
+{
+    TFrameState s = InitialState(TConcessionGroupsFrameSpec);
+    TControlState &grid = s["ConcessionGroups"];
+    grid.SetCell(0, 2, "4");
+    grid.SetCell(1, 2, Meadow);
+    grid.SetCell(1, 3, "bez indeksu");
+    EXPECT_EQ(BuildPackets(TConcessionGroupsFrameSpec, s, MazoviaContext()),
+              TPackets{"2@R4/" + MeadowMazovia + "\r"});
+    EXPECT_EQ(
+        BuildPackets(TConcessionGroupsFrameSpec, InitialState(TConcessionGroupsFrameSpec), PlainContext()),
+        TPackets{"2@R"});
+}
+
 TEST(Concessions, AnswersAndTheirLimits)
 {
     bool limited = false;

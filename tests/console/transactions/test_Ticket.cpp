@@ -171,6 +171,18 @@ TEST(TicketLine, EnablingFollowsTheCommand)
     EXPECT_FALSE(frame.findChild<QWidget *>("ConcessionValue")->isEnabled());
 }
 
+TEST(TicketFrames, EditorTextsAreEncoded)
+{
+    for (const auto &[spec, command] : {std::pair{&TAdditionalTicketInformationsFrameSpec, "@I"},
+                                        std::pair{&TTicketItemClosureFrameSpec, "0@L"}}) {
+        TFrameState s = InitialState(*spec);
+        EXPECT_EQ(BuildPackets(*spec, s, MazoviaContext()), TPackets{QByteArray(command) + "\r"});
+        s.Texts["AdditionalInformations"] = "\x1b+" + Meadow;
+        EXPECT_EQ(BuildPackets(*spec, s, MazoviaContext()),
+                  TPackets{command + ("\x1b+" + MeadowMazovia) + "\r"});
+    }
+}
+
 TEST(TicketReports, CodesAndPacket)
 {
     const std::pair<int, const char *> codes[] = {{0, "20"}, {1, "21"}, {2, "22"}, {3, "23"},
