@@ -1,11 +1,20 @@
 #include "OperationsCatalogue.h"
 
+#include "FrameAdditionalTicketInformations.h"
 #include "FrameAdvance.h"
 #include "FrameArticleReturn.h"
 #include "FrameBarCodePrinting.h"
 #include "FrameBuyerIdentifier.h"
 #include "FrameCheckEAN.h"
+#include "FrameConcessionCalculationMethod.h"
+#include "FrameConcessionGroups.h"
+#include "FrameConcessionGroupsInfo.h"
+#include "FrameConcessionInfo.h"
+#include "FrameConcessions.h"
+#include "FrameConcessionsInfo.h"
 #include "FrameContribution.h"
+#include "FrameDailyReportConcessionsInfo.h"
+#include "FrameDailyReportsConcessionsInfo.h"
 #include "FrameDeleteAllDrugEvaluations.h"
 #include "FrameDeleteDrugDescription.h"
 #include "FrameDeleteDrugEvaluation.h"
@@ -21,7 +30,15 @@
 #include "FrameDrugEvaluation.h"
 #include "FrameDrugListEvaluation.h"
 #include "FrameDrugOrder.h"
+#include "FrameEFT.h"
+#include "FrameEFTAuthorizationStatus.h"
+#include "FrameEFTPayment.h"
+#include "FrameEFTRefundReceipt.h"
+#include "FrameEFTSaleReceipt.h"
 #include "FrameErrorList.h"
+#include "FrameInvoiceOpen.h"
+#include "FrameInvoiceOptions.h"
+#include "FrameInvoiceVerification.h"
 #include "FrameLastReceipt.h"
 #include "FrameNonFiscalPrintoutOperations.h"
 #include "FramePaymentForms.h"
@@ -47,6 +64,9 @@
 #include "FrameTaxiReceiptClose.h"
 #include "FrameTaxiReceiptLines.h"
 #include "FrameTaxiReceiptOpen.h"
+#include "FrameTicketItemClosure.h"
+#include "FrameTicketLine.h"
+#include "FrameTicketReprts.h"
 #include "FrameTransactionEnd1.h"
 #include "FrameTransactionEnd2.h"
 #include "FrameTransactionEnd3.h"
@@ -320,7 +340,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {37, "TEndFiscalModeFrame", u"Koniec trybu fiskalnego"_s, nullptr, 0},
         {19, "TNonFiscalPrintoutsOptionsFrame", u"Dokumenty niefiskalne"_s, nullptr, 1},
         {39, "TExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0},
-        {197, "TConcessionCalculationMethodFrame", u"Metoda liczenia rabatu / ulgi"_s, nullptr, 0},
+        {197, "TConcessionCalculationMethodFrame", u"Metoda liczenia rabatu / ulgi"_s, nullptr, 0,
+         &TConcessionCalculationMethodFrameSpec},
         {67, "TInspectionDateFrame", u"Data przeglądu okresowego i data blokady"_s, nullptr, 0},
         {68, "TAuthorizationCodeFrame", u"Wprowadzanie kodu autoryzacyjnego"_s, nullptr, 0},
         {74, "TPrinterSettingsFrame", u"Parametry pracy drukarki"_s, nullptr, 0},
@@ -336,12 +357,12 @@ const std::vector<TOperationEntry> &OperationEntries()
         {206, "TESCPOSPrinterSettingsFrame", u"Ustawienia monitora aktywności"_s, nullptr, 1},
         {207, "TForceESCPOSPrintoutFrame", u"Wymuszenie wysyłania danych do monitora"_s, nullptr, 1},
         {7, "TReceiptOpenFrame", u"Paragon"_s, &Make<TReceiptOpenFrame>, 0, &console::TReceiptOpenFrameSpec},
-        {95, "TInvoiceOpenFrame", u"Faktura"_s, nullptr, 0},
+        {95, "TInvoiceOpenFrame", u"Faktura"_s, &Make<TInvoiceOpenFrame>, 0, &TInvoiceOpenFrameSpec},
         {8, "TReceiptLinesFrame", u"Standardowa"_s, &Make<TReceiptLinesFrame>, 0,
          &console::TReceiptLinesFrameSpec},
         {139, "TPharmacyReceiptLinesFrame", u"Apteczna"_s, &Make<TPharmacyReceiptLinesFrame>, 0,
          &TPharmacyReceiptLinesFrameSpec},
-        {130, "TTicketLineFrame", u"Biletowa"_s, nullptr, 2},
+        {130, "TTicketLineFrame", u"Biletowa"_s, &Make<TTicketLineFrame>, 2, &TTicketLineFrameSpec},
         {29, "TDepositsFrame", u"Kaucja pobrana / zwrócona"_s, &Make<TDepositsFrame>, 0, &TDepositsFrameSpec},
         {46, "TPaymentFormsFrame", u"Obsługa form płatności"_s, &Make<console::TPaymentFormsFrame>, 0,
          &console::TPaymentFormsFrameSpec},
@@ -363,13 +384,14 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TDiscountInTaxGroupFrameSpec},
         {71, "TSubtotalDiscountFrame", u"Rabat / narzut od podsumy"_s, nullptr, 0,
          &TSubtotalDiscountFrameSpec},
-        {96, "TInvoiceOptionsFrame", u"Opcje faktury"_s, nullptr, 0},
+        {96, "TInvoiceOptionsFrame", u"Opcje faktury"_s, &Make<TInvoiceOptionsFrame>, 0,
+         &TInvoiceOptionsFrameSpec},
         {114, "TBuyerIdentifierFrame", u"Identyfikator nabywcy"_s, nullptr, 0,
          &console::TBuyerIdentifierFrameSpec},
         {92, "TPrintouAfterReceiptFrame", u"Wydruk drukowany po paragonie"_s,
          &Make<TPrintouAfterReceiptFrame>, 0, &TPrintouAfterReceiptFrameSpec},
-        {31, "TEFTSaleReceiptFrame", u"Pokwitowanie sprzedaży"_s, nullptr, 1},
-        {32, "TEFTRefundReceiptFrame", u"Transakcja uznania"_s, nullptr, 1},
+        {31, "TEFTSaleReceiptFrame", u"Pokwitowanie sprzedaży"_s, nullptr, 1, &TEFTSaleReceiptFrameSpec},
+        {32, "TEFTRefundReceiptFrame", u"Transakcja uznania"_s, nullptr, 1, &TEFTRefundReceiptFrameSpec},
         {77, "TSingleLineReceiptFrame", u"Paragon jednopozycyjny"_s, nullptr, 1,
          &console::TSingleLineReceiptFrameSpec},
         {12, "TContributionFrame", u"Wpłata do kasy"_s, nullptr, 0, &TContributionFrameSpec},
@@ -412,11 +434,13 @@ const std::vector<TOperationEntry> &OperationEntries()
         {76, "TLastReceiptFrame", u"Dane ostatniego paragonu"_s, &Make<TLastReceiptFrame>, 0,
          &TLastReceiptFrameSpec},
         {190, "TReadLastDailyReportFrame", u"Dane ostatniego raportu dobowego"_s, nullptr, 0},
-        {63, "TEFTAuthorizationStatusFrame", u"Stan autoryzacji"_s, nullptr, 0},
+        {63, "TEFTAuthorizationStatusFrame", u"Stan autoryzacji"_s, nullptr, 0,
+         &TEFTAuthorizationStatusFrameSpec},
         {99, "TTestsFrame", u"Testy"_s, nullptr, 0},
         {60, "TTimeMeasurementFrame", u"Pomiary czasu"_s, nullptr, 1},
         {62, "TReadFiscalMemoryFrame", u"Odczyt pamięci fiskalnej"_s, nullptr, 1},
-        {97, "TInvoiceVerificationFrame", u"Weryfikacja faktury"_s, nullptr, 1},
+        {97, "TInvoiceVerificationFrame", u"Weryfikacja faktury"_s, nullptr, 1,
+         &TInvoiceVerificationFrameSpec},
         {112, "TPrintedPaperQuantityFrame", u"Informacje o ilości papieru"_s, nullptr, 0},
         {115, "TTestAllNonFiscalPrintoutsFrame", u"Testowy wydruk niefiskalny"_s, nullptr, 0},
         {123, "TReadJPKFrame", u"Odczyt JPK"_s, nullptr, 0},
@@ -456,7 +480,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {202, "TQuelAPICertificateFrame", u"Programowanie certyfikatu QuelAPI"_s, nullptr, 0},
         {198, "TQuelAPISettingsFrame", u"Programowanie i odczyt ustawień QuelAPI"_s, nullptr, 0},
         {199, "TECREFTSettingsFrame", u"Programowanie i odczyt ustawień ECR-EFT"_s, nullptr, 0},
-        {200, "TEFTPaymentFrame", u"Płatność elektroniczna na terminalu EFT"_s, nullptr, 0},
+        {200, "TEFTPaymentFrame", u"Płatność elektroniczna na terminalu EFT"_s, nullptr, 0,
+         &TEFTPaymentFrameSpec},
         {49, "TDrugEvaluationFrame", u"Wycena leku"_s, nullptr, 1, &TDrugEvaluationFrameSpec},
         {50, "TDeleteDrugEvaluationFrame", u"Stornowanie wyceny"_s, nullptr, 1,
          &TDeleteDrugEvaluationFrameSpec},
@@ -475,19 +500,22 @@ const std::vector<TOperationEntry> &OperationEntries()
         {59, "TPrescriptionDrugEvaluationFrame", u"Wycena leku robionego"_s,
          &Make<TPrescriptionDrugEvaluationFrame>, 1, &TPrescriptionDrugEvaluationFrameSpec},
         {56, "TAdditionalSerialPortFrame", u"Dodatkowy port szeregowy"_s, nullptr, 1},
-        {128, "TConcessionsFrame", u"Ulgi"_s, nullptr, 2},
-        {129, "TConcessionGroupsFrame", u"Grupy ulg"_s, nullptr, 2},
-        {131, "TAdditionalTicketInformationsFrame", u"Dodatkowe informacje do paragonu biletowego"_s, nullptr,
-         2},
-        {132, "TTicketItemClosureFrame", u"Zamknięcie pozycji biletowej"_s, nullptr, 2},
-        {133, "TTicketReprtsFrame", u"Raporty biletowe"_s, nullptr, 2},
-        {134, "TConcessionsInfoFrame", u"Odczyt indeksów ulg"_s, nullptr, 2},
-        {135, "TConcessionInfoFrame", u"Odczyt danych ulgi"_s, nullptr, 2},
-        {136, "TConcessionGroupsInfoFrame", u"Odczyt danych grup ulg"_s, nullptr, 2},
+        {128, "TConcessionsFrame", u"Ulgi"_s, &Make<TConcessionsFrame>, 2, &TConcessionsFrameSpec},
+        {129, "TConcessionGroupsFrame", u"Grupy ulg"_s, &Make<TConcessionGroupsFrame>, 2,
+         &TConcessionGroupsFrameSpec},
+        {131, "TAdditionalTicketInformationsFrame", u"Dodatkowe informacje do paragonu biletowego"_s,
+         &Make<TAdditionalTicketInformationsFrame>, 2, &TAdditionalTicketInformationsFrameSpec},
+        {132, "TTicketItemClosureFrame", u"Zamknięcie pozycji biletowej"_s, &Make<TTicketItemClosureFrame>, 2,
+         &TTicketItemClosureFrameSpec},
+        {133, "TTicketReprtsFrame", u"Raporty biletowe"_s, nullptr, 2, &TTicketReprtsFrameSpec},
+        {134, "TConcessionsInfoFrame", u"Odczyt indeksów ulg"_s, nullptr, 2, &TConcessionsInfoFrameSpec},
+        {135, "TConcessionInfoFrame", u"Odczyt danych ulgi"_s, nullptr, 2, &TConcessionInfoFrameSpec},
+        {136, "TConcessionGroupsInfoFrame", u"Odczyt danych grup ulg"_s, nullptr, 2,
+         &TConcessionGroupsInfoFrameSpec},
         {137, "TDailyReportConcessionsInfoFrame", u"Odczyt wartości ulg dla danego raportu dobowego"_s,
-         nullptr, 2},
+         nullptr, 2, &TDailyReportConcessionsInfoFrameSpec},
         {138, "TDailyReportsConcessionsInfoFrame", u"Odczyt wartości ulg z zakresu raportów dobowych"_s,
-         nullptr, 2},
+         &Make<TDailyReportsConcessionsInfoFrame>, 2, &TDailyReportsConcessionsInfoFrameSpec},
         {116, "TConcessionsControlNumberFrame", u"Odczyt numeru kontrolnego zaprogramowanych ulg "_s, nullptr,
          2},
         {163, "TTaxiReceiptOpenFrame", u"Rozpoczęcie paragonu"_s, nullptr, 8, &TTaxiReceiptOpenFrameSpec},
@@ -531,7 +559,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {183, "TRepositoryCommunicationStatusFrame", u"Ststus komunikacji z repozytorium"_s, nullptr, 4},
         {184, "TEReceiptStatusFrame", u"e-paragon (wymuszenie zadań i odczyt statusu)"_s, nullptr, 4},
         {185, "TOwnershipTypeFrame", u"Typ własności kasy"_s, nullptr, 4},
-        {186, "TEFTFrame", u"Operacje z terminalem płatniczym"_s, nullptr, 4},
+        {186, "TEFTFrame", u"Operacje z terminalem płatniczym"_s, nullptr, 4, &TEFTFrameSpec},
         {187, "TPrintoutStorageFrame", u"Zapis danych wydruku"_s, nullptr, 4},
         {188, "TVerifyDailyReportsChainFrame", u"Ciągłość łańcucha raportów dobowych"_s, nullptr, 4},
         {146, "TSetDiscountFromXQRTFrame", u"Rabat naliczony do pozycji paragonu"_s, nullptr, 1,

@@ -283,6 +283,9 @@ QString MemoText(const QList<QByteArray> &Lines)
     QStringList lines;
     for (const QByteArray &line : Lines)
         lines.append(FromBytes(line));
+    // A last empty line needs its own line break, or MemoLines would read one line less.
+    if (!Lines.isEmpty() && Lines.back().isEmpty())
+        lines.append(QString());
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -334,6 +337,19 @@ TControlState LineDefault(const TFormLine &L)
 
 } // namespace
 
+QStringList RunButtonNames(TFrameBase Base)
+{
+    switch (Base) {
+    case TFrameBase::Send:
+        return {QStringLiteral("ButtonSend")};
+    case TFrameBase::SendAndRead:
+        return {QStringLiteral("ButtonRead")};
+    case TFrameBase::SendOrRead:
+        return {QStringLiteral("ButtonSend"), QStringLiteral("ButtonRead")};
+    }
+    return {};
+}
+
 TFrameState InitialState(const FrameSpec &Spec)
 {
     TFrameState s;
@@ -350,6 +366,15 @@ TFrameState InitialState(const FrameSpec &Spec)
         }
         s.Controls.insert(line.Name, LineDefault(line));
     }
+    // The base's run buttons, so React can enable them.
+    for (const QString &button : RunButtonNames(Spec.Base))
+        if (!s.Controls.contains(button)) {
+            TControlState c;
+            const bool read = button == QLatin1String("ButtonRead");
+            const QString own = read ? Spec.ReadCaption : Spec.SendCaption;
+            c.Caption = !own.isEmpty() ? own : read ? QStringLiteral("Odbierz") : QStringLiteral("Wyślij");
+            s.Controls.insert(button, c);
+        }
     s.Ints = Spec.Ints;
     s.Texts = Spec.Texts;
     s.Lists = Spec.Lists;
@@ -565,6 +590,13 @@ void TSpecFrameCore::CreateForm()
         FOrder.append(line.Name);
         Connect(control, line.Name);
     }
+    // The base's run buttons join the state under their object names (their clicks are the base's).
+    for (const QString &name : RunButtonNames(FSpec.Base))
+        if (!FControls.contains(name))
+            if (auto *button = FFrame->findChild<QPushButton *>(name, Qt::FindDirectChildrenOnly)) {
+                FControls.insert(name, button);
+                FOrder.append(name);
+            }
     if (columns > 1)
         for (QBoxLayout *column : columnLayouts)
             column->addStretch(1);

@@ -228,6 +228,8 @@ struct FrameSpec {
     TSecrets Secrets;
 };
 
+// The object names of the base's run buttons ("ButtonSend", "ButtonRead"), which are in the state too.
+QStringList RunButtonNames(TFrameBase Base);
 // The state of a spec's form as created: the lines' defaults and the own fields, then React("").
 TFrameState InitialState(const FrameSpec &Spec);
 // The packets a spec builds from a state (a copy: the state after is thrown away), as tests call it.

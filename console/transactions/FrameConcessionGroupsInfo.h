@@ -1,0 +1,7 @@
+#pragma once
+
+// Reading the programmed concession groups ("111#s"): the count, then one line per group.
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TConcessionGroupsInfoFrameSpec;

@@ -1,0 +1,7 @@
+#pragma once
+
+// The device's card-payment printout for a refund ("#h"): the sale printout's fields with "#h".
+
+#include "FrameSpec.h"
+
+extern const console::FrameSpec TEFTRefundReceiptFrameSpec;
