@@ -1,6 +1,7 @@
 // The sequence list window: building a list, closing it, and playing its steps against the emulator over TCP
 // and a pty.
 #include "../core/ConsoleLinkOnEmulator.h"
+#include "ConsoleBusy.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "DeviceEmulator.h"
@@ -228,7 +229,9 @@ TEST_P(SequenceListPlayback, AMessageStepWaitsForTheDialogOrStop)
         bool waited = false;
         WhenShown(dialog, [&] {
             // Nothing of the next step has gone out while the technician reads the message.
-            waited = t.Form->Playing() && !t.Emu.requestKeys().contains(Clock1) &&
+            // The playback holds the link: a device operation started meanwhile is refused.
+            const console::TBusyGuard other(console::TBusyGuard::Automatic);
+            waited = !other && t.Form->Playing() && !t.Emu.requestKeys().contains(Clock1) &&
                      !t.Form->PlayBT->isEnabled() && t.Form->StopBT->isEnabled() &&
                      dialog->Label1->text() == "Włóż papier";
             QTimer::singleShot(100, [&] {
@@ -260,6 +263,25 @@ TEST_P(SequenceListPlayback, ClosingDuringAMessageStopsAndFreesTheWindowAfterwar
     ASSERT_FALSE(t.Form.isNull());
     EXPECT_FALSE(t.Form->Playing());
     t.ExpectKeys(QList<QByteArray>{"1#e"});
+    QTRY_VERIFY(t.Form.isNull());
+}
+
+// Over TCP the link waits for an answer in a loop of its own, where a close can arrive; the window must
+// outlive the playback that runs it.
+TEST(SequenceListPlaybackOverTcp, ClosingWhileTheLinkWaitsStopsAfterTheFile)
+{
+    TListOnEmulator t(true);
+    ASSERT_TRUE(t.On.Connected);
+    WriteOperations(t.Folder.filePath("a.opr"), {Clock1});
+    WriteOperations(t.Folder.filePath("b.opr"), {Clock2});
+    t.SetSteps({Step(TStrObject::OperationsFile, "a.opr"), Step(TStrObject::OperationsFile, "b.opr")});
+    t.Form->Saved = true;
+    t.Emu.addFault(EmulatorFault::late("ENQ", 400, 1));
+    QTimer::singleShot(100, t.Form, [&] { t.Form->close(); });
+    t.Form->PlayBT->click();
+    ASSERT_FALSE(t.Form.isNull());
+    EXPECT_FALSE(t.Form->isVisible());
+    t.ExpectKeys(QList<QByteArray>{"1#e", Clock1, "ENQ"});
     QTRY_VERIFY(t.Form.isNull());
 }
 
