@@ -158,19 +158,33 @@ TSequetionForm::TSequetionForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Pa
     auto *layout = new QVBoxLayout(body);
 
     auto *bar = new QHBoxLayout;
-    NewBT = SpeedButton(body, bar, "NewBT", QStyle::SP_FileIcon, QStringLiteral("Nowa lista"));
-    LoadOperationsBT = SpeedButton(body, bar, "LoadOperationsBT", QStyle::SP_DialogOpenButton,
-                                   QStringLiteral("Odczytaj zarejestrowane operacje z pliku..."));
-    SaveOperationsBT = SpeedButton(body, bar, "SaveOperationsBT", QStyle::SP_DialogSaveButton,
-                                   QStringLiteral("Zapisz zarejestrowane operacje do pliku..."));
-    AddLprBt = SpeedButton(body, bar, "AddLprBt", QStyle::SP_FileDialogNewFolder,
-                           QStringLiteral("Opcje programu..."));
-    SeqDetailsBt = SpeedButton(body, bar, "SeqDetailsBt", QStyle::SP_FileDialogDetailedView,
-                               QStringLiteral("Opcje programu..."));
-    PlayBT = SpeedButton(body, bar, "PlayBT", QStyle::SP_MediaPlay,
-                         QStringLiteral("Odtwarzaj zarejestrowane operacje"));
-    StopBT = SpeedButton(body, bar, "StopBT", QStyle::SP_MediaStop,
-                         QStringLiteral("Zakoncz rejestracje lub odtwarzanie"));
+    struct TSpeedButton {
+        QToolButton *TSequetionForm::*Button;
+        const char *Name;
+        QStyle::StandardPixmap Icon;
+        const char *Hint;
+        void (TSequetionForm::*Click)();
+    };
+    static const TSpeedButton speedButtons[] = {
+        {&TSequetionForm::NewBT, "NewBT", QStyle::SP_FileIcon, "Nowa lista", &TSequetionForm::NewList},
+        {&TSequetionForm::LoadOperationsBT, "LoadOperationsBT", QStyle::SP_DialogOpenButton,
+         "Odczytaj zarejestrowane operacje z pliku...", &TSequetionForm::LoadList},
+        {&TSequetionForm::SaveOperationsBT, "SaveOperationsBT", QStyle::SP_DialogSaveButton,
+         "Zapisz zarejestrowane operacje do pliku...", &TSequetionForm::SaveList},
+        {&TSequetionForm::AddLprBt, "AddLprBt", QStyle::SP_FileDialogNewFolder, "Opcje programu...",
+         &TSequetionForm::AppendList},
+        {&TSequetionForm::SeqDetailsBt, "SeqDetailsBt", QStyle::SP_FileDialogDetailedView,
+         "Opcje programu...", &TSequetionForm::DetailsClick},
+        {&TSequetionForm::PlayBT, "PlayBT", QStyle::SP_MediaPlay, "Odtwarzaj zarejestrowane operacje",
+         &TSequetionForm::PlayClick},
+        {&TSequetionForm::StopBT, "StopBT", QStyle::SP_MediaStop, "Zakoncz rejestracje lub odtwarzanie",
+         &TSequetionForm::StopClick},
+    };
+    for (const TSpeedButton &b : speedButtons) {
+        QToolButton *button = SpeedButton(body, bar, b.Name, b.Icon, QString::fromUtf8(b.Hint));
+        this->*b.Button = button;
+        connect(button, &QToolButton::clicked, this, Guarded([this, Click = b.Click] { (this->*Click)(); }));
+    }
     StopBT->setEnabled(false);
     bar->addStretch(1);
     layout->addLayout(bar);
@@ -221,13 +235,6 @@ TSequetionForm::TSequetionForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Pa
     layout->addWidget(SequencesSG, 1);
     setWidget(body);
 
-    connect(NewBT, &QToolButton::clicked, this, Guarded([this] { NewList(); }));
-    connect(LoadOperationsBT, &QToolButton::clicked, this, Guarded([this] { LoadList(); }));
-    connect(SaveOperationsBT, &QToolButton::clicked, this, Guarded([this] { SaveList(); }));
-    connect(AddLprBt, &QToolButton::clicked, this, Guarded([this] { AppendList(); }));
-    connect(SeqDetailsBt, &QToolButton::clicked, this, Guarded([this] { DetailsClick(); }));
-    connect(PlayBT, &QToolButton::clicked, this, Guarded([this] { PlayClick(); }));
-    connect(StopBT, &QToolButton::clicked, this, [this] { StopClick(); });
     connect(AddBT, &QPushButton::clicked, this, Guarded([this] { AddStep(false); }));
     connect(InsertBT, &QPushButton::clicked, this, Guarded([this] { AddStep(true); }));
     connect(ChangeBT, &QPushButton::clicked, this, Guarded([this] { ChangeStep(); }));
@@ -257,13 +264,22 @@ int TSequetionForm::CurrentStep() const
     return std::max(SequencesSG->currentRow(), 0) - 1;
 }
 
+QDir TSequetionForm::ListFolder() const
+{
+    return FileName.isEmpty() ? QDir::current() : QFileInfo(FileName).absoluteDir();
+}
+
+bool TSequetionForm::IsStep(int Index) const
+{
+    return Index >= 0 && static_cast<size_t>(Index) < Seq.size();
+}
+
 QString TSequetionForm::StepPath(const QString &Relative) const
 {
     // Lists written on Windows separate folders with "\"; a file name here never holds one.
     QString name = Relative;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QDir folder = FileName.isEmpty() ? QDir::current() : QFileInfo(FileName).absoluteDir();
-    return QDir::cleanPath(folder.absoluteFilePath(name));
+    return QDir::cleanPath(ListFolder().absoluteFilePath(name));
 }
 
 void TSequetionForm::RefreshGrid()
@@ -288,8 +304,7 @@ QString TSequetionForm::ChooseStepFile(int Kind)
         Choose(Kind == TStrObject::GeneratorFile ? GeneratorFiles : OperationsFiles, TFileDialogKind::Open);
     if (chosen.isEmpty())
         return {};
-    const QDir folder = FileName.isEmpty() ? QDir::current() : QFileInfo(FileName).absoluteDir();
-    return folder.relativeFilePath(QFileInfo(chosen).absoluteFilePath());
+    return ListFolder().relativeFilePath(QFileInfo(chosen).absoluteFilePath());
 }
 
 QString TSequetionForm::ChooseListFile(bool Save)
@@ -329,7 +344,7 @@ void TSequetionForm::AddStep(bool Insert)
 void TSequetionForm::ChangeStep()
 {
     const int index = CurrentStep();
-    if (index < 0 || static_cast<size_t>(index) >= Seq.size())
+    if (!IsStep(index))
         return;
     const TStrObject &step = Seq[static_cast<size_t>(index)];
     QString data;
@@ -347,7 +362,7 @@ void TSequetionForm::ChangeStep()
 void TSequetionForm::DeleteStep()
 {
     const int index = CurrentStep();
-    if (index < 0 || static_cast<size_t>(index) >= Seq.size())
+    if (!IsStep(index))
         return;
     ::DeleteStep(Seq, index);
     Saved = false;
@@ -375,7 +390,7 @@ void TSequetionForm::GridClicked()
     if (!AllowEditChb->isChecked())
         return;
     const int index = CurrentStep();
-    const bool onStep = index >= 0 && static_cast<size_t>(index) < Seq.size();
+    const bool onStep = IsStep(index);
     SeqDetailsBt->setEnabled(onStep);
     ChangeBT->setEnabled(onStep);
     if (onStep && Seq[static_cast<size_t>(index)].Kind == TStrObject::Message)
@@ -385,7 +400,7 @@ void TSequetionForm::GridClicked()
 void TSequetionForm::DetailsClick()
 {
     const int index = CurrentStep();
-    if (index < 0 || static_cast<size_t>(index) >= Seq.size())
+    if (!IsStep(index))
         return;
     const TStrObject step = Seq[static_cast<size_t>(index)];
     const QString path = StepPath(step.Data);
@@ -449,23 +464,26 @@ void TSequetionForm::NewList()
 
 void TSequetionForm::LoadList()
 {
-    const QString name = ChooseListFile(false);
-    if (name.isEmpty())
-        return;
-    LoadFromFile(Seq, name);
-    FileName = name;
-    Saved = true;
-    RefreshGrid();
+    ReadList(false);
 }
 
 void TSequetionForm::AppendList()
 {
+    ReadList(true);
+}
+
+void TSequetionForm::ReadList(bool Append)
+{
     const QString name = ChooseListFile(false);
     if (name.isEmpty())
         return;
-    AppendFromFile(Seq, name);
+    if (Append)
+        AppendFromFile(Seq, name);
+    else
+        LoadFromFile(Seq, name);
     FileName = name;
-    Saved = false;
+    // Appended steps are not in the file yet.
+    Saved = !Append;
     RefreshGrid();
 }
 

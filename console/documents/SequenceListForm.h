@@ -8,6 +8,7 @@
 #include "SeqUtils.Steps.h"
 #include "SeqUtils.h"
 
+#include <QDir>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -76,6 +77,9 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    QDir ListFolder() const;
+    bool IsStep(int Index) const;
+    void ReadList(bool Append);
     QString ChooseStepFile(int Kind);
     QString ChooseListFile(bool Save);
     void AskToSave();

@@ -430,6 +430,16 @@ TEST(SequenceListForm, AddingInsertingAndDeletingSteps)
     EXPECT_EQ(form.SequencesSG->Cell(1, 2), "wstawiony");
     EXPECT_EQ(form.StepPath(form.Seq[3].Data), dir.filePath("sub/a.opr"));
     EXPECT_EQ(files.Requests().last().Title, "Pliki generatora");
+    // A list written on Windows names its folders with "\\".
+    EXPECT_EQ(form.StepPath("sub\\a.opr"), dir.filePath("sub/a.opr"));
+
+    // "Zamień" gives a message step the memo's text and leaves the saved flag alone.
+    form.Saved = true;
+    form.SequencesSG->setCurrentCell(3, 0);
+    form.MsgMM->setPlainText("zmieniony");
+    form.ChangeBT->click();
+    EXPECT_EQ(form.Seq[2].Data, "zmieniony");
+    EXPECT_TRUE(form.Saved);
 
     form.Saved = true;
     form.SequencesSG->setCurrentCell(1, 0);
@@ -474,6 +484,22 @@ TEST(SequenceListForm, ClosingAnUnsavedListAsksToSave)
         }
         QTRY_VERIFY(form.isNull());
     }
+}
+
+TEST(SequenceListForm, AListThatCannotBeSavedKeepsItsWindow)
+{
+    console::TScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    TSequetionForm form(nullptr, nullptr);
+    form.show();
+    form.FileName = dir.filePath("brak/lista.lpr");
+    AddMessage(form.Seq, "krok", -1);
+    boxes.Answer(TMessageButton::Yes);
+    EXPECT_FALSE(form.close());
+    ASSERT_EQ(boxes.Requests().size(), 2);
+    EXPECT_EQ(boxes.Requests()[1].Kind, console::TMessageKind::Error);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Seq.size(), 1u);
 }
 
 TEST(SequenceListForm, ASavedListClosesWithoutAQuestion)
