@@ -1,6 +1,7 @@
 // The sequence list window: building a list, closing it, and playing its steps against the emulator over TCP
 // and a pty.
 #include "../core/ConsoleLinkOnEmulator.h"
+#include "../core/ModalAnswers.h"
 #include "ConsoleBusy.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
@@ -12,6 +13,7 @@
 #include "SeqUtils.Steps.h"
 #include "SeqUtils.h"
 #include "SequenceListForm.h"
+#include "SequencesForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -448,6 +450,39 @@ TEST(SequenceListForm, AddingInsertingAndDeletingSteps)
     EXPECT_EQ(form.Seq[0].Data, "wstawiony");
     EXPECT_FALSE(form.Saved);
     EXPECT_TRUE(boxes.Requests().isEmpty());
+}
+
+TEST(SequenceListForm, DetailsEditAnOperationsFileInPlace)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Anuluj");
+        console::TScriptedMessageBoxes boxes;
+        QTemporaryDir dir;
+        WriteOperations(dir.filePath("a.opr"), {Clock1, Clock2});
+        TSequetionForm form(nullptr, nullptr);
+        form.FileName = dir.filePath("lista.lpr");
+        form.Seq = {Step(TStrObject::Message, "Włóż papier"), Step(TStrObject::OperationsFile, "a.opr")};
+        form.RefreshGrid();
+        form.SequencesSG->setCurrentCell(1, 0);
+        form.SeqDetailsBt->click();
+        EXPECT_EQ(form.MsgMM->toPlainText(), "Włóż papier");
+
+        size_t shown = 0;
+        OnModal("SequencesForm", {[&](QWidget *w) {
+                    auto *editor = static_cast<console::TSequencesForm *>(w);
+                    shown = editor->Sequences.size();
+                    editor->Sequences.erase(editor->Sequences.begin());
+                    Click(w, ok ? "OKBT" : "CancelBT");
+                }});
+        form.SequencesSG->setCurrentCell(2, 0);
+        form.SeqDetailsBt->click();
+        EXPECT_EQ(shown, 2u);
+        TSequences back;
+        ASSERT_TRUE(LoadSequences(back, dir.filePath("a.opr")));
+        ASSERT_EQ(back.size(), ok ? 1u : 2u);
+        EXPECT_EQ(back[0].Sequence, Framed(ok ? Clock2 : Clock1));
+        EXPECT_TRUE(boxes.Requests().isEmpty());
+    }
 }
 
 TEST(SequenceListForm, ClosingAnUnsavedListAsksToSave)
