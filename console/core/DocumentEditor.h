@@ -27,6 +27,14 @@ public:
     virtual void CheckDatabase() = 0;
 };
 
+// A receipt generator (type 4) that the sequence list window runs as one of its steps: one whole run of the
+// loaded document, returning when the run has ended.
+class IReceiptGeneratorRun {
+public:
+    virtual ~IReceiptGeneratorRun() = default;
+    virtual void RunOnce() = 0;
+};
+
 using TDocumentEditorFactory = TDocumentEditor *(*)(QWidget *Parent, TQX210 *Link);
 
 // Registers the factory of a type (1 to 4); the program registers every editor at start-up.
