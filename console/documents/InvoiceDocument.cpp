@@ -1,0 +1,96 @@
+#include "InvoiceDocument.h"
+
+#include "DQX210.h"
+#include "DateTimeSelector.h"
+#include "FrameInvoiceOpen.h"
+#include "FrameInvoiceOptions.h"
+
+#include <QDate>
+#include <algorithm>
+
+using namespace console;
+
+const FrameSpec &InvoiceDataSpec()
+{
+    // Made at first use: the start frame's spec is a constant of another unit, ready only once the
+    // program runs.
+    static const FrameSpec spec = [] {
+        FrameSpec s = TInvoiceOpenFrameSpec;
+        s.FrameClass = "TInvoiceDataFrame";
+        s.Form.erase(std::remove_if(s.Form.begin(), s.Form.end(),
+                                    [](const TFormLine &Line) { return Line.Kind == TLineKind::Button; }),
+                     s.Form.end());
+        s.React = [](TFrameState &S, const QString &Changed) {
+            if (Changed.isEmpty())
+                S["PaymentDate"].Date = EncodeDateTime(QDate(2016, 1, 1), QTime());
+        };
+        s.Build = [](TFrameState &S, const TBuildContext &C) { return TPackets{InvoiceStartPacket(S, C)}; };
+        return s;
+    }();
+    return spec;
+}
+
+TBuildContext InvoiceBuildContext(const TQX210 *Link)
+{
+    TBuildContext c;
+    c.Today = QDate::currentDate();
+    if (Link) {
+        c.EncodeText = [Link](const QByteArray &Text) { return Link->EncodeText(Text); };
+        c.CashDeskName = Link->CashDeskName;
+        c.CashierName = Link->CashierName;
+        c.IgnoredParameter = Link->IgnoredParameter;
+        c.PrinterVersion = Link->PrinterVersion;
+    }
+    return c;
+}
+
+QByteArray CalculateInvoice(TReceiptDocument &Doc, const TReceiptContext &Ctx)
+{
+    const Money total = ComputeTotal(Doc, Ctx, true);
+    const QByteArray text = total >= Money() ? FormatMoney(total, 2, Ctx.DecimalSeparator) : QByteArray("0");
+    for (int row = 1; row < TReceiptDocument::PaymentRowCount; ++row)
+        Doc.Payments[row] = {};
+    Doc.Payments[1].Amount = text;
+    return text;
+}
+
+qx210cmd::TReceiptLine InvoiceLine(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row)
+{
+    qx210cmd::TReceiptLine line;
+    line.LineNumber = QByteArray::number(Row);
+    line.Name = Doc.Cell(TReceiptDocument::ColName, Row);
+    line.Quantity = Doc.Cell(TReceiptDocument::ColQuantity, Row);
+    line.Rate = Doc.Cell(TReceiptDocument::ColRate, Row);
+    line.Price = FormatMoney(LinePrice(Doc, Ctx, Row), 2, Ctx.DecimalSeparator);
+    line.Gross = FormatMoney(LineAmount(Doc, Ctx, Row), 2, Ctx.DecimalSeparator);
+    line.Discount = Doc.Cell(TReceiptDocument::ColDiscount, Row);
+    return line;
+}
+
+std::unique_ptr<TEndChoice> ChooseInvoiceEnd(const TReceiptDocument &Doc, const TReceiptContext &Ctx)
+{
+    TReceiptDocument polish = Doc;
+    polish.Layout = 0;
+    TReceiptContext polishCtx = Ctx;
+    polishCtx.PrinterVersion = 0;
+    std::unique_ptr<TEndChoice> end = ChooseEnd(polish, polishCtx);
+    const QByteArray zero = FormatMoney(Money(), 2, Ctx.DecimalSeparator);
+    end->End2Args.A7 = end->End2Args.A8 = zero;
+    end->End2Args.N9 = end->End2Args.N10 = 0;
+    for (QStringList *list : {&end->CollectedAmounts, &end->CollectedNumbers, &end->CollectedQuantities,
+                              &end->ReturnedAmounts, &end->ReturnedNumbers, &end->ReturnedQuantities})
+        list->clear();
+    return end;
+}
+
+QByteArray InvoiceStartPacket(TFrameState &Data, const TBuildContext &Ctx)
+{
+    return InvoiceOpenPacket(Data, Ctx);
+}
+
+QByteArray InvoiceOptionsPacketOf(const TFrameState &Data, TFrameState Options,
+                                  const QByteArray &AdditionalInfo, const TBuildContext &Ctx)
+{
+    Options["AdditionalCopyCount"].Text = Data.Text("AdditionalCopyCount");
+    return InvoiceOptionsPacket(Options, AdditionalInfo, Ctx);
+}
