@@ -57,37 +57,6 @@ const QStringList PaymentRows{QStringLiteral("Gotówką"),        QStringLiteral
                               QStringLiteral("W innej formie"), QStringLiteral("Kredytem")};
 const QString Currency = QStringLiteral(" zł");
 
-// Every column as wide as its widest text with a blank on each side; StretchCol takes what is left.
-void SizeColumns(TStringGrid *Grid, int StretchCol)
-{
-    const QFontMetrics metrics(Grid->font());
-    for (int col = 0; col < Grid->ColCount(); ++col) {
-        int width = 0;
-        for (int row = 0; row < Grid->RowCount(); ++row)
-            width = std::max(
-                width, metrics.horizontalAdvance(QLatin1Char(' ') + Grid->Cell(col, row) + QLatin1Char(' ')));
-        Grid->SetColWidth(col, width + 8);
-    }
-    Grid->horizontalHeader()->setSectionResizeMode(StretchCol, QHeaderView::Stretch);
-}
-
-int CopyCount(const QByteArray &Text)
-{
-    bool ok = false;
-    const int count = Text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(rstrInvalidCopyCount.arg(TConverter::AnsiToStr(Text)));
-    return count;
-}
-
-void ShowFailure(const QString &Text)
-{
-    TMessageRequest request;
-    request.Kind = TMessageKind::Error;
-    request.Text = Text;
-    MessageBoxes().Show(request);
-}
-
 // The values of a frame state that the technician edits, as one text to compare.
 void AppendState(QByteArray &Out, const TFrameState &State)
 {
@@ -181,8 +150,8 @@ TInvoiceForm::TInvoiceForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent
         PaymentFormsGrid->SetCell(col, 0, PaymentHeaders[col]);
     for (int row = 1; row < TReceiptDocument::PaymentRowCount; ++row)
         PaymentFormsGrid->SetCell(0, row, PaymentRows[row - 1]);
-    SizeColumns(InvoiceItemsGrid, TReceiptDocument::ColName);
-    SizeColumns(PaymentFormsGrid, 2);
+    SizeEditorGridColumns(InvoiceItemsGrid, TReceiptDocument::ColName);
+    SizeEditorGridColumns(PaymentFormsGrid, 2);
 
     connect(CalcBt, &QPushButton::clicked, this, &TInvoiceForm::CalcBtClick);
     connect(InsertLineBT, &QPushButton::clicked, this, &TInvoiceForm::InsertLineBTClick);
@@ -322,12 +291,7 @@ QString TInvoiceForm::ChooseFileName(bool AskAlways)
 {
     if (!AskAlways && FDocumentName != rstrNewInvoice)
         return FDocumentName;
-    TFileDialogRequest request;
-    request.Kind = TFileDialogKind::Save;
-    request.Filter = rstrInvoiceFilter;
-    request.DefaultExt = QStringLiteral("fv");
-    request.FileName = FDocumentName;
-    const QString chosen = ChooseFile(request);
+    const QString chosen = ChooseDocumentFile(FDocumentName, rstrInvoiceFilter, QStringLiteral("fv"));
     if (chosen.isEmpty())
         return {};
     SetDocumentName(chosen);
@@ -368,37 +332,15 @@ bool TInvoiceForm::SendCopy(const TReceiptDocument &Doc, const TReceiptContext &
         return false;
     if (Doc.SendTransactionID && !SendPacket("@e" + Doc.TransactionID + '\r'))
         return false;
-    const int lines = LineCount(Doc);
-    for (int row = 1; row <= lines; ++row) {
-        if (IsDepositLine(Doc, row))
-            continue;
-        try {
-            FLink->SendReceiptLine(InvoiceLine(Doc, Ctx, row));
-            FLink->CheckPrinterStatus();
-        } catch (const EQX210CommError &e) {
-            ShowFailure(e.Message());
-            return false;
-        } catch (const EQX210Error &) {
-            TMessageRequest request;
-            request.Kind = TMessageKind::Error;
-            request.Text = rstrPrinterReportedError;
-            request.Buttons = {TMessageButton::OK, TMessageButton::No};
-            if (MessageBoxes().Show(request) != TMessageButton::No)
-                return false;
-        }
-    }
-    const std::unique_ptr<TEndChoice> end = ChooseInvoiceEnd(Doc, Ctx);
-    switch (end->Helper) {
-    case TEndChoice::End:
-        FLink->SendTransactionEnd(end->EndArgs);
-        break;
-    case TEndChoice::End2:
-        FLink->SendTransactionEnd2(end->End2Args);
-        break;
-    case TEndChoice::End3:
-        FLink->SendTransactionEnd3(end->End3Args);
-        break;
-    }
+    const bool ended = !SendDocumentLines(Doc, [&](int Row) {
+        if (IsDepositLine(Doc, Row))
+            return; // no command and no status check
+        FLink->SendReceiptLine(ReceiptLineOf(Doc, Ctx, Row));
+        FLink->CheckPrinterStatus();
+    });
+    if (ended)
+        return false;
+    SendEndChoice(*FLink, *ChooseInvoiceEnd(Doc, Ctx));
     FLink->CheckPrinterStatus();
     return true;
 }
@@ -417,7 +359,7 @@ void TInvoiceForm::SendToPrinter()
     const TPacketDecimalScope packetDecimal;
     FLink->ClearInput();
     FLink->SendTransactionCancel(-1, {});
-    const int copies = CopyCount(doc.Copies);
+    const int copies = DocumentCopyCount(doc.Copies);
     for (int copy = 0; copy < copies; ++copy)
         if (!SendCopy(doc, ctx))
             return;
@@ -457,27 +399,9 @@ void TInvoiceForm::DeleteLineBTClick()
 
 void TInvoiceForm::closeEvent(QCloseEvent *Event)
 {
-    if (Modified()) {
-        const TMessageButton answer = AskQuestion(
-            rstrQuestionCaption, rstrSaveChanges,
-            {TMessageButton::Yes, TMessageButton::No, TMessageButton::Cancel}, TMessageButton::Yes);
-        if (answer == TMessageButton::Yes) {
-            const QString name = ChooseFileName(false);
-            if (name.isEmpty()) {
-                Event->ignore();
-                return;
-            }
-            try {
-                SaveToFile(name);
-            } catch (const Exception &e) {
-                ShowFailure(e.Message());
-                Event->ignore();
-                return;
-            }
-        } else if (answer != TMessageButton::No) {
-            Event->ignore();
-            return;
-        }
+    if (Modified() && !AskToSaveBeforeClosing(*this)) {
+        Event->ignore();
+        return;
     }
     QMdiSubWindow::closeEvent(Event);
 }

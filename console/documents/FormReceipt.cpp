@@ -57,21 +57,6 @@ void SetItems(QComboBox *Combo, const QStringList &Items)
     Combo->setCurrentIndex(0);
 }
 
-// Every column as wide as its widest text with a blank on each side; StretchCol takes what is left.
-void SizeColumns(TStringGrid *Grid, int StretchCol)
-{
-    const QFontMetrics metrics(Grid->font());
-    for (int col = 0; col < Grid->ColCount(); ++col) {
-        int width = 0;
-        for (int row = 0; row < Grid->RowCount(); ++row)
-            width = std::max(
-                width, metrics.horizontalAdvance(QLatin1Char(' ') + Grid->Cell(col, row) + QLatin1Char(' ')));
-        Grid->SetColWidth(col, width + 8);
-    }
-    Grid->horizontalHeader()->setSectionResizeMode(StretchCol, QHeaderView::Stretch);
-    Grid->verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
-}
-
 // Tall enough for every row it shows.
 void FitRows(TStringGrid *Grid)
 {
@@ -189,8 +174,8 @@ void TReceiptForm::ApplyLayout(int Version)
     // values; the layout shows its own.
     PaymentFormSG->setColumnHidden(3, !macedonian);
     PaymentFormSG->setRowHidden(6, macedonian);
-    SizeColumns(ReceiptLinesSG, TReceiptDocument::ColName);
-    SizeColumns(PaymentFormSG, 2);
+    SizeEditorGridColumns(ReceiptLinesSG, TReceiptDocument::ColName);
+    SizeEditorGridColumns(PaymentFormSG, 2);
     FitRows(PaymentFormSG);
 }
 
@@ -284,12 +269,7 @@ QString TReceiptForm::ChooseFileName(bool AskAlways)
 {
     if (!AskAlways && FDocumentName != rstrNewReceipt)
         return FDocumentName;
-    console::TFileDialogRequest request;
-    request.Kind = console::TFileDialogKind::Save;
-    request.Filter = rstrReceiptFilter;
-    request.DefaultExt = QStringLiteral("par");
-    request.FileName = FDocumentName;
-    const QString chosen = console::ChooseFile(request);
+    const QString chosen = ChooseDocumentFile(FDocumentName, rstrReceiptFilter, QStringLiteral("par"));
     if (chosen.isEmpty())
         return {};
     SetDocumentName(chosen);
@@ -347,31 +327,9 @@ void TReceiptForm::BillCancelClick()
 
 void TReceiptForm::closeEvent(QCloseEvent *Event)
 {
-    if (Modified()) {
-        const console::TMessageButton answer = console::AskQuestion(
-            rstrQuestionCaption, rstrSaveChanges,
-            {console::TMessageButton::Yes, console::TMessageButton::No, console::TMessageButton::Cancel},
-            console::TMessageButton::Yes);
-        if (answer == console::TMessageButton::Yes) {
-            const QString name = ChooseFileName(false);
-            if (name.isEmpty()) {
-                Event->ignore();
-                return;
-            }
-            try {
-                SaveToFile(name);
-            } catch (const Exception &e) {
-                console::TMessageRequest failure;
-                failure.Kind = console::TMessageKind::Error;
-                failure.Text = e.Message();
-                console::MessageBoxes().Show(failure);
-                Event->ignore();
-                return;
-            }
-        } else if (answer != console::TMessageButton::No) {
-            Event->ignore();
-            return;
-        }
+    if (Modified() && !AskToSaveBeforeClosing(*this)) {
+        Event->ignore();
+        return;
     }
     QMdiSubWindow::closeEvent(Event);
 }
@@ -394,4 +352,53 @@ bool TReceiptForm::eventFilter(QObject *Watched, QEvent *Event)
 console::TDocumentEditor *CreateReceiptForm(QWidget *Parent, TQX210 *Link)
 {
     return new TReceiptForm(Parent, Link);
+}
+
+bool AskToSaveBeforeClosing(console::TDocumentEditor &Editor)
+{
+    const console::TMessageButton answer = console::AskQuestion(
+        rstrQuestionCaption, rstrSaveChanges,
+        {console::TMessageButton::Yes, console::TMessageButton::No, console::TMessageButton::Cancel},
+        console::TMessageButton::Yes);
+    if (answer == console::TMessageButton::No)
+        return true;
+    if (answer != console::TMessageButton::Yes)
+        return false;
+    const QString name = Editor.ChooseFileName(false);
+    if (name.isEmpty())
+        return false;
+    try {
+        Editor.SaveToFile(name);
+    } catch (const Exception &e) {
+        console::TMessageRequest failure;
+        failure.Kind = console::TMessageKind::Error;
+        failure.Text = e.Message();
+        console::MessageBoxes().Show(failure);
+        return false;
+    }
+    return true;
+}
+
+QString ChooseDocumentFile(const QString &Current, const QString &Filter, const QString &DefaultExt)
+{
+    console::TFileDialogRequest request;
+    request.Kind = console::TFileDialogKind::Save;
+    request.Filter = Filter;
+    request.DefaultExt = DefaultExt;
+    request.FileName = Current;
+    return console::ChooseFile(request);
+}
+
+void SizeEditorGridColumns(TStringGrid *Grid, int StretchCol)
+{
+    const QFontMetrics metrics(Grid->font());
+    for (int col = 0; col < Grid->ColCount(); ++col) {
+        int width = 0;
+        for (int row = 0; row < Grid->RowCount(); ++row)
+            width = std::max(
+                width, metrics.horizontalAdvance(QLatin1Char(' ') + Grid->Cell(col, row) + QLatin1Char(' ')));
+        Grid->SetColWidth(col, width + 8);
+    }
+    Grid->horizontalHeader()->setSectionResizeMode(StretchCol, QHeaderView::Stretch);
+    Grid->verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
 }

@@ -98,3 +98,13 @@ private:
 };
 
 console::TDocumentEditor *CreateReceiptForm(QWidget *Parent, TQX210 *Link);
+
+// What the document editors share. The question on closing a changed document: "Tak" saves it (under its
+// name or one the save dialog asks for), "Nie" drops the changes; false when the window must stay: the
+// question or the save dialog was cancelled, or the save failed (the failure shown).
+bool AskToSaveBeforeClosing(console::TDocumentEditor &Editor);
+// The save dialog of a document named Current; empty when cancelled.
+QString ChooseDocumentFile(const QString &Current, const QString &Filter, const QString &DefaultExt);
+// Every column of an editor's grid as wide as its widest text with a blank on each side; StretchCol takes
+// what is left.
+void SizeEditorGridColumns(TStringGrid *Grid, int StretchCol);

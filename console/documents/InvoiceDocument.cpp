@@ -54,19 +54,6 @@ QByteArray CalculateInvoice(TReceiptDocument &Doc, const TReceiptContext &Ctx)
     return text;
 }
 
-qx210cmd::TReceiptLine InvoiceLine(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row)
-{
-    qx210cmd::TReceiptLine line;
-    line.LineNumber = QByteArray::number(Row);
-    line.Name = Doc.Cell(TReceiptDocument::ColName, Row);
-    line.Quantity = Doc.Cell(TReceiptDocument::ColQuantity, Row);
-    line.Rate = Doc.Cell(TReceiptDocument::ColRate, Row);
-    line.Price = FormatMoney(LinePrice(Doc, Ctx, Row), 2, Ctx.DecimalSeparator);
-    line.Gross = FormatMoney(LineAmount(Doc, Ctx, Row), 2, Ctx.DecimalSeparator);
-    line.Discount = Doc.Cell(TReceiptDocument::ColDiscount, Row);
-    return line;
-}
-
 std::unique_ptr<TEndChoice> ChooseInvoiceEnd(const TReceiptDocument &Doc, const TReceiptContext &Ctx)
 {
     TReceiptDocument polish = Doc;

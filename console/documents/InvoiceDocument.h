@@ -24,9 +24,6 @@ console::TBuildContext InvoiceBuildContext(const TQX210 *Link);
 // other amount and name is cleared. Returns the text shown beside " zł" ("0" below zero).
 QByteArray CalculateInvoice(TReceiptDocument &Doc, const TReceiptContext &Ctx);
 
-// The item line of a row (not a deposit line) as the receipt editor sends it.
-qx210cmd::TReceiptLine InvoiceLine(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row);
-
 // The end command: the receipt editor's choice in the Polish forms, with the deposits of the end command
 // zero and their lists empty (an invoice sends no deposit; the change still counts them).
 std::unique_ptr<TEndChoice> ChooseInvoiceEnd(const TReceiptDocument &Doc, const TReceiptContext &Ctx);

@@ -17,32 +17,6 @@ using console::TMessageButton;
 
 namespace {
 
-void ShowFailure(const Exception &E)
-{
-    console::TMessageRequest request;
-    request.Kind = console::TMessageKind::Error;
-    request.Text = E.Message();
-    console::MessageBoxes().Show(request);
-}
-
-bool AskToStop()
-{
-    console::TMessageRequest request;
-    request.Kind = console::TMessageKind::Error;
-    request.Text = rstrPrinterReportedError;
-    request.Buttons = {TMessageButton::OK, TMessageButton::No};
-    return console::MessageBoxes().Show(request) != TMessageButton::No;
-}
-
-int CopyCount(const QByteArray &Text)
-{
-    bool ok = false;
-    const int count = Text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(rstrInvalidCopyCount.arg(TConverter::AnsiToStr(Text)));
-    return count;
-}
-
 // One line of the receipt with its status check; false when nothing was sent for it.
 bool SendLine(TQX210 &Link, const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row)
 {
@@ -68,15 +42,7 @@ bool SendLine(TQX210 &Link, const TReceiptDocument &Doc, const TReceiptContext &
             break;
         }
     } else {
-        qx210cmd::TReceiptLine line;
-        line.LineNumber = QByteArray::number(Row);
-        line.Name = Doc.Cell(TReceiptDocument::ColName, Row);
-        line.Quantity = Doc.Cell(TReceiptDocument::ColQuantity, Row);
-        line.Rate = Doc.Cell(TReceiptDocument::ColRate, Row);
-        line.Price = FormatMoney(LinePrice(Doc, Ctx, Row), 2, Ctx.DecimalSeparator);
-        line.Gross = amountText;
-        line.Discount = Doc.Cell(TReceiptDocument::ColDiscount, Row);
-        Link.SendReceiptLine(line);
+        Link.SendReceiptLine(ReceiptLineOf(Doc, Ctx, Row));
     }
     Link.CheckPrinterStatus();
     return true;
@@ -92,35 +58,85 @@ bool SendCopy(TQX210 &Link, const TReceiptDocument &Doc, const TReceiptContext &
         Link.Send("@e" + Doc.TransactionID + '\r', 3, 0);
     if (Doc.PrintCustomerIdentifier)
         Link.Send("100;1$z" + Doc.CustomerIdentifier + '\r', 3, 0);
-    const int lines = LineCount(Doc);
-    for (int row = 1; row <= lines; ++row) {
-        try {
-            SendLine(Link, Doc, Ctx, row);
-        } catch (const EQX210CommError &e) {
-            ShowFailure(e);
-            return false;
-        } catch (const EQX210Error &) {
-            if (AskToStop())
-                return false;
-        }
-    }
-    const std::unique_ptr<TEndChoice> end = ChooseEnd(Doc, Ctx);
-    switch (end->Helper) {
-    case TEndChoice::End:
-        Link.SendTransactionEnd(end->EndArgs);
-        break;
-    case TEndChoice::End2:
-        Link.SendTransactionEnd2(end->End2Args);
-        break;
-    case TEndChoice::End3:
-        Link.SendTransactionEnd3(end->End3Args);
-        break;
-    }
+    if (!SendDocumentLines(Doc, [&](int Row) { SendLine(Link, Doc, Ctx, Row); }))
+        return false;
+    SendEndChoice(Link, *ChooseEnd(Doc, Ctx));
     Link.CheckPrinterStatus();
     return true;
 }
 
 } // namespace
+
+int DocumentCopyCount(const QByteArray &Text)
+{
+    bool ok = false;
+    const int count = Text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(rstrInvalidCopyCount.arg(TConverter::AnsiToStr(Text)));
+    return count;
+}
+
+void ShowSendFailure(const QString &Text)
+{
+    console::TMessageRequest request;
+    request.Kind = console::TMessageKind::Error;
+    request.Text = Text;
+    console::MessageBoxes().Show(request);
+}
+
+bool AskToStopSending()
+{
+    console::TMessageRequest request;
+    request.Kind = console::TMessageKind::Error;
+    request.Text = rstrPrinterReportedError;
+    request.Buttons = {TMessageButton::OK, TMessageButton::No};
+    return console::MessageBoxes().Show(request) != TMessageButton::No;
+}
+
+qx210cmd::TReceiptLine ReceiptLineOf(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row)
+{
+    qx210cmd::TReceiptLine line;
+    line.LineNumber = QByteArray::number(Row);
+    line.Name = Doc.Cell(TReceiptDocument::ColName, Row);
+    line.Quantity = Doc.Cell(TReceiptDocument::ColQuantity, Row);
+    line.Rate = Doc.Cell(TReceiptDocument::ColRate, Row);
+    line.Price = FormatMoney(LinePrice(Doc, Ctx, Row), 2, Ctx.DecimalSeparator);
+    line.Gross = FormatMoney(LineAmount(Doc, Ctx, Row), 2, Ctx.DecimalSeparator);
+    line.Discount = Doc.Cell(TReceiptDocument::ColDiscount, Row);
+    return line;
+}
+
+void SendEndChoice(TQX210 &Link, const TEndChoice &End)
+{
+    switch (End.Helper) {
+    case TEndChoice::End:
+        Link.SendTransactionEnd(End.EndArgs);
+        break;
+    case TEndChoice::End2:
+        Link.SendTransactionEnd2(End.End2Args);
+        break;
+    case TEndChoice::End3:
+        Link.SendTransactionEnd3(End.End3Args);
+        break;
+    }
+}
+
+bool SendDocumentLines(const TReceiptDocument &Doc, const std::function<void(int Row)> &SendOne)
+{
+    const int lines = LineCount(Doc);
+    for (int row = 1; row <= lines; ++row) {
+        try {
+            SendOne(row);
+        } catch (const EQX210CommError &e) {
+            ShowSendFailure(e.Message());
+            return false;
+        } catch (const EQX210Error &) {
+            if (AskToStopSending())
+                return false;
+        }
+    }
+    return true;
+}
 
 TReceiptContext ReceiptContextOf(const TQX210 &Link)
 {
@@ -143,7 +159,7 @@ void SendReceipt(TQX210 &Link, const TReceiptDocument &Doc)
     const TPacketDecimalScope packetDecimal;
     Link.ClearInput();
     Link.SendTransactionCancel(-1, {});
-    const int copies = CopyCount(Doc.Copies);
+    const int copies = DocumentCopyCount(Doc.Copies);
     for (int copy = 0; copy < copies; ++copy)
         if (!SendCopy(Link, Doc, ctx))
             return;

@@ -6,6 +6,7 @@
 #include "ReceiptDocument.h"
 
 #include <QString>
+#include <functional>
 
 class TQX210;
 
@@ -15,6 +16,18 @@ extern QString rstrInvalidCopyCount;
 
 // The link's settings the receipt's totals depend on, with the locale's separator.
 TReceiptContext ReceiptContextOf(const TQX210 &Link);
+
+// The shared steps of sending a document: the copy count (EConvertError when no number), a failure shown,
+// the question whether to stop after a device error (true: stop), one item line's arguments and the end
+// command through its helper.
+int DocumentCopyCount(const QByteArray &Text);
+void ShowSendFailure(const QString &Text);
+bool AskToStopSending();
+qx210cmd::TReceiptLine ReceiptLineOf(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row);
+void SendEndChoice(TQX210 &Link, const TEndChoice &End);
+// Each line up to the first empty name through SendOne: a lost link is shown and ends the send, a device
+// error asks whether to stop. False when the send ended.
+bool SendDocumentLines(const TReceiptDocument &Doc, const std::function<void(int Row)> &SendOne);
 
 // Cancels what is open, then sends the receipt as often as its copy count says: begin, metadata, lines
 // (each followed by the status check), the end command. A line whose link fails ends the send with the
