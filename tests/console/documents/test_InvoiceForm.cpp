@@ -317,6 +317,9 @@ TEST_F(InvoiceFormTest, TheInvoiceDocumentRoundTripAndTheNameStays)
     TFrameState s = form->InvoiceOptionsFrame->State();
     s["Protocol"].Index = 1;
     form->InvoiceOptionsFrame->SetState(s);
+    TFrameState dated = form->InvoiceDataFrame->State();
+    dated["PaymentDate"].Date = EncodeDateTime(QDate(2026, 3, 15), QTime());
+    form->InvoiceDataFrame->SetState(dated);
     const QString path = File("faktura.fv");
     form->SaveToFile(path);
     EXPECT_FALSE(form->Modified());
@@ -327,6 +330,7 @@ TEST_F(InvoiceFormTest, TheInvoiceDocumentRoundTripAndTheNameStays)
     EXPECT_EQ(loaded->BuildInvoiceStart(), form->BuildInvoiceStart());
     EXPECT_EQ(loaded->BuildInvoiceOptions(), form->BuildInvoiceOptions());
     EXPECT_EQ(loaded->InvoiceOptionsFrame->State().Index("Protocol"), 1);
+    EXPECT_TRUE(loaded->BuildInvoiceStart().contains("15-03-2026\r"));
     EXPECT_FALSE(loaded->Modified());
 
     // The sections in their order, the items first.
