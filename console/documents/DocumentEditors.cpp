@@ -1,3 +1,8 @@
 #include "DocumentEditors.h"
 
-void RegisterDocumentEditors() {}
+#include "ReceiptGeneratorForm.h"
+
+void RegisterDocumentEditors()
+{
+    console::RegisterReceiptGenerator();
+}
