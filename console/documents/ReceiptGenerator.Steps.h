@@ -58,11 +58,11 @@ struct GeneratorSettings {
     QString ReceiptCount = QStringLiteral("3");
     int RandomNames = 0;
     QString RandomNameMinLength = QStringLiteral("3"), RandomNameMaxLength = QStringLiteral("40");
-    QString RandomNameCharacters;
+    QString RandomNameCharacters = QStringLiteral("aąbcćdeęfghijklłmnńoópqrsśtuvwxyzżź 0123456789");
     bool Save = false;
     QString FileName;
     bool Check = false;
-    int Protocol = 0;
+    int Protocol = 2;
     bool ENQ = false, DLE = false, CashInfo = false;
     bool Pharmacy = false;
     QList<TGoodsRow> Goods;

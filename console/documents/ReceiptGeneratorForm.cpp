@@ -39,7 +39,6 @@ QString rstrCalculationError = QStringLiteral("Błąd obliczeniowy:");
 
 namespace {
 
-const QString DefaultCharacters = QStringLiteral("aąbcćdeęfghijklłmnńoópqrsśtuvwxyzżź 0123456789");
 const QString GeneratorFilter = QStringLiteral("Pliki generatora (*.pgr)|*.pgr|Wszystkie pliki (*.*)|*.*");
 const QString ReceiptFilter = QStringLiteral("Pliki paragonów (*.par)|*.par|Wszystkie pliki (*.*)|*.*");
 constexpr int GridRows = 251;
@@ -265,7 +264,7 @@ void TReceiptGeneratorForm::BuildControls()
     af->addRow(
         Row(advanced, {RandomNameMinLengthLb, new QLabel(QStringLiteral("Od:")), RandomNameMinLengthEd,
                        RandomNameMaxLengthLb, new QLabel(QStringLiteral("Do:")), RandomNameMaxLengthEd}));
-    RandomNameCharactersED = new QLineEdit(DefaultCharacters, advanced);
+    RandomNameCharactersED = new QLineEdit(GeneratorSettings().RandomNameCharacters, advanced);
     RandomNameCharactersED->setObjectName("RandomNameCharactersED");
     af->addRow(new QLabel(QStringLiteral("Nazwy towarów mogą zawierać następujące znaki"), advanced));
     af->addRow(RandomNameCharactersED);

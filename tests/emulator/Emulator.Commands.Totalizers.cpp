@@ -98,7 +98,7 @@ EMULATOR_COMMANDS(Totalizers)
         if (x.failure)
             return;
         for (const char *l = Letters; *l; ++l)
-            x.state.values.remove(Key("totalizer", *l));
+            x.state.values[Key("totalizer", *l)] = "0.00";
     }));
 
     const auto lockedArticles = Existing(table, "4", "#b");

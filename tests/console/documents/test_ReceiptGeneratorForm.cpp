@@ -313,6 +313,22 @@ TEST_F(ReceiptGeneratorForm, DeviceErrorQuestionEndsTheRunWithACancel)
     EXPECT_EQ(Frames().last(), "0$e");
 }
 
+TEST_F(ReceiptGeneratorForm, DatabaseCheckStopsAtTheFirstIncompleteRow)
+{
+    GeneratorSettings s =
+        Goods({{"Chleb", "A", "2.50"}, {"Mleko", "B", "3.10"}, {"Ser", "", "9.00"}, {"Jaja", "A", "1.00"}});
+    Form->SetSettings(s);
+    Form->CheckDatabase();
+    EXPECT_EQ(Frames(), (QList<QByteArray>{"0#b", "1#bChleb\rA/", "1#bMleko\rB/", "2#b"}));
+    EXPECT_EQ(Emu.state().values.value("databaseCheck"), "0#b|1#bChleb\rA/|1#bMleko\rB/|2#b");
+
+    Emu.clearTranscript();
+    s.SectionOption = 1, s.Beg = "2", s.End = "2";
+    Form->SetSettings(s);
+    Form->CheckDatabase();
+    EXPECT_EQ(Frames(), (QList<QByteArray>{"0#b", "1#bMleko\rB/", "2#b"}));
+}
+
 TEST_F(ReceiptGeneratorForm, ClosingAChangedGeneratorAsks)
 {
     Form->findChild<QLineEdit *>("ReceiptsEd")->setText("5");
