@@ -202,13 +202,8 @@ void TReceiptGeneratorForm::BuildControls()
     rf->addRow(Row(receipts, {FrequencyCO, FrequencyEd, SecondsLb}));
     BaseGridSG = new TStringGrid(4, GridRows, 1, 1, receipts);
     BaseGridSG->setObjectName("BaseGridSG");
-    BaseGridSG->SetCell(0, 0, TranslateText(QStringLiteral("Lp.")));
-    BaseGridSG->SetCell(1, 0, TranslateText(QStringLiteral("Nazwa towaru")));
-    BaseGridSG->SetCell(2, 0, TranslateText(QStringLiteral("PTU")));
-    BaseGridSG->SetCell(3, 0, TranslateText(QStringLiteral("Cena")));
     BaseGridSG->SetColWidth(1, 200);
-    for (int r = 1; r < GridRows; ++r)
-        BaseGridSG->SetCell(0, r, QString::number(r));
+    SetGoods({}, GridRows);
     BaseGridSG->setContextMenuPolicy(Qt::CustomContextMenu);
     rf->addRow(BaseGridSG);
     BillCancel = new QPushButton(QStringLiteral("Anuluj paragon"), receipts);
@@ -646,25 +641,24 @@ void TReceiptGeneratorForm::SendReceipt(TRun &R, int I, int N)
         const QByteArray number = QByteArray::number(j);
         const QByteArray quantity = FormatMoney(q, 4);
         const QByteArray amount = FormatMoney(value, 2);
+        // The fields both kinds of line share.
+        auto fill = [&](auto &Line) {
+            Line.LineNumber = number;
+            Line.Name = TConverter::StrToAnsi(name);
+            Line.Quantity = quantity;
+            Line.Rate = TConverter::StrToAnsi(letter);
+            Line.Price = TConverter::StrToAnsi(row.Price);
+            Line.Gross = amount;
+        };
         if (s.Pharmacy) {
             TPharmacyLine line;
-            line.LineNumber = number;
-            line.Name = TConverter::StrToAnsi(name);
-            line.Quantity = quantity;
-            line.Rate = TConverter::StrToAnsi(letter);
-            line.Price = TConverter::StrToAnsi(row.Price);
-            line.Gross = amount;
+            fill(line);
             line.Prescription = "R 100%";
             line.Payment = amount;
             FLink->SendPharmacyReceiptLine(line);
         } else {
             TReceiptLine line;
-            line.LineNumber = number;
-            line.Name = TConverter::StrToAnsi(name);
-            line.Quantity = quantity;
-            line.Rate = TConverter::StrToAnsi(letter);
-            line.Price = TConverter::StrToAnsi(row.Price);
-            line.Gross = amount;
+            fill(line);
             FLink->SendReceiptLine(line);
         }
         PollStatus(R);

@@ -35,6 +35,16 @@ public:
     std::deque<int> Values;
 };
 
+struct TIniValue {
+    const char *Section, *Key, *Value;
+};
+void WriteIni(const QString &FileName, std::initializer_list<TIniValue> Values)
+{
+    TIniFile ini(FileName);
+    for (const TIniValue &v : Values)
+        ini.WriteString(v.Section, v.Key, v.Value);
+}
+
 class ReceiptGeneratorForm : public ::testing::Test {
 protected:
     void SetUp() override
@@ -127,12 +137,8 @@ TEST_F(ReceiptGeneratorForm, ResultsFileLoadsAsAGeneratorOfItsLines)
 {
     QTemporaryDir dir;
     const QString results = dir.filePath("wyniki.pgr");
-    {
-        TIniFile old(results);
-        old.WriteString("Section", "Option", "0");
-        old.WriteString("Database", "501", "stary");
-        old.WriteInteger("Database", "LinesCount", 50);
-    }
+    WriteIni(results,
+             {{"Section", "Option", "0"}, {"Database", "501", "stary"}, {"Database", "LinesCount", "50"}});
     GeneratorSettings s = Goods({{"Chleb", "A", "2.50"}, {"Mleko", "B", "3.10"}});
     s.Lines = "3", s.Copies = "2", s.Save = true, s.FileName = results;
     Form->SetSettings(s);
@@ -257,6 +263,20 @@ TEST_F(ReceiptGeneratorForm, CheckedCalculationsReportAFaultOnce)
     EXPECT_EQ(FramesStarting("1;0$e").size(), 3);
 }
 
+TEST_F(ReceiptGeneratorForm, TotalsAreReadWithTheChosenProtocol)
+{
+    GeneratorSettings s = Goods({{"Chleb", "A", "2.50"}, {"Mleko", "B", "3.10"}});
+    s.Lines = "2", s.Check = true, s.Protocol = 0;
+    // The emulator's "#u" answer carries the cash in the second currency, which the link reads for version 1.
+    Link.Link->PrinterVersion = 1;
+    Form->SetSettings(s);
+    Form->SendToPrinter();
+    EXPECT_TRUE(Boxes.Requests().isEmpty()) << "the checked \"#u\" form agrees with the computed totals";
+    EXPECT_GE(FramesStarting("#u").size(), 3) << "letters, totals before and after the receipt";
+    EXPECT_TRUE(FramesStarting("#s").isEmpty());
+    EXPECT_EQ(Emu.state().values.value("totalizer B"), "3.10");
+}
+
 TEST_F(ReceiptGeneratorForm, AClickDuringAPauseDoesNothing)
 {
     GeneratorSettings s = Goods({{"Ser", "A", "1.00"}});
@@ -352,11 +372,7 @@ TEST_F(ReceiptGeneratorForm, TooLongTableLoadsItsLimit)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath("duzy.pgr");
-    {
-        TIniFile ini(name);
-        ini.WriteString("Database", "11", "pierwszy");
-        ini.WriteString("Database", "LinesCount", "2000000000");
-    }
+    WriteIni(name, {{"Database", "11", "pierwszy"}, {"Database", "LinesCount", "2000000000"}});
     Form->LoadFromFile(name);
     EXPECT_EQ(Form->Settings().Goods.size(), MaxLoadedRows);
     ASSERT_EQ(Boxes.Requests().size(), 1);
