@@ -634,8 +634,9 @@ void TReceiptGeneratorForm::SendReceipt(TRun &R, int I, int N)
         total += value;
         const QString name = LineName(s, *FRandom, R.Row);
         const QString letter = LineTaxLetter(s, R.Row, name, R.Available);
+        // The amount sent, so a line raised to 0.01 counts as the device counts it.
         if (s.Check)
-            AddToTotals(R.Totals, letter, (q * price).Rounded(2));
+            AddToTotals(R.Totals, letter, value);
         if (R.Results)
             LogResultLine(*R.Results, ++R.Logged, name, letter, row.Price);
         const QByteArray number = QByteArray::number(j);

@@ -172,6 +172,10 @@ TEST_F(ReceiptGeneratorForm, RefusalsSendAndDeleteNothing)
     file.write("moje notatki\r\n");
     file.close();
 
+    Form->SetSettings(Goods({TGoodsRow{}}));
+    Form->SendToPrinter();
+    EXPECT_TRUE(Frames().isEmpty()) << "a table of one unnamed row sends nothing, not even the cancel";
+
     GeneratorSettings drawn = Goods({{"", "A", "1.00"}, {"", "A", "1.00"}, {"Ser", "A", "1.00"}});
     drawn.SectionOption = 2, drawn.Items = "2";
     Form->SetSettings(drawn);
@@ -265,8 +269,8 @@ TEST_F(ReceiptGeneratorForm, CheckedCalculationsReportAFaultOnce)
 
 TEST_F(ReceiptGeneratorForm, TotalsAreReadWithTheChosenProtocol)
 {
-    GeneratorSettings s = Goods({{"Chleb", "A", "2.50"}, {"Mleko", "B", "3.10"}});
-    s.Lines = "2", s.Check = true, s.Protocol = 0;
+    GeneratorSettings s = Goods({{"Chleb", "A", "2.50"}, {"Mleko", "B", "3.10"}, {"Guzik", "B", "0.001"}});
+    s.Lines = "3", s.Check = true, s.Protocol = 0;
     // The emulator's "#u" answer carries the cash in the second currency, which the link reads for version 1.
     Link.Link->PrinterVersion = 1;
     Form->SetSettings(s);
@@ -274,7 +278,8 @@ TEST_F(ReceiptGeneratorForm, TotalsAreReadWithTheChosenProtocol)
     EXPECT_TRUE(Boxes.Requests().isEmpty()) << "the checked \"#u\" form agrees with the computed totals";
     EXPECT_GE(FramesStarting("#u").size(), 3) << "letters, totals before and after the receipt";
     EXPECT_TRUE(FramesStarting("#s").isEmpty());
-    EXPECT_EQ(Emu.state().values.value("totalizer B"), "3.10");
+    EXPECT_EQ(Emu.state().values.value("totalizer B"), "3.11")
+        << "the line raised to 0.01 counts on both sides";
 }
 
 TEST_F(ReceiptGeneratorForm, AClickDuringAPauseDoesNothing)
