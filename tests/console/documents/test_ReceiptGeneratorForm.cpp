@@ -354,6 +354,25 @@ TEST_F(ReceiptGeneratorForm, DatabaseCheckStopsAtTheFirstIncompleteRow)
     EXPECT_EQ(Frames(), (QList<QByteArray>{"0#b", "1#bMleko\rB/", "2#b"}));
 }
 
+TEST_F(ReceiptGeneratorForm, LinkErrorIsShownAndEndsTheRun)
+{
+    EmulatorFault silence;
+    silence.kind = EmulatorFault::Kind::Silence;
+    silence.selector = "ENQ";
+    silence.times = 1;
+    Emu.addFault(silence);
+    GeneratorSettings s = Goods({{"Ser", "A", "1.00"}});
+    s.Copies = "3", s.ENQ = true;
+    Form->SetSettings(s);
+    Form->SendToPrinter();
+    ASSERT_FALSE(Boxes.Requests().isEmpty());
+    EXPECT_EQ(Boxes.Requests().last().Kind, TMessageKind::Error);
+    EXPECT_EQ(Boxes.Requests().last().Text, rstrCommInterrupted)
+        << "the link's error, shown once the run ends";
+    EXPECT_EQ(FramesStarting("0$h").size(), 1);
+    EXPECT_EQ(Frames().last(), "0$e");
+}
+
 TEST_F(ReceiptGeneratorForm, ClosingAChangedGeneratorAsks)
 {
     Form->findChild<QLineEdit *>("ReceiptsEd")->setText("5");
