@@ -2,8 +2,10 @@
 
 #include "DocumentEditor.h"
 #include "FormReceipt.h"
+#include "ReceiptGeneratorForm.h"
 
 void RegisterDocumentEditors()
 {
     console::RegisterDocumentEditor(1, &CreateReceiptForm);
+    console::RegisterReceiptGenerator();
 }
