@@ -110,6 +110,11 @@ std::unique_ptr<TConsoleWindows> CreateConsoleWindows(const QStringList &Argumen
 
 int RunConsole(const QStringList &Arguments)
 {
+    return RunConsole(Arguments, CreateConsoleWindows);
+}
+
+int RunConsole(const QStringList &Arguments, const TWindowsCreator &Create)
+{
     std::unique_ptr<TConsoleWindows> windows;
     {
         auto splash = std::make_unique<TSplashForm>();
@@ -117,7 +122,7 @@ int RunConsole(const QStringList &Arguments)
         splash->repaint();
         QCoreApplication::processEvents();
         try {
-            windows = CreateConsoleWindows(Arguments);
+            windows = Create(Arguments);
         } catch (const std::exception &e) {
             splash.reset();
             ShowException(e);

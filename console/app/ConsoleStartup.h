@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class TMainForm;
@@ -60,3 +61,6 @@ std::unique_ptr<TConsoleWindows> CreateConsoleWindows(const QStringList &Argumen
 // The whole start-up: the splash shown, the windows made, the splash freed (also when a creation failed),
 // then the event loop until the main window closes.
 int RunConsole(const QStringList &Arguments);
+// The same with the windows made by Create (tests hand in a failing one); a failure is shown and gives 1.
+using TWindowsCreator = std::function<std::unique_ptr<TConsoleWindows>(const QStringList &Arguments)>;
+int RunConsole(const QStringList &Arguments, const TWindowsCreator &Create);

@@ -24,7 +24,7 @@
 // A document editor that keeps a log of the calls and, while Changed and RefuseClose, refuses to close.
 class TStandInEditor : public QMdiSubWindow, public console::TDocumentEditor {
 public:
-    TStandInEditor(int Type, QWidget *Parent) : QMdiSubWindow(Parent), FType(Type)
+    TStandInEditor(int Type, QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent), Link(Link), FType(Type)
     {
         setWindowTitle(QStringLiteral("Dokument %1").arg(Type));
         setWidget(new QWidget);
@@ -46,6 +46,7 @@ public:
     void SendToPrinter() override { Log << QStringLiteral("send"); }
     void CheckDatabase() override { Log << QStringLiteral("database"); }
 
+    TQX210 *Link;
     QStringList Log;
     QString ChosenName = QStringLiteral("/tmp/dokument.par");
     bool Changed = false;
@@ -55,9 +56,9 @@ public:
     static inline TStandInEditor *LastCreated = nullptr;
     static inline std::function<void(TStandInEditor *)> OnCreate;
 
-    template <int Type> static console::TDocumentEditor *Make(QWidget *Parent, TQX210 *)
+    template <int Type> static console::TDocumentEditor *Make(QWidget *Parent, TQX210 *Link)
     {
-        return new TStandInEditor(Type, Parent);
+        return new TStandInEditor(Type, Parent, Link);
     }
 
 protected:
