@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -469,10 +470,27 @@ void TMainForm::BuildToolBar()
     ResetPortTB = named(ActionCOMReset, "ResetPortTB");
     HelpOnTB = named(ActionHelpOn, "HelpOnTB");
     SeqBT = named(Seqac, "SeqBT");
-    // The tool bar is reachable by Tab as well as by the mouse.
+    // The keyboard's way to the tool bar: Tab never leaves a child window, so Ctrl+F10 puts the focus on the
+    // bar's first button; Tab walks the bar from there and Esc goes back to the active child.
     for (QAction *a : ToolBar1->actions())
-        if (QWidget *w = ToolBar1->widgetForAction(a))
+        if (QWidget *w = ToolBar1->widgetForAction(a)) {
             w->setFocusPolicy(Qt::TabFocus);
+            w->installEventFilter(this);
+        }
+    auto *toBar = new QAction(this);
+    toBar->setObjectName(QStringLiteral("FocusToolBar"));
+    toBar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F10));
+    toBar->setShortcutContext(Qt::WindowShortcut);
+    connect(toBar, &QAction::triggered, this, [this] {
+        for (QAction *a : ToolBar1->actions()) {
+            QWidget *w = ToolBar1->widgetForAction(a);
+            if (w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus(Qt::ShortcutFocusReason);
+                return;
+            }
+        }
+    });
+    addAction(toBar);
 }
 
 void TMainForm::BuildBottomPanel()
@@ -806,6 +824,14 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == MdiArea->viewport() && Event->type() == QEvent::MouseButtonDblClick) {
         FormDblClick();
+        return true;
+    }
+    if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape &&
+        Watched->isWidgetType() && static_cast<QWidget *>(Watched)->parentWidget() == ToolBar1) {
+        if (QMdiSubWindow *child = MdiArea->activeSubWindow())
+            child->setFocus(Qt::OtherFocusReason);
+        else
+            MdiArea->setFocus(Qt::OtherFocusReason);
         return true;
     }
     // Presses on the bar's free area, and those a disabled button passes on, arrive here in bar coordinates.

@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -27,7 +28,12 @@ public:
     TStandInEditor(int Type, QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent), Link(Link), FType(Type)
     {
         setWindowTitle(QStringLiteral("Dokument %1").arg(Type));
-        setWidget(new QWidget);
+        // One control, as an editor's first one: it takes the focus the child window gets.
+        auto *body = new QWidget;
+        auto *edit = new QLineEdit(body);
+        edit->setObjectName(QStringLiteral("StandInEdit"));
+        edit->move(10, 10);
+        setWidget(body);
         resize(300, 200);
         ++Created;
         LastCreated = this;
