@@ -250,13 +250,18 @@ void TMainForm::BuildActions()
                                     [this] { ActionDatabaseTestExecute(); });
     ActionCancel = MakeAction("ActionCancel", QStringLiteral("Anuluj transakcje"),
                               QStringLiteral("Anuluj transakcje"), [this] { ActionCancelExecute(); });
-    ActionCOMOpen = MakeAction("ActionCOMOpen", QStringLiteral("Otwórz port"), QStringLiteral("Otwórz port"),
-                               [this] { DeviceAction([this] { FLink->ReopenPort(); }); });
+    ActionCOMOpen =
+        MakeAction("ActionCOMOpen", QStringLiteral("Otwórz port"), QStringLiteral("Otwórz port"), [this] {
+            DeviceAction([this] { FLink->ReopenPort(); });
+            ShowPortButtons(FPortButtons);
+        });
     ActionCOMSelect = MakeAction("ActionCOMSelect", QStringLiteral("Wybierz port..."),
                                  QStringLiteral("Wybierz port..."), [this] { ActionCOMSelectExecute(); });
     ActionCOMClose =
-        MakeAction("ActionCOMClose", QStringLiteral("Zamknij port"), QStringLiteral("Zamknij port"),
-                   [this] { DeviceAction([this] { FLink->ClosePort(0); }); });
+        MakeAction("ActionCOMClose", QStringLiteral("Zamknij port"), QStringLiteral("Zamknij port"), [this] {
+            DeviceAction([this] { FLink->ClosePort(0); });
+            ShowPortButtons(FPortButtons);
+        });
     ActionCOMReset = MakeAction("ActionCOMReset", QStringLiteral("Wyzeruj komunikacje"),
                                 QStringLiteral("Wyzeruj komunikacje"),
                                 [this] { DeviceAction([this] { FLink->ClearInput(); }); });
@@ -514,6 +519,7 @@ void TMainForm::BuildBottomPanel()
 
 void TMainForm::ShowPortButtons(const TPortButtons &Buttons)
 {
+    FPortButtons = Buttons;
     ActionCOMOpen->setChecked(Buttons.OpenDown);
     ActionCOMOpen->setToolTip(Buttons.OpenHint);
     ActionCOMOpen->setStatusTip(Buttons.OpenHint);

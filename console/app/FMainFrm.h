@@ -187,6 +187,8 @@ private:
     QPointer<console::TOptionsDlg> FOptions;
     QActionGroup *FVersionGroup = nullptr;
     QString FLastOpenedFile;
+    // What the link last showed on the port buttons (a click on a check-style button toggles it first).
+    TPortButtons FPortButtons;
 };
 
 // The exception display of the console: a message box with the exception's message.

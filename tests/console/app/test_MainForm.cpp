@@ -239,6 +239,17 @@ TEST_F(PortMenuTest, ListsThePlatformNamesChecksTheCurrentOneAndSelectsTheChosen
     EXPECT_FALSE(form.ActionCOMOpen->isChecked());
     EXPECT_TRUE(form.ActionCOMClose->isChecked());
     EXPECT_FALSE(form.ActionCOMReset->isEnabled());
+
+    // A click refused while another operation runs leaves the buttons as the port is.
+    {
+        console::TBusyGuard held;
+        console::TBusyGuard::TDispatchScope nested;
+        form.ActionCOMOpen->trigger();
+    }
+    EXPECT_FALSE(form.ActionCOMOpen->isChecked()) << "the refused click left the open button pressed";
+    EXPECT_TRUE(form.ActionCOMClose->isChecked());
+    ASSERT_EQ(Boxes.Requests().size(), 1);
+    EXPECT_EQ(Boxes.Requests()[0].Text, console::rstrOperationInProgress);
     form.SetLink(nullptr);
 }
 
