@@ -1,7 +1,8 @@
 // What the console's main window sends straight to the device: cash out "#d" lowers and cash in "#i" raises
 // the cash in hand that "#s" reports (state.values["cash"], two decimals), a beep (BEL outside a frame)
-// counts in state.values["beeps"], and the XML packet of the protocol switch (text outside a frame starting
-// "<pakiet>") is kept in state.values["xml"]. The rows come first: the Sale area only accepts "#d" and "#i".
+// counts in state.values["beeps"], and the XML packet of the protocol switch (text outside a frame that sets
+// the configuration item 5) is kept in state.values["xml"]. The rows come first: the Sale area only accepts
+// "#d" and "#i".
 #include "Emulator.Commands.h"
 
 #include <cstdlib>
@@ -67,7 +68,7 @@ EMULATOR_COMMANDS(MainWindow)
     table.add(beep);
 
     EmulatorCommand xml = EmulatorCommand::onText(
-        "<pakiet>", [](EmulatorExchange &x) { x.state.values["xml"] = x.request.data; });
+        "<ustaw identyfikator=\"5\">", [](EmulatorExchange &x) { x.state.values["xml"] = x.request.data; });
     xml.name = "XML";
     table.add(xml);
 }

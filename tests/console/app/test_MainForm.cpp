@@ -7,6 +7,7 @@
 #include "ConsoleBusy.h"
 #include "FDTypDlg.h"
 #include "OperationsDlg.h"
+#include "RealDisplaySupport.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -469,18 +470,6 @@ QList<QDateTime> BeepTimes(const DeviceEmulator &Emu)
     return times;
 }
 
-bool WaitUntil(const std::function<bool()> &Condition, int TimeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!Condition()) {
-        if (clock.elapsed() > TimeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST_F(MainFormTest, TwoShiftCtrlPressesRightOfHelpBeepThreeTimesTwoSecondsLater)
@@ -510,7 +499,7 @@ TEST_F(MainFormTest, TwoShiftCtrlPressesRightOfHelpBeepThreeTimesTwoSecondsLater
     QTest::qWait(500);
     QTest::mousePress(bar, Qt::LeftButton, both, right);
     QTest::mousePress(bar, Qt::LeftButton, both, right);
-    ASSERT_TRUE(WaitUntil([&] { return Form->BeepGesture.State() == TBeepGesture::Idle; }, 8000));
+    ASSERT_TRUE(realdisplay::WaitFor([&] { return Form->BeepGesture.State() == TBeepGesture::Idle; }, 8000));
     Emu.waitForIdle();
     const QList<QDateTime> beeps = BeepTimes(Emu);
     ASSERT_EQ(beeps.size(), 3) << "three BEL bytes, each on its own";
@@ -531,7 +520,8 @@ TEST_F(MainFormTest, TwoShiftCtrlPressesRightOfHelpBeepThreeTimesTwoSecondsLater
         console::TBusyGuard held;
         ASSERT_TRUE(held);
         console::TBusyGuard::TDispatchScope nested;
-        ASSERT_TRUE(WaitUntil([&] { return Form->BeepGesture.State() == TBeepGesture::Idle; }, 8000));
+        ASSERT_TRUE(
+            realdisplay::WaitFor([&] { return Form->BeepGesture.State() == TBeepGesture::Idle; }, 8000));
     }
     EXPECT_TRUE(BeepTimes(Emu).isEmpty());
     EXPECT_TRUE(Boxes.Requests().isEmpty());

@@ -26,6 +26,13 @@ namespace {
 
 using namespace realdisplay;
 
+// Whether the open pop-up menu is the one of that object name.
+bool PopupIs(const char *Name)
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    return popup && popup->objectName() == QLatin1String(Name);
+}
+
 class ConsoleRealDisplay : public ConsoleSettingsTest {
 protected:
     void SetUp() override
@@ -87,17 +94,12 @@ TEST_F(ConsoleRealDisplay, TheMainWindowFitsTheScreenWithItsReceiptChild)
 TEST_F(ConsoleRealDisplay, MenusOpenByAltAndTheArrowKeys)
 {
     Key(QStringLiteral("alt+p"));
-    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }))
-        << "Alt+P opened no menu";
-    EXPECT_EQ(QApplication::activePopupWidget()->objectName(), QStringLiteral("File1"));
+    ASSERT_TRUE(WaitFor([] { return PopupIs("File1"); })) << "Alt+P did not open \"Plik\"";
     QTest::qWait(150); // the pop-up painted
     Shot("console-menu-plik" + Suffix());
     // The first item is "&Nowy...": Right opens its sub-menu of the four document kinds.
     Key(QStringLiteral("Right"));
-    ASSERT_TRUE(WaitFor([] {
-        return QApplication::activePopupWidget() &&
-               QApplication::activePopupWidget()->objectName() == QLatin1String("New1");
-    })) << "Right did not open \"Nowy...\"";
+    ASSERT_TRUE(WaitFor([] { return PopupIs("New1"); })) << "Right did not open \"Nowy...\"";
     QTest::qWait(150); // the pop-up painted
     Shot("console-menu-nowy" + Suffix());
     Key(QStringLiteral("Escape"));
@@ -105,10 +107,7 @@ TEST_F(ConsoleRealDisplay, MenusOpenByAltAndTheArrowKeys)
     EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
 
     Key(QStringLiteral("alt+n"));
-    ASSERT_TRUE(WaitFor([] {
-        return QApplication::activePopupWidget() &&
-               QApplication::activePopupWidget()->objectName() == QLatin1String("Tools1");
-    })) << "Alt+N did not open \"Narzedzia\"";
+    ASSERT_TRUE(WaitFor([] { return PopupIs("Tools1"); })) << "Alt+N did not open \"Narzedzia\"";
     QTest::qWait(150); // the pop-up painted
     Shot("console-menu-narzedzia" + Suffix());
     Key(QStringLiteral("Escape"));
@@ -116,15 +115,9 @@ TEST_F(ConsoleRealDisplay, MenusOpenByAltAndTheArrowKeys)
 
     // Alt+C, W: the device-variant menu with its one visible radio item.
     Key(QStringLiteral("alt+c"));
-    ASSERT_TRUE(WaitFor([] {
-        return QApplication::activePopupWidget() &&
-               QApplication::activePopupWidget()->objectName() == QLatin1String("Options1");
-    }));
+    ASSERT_TRUE(WaitFor([] { return PopupIs("Options1"); }));
     Key(QStringLiteral("w"));
-    ASSERT_TRUE(WaitFor([] {
-        return QApplication::activePopupWidget() &&
-               QApplication::activePopupWidget()->objectName() == QLatin1String("DeviceVersion1");
-    }));
+    ASSERT_TRUE(WaitFor([] { return PopupIs("DeviceVersion1"); }));
     QTest::qWait(150); // the pop-up painted
     Shot("console-menu-wersja" + Suffix());
     Key(QStringLiteral("Escape"));
