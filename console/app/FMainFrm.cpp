@@ -124,10 +124,12 @@ TMainForm::TMainForm(QWidget *Parent) : QMainWindow(Parent)
     BuildBottomPanel();
     FormCreate();
 
-    resize(780, 540);
+    // Wide enough for the whole tool bar where the screen allows, never wider than the screen with the
+    // window frame; centred.
+    resize(1000, 680);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        resize(qMin(width(), area.width()), qMin(height(), area.height()));
+        resize(qMin(width(), area.width() - 20), qMin(height(), area.height() - 60));
         move(area.center() - rect().center());
     }
 }
