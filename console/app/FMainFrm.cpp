@@ -12,6 +12,7 @@
 #include "MessageBoxes.h"
 #include "OperationsDlg.h"
 #include "OptionsDlgs.h"
+#include "SequenceListForm.h"
 #include "Translation.h"
 
 #include <QAction>
@@ -319,9 +320,9 @@ void TMainForm::BuildActions()
         FVersionGroup->addAction(a);
     }
     SelectPLK->setChecked(true);
-    // The sequence list window is not part of this program yet; its button stays hidden, as at creation.
-    Seqac = MakeAction("Seqac", QStringLiteral("Sekwencje"), QStringLiteral("Sekwencje"), [] {});
-    Seqac->setEnabled(false);
+    // The sequence list window; its button stays hidden, as at creation.
+    Seqac = MakeAction("Seqac", QStringLiteral("Sekwencje"), QStringLiteral("Sekwencje"),
+                       [this] { CreateSequenceListForm(MdiArea, FLink); });
     // No advertisement editor yet.
     AdvEditor =
         MakeAction("AdvEditor", QStringLiteral("Edytor reklam"), QStringLiteral("Edytor reklam"), [] {});

@@ -8,6 +8,7 @@
 #include "FDTypDlg.h"
 #include "OperationsDlg.h"
 #include "RealDisplaySupport.h"
+#include "SequenceListForm.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -442,6 +445,15 @@ TEST_F(MainFormTest, CaptionHelpAndTheHiddenActionsAtCreation)
     Form->SelectPLK->trigger();
     EXPECT_EQ(Link->PrinterVersion, 0);
     EXPECT_FALSE(Form->SelectMKI->isChecked());
+}
+
+TEST_F(MainFormTest, TheHiddenSequencesActionOpensTheSequenceListInTheArea)
+{
+    const int before = static_cast<int>(Form->MdiArea->subWindowList().size());
+    Form->Seqac->trigger();
+    const QList<QMdiSubWindow *> windows = Form->MdiArea->subWindowList();
+    ASSERT_EQ(windows.size(), before + 1);
+    EXPECT_TRUE(qobject_cast<TSequetionForm *>(windows.back()));
 }
 
 TEST_F(MainFormTest, ADoubleClickOnTheFreeAreaOpensTheLinkSettingsEditor)
