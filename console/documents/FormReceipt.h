@@ -7,6 +7,7 @@
 
 #include "DocumentCodePage.h"
 #include "DocumentEditor.h"
+#include "EditorSupport.h"
 #include "ReceiptDocument.h"
 
 #include <QMdiSubWindow>
@@ -24,8 +25,6 @@ class TStringGrid;
 
 extern QString rstrNewReceipt;
 extern QString rstrReceiptFilter;
-extern QString rstrQuestionCaption;
-extern QString rstrSaveChanges;
 
 class TReceiptForm : public QMdiSubWindow, public console::TDocumentEditor {
     Q_OBJECT

@@ -73,6 +73,12 @@ int LineCount(const TReceiptDocument &Doc);
 // nothing when the text is not a number.
 std::optional<TDecimal> LocalNumber(const QByteArray &Text, char Separator);
 
+// A quantity cell's number: trimmed, trailing non-digits dropped, "." as the separator too; nothing when
+// empty or no number.
+std::optional<TDecimal> QuantityOfText(const QByteArray &Text, char Separator);
+// An amount cell's number: trimmed, "." as the separator too; nothing when empty or no number.
+std::optional<Money> MoneyOfText(const QByteArray &Text, char Separator);
+
 // ---- per row ----
 
 // Trimmed, trailing non-digits dropped, "." as the separator too; 0 when empty or no number.

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the document editors share: the question on closing a changed document, the save dialog for a
+// document's file name and the column sizing of their line grids.
+
+#include <QString>
+#include <QStringList>
+
+class QPlainTextEdit;
+class TStringGrid;
+
+namespace console {
+class TDocumentEditor;
+}
+
+extern QString rstrQuestionCaption;
+extern QString rstrSaveChanges;
+
+// Asks "Czy zapisac zmiany?" when Modified; Yes saves through the editor's own file name choice (a cancelled
+// dialog or a failed save keeps the window), No closes without saving, anything else keeps the window.
+// Returns whether the window may close.
+bool ConfirmEditorClose(console::TDocumentEditor &Editor, bool Modified);
+
+// The save dialog's answer for a document named Current: Current itself unless AskAlways or the document is
+// still NewName; empty when the dialog was cancelled.
+QString ChooseDocumentFileName(const QString &Current, const QString &NewName, const QString &Filter,
+                               const QString &DefaultExt, bool AskAlways);
+
+// Every column as wide as its widest text with a blank on each side; StretchCol takes what is left.
+void SizeGridColumns(TStringGrid *Grid, int StretchCol);
+
+// A memo's lines; an empty memo has none, and a line end after the last line starts no line.
+QStringList MemoLines(const QPlainTextEdit *Memo);
