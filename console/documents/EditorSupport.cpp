@@ -6,6 +6,8 @@
 #include "MessageBoxes.h"
 #include "StdUtils.h"
 
+#include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 
@@ -75,4 +77,28 @@ QStringList MemoLines(const QPlainTextEdit *Memo)
     if (lines.back().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+void TDocumentEditorWindow::SetDocumentName(const QString &Name)
+{
+    FDocumentName = Name;
+    setWindowTitle(QFileInfo(Name).fileName());
+}
+
+QString TDocumentEditorWindow::ChooseNamedFile(const QString &NewName, const QString &Filter,
+                                               const QString &DefaultExt, bool AskAlways)
+{
+    const QString chosen = ChooseDocumentFileName(FDocumentName, NewName, Filter, DefaultExt, AskAlways);
+    if (!chosen.isEmpty())
+        SetDocumentName(chosen);
+    return chosen;
+}
+
+void TDocumentEditorWindow::closeEvent(QCloseEvent *Event)
+{
+    if (!ConfirmEditorClose(*this, Modified())) {
+        Event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(Event);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-// What the document editors share: the question on closing a changed document, the save dialog for a
-// document's file name and the column sizing of their line grids.
+// What the document editors share: the window with its document name, the question on closing a changed
+// document, the save dialog for a document's file name and the column sizing of their line grids.
 
+#include "DocumentEditor.h"
+
+#include <QMdiSubWindow>
 #include <QString>
 #include <QStringList>
 
@@ -31,3 +34,27 @@ void SizeGridColumns(TStringGrid *Grid, int StretchCol);
 
 // A memo's lines; an empty memo has none, and a line end after the last line starts no line.
 QStringList MemoLines(const QPlainTextEdit *Memo);
+
+// The child window of a document editor: its document name (the caption shows it without its folder), the
+// save dialog that names it, and the close question for a changed document.
+class TDocumentEditorWindow : public QMdiSubWindow, public console::TDocumentEditor {
+    Q_OBJECT
+public:
+    explicit TDocumentEditorWindow(QWidget *Parent) : QMdiSubWindow(Parent) {}
+
+    QMdiSubWindow *Window() override { return this; }
+    const QString &DocumentName() const { return FDocumentName; }
+    // Edited since creation, the last load or the last save.
+    virtual bool Modified() const = 0;
+
+protected:
+    void SetDocumentName(const QString &Name);
+    // ChooseDocumentFileName for this document; a chosen name becomes the document's.
+    QString ChooseNamedFile(const QString &NewName, const QString &Filter, const QString &DefaultExt,
+                            bool AskAlways);
+    // A changed document asks whether to save it first; a cancelled question or save dialog keeps the window.
+    void closeEvent(QCloseEvent *Event) override;
+
+private:
+    QString FDocumentName;
+};

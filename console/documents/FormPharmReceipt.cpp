@@ -10,9 +10,7 @@
 #include "Translation.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -42,7 +40,8 @@ QByteArray Bytes(const QString &Text)
 
 } // namespace
 
-TPharmReceiptForm::TPharmReceiptForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent), FLink(Link)
+TPharmReceiptForm::TPharmReceiptForm(QWidget *Parent, TQX210 *Link)
+    : TDocumentEditorWindow(Parent), FLink(Link)
 {
     setObjectName(QStringLiteral("PharmReceiptForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -150,12 +149,6 @@ Money TPharmReceiptForm::PaidAmount() const
     return ::PaidAmount(Document(), Separator());
 }
 
-void TPharmReceiptForm::SetDocumentName(const QString &Name)
-{
-    FDocumentName = Name;
-    setWindowTitle(QFileInfo(Name).fileName());
-}
-
 void TPharmReceiptForm::LoadFromFile(const QString &FileName)
 {
     SetDocument(LoadPharmReceiptDocument(FileName));
@@ -165,11 +158,7 @@ void TPharmReceiptForm::LoadFromFile(const QString &FileName)
 
 QString TPharmReceiptForm::ChooseFileName(bool AskAlways)
 {
-    const QString chosen = ChooseDocumentFileName(FDocumentName, rstrNewPharmReceipt, rstrPharmReceiptFilter,
-                                                  QStringLiteral("apt"), AskAlways);
-    if (!chosen.isEmpty())
-        SetDocumentName(chosen);
-    return chosen;
+    return ChooseNamedFile(rstrNewPharmReceipt, rstrPharmReceiptFilter, QStringLiteral("apt"), AskAlways);
 }
 
 void TPharmReceiptForm::SaveToFile(const QString &FileName)
@@ -215,15 +204,6 @@ void TPharmReceiptForm::ReceiptCancelClick()
 {
     if (FLink)
         CancelReceipt(*FLink);
-}
-
-void TPharmReceiptForm::closeEvent(QCloseEvent *Event)
-{
-    if (!ConfirmEditorClose(*this, Modified())) {
-        Event->ignore();
-        return;
-    }
-    QMdiSubWindow::closeEvent(Event);
 }
 
 console::TDocumentEditor *CreatePharmReceiptForm(QWidget *Parent, TQX210 *Link)

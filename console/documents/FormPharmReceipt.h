@@ -7,6 +7,7 @@
 // (PharmReceiptDocument.h); every total and packet comes from it.
 
 #include "DocumentEditor.h"
+#include "EditorSupport.h"
 #include "PharmReceiptDocument.h"
 
 #include <QMdiSubWindow>
@@ -23,14 +24,13 @@ class TStringGrid;
 extern QString rstrNewPharmReceipt;
 extern QString rstrPharmReceiptFilter;
 
-class TPharmReceiptForm : public QMdiSubWindow, public console::TDocumentEditor {
+class TPharmReceiptForm : public TDocumentEditorWindow {
     Q_OBJECT
 public:
     // Link is borrowed.
     TPharmReceiptForm(QWidget *Parent, TQX210 *Link);
 
     int DocumentType() const override { return 2; }
-    QMdiSubWindow *Window() override { return this; }
     void LoadFromFile(const QString &FileName) override;
     QString ChooseFileName(bool AskAlways) override;
     void SaveToFile(const QString &FileName) override;
@@ -40,9 +40,7 @@ public:
     // The document the controls hold, and the controls set from one.
     TPharmReceiptDocument Document() const;
     void SetDocument(const TPharmReceiptDocument &Doc);
-    const QString &DocumentName() const { return FDocumentName; }
-    // Edited since creation, the last load or the last save.
-    bool Modified() const { return !(Document() == FSaved); }
+    bool Modified() const override { return !(Document() == FSaved); }
 
     // The totals of the document the controls hold, with the locale's separator.
     Money FeesTotal() const;
@@ -65,16 +63,10 @@ public:
     QPushButton *DeleteLineBT;
     QAction *ReceiptCancel;
 
-protected:
-    // A changed document asks whether to save it first; a cancelled question or save dialog keeps the window.
-    void closeEvent(QCloseEvent *Event) override;
-
 private:
-    void SetDocumentName(const QString &Name);
     char Separator() const;
 
     TQX210 *FLink;
-    QString FDocumentName;
     TPharmReceiptDocument FSaved;
 };
 

@@ -10,9 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,7 +82,7 @@ int Select(QComboBox *Combo, int Index)
 
 } // namespace
 
-TReceiptForm::TReceiptForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent), FLink(Link)
+TReceiptForm::TReceiptForm(QWidget *Parent, TQX210 *Link) : TDocumentEditorWindow(Parent), FLink(Link)
 {
     setObjectName(QStringLiteral("ReceiptForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -237,12 +235,6 @@ void TReceiptForm::SetDocument(const TReceiptDocument &Doc)
     FUnofferedClose = Select(ReceiptCloseCO, Doc.CloseKind);
 }
 
-void TReceiptForm::SetDocumentName(const QString &Name)
-{
-    FDocumentName = Name;
-    setWindowTitle(QFileInfo(Name).fileName());
-}
-
 void TReceiptForm::LoadFromFile(const QString &FileName)
 {
     TReceiptDocument doc = Document();
@@ -257,11 +249,7 @@ void TReceiptForm::LoadFromFile(const QString &FileName)
 
 QString TReceiptForm::ChooseFileName(bool AskAlways)
 {
-    const QString chosen = ChooseDocumentFileName(FDocumentName, rstrNewReceipt, rstrReceiptFilter,
-                                                  QStringLiteral("par"), AskAlways);
-    if (!chosen.isEmpty())
-        SetDocumentName(chosen);
-    return chosen;
+    return ChooseNamedFile(rstrNewReceipt, rstrReceiptFilter, QStringLiteral("par"), AskAlways);
 }
 
 void TReceiptForm::SaveToFile(const QString &FileName)
@@ -311,15 +299,6 @@ void TReceiptForm::BillCancelClick()
 {
     if (FLink)
         CancelReceipt(*FLink);
-}
-
-void TReceiptForm::closeEvent(QCloseEvent *Event)
-{
-    if (!ConfirmEditorClose(*this, Modified())) {
-        Event->ignore();
-        return;
-    }
-    QMdiSubWindow::closeEvent(Event);
 }
 
 bool TReceiptForm::eventFilter(QObject *Watched, QEvent *Event)

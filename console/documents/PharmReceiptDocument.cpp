@@ -3,6 +3,7 @@
 #include "Common.Conversions.h"
 #include "Common.IniFile.h"
 #include "ReceiptDocument.h"
+#include "ReceiptFile.h"
 
 #include <algorithm>
 
@@ -12,9 +13,6 @@ const QString SectionType = QStringLiteral("Type");
 const QString SectionExtraLines = QStringLiteral("Extra lines");
 const QString SectionLines = QStringLiteral("Receipt lines");
 const QString SectionEnding = QStringLiteral("Ending");
-
-// A cell that is missing from the file reads as this one character (byte A8).
-const QString MissingCell = QString(QChar(0x00A8));
 
 // The PTU letters that have a group.
 constexpr char GroupLetters[] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'Z'};
@@ -27,11 +25,6 @@ QString Text(const QByteArray &Bytes)
 QByteArray Bytes(const QString &Text)
 {
     return TConverter::StrToAnsi(Text);
-}
-
-QString CellKey(int Row, int Col)
-{
-    return QString::number(Row) + QString::number(Col);
 }
 
 TDecimal LineValue(const TPharmReceiptDocument &Doc, char Separator, int Row)
@@ -135,18 +128,12 @@ qx210cmd::TPharmacyLine PharmLineFields(const TPharmReceiptDocument &Doc, char S
 
 void InsertPharmLine(TPharmReceiptDocument &Doc, int Row)
 {
-    if (Row < 1 || Row >= TPharmReceiptDocument::RowCount)
-        return;
-    std::move_backward(Doc.Cells.begin() + Row, Doc.Cells.end() - 1, Doc.Cells.end());
-    Doc.Cells[Row] = {};
+    InsertGridRow(Doc.Cells, Row);
 }
 
 void DeletePharmLine(TPharmReceiptDocument &Doc, int Row)
 {
-    if (Row < 1 || Row >= TPharmReceiptDocument::RowCount)
-        return;
-    std::move(Doc.Cells.begin() + Row + 1, Doc.Cells.end(), Doc.Cells.begin() + Row);
-    Doc.Cells.back() = {};
+    DeleteGridRow(Doc.Cells, Row);
 }
 
 void SavePharmReceiptDocument(const QString &FileName, const TPharmReceiptDocument &Doc)
@@ -163,7 +150,7 @@ void SavePharmReceiptDocument(const QString &FileName, const TPharmReceiptDocume
         const int lines = PharmLineCount(Doc);
         for (int row = 1; row <= lines; ++row)
             for (int col = 0; col < TPharmReceiptDocument::ColCount; ++col)
-                ini.WriteString(SectionLines, CellKey(row, col), Text(Doc.Cell(col, row)));
+                ini.WriteString(SectionLines, DocumentCellKey(row, col), Text(Doc.Cell(col, row)));
         ini.EraseSection(SectionEnding);
         ini.WriteString(SectionEnding, "Cash", Text(Doc.Cash));
         ini.WriteString(SectionEnding, "Cashier", Text(Doc.Cashier));
@@ -184,8 +171,7 @@ TPharmReceiptDocument LoadPharmReceiptDocument(const QString &FileName)
         doc.FooterLines << Bytes(ini.ReadString(SectionExtraLines, key, QString()));
     for (int row = 1; row < TPharmReceiptDocument::RowCount; ++row)
         for (int col = 0; col < TPharmReceiptDocument::ColCount; ++col) {
-            const QString value = ini.ReadString(SectionLines, CellKey(row, col), MissingCell);
-            doc.Cells[row][col] = value == MissingCell ? QByteArray() : Bytes(value);
+            doc.Cells[row][col] = ReadDocumentCell(ini, SectionLines, row, col);
         }
     doc.Cash = Bytes(ini.ReadString(SectionEnding, "Cash", "0"));
     doc.Cashier = Bytes(ini.ReadString(SectionEnding, "Cashier", "00A"));

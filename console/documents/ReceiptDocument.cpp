@@ -280,18 +280,12 @@ QByteArray Calculate(TReceiptDocument &Doc, const TReceiptContext &Ctx)
 
 void InsertLine(TReceiptDocument &Doc, int Row)
 {
-    if (Row < 1 || Row >= TReceiptDocument::RowCount)
-        return;
-    std::move_backward(Doc.Cells.begin() + Row, Doc.Cells.end() - 1, Doc.Cells.end());
-    Doc.Cells[Row] = {};
+    InsertGridRow(Doc.Cells, Row);
 }
 
 void DeleteLine(TReceiptDocument &Doc, int Row)
 {
-    if (Row < 1 || Row >= TReceiptDocument::RowCount)
-        return;
-    std::move(Doc.Cells.begin() + Row + 1, Doc.Cells.end(), Doc.Cells.begin() + Row);
-    Doc.Cells.back() = {};
+    DeleteGridRow(Doc.Cells, Row);
 }
 
 void FillCharacterSetLines(TReceiptDocument &Doc)

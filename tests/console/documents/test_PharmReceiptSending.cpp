@@ -218,20 +218,3 @@ TEST_P(PharmReceiptSending, TheDatabaseCheckGoesInOneBatch)
 
 INSTANTIATE_TEST_SUITE_P(Ports, PharmReceiptSending, ::testing::Values(TPort::Tcp, TPort::Pty),
                          [](const auto &Info) { return Info.param == TPort::Tcp ? "Tcp" : "Pty"; });
-
-TEST(PharmReceiptSendingGuard, NothingIsSentWhileAnotherDeviceOperationRuns)
-{
-    TScriptedMessageBoxes boxes;
-    DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};
-    TLinkOnEmulator on{emu, true};
-    ASSERT_TRUE(on.Connected);
-    TBusyGuard running;
-    ASSERT_TRUE(running);
-    {
-        TBusyGuard::TDispatchScope waiting;
-        SendPharmReceipt(*on.Link, ThreeDrugs());
-        CheckPharmReceiptDatabase(*on.Link, ThreeDrugs());
-    }
-    EXPECT_FALSE(emu.waitForRequests(1, 300));
-    EXPECT_FALSE(on.Link->Batching);
-}

@@ -1,11 +1,13 @@
 // Sending a receipt to the emulator over TCP and a pseudo-terminal: the packets of the golden receipt,
 // copies, off-line line counts, the end commands on the wire, a device error after a line (stop or go on), a
-// lost link, a copy count that is no number, and the goods-database check.
+// lost link, a copy count that is no number, and the goods-database check; no document send starts while
+// another device operation runs.
 #include "../core/ConsoleLinkOnEmulator.h"
 #include "ConsoleBusy.h"
 #include "DQX210.h"
 #include "DeviceEmulator.h"
 #include "MessageBoxes.h"
+#include "PharmReceiptSender.h"
 #include "ReceiptFixtures.h"
 #include "ReceiptSender.h"
 #include "SeqUtils.h"
@@ -238,8 +240,13 @@ TEST(ReceiptSendingGuard, NothingIsSentWhileAnotherDeviceOperationRuns)
         SendReceipt(*on.Link, BreadReceipt());
         CheckReceiptDatabase(*on.Link, BreadReceipt());
         CancelReceipt(*on.Link);
+        TPharmReceiptDocument pharmacy;
+        pharmacy.Cells[1] = {"Apap", "1", "A", "5", "1", ""};
+        SendPharmReceipt(*on.Link, pharmacy);
+        CheckPharmReceiptDatabase(*on.Link, pharmacy);
     }
     EXPECT_FALSE(emu.waitForRequests(1, 300));
     ASSERT_FALSE(boxes.Requests().isEmpty());
     EXPECT_EQ(boxes.Requests()[0].Text, rstrOperationInProgress);
+    EXPECT_FALSE(on.Link->Batching);
 }
