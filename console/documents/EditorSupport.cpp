@@ -6,10 +6,12 @@
 #include "MessageBoxes.h"
 #include "StdUtils.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 QString rstrQuestionCaption = QStringLiteral("Pytanie");
 QString rstrSaveChanges = QStringLiteral("Czy zapisac zmiany?");
@@ -101,4 +103,18 @@ void TDocumentEditorWindow::closeEvent(QCloseEvent *Event)
         return;
     }
     QMdiSubWindow::closeEvent(Event);
+}
+
+TLineButtons AddLineButtons(QBoxLayout *Into, QWidget *Parent)
+{
+    auto *row = new QHBoxLayout;
+    Into->addLayout(row);
+    TLineButtons buttons{new QPushButton(QStringLiteral("Wstaw linię"), Parent),
+                         new QPushButton(QStringLiteral("Usun linię"), Parent)};
+    buttons.Insert->setObjectName(QStringLiteral("InsertLineBT"));
+    buttons.Delete->setObjectName(QStringLiteral("DeleteLineBT"));
+    row->addWidget(buttons.Insert);
+    row->addWidget(buttons.Delete);
+    row->addStretch(1);
+    return buttons;
 }

@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+class QBoxLayout;
 class QPlainTextEdit;
+class QPushButton;
+class QWidget;
 class TStringGrid;
 
 namespace console {
@@ -31,6 +34,12 @@ QString ChooseDocumentFileName(const QString &Current, const QString &NewName, c
 
 // Every column as wide as its widest text with a blank on each side; StretchCol takes what is left.
 void SizeGridColumns(TStringGrid *Grid, int StretchCol);
+
+// The editor's bottom row, "Wstaw linię" and "Usun linię", added to Into.
+struct TLineButtons {
+    QPushButton *Insert, *Delete;
+};
+TLineButtons AddLineButtons(QBoxLayout *Into, QWidget *Parent);
 
 // A memo's lines; an empty memo has none, and a line end after the last line starts no line.
 QStringList MemoLines(const QPlainTextEdit *Memo);

@@ -75,15 +75,9 @@ TPharmReceiptForm::TPharmReceiptForm(QWidget *Parent, TQX210 *Link)
     FooterStringsME = form.Memo(QStringLiteral("FooterStringsME"), QStringLiteral("Linie dodatkowe :"));
     middle->addWidget(side, 1);
 
-    auto *bottom = new QHBoxLayout;
-    main->addLayout(bottom);
-    InsertLineBT = new QPushButton(QStringLiteral("Wstaw linię"), content);
-    InsertLineBT->setObjectName(QStringLiteral("InsertLineBT"));
-    DeleteLineBT = new QPushButton(QStringLiteral("Usun linię"), content);
-    DeleteLineBT->setObjectName(QStringLiteral("DeleteLineBT"));
-    bottom->addWidget(InsertLineBT);
-    bottom->addWidget(DeleteLineBT);
-    bottom->addStretch(1);
+    const TLineButtons lineButtons = AddLineButtons(main, content);
+    InsertLineBT = lineButtons.Insert;
+    DeleteLineBT = lineButtons.Delete;
     setWidget(content);
 
     connect(CalcBt, &QPushButton::clicked, this, &TPharmReceiptForm::CalcBtClick);

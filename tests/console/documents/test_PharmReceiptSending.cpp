@@ -8,10 +8,9 @@
 #include "DeviceEmulator.h"
 #include "MessageBoxes.h"
 #include "PharmReceiptSender.h"
+#include "ReceiptFixtures.h"
 #include "SeqUtils.h"
 
-#include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace console;
@@ -148,12 +147,7 @@ TEST_P(PharmReceiptSending, ModeTwoSendsEachCommandWithItsStatusQuery)
 TEST_P(PharmReceiptSending, ADeviceErrorAfterALineAsksWhetherToStop)
 {
     ErrorMode(2);
-    auto *timer = new QTimer(link);
-    QObject::connect(timer, &QTimer::timeout, link, [this] {
-        if (link->ErrorDialog()->isVisible())
-            link->ErrorDialog()->AbortBt->click();
-    });
-    timer->start(10);
+    CloseErrorDialogs(link);
     struct Case {
         TMessageButton answer;
         bool restSent;

@@ -12,8 +12,6 @@
 #include "ReceiptSender.h"
 #include "SeqUtils.h"
 
-#include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace console;
@@ -52,18 +50,6 @@ protected:
         emu.waitForRequests(Count, 5000);
         emu.waitForIdle();
         return emu.requestKeys();
-    }
-    // Closes the link's printer error dialog each time a status check opens it.
-    void CloseErrorDialogs()
-    {
-        auto *timer = new QTimer(link);
-        QObject::connect(timer, &QTimer::timeout, link, [this] {
-            if (link->ErrorDialog()->isVisible()) {
-                ++errorDialogs;
-                link->ErrorDialog()->AbortBt->click();
-            }
-        });
-        timer->start(10);
     }
 
     TScriptedMessageBoxes boxes;
@@ -136,7 +122,7 @@ TEST_P(ReceiptSending, ADeviceErrorAfterALineAsksWhetherToStop)
     doc.Payments[1].Amount = "10";
     link->SetErrorHandling(2);
     ASSERT_TRUE(emu.waitForRequests(1));
-    CloseErrorDialogs();
+    CloseErrorDialogs(link, &errorDialogs);
     struct Case {
         TMessageButton answer;
         bool restSent;
