@@ -4,10 +4,12 @@
 // row 1.
 
 #include "DQX210.h"
+#include "DeviceEmulator.h"
 #include "ReceiptDocument.h"
 
 #include <QPushButton>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 
@@ -38,4 +40,29 @@ inline void CloseErrorDialogs(TQX210 *Link, int *Count = nullptr)
         }
     });
     timer->start(10);
+}
+
+// The frames the emulator received (their text without frame and check) once it holds Count requests, with
+// "ENQ" for each status query when WithQueries; a request the emulator had a note on fails the test.
+inline QByteArrayList EmulatorFrames(DeviceEmulator &Emu, int Count, bool WithQueries = false)
+{
+    Emu.waitForRequests(Count, 5000);
+    Emu.waitForIdle();
+    QByteArrayList frames;
+    for (const auto &r : Emu.transcript()) {
+        EXPECT_TRUE(r.note.isEmpty()) << r.note.toStdString() << " " << r.request.data.toStdString();
+        if (r.request.kind == EmulatorRequestKind::Frame)
+            frames << r.request.data;
+        else if (WithQueries)
+            frames << "ENQ";
+    }
+    return frames;
+}
+
+// The emulator's request keys once it holds Count requests.
+inline QByteArrayList EmulatorKeys(DeviceEmulator &Emu, int Count)
+{
+    Emu.waitForRequests(Count, 5000);
+    Emu.waitForIdle();
+    return Emu.requestKeys();
 }

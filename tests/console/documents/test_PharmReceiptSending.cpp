@@ -52,24 +52,6 @@ protected:
         emu.clearTranscript();
         writes.clear();
     }
-    // The frames the emulator received (their text without frame and check), after Count requests.
-    QByteArrayList Frames(int Count)
-    {
-        emu.waitForRequests(Count, 5000);
-        emu.waitForIdle();
-        QByteArrayList frames;
-        for (const auto &r : emu.transcript()) {
-            EXPECT_TRUE(r.note.isEmpty()) << r.note.toStdString() << " " << r.request.data.toStdString();
-            frames << (r.request.kind == EmulatorRequestKind::Frame ? r.request.data : QByteArray("ENQ"));
-        }
-        return frames;
-    }
-    QByteArrayList Keys(int Count)
-    {
-        emu.waitForRequests(Count, 5000);
-        emu.waitForIdle();
-        return emu.requestKeys();
-    }
 
     TScriptedMessageBoxes boxes;
     DeviceEmulator emu{DeviceEmulator::Options{
@@ -86,7 +68,7 @@ TEST_P(PharmReceiptSending, ModeZeroSendsTheWholeReceiptInOneWrite)
     link->MeasureReceiptTime = true;
     SendPharmReceipt(*link, doc);
     const QByteArrayList copy = QByteArrayList{"0;0$s"} + ThreeDrugLines + QByteArrayList{ThreeDrugEnd};
-    EXPECT_EQ(Frames(10), copy + copy) << "on-line: the begin announces 0 lines";
+    EXPECT_EQ(EmulatorFrames(emu, 10), copy + copy) << "on-line: the begin announces 0 lines";
     EXPECT_EQ(writes.size(), 1) << "both copies in one write";
     EXPECT_EQ(PacketDecimalSeparator, 0);
     EXPECT_FALSE(link->Batching);
@@ -101,8 +83,9 @@ TEST_P(PharmReceiptSending, ModeZeroSendsTheWholeReceiptInOneWrite)
     doc.ReceiptType = 1;
     doc.FooterLines = {"Dziekujemy", "Zdrowia"};
     SendPharmReceipt(*link, doc);
-    EXPECT_EQ(Frames(5), QByteArrayList{"3;0$s"} + ThreeDrugLines +
-                             QByteArrayList{"1;0;2$e00A\rDziekujemy\rZdrowia\r10.00/5.00/1.00/"});
+    EXPECT_EQ(EmulatorFrames(emu, 5),
+              QByteArrayList{"3;0$s"} + ThreeDrugLines +
+                  QByteArrayList{"1;0;2$e00A\rDziekujemy\rZdrowia\r10.00/5.00/1.00/"});
     EXPECT_EQ(writes.size(), 1);
 }
 
@@ -128,7 +111,7 @@ TEST_P(PharmReceiptSending, ACopyCountThatIsNoNumberWritesNothing)
     writes.clear();
     doc.Copies = "1";
     SendPharmReceipt(*link, doc);
-    EXPECT_EQ(Frames(5).front(), "0;0$s");
+    EXPECT_EQ(EmulatorFrames(emu, 5).front(), "0;0$s");
     EXPECT_EQ(writes.size(), 1);
 }
 
@@ -139,7 +122,7 @@ TEST_P(PharmReceiptSending, ModeTwoSendsEachCommandWithItsStatusQuery)
     const QByteArrayList expected{"0;0$s",           "ENQ", ThreeDrugLines[0], "ENQ",
                                   ThreeDrugLines[1], "ENQ", ThreeDrugLines[2], "ENQ",
                                   ThreeDrugEnd,      "ENQ"};
-    EXPECT_EQ(Frames(int(expected.size())), expected);
+    EXPECT_EQ(EmulatorFrames(emu, int(expected.size()), true), expected);
     EXPECT_EQ(writes.size(), expected.size()) << "nothing batched";
     EXPECT_TRUE(boxes.Requests().isEmpty());
 }
@@ -170,7 +153,7 @@ TEST_P(PharmReceiptSending, ADeviceErrorAfterALineAsksWhetherToStop)
                      << "ENQ"
                      << "1;0;0$e"
                      << "ENQ";
-        EXPECT_EQ(Keys(int(expected.size())), expected) << (c.restSent ? "No" : "OK");
+        EXPECT_EQ(EmulatorKeys(emu, int(expected.size())), expected) << (c.restSent ? "No" : "OK");
         EXPECT_FALSE(link->SequenceLog);
     }
 }
@@ -204,7 +187,7 @@ TEST_P(PharmReceiptSending, TheDatabaseCheckGoesInOneBatch)
     TPharmReceiptDocument doc = ThreeDrugs();
     doc.Cells[2][2].clear();
     CheckPharmReceiptDatabase(*link, doc);
-    EXPECT_EQ(Frames(3), (QByteArrayList{"0#b", "1#bApap\rA/", "2#b"}))
+    EXPECT_EQ(EmulatorFrames(emu, 3), (QByteArrayList{"0#b", "1#bApap\rA/", "2#b"}))
         << "up to the first row missing its PTU";
     EXPECT_EQ(writes.size(), 1);
     EXPECT_FALSE(link->Batching);
