@@ -1,6 +1,7 @@
 #include "DocumentEditors.h"
 
 #include "DocumentEditor.h"
+#include "FormPharmReceipt.h"
 #include "FormReceipt.h"
 #include "ReceiptGeneratorForm.h"
 
@@ -8,4 +9,5 @@ void RegisterDocumentEditors()
 {
     console::RegisterDocumentEditor(1, &CreateReceiptForm);
     console::RegisterReceiptGenerator();
+    console::RegisterDocumentEditor(2, &CreatePharmReceiptForm);
 }

@@ -17,32 +17,6 @@ using console::TMessageButton;
 
 namespace {
 
-void ShowFailure(const Exception &E)
-{
-    console::TMessageRequest request;
-    request.Kind = console::TMessageKind::Error;
-    request.Text = E.Message();
-    console::MessageBoxes().Show(request);
-}
-
-bool AskToStop()
-{
-    console::TMessageRequest request;
-    request.Kind = console::TMessageKind::Error;
-    request.Text = rstrPrinterReportedError;
-    request.Buttons = {TMessageButton::OK, TMessageButton::No};
-    return console::MessageBoxes().Show(request) != TMessageButton::No;
-}
-
-int CopyCount(const QByteArray &Text)
-{
-    bool ok = false;
-    const int count = Text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(rstrInvalidCopyCount.arg(TConverter::AnsiToStr(Text)));
-    return count;
-}
-
 // One line of the receipt with its status check; false when nothing was sent for it.
 bool SendLine(TQX210 &Link, const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row)
 {
@@ -97,10 +71,10 @@ bool SendCopy(TQX210 &Link, const TReceiptDocument &Doc, const TReceiptContext &
         try {
             SendLine(Link, Doc, Ctx, row);
         } catch (const EQX210CommError &e) {
-            ShowFailure(e);
+            ShowSendFailure(e);
             return false;
         } catch (const EQX210Error &) {
-            if (AskToStop())
+            if (AskToStopSending(rstrPrinterReportedError))
                 return false;
         }
     }
@@ -121,6 +95,32 @@ bool SendCopy(TQX210 &Link, const TReceiptDocument &Doc, const TReceiptContext &
 }
 
 } // namespace
+
+void ShowSendFailure(const Exception &E)
+{
+    console::TMessageRequest request;
+    request.Kind = console::TMessageKind::Error;
+    request.Text = E.Message();
+    console::MessageBoxes().Show(request);
+}
+
+bool AskToStopSending(const QString &Question)
+{
+    console::TMessageRequest request;
+    request.Kind = console::TMessageKind::Error;
+    request.Text = Question;
+    request.Buttons = {TMessageButton::OK, TMessageButton::No};
+    return console::MessageBoxes().Show(request) != TMessageButton::No;
+}
+
+int DocumentCopyCount(const QByteArray &Text)
+{
+    bool ok = false;
+    const int count = Text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(rstrInvalidCopyCount.arg(TConverter::AnsiToStr(Text)));
+    return count;
+}
 
 TReceiptContext ReceiptContextOf(const TQX210 &Link)
 {
@@ -143,7 +143,7 @@ void SendReceipt(TQX210 &Link, const TReceiptDocument &Doc)
     const TPacketDecimalScope packetDecimal;
     Link.ClearInput();
     Link.SendTransactionCancel(-1, {});
-    const int copies = CopyCount(Doc.Copies);
+    const int copies = DocumentCopyCount(Doc.Copies);
     for (int copy = 0; copy < copies; ++copy)
         if (!SendCopy(Link, Doc, ctx))
             return;

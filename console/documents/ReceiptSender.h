@@ -7,11 +7,19 @@
 
 #include <QString>
 
+class Exception;
 class TQX210;
 
 extern QString rstrPrinterReportedError;
 extern QString rstrReceiptPrintTime;
 extern QString rstrInvalidCopyCount;
+
+// What every document send shows: a failure of the link in the error box, and a device error as Question
+// with OK and No (true: OK, stop the send).
+void ShowSendFailure(const Exception &E);
+bool AskToStopSending(const QString &Question);
+// A document's copy count; EConvertError when it is no number.
+int DocumentCopyCount(const QByteArray &Text);
 
 // The link's settings the receipt's totals depend on, with the locale's separator.
 TReceiptContext ReceiptContextOf(const TQX210 &Link);
