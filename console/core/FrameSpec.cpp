@@ -460,6 +460,30 @@ QWidget *PlaceBeside(QFormLayout *Form, QWidget *Row, QWidget *Control)
     return strip;
 }
 
+// A grid's one fixed row stays in view as the column header while the rows scroll: the header shows the
+// row's texts (kept in step when they change) and the row itself, still the grid's row 0, is hidden.
+void FreezeHeaderRow(TStringGrid *Grid)
+{
+    auto sync = [Grid] {
+        QStringList labels;
+        for (int c = 0; c < Grid->columnCount(); ++c)
+            labels << Grid->Cell(c, 0);
+        Grid->setHorizontalHeaderLabels(labels);
+        Grid->setRowHidden(0, true);
+    };
+    Grid->horizontalHeader()->setHighlightSections(false);
+    Grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Grid->horizontalHeader()->show();
+    sync();
+    QAbstractItemModel *model = Grid->model();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, Grid, [sync](const QModelIndex &TopLeft) {
+        if (TopLeft.row() == 0)
+            sync();
+    });
+    QObject::connect(model, &QAbstractItemModel::columnsInserted, Grid, sync);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, Grid, sync);
+}
+
 // Columns of equal width: each as wide as the widest column needs at least, and the rest of the width
 // shared alike (a column's own wish for width is not heeded, or the layout would favour the wider ones).
 void EqualColumns(const QList<QWidget *> &Columns)
@@ -612,6 +636,8 @@ void TSpecFrameCore::CreateForm()
             if (line.FixedRows > 0)
                 for (int c = 0; c < line.Cols && c < line.Items.size(); ++c)
                     grid->SetCell(c, 0, line.Items[c]);
+            if (line.FixedRows == 1)
+                FreezeHeaderRow(grid);
             control = grid;
             break;
         }

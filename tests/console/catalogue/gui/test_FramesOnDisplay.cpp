@@ -61,11 +61,11 @@ QString CutOff(QWidget *w)
     if (auto *button = qobject_cast<QPushButton *>(w);
         button && button->fontMetrics().horizontalAdvance(button->text()) > button->width())
         return QStringLiteral("text wider than its button");
-    // A list a person edits in place shows a few rows at least, and a memo a few lines.
+    // A list a person edits in place shows a few rows at least (under its header), and a memo a few lines.
     if (auto *grid = qobject_cast<QTableWidget *>(w); grid && grid->rowCount() > 0) {
         const int rows =
             grid->viewport()->height() / std::max(1, grid->verticalHeader()->defaultSectionSize());
-        if (rows < std::min(4, grid->rowCount()))
+        if (rows < std::min(3, grid->rowCount() - 1))
             return QStringLiteral("shows %1 rows only").arg(rows);
     }
     if (auto *memo = qobject_cast<QPlainTextEdit *>(w);
