@@ -7,6 +7,7 @@
 //
 // Without a display that answers, the program runs offscreen and skips what needs the real one, saying so.
 // Screenshots go to $HALVOR_TEST_OUTPUT/gui.
+#include "ConsoleControls.h"
 #include "FrameBasic.h"
 #include "OperationsCatalogue.h"
 #include "OperationsDlg.h"
@@ -67,6 +68,14 @@ QString CutOff(QWidget *w)
             grid->viewport()->height() / std::max(1, grid->verticalHeader()->defaultSectionSize());
         if (rows < std::min(3, grid->rowCount() - 1))
             return QStringLiteral("shows %1 rows only").arg(rows);
+    }
+    // A grid's fixed row heads its columns and stays in view while the rows scroll.
+    if (auto *grid = qobject_cast<TStringGrid *>(w); grid && grid->FixedRows() == 1) {
+        if (!grid->horizontalHeader()->isVisible() || !grid->isRowHidden(0))
+            return QStringLiteral("its header row scrolls with the rows");
+        for (int c = 0; c < grid->ColCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() != grid->Cell(c, 0))
+                return QStringLiteral("header %1 differs from its fixed cell").arg(c);
     }
     if (auto *memo = qobject_cast<QPlainTextEdit *>(w);
         memo && memo->viewport()->height() < 4 * memo->fontMetrics().lineSpacing())
