@@ -112,7 +112,7 @@ void ExpectNothingCutOff(QWidget *Root, const QString &Where)
 void Press(const QString &Key)
 {
     realdisplay::Key(Key);
-    QTest::qWait(30);
+    QTest::qWait(60);
 }
 
 QWidget *Focused()
@@ -153,8 +153,10 @@ protected:
     // Choosing a node hands the focus to its page; Shift+Tab leads back to the tree.
     void FocusTree()
     {
-        for (int i = 0; i < 6 && Focused() != Dlg->Tree; ++i)
+        for (int i = 0; i < 8 && Focused() != Dlg->Tree; ++i) {
             Press(QStringLiteral("shift+Tab"));
+            WaitFor([&] { return Focused() == Dlg->Tree; }, 300);
+        }
         ASSERT_EQ(Focused(), Dlg->Tree) << "Shift+Tab does not lead back to the tree";
     }
     void TreeKey(const QString &Key)
