@@ -196,16 +196,29 @@ TQX210::TQX210(TIniFile *Settings, const QStringList &Arguments, IQX210Host *Hos
         FHost = readString("IP", QString());
         FTCPPort = readInt("TCPPort", 6001);
         COMPort.SetBaudRate(readInt("CurrPortBaudRate", cbr9600));
-        SelectPort(readString("CurrPort", "COM1"), 0);
+        SelectPort(readString("CurrPort", DefaultPortName(0)), 0);
     } else {
         const QString line = Arguments.front();
         FHost = ConfigValue(line, "Host", QString());
         FTCPPort = number(ConfigValue(line, "Port", "6001"), 6001);
         COMPort.SetBaudRate(ConfigBaudIndex(number(ConfigValue(line, "Speed", "9600"), 9600)));
-        SelectPort(ConfigValue(line, "PortName", "COM1"), 0);
+        SelectPort(ConfigValue(line, "PortName", DefaultPortName(0)), 0);
     }
     PC2COMPort.SetBaudRate(readInt("CurrPC2PortBaudRate", cbr9600));
-    SelectPort(readString("CurrPC2Port", "COM2"), 1);
+    SelectPort(readString("CurrPC2Port", DefaultPortName(1)), 1);
+}
+
+QString TQX210::DefaultPortName(int PortIndex)
+{
+#ifdef Q_OS_WIN
+    return PortIndex == 0 ? QStringLiteral("COM1") : QStringLiteral("COM2");
+#else
+    // No port is called "COM1" here, and which serial device a set-up uses differs from machine to machine:
+    // a fresh settings file selects none, so the console opens nothing that is not there and the technician
+    // picks the port from the list.
+    (void)PortIndex;
+    return console::TranslateText(rstrPortNone);
+#endif
 }
 
 TQX210::~TQX210()

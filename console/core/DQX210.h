@@ -106,6 +106,9 @@ public:
 
     // ---- ports and settings ----
     void SetPrinterVersion(int Version);
+    // The port a settings file or link string that names none selects: "COM1" and "COM2" on Windows, none
+    // ("Brak") on other platforms, whose port names are their own.
+    static QString DefaultPortName(int PortIndex);
     int GetProtocolVersion() const { return ProtocolVersion; }
     void SetProtocolVersion(int Version) { ProtocolVersion = Version; }
     void SetCharacterSet(int Index) { CharacterSet = Index; }

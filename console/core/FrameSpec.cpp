@@ -19,10 +19,14 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <algorithm>
@@ -456,6 +460,50 @@ QWidget *PlaceBeside(QFormLayout *Form, QWidget *Row, QWidget *Control)
     return strip;
 }
 
+// A grid's one fixed row stays in view as the column header while the rows scroll: the header shows the
+// row's texts (kept in step when they change) and the row itself, still the grid's row 0, is hidden.
+void FreezeHeaderRow(TStringGrid *Grid)
+{
+    auto sync = [Grid] {
+        QStringList labels;
+        for (int c = 0; c < Grid->columnCount(); ++c)
+            labels << Grid->Cell(c, 0);
+        Grid->setHorizontalHeaderLabels(labels);
+        Grid->setRowHidden(0, true);
+    };
+    Grid->horizontalHeader()->setHighlightSections(false);
+    Grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Grid->horizontalHeader()->show();
+    sync();
+    QAbstractItemModel *model = Grid->model();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, Grid, [sync](const QModelIndex &TopLeft) {
+        if (TopLeft.row() == 0)
+            sync();
+    });
+    QObject::connect(model, &QAbstractItemModel::columnsInserted, Grid, sync);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, Grid, sync);
+}
+
+// Columns of equal width: each as wide as the widest column needs at least, and the rest of the width
+// shared alike (a column's own wish for width is not heeded, or the layout would favour the wider ones).
+void EqualColumns(const QList<QWidget *> &Columns)
+{
+    // A choice's box need not be as wide as its longest item here (its list still is): one long item would
+    // otherwise set the width of every column.
+    for (QWidget *column : Columns)
+        for (auto *combo : column->findChildren<QComboBox *>()) {
+            combo->setMinimumContentsLength(6);
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        }
+    int width = 0;
+    for (QWidget *column : Columns)
+        width = std::max(width, column->minimumSizeHint().width());
+    for (QWidget *column : Columns) {
+        column->setSizePolicy(QSizePolicy::Ignored, column->sizePolicy().verticalPolicy());
+        column->setMinimumWidth(width);
+    }
+}
+
 } // namespace
 
 TSpecFrameCore::TSpecFrameCore(TBasicFrame *Frame, const FrameSpec &Spec) : FFrame(Frame), FSpec(Spec) {}
@@ -468,20 +516,44 @@ void TSpecFrameCore::CreateForm()
     FFrame->ProtocolFlags = FSpec.ProtocolFlags;
     FFrame->ShowsSuccessText = FSpec.ShowsSuccessText;
 
+    // The form stands in a scroll area between the title and the run buttons: on a page lower or narrower
+    // than the form it scrolls, rather than pushing the window's minimum size over the screen. The frame's
+    // Content becomes the form's own layout, so whatever a frame adds to it later scrolls with the form.
+    auto *scroll = new QScrollArea(FFrame);
+    scroll->setObjectName(QStringLiteral("FormScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *formArea = new QWidget(scroll);
+    formArea->setObjectName(QStringLiteral("FormArea"));
+    auto *formLayout = new QVBoxLayout(formArea);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(formArea);
+    FFrame->Content->addWidget(scroll, 1);
+    FFrame->Content = formLayout;
+
     // The columns, each a form; pages go into the column they start in.
     const int columns = std::max(1, FSpec.Columns);
     QList<QBoxLayout *> columnLayouts;
+    QList<QWidget *> columnWidgets;
     if (columns == 1) {
         columnLayouts.append(FFrame->Content);
     } else {
         auto *row = new QHBoxLayout;
-        FFrame->Content->addLayout(row);
+        FFrame->Content->addLayout(row, 1);
         for (int i = 0; i < columns; ++i) {
-            auto *column = new QVBoxLayout;
-            row->addLayout(column, 1);
+            auto *holder = new QWidget(formArea);
+            holder->setObjectName(QStringLiteral("Column%1").arg(i + 1));
+            auto *column = new QVBoxLayout(holder);
+            column->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(holder, 1);
             columnLayouts.append(column);
+            columnWidgets.append(holder);
         }
     }
+    // The boxes in which a line takes the free height (a grid, a memo, a list, pages); the others get a
+    // stretch below their lines.
+    QSet<QBoxLayout *> filled;
     QList<TFormBuilder *> builders;
     std::vector<std::unique_ptr<TFormBuilder>> owned;
     for (QBoxLayout *column : columnLayouts) {
@@ -505,6 +577,7 @@ void TSpecFrameCore::CreateForm()
                 tabs = new QTabWidget(FFrame);
                 tabs->setObjectName(line.Name);
                 columnLayouts[col]->addWidget(tabs, 1);
+                filled.insert(columnLayouts[col]);
                 FControls.insert(line.Name, tabs);
                 FOrder.append(line.Name);
             }
@@ -563,6 +636,8 @@ void TSpecFrameCore::CreateForm()
             if (line.FixedRows > 0)
                 for (int c = 0; c < line.Cols && c < line.Items.size(); ++c)
                     grid->SetCell(c, 0, line.Items[c]);
+            if (line.FixedRows == 1)
+                FreezeHeaderRow(grid);
             control = grid;
             break;
         }
@@ -581,6 +656,20 @@ void TSpecFrameCore::CreateForm()
         }
         if (!control)
             continue;
+        // Lists and memos take the free height, and show a few rows however low the page is (the form
+        // scrolls instead).
+        if (auto *list = qobject_cast<QAbstractScrollArea *>(control)) {
+            const int rows = line.Kind == TLineKind::Grid ? std::clamp(line.Rows, 1, 4) : 4;
+            const int row = line.Kind == TLineKind::Grid
+                                ? qobject_cast<TStringGrid *>(control)->verticalHeader()->defaultSectionSize()
+                                : control->fontMetrics().lineSpacing();
+            list->setMinimumHeight(
+                rows * row + 2 * list->frameWidth() +
+                (line.Kind == TLineKind::Grid ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 8));
+            list->setSizePolicy(list->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+            if (!pageBuilder)
+                filled.insert(columnLayouts[col]);
+        }
         previous = line.Beside && previous ? PlaceBeside(form.Layout(), previous, control) : control;
         if (line.Name == FSpec.Stretch) {
             control->setSizePolicy(control->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
@@ -599,14 +688,16 @@ void TSpecFrameCore::CreateForm()
             }
     if (columns > 1)
         for (QBoxLayout *column : columnLayouts)
-            column->addStretch(1);
-    if (!stretched)
+            if (!filled.contains(column))
+                column->addStretch(1);
+    if (!stretched && columns == 1 && !filled.contains(FFrame->Content))
         FFrame->Content->addStretch(1);
 
     FOwn.Ints = FSpec.Ints;
     FOwn.Texts = FSpec.Texts;
     FOwn.Lists = FSpec.Lists;
     React(QString());
+    EqualColumns(columnWidgets);
 }
 
 void TSpecFrameCore::Connect(QWidget *Control, const QString &Name)

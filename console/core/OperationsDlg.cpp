@@ -10,11 +10,13 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QThread>
 #include <QToolButton>
@@ -125,8 +127,13 @@ TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Li
 {
     setObjectName(QStringLiteral("OperationsDlg"));
     setWindowTitle(rstrOperationsCaption);
-    setMinimumSize(974, 614);
-    resize(974, 614);
+    // The design size, on a screen smaller than it as large as the screen lets the window be (the frames'
+    // forms scroll in a lower page).
+    QSize size(974, 614);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
+    setMinimumSize(size);
+    resize(size);
     auto *main = new QHBoxLayout(this);
 
     FTreeSheet = new QWidget(this);

@@ -5,6 +5,7 @@
 #include "ConsoleBusy.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
+#include "EditorSupport.h"
 #include "FileChooser.h"
 #include "FormReceipt.h"
 #include "FrameBasic.Settings.h"
@@ -150,8 +151,8 @@ TInvoiceForm::TInvoiceForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent
         PaymentFormsGrid->SetCell(col, 0, PaymentHeaders[col]);
     for (int row = 1; row < TReceiptDocument::PaymentRowCount; ++row)
         PaymentFormsGrid->SetCell(0, row, PaymentRows[row - 1]);
-    SizeEditorGridColumns(InvoiceItemsGrid, TReceiptDocument::ColName);
-    SizeEditorGridColumns(PaymentFormsGrid, 2);
+    SizeGridColumns(InvoiceItemsGrid, TReceiptDocument::ColName);
+    SizeGridColumns(PaymentFormsGrid, 2);
 
     connect(CalcBt, &QPushButton::clicked, this, &TInvoiceForm::CalcBtClick);
     connect(InsertLineBT, &QPushButton::clicked, this, &TInvoiceForm::InsertLineBTClick);
@@ -289,9 +290,8 @@ void TInvoiceForm::LoadFromFile(const QString &FileName)
 
 QString TInvoiceForm::ChooseFileName(bool AskAlways)
 {
-    if (!AskAlways && FDocumentName != rstrNewInvoice)
-        return FDocumentName;
-    const QString chosen = ChooseDocumentFile(FDocumentName, rstrInvoiceFilter, QStringLiteral("fv"));
+    const QString chosen = ChooseDocumentFileName(FDocumentName, rstrNewInvoice, rstrInvoiceFilter,
+                                                  QStringLiteral("fv"), AskAlways);
     if (chosen.isEmpty())
         return {};
     SetDocumentName(chosen);
@@ -399,7 +399,7 @@ void TInvoiceForm::DeleteLineBTClick()
 
 void TInvoiceForm::closeEvent(QCloseEvent *Event)
 {
-    if (Modified() && !AskToSaveBeforeClosing(*this)) {
+    if (!ConfirmEditorClose(*this, Modified())) {
         Event->ignore();
         return;
     }

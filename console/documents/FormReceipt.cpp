@@ -2,8 +2,7 @@
 
 #include "ConsoleControls.h"
 #include "DQX210.h"
-#include "FileChooser.h"
-#include "MessageBoxes.h"
+#include "EditorSupport.h"
 #include "ReceiptFile.h"
 #include "ReceiptSender.h"
 #include "StdUtils.h"
@@ -11,11 +10,8 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,8 +22,6 @@
 
 QString rstrNewReceipt = QStringLiteral("Nowy paragon");
 QString rstrReceiptFilter = QStringLiteral("Pliki paragonów (*.par);;Wszystkie pliki (*.*)");
-QString rstrQuestionCaption = QStringLiteral("Pytanie");
-QString rstrSaveChanges = QStringLiteral("Czy zapisac zmiany?");
 
 namespace {
 
@@ -88,7 +82,7 @@ int Select(QComboBox *Combo, int Index)
 
 } // namespace
 
-TReceiptForm::TReceiptForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent), FLink(Link)
+TReceiptForm::TReceiptForm(QWidget *Parent, TQX210 *Link) : TDocumentEditorWindow(Parent), FLink(Link)
 {
     setObjectName(QStringLiteral("ReceiptForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -134,15 +128,9 @@ TReceiptForm::TReceiptForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent
     ReceiptCloseCO = form.Combo(QStringLiteral("ReceiptCloseCO"), {}, {});
     middle->addWidget(side, 2);
 
-    auto *bottom = new QHBoxLayout;
-    main->addLayout(bottom);
-    InsertLineBT = new QPushButton(QStringLiteral("Wstaw linię"), content);
-    InsertLineBT->setObjectName(QStringLiteral("InsertLineBT"));
-    DeleteLineBT = new QPushButton(QStringLiteral("Usun linię"), content);
-    DeleteLineBT->setObjectName(QStringLiteral("DeleteLineBT"));
-    bottom->addWidget(InsertLineBT);
-    bottom->addWidget(DeleteLineBT);
-    bottom->addStretch(1);
+    const TLineButtons lineButtons = AddLineButtons(main, content);
+    InsertLineBT = lineButtons.Insert;
+    DeleteLineBT = lineButtons.Delete;
     setWidget(content);
 
     connect(CalcBt, &QPushButton::clicked, this, &TReceiptForm::CalcBtClick);
@@ -174,8 +162,8 @@ void TReceiptForm::ApplyLayout(int Version)
     // values; the layout shows its own.
     PaymentFormSG->setColumnHidden(3, !macedonian);
     PaymentFormSG->setRowHidden(6, macedonian);
-    SizeEditorGridColumns(ReceiptLinesSG, TReceiptDocument::ColName);
-    SizeEditorGridColumns(PaymentFormSG, 2);
+    SizeGridColumns(ReceiptLinesSG, TReceiptDocument::ColName);
+    SizeGridColumns(PaymentFormSG, 2);
     FitRows(PaymentFormSG);
 }
 
@@ -199,14 +187,8 @@ TReceiptDocument TReceiptForm::Document() const
     for (int row = 1; row < TReceiptDocument::PaymentRowCount; ++row)
         doc.Payments[row] = {Bytes(PaymentFormSG->Cell(1, row)), Bytes(PaymentFormSG->Cell(2, row)),
                              Bytes(PaymentFormSG->Cell(3, row))};
-    const QString footer = FooterStringsME->toPlainText();
-    if (!footer.isEmpty()) {
-        QStringList lines = footer.split(QLatin1Char('\n'));
-        if (lines.back().isEmpty())
-            lines.removeLast();
-        for (const QString &line : lines)
-            doc.FooterLines << Bytes(line);
-    }
+    for (const QString &line : MemoLines(FooterStringsME))
+        doc.FooterLines << Bytes(line);
     doc.TotalDiscount = Bytes(TotalDiscountED->text());
     doc.PrintCustomerIdentifier = PrintCustomerIdentifier->isChecked();
     doc.CustomerIdentifier = Bytes(CustomerIdentifier->text());
@@ -247,12 +229,6 @@ void TReceiptForm::SetDocument(const TReceiptDocument &Doc)
     FUnofferedClose = Select(ReceiptCloseCO, Doc.CloseKind);
 }
 
-void TReceiptForm::SetDocumentName(const QString &Name)
-{
-    FDocumentName = Name;
-    setWindowTitle(QFileInfo(Name).fileName());
-}
-
 void TReceiptForm::LoadFromFile(const QString &FileName)
 {
     TReceiptDocument doc = Document();
@@ -267,13 +243,7 @@ void TReceiptForm::LoadFromFile(const QString &FileName)
 
 QString TReceiptForm::ChooseFileName(bool AskAlways)
 {
-    if (!AskAlways && FDocumentName != rstrNewReceipt)
-        return FDocumentName;
-    const QString chosen = ChooseDocumentFile(FDocumentName, rstrReceiptFilter, QStringLiteral("par"));
-    if (chosen.isEmpty())
-        return {};
-    SetDocumentName(chosen);
-    return chosen;
+    return ChooseNamedFile(rstrNewReceipt, rstrReceiptFilter, QStringLiteral("par"), AskAlways);
 }
 
 void TReceiptForm::SaveToFile(const QString &FileName)
@@ -325,15 +295,6 @@ void TReceiptForm::BillCancelClick()
         CancelReceipt(*FLink);
 }
 
-void TReceiptForm::closeEvent(QCloseEvent *Event)
-{
-    if (Modified() && !AskToSaveBeforeClosing(*this)) {
-        Event->ignore();
-        return;
-    }
-    QMdiSubWindow::closeEvent(Event);
-}
-
 bool TReceiptForm::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == ReceiptLinesSG->viewport() && Event->type() == QEvent::MouseButtonPress) {
@@ -352,53 +313,4 @@ bool TReceiptForm::eventFilter(QObject *Watched, QEvent *Event)
 console::TDocumentEditor *CreateReceiptForm(QWidget *Parent, TQX210 *Link)
 {
     return new TReceiptForm(Parent, Link);
-}
-
-bool AskToSaveBeforeClosing(console::TDocumentEditor &Editor)
-{
-    const console::TMessageButton answer = console::AskQuestion(
-        rstrQuestionCaption, rstrSaveChanges,
-        {console::TMessageButton::Yes, console::TMessageButton::No, console::TMessageButton::Cancel},
-        console::TMessageButton::Yes);
-    if (answer == console::TMessageButton::No)
-        return true;
-    if (answer != console::TMessageButton::Yes)
-        return false;
-    const QString name = Editor.ChooseFileName(false);
-    if (name.isEmpty())
-        return false;
-    try {
-        Editor.SaveToFile(name);
-    } catch (const Exception &e) {
-        console::TMessageRequest failure;
-        failure.Kind = console::TMessageKind::Error;
-        failure.Text = e.Message();
-        console::MessageBoxes().Show(failure);
-        return false;
-    }
-    return true;
-}
-
-QString ChooseDocumentFile(const QString &Current, const QString &Filter, const QString &DefaultExt)
-{
-    console::TFileDialogRequest request;
-    request.Kind = console::TFileDialogKind::Save;
-    request.Filter = Filter;
-    request.DefaultExt = DefaultExt;
-    request.FileName = Current;
-    return console::ChooseFile(request);
-}
-
-void SizeEditorGridColumns(TStringGrid *Grid, int StretchCol)
-{
-    const QFontMetrics metrics(Grid->font());
-    for (int col = 0; col < Grid->ColCount(); ++col) {
-        int width = 0;
-        for (int row = 0; row < Grid->RowCount(); ++row)
-            width = std::max(
-                width, metrics.horizontalAdvance(QLatin1Char(' ') + Grid->Cell(col, row) + QLatin1Char(' ')));
-        Grid->SetColWidth(col, width + 8);
-    }
-    Grid->horizontalHeader()->setSectionResizeMode(StretchCol, QHeaderView::Stretch);
-    Grid->verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
 }

@@ -7,6 +7,7 @@
 
 #include "DocumentCodePage.h"
 #include "DocumentEditor.h"
+#include "EditorSupport.h"
 #include "ReceiptDocument.h"
 
 #include <QMdiSubWindow>
@@ -24,17 +25,14 @@ class TStringGrid;
 
 extern QString rstrNewReceipt;
 extern QString rstrReceiptFilter;
-extern QString rstrQuestionCaption;
-extern QString rstrSaveChanges;
 
-class TReceiptForm : public QMdiSubWindow, public console::TDocumentEditor {
+class TReceiptForm : public TDocumentEditorWindow {
     Q_OBJECT
 public:
     // Laid out for the link's device version at creation; Link is borrowed.
     TReceiptForm(QWidget *Parent, TQX210 *Link);
 
     int DocumentType() const override { return 1; }
-    QMdiSubWindow *Window() override { return this; }
     void LoadFromFile(const QString &FileName) override;
     QString ChooseFileName(bool AskAlways) override;
     void SaveToFile(const QString &FileName) override;
@@ -44,9 +42,7 @@ public:
     // The document the controls hold, and the controls set from one.
     TReceiptDocument Document() const;
     void SetDocument(const TReceiptDocument &Doc);
-    const QString &DocumentName() const { return FDocumentName; }
-    // Edited since creation, the last load or the last save.
-    bool Modified() const { return !(Document() == FSaved); }
+    bool Modified() const override { return !(Document() == FSaved); }
     int Layout() const { return FLayout; }
 
     void CalcBtClick();
@@ -75,14 +71,11 @@ public:
     QAction *BillCancel;
 
 protected:
-    // A changed document asks whether to save it first; a cancelled question or save dialog keeps the window.
-    void closeEvent(QCloseEvent *Event) override;
     // Shift, Alt and Ctrl held on a press over an empty grid fill it with the character-set test lines.
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void ApplyLayout(int Version);
-    void SetDocumentName(const QString &Name);
     TReceiptContext Context() const;
     QString Text(const QByteArray &Bytes) const { return BytesToEditorText(Bytes, FCodePage); }
     QByteArray Bytes(const QString &Text) const { return EditorTextToBytes(Text, FCodePage); }
@@ -93,18 +86,7 @@ private:
     int FUnofferedType = -1, FUnofferedClose = -1;
     int FLayout = 0;
     TDocumentCodePage FCodePage = TDocumentCodePage::Windows1250;
-    QString FDocumentName;
     TReceiptDocument FSaved;
 };
 
 console::TDocumentEditor *CreateReceiptForm(QWidget *Parent, TQX210 *Link);
-
-// What the document editors share. The question on closing a changed document: "Tak" saves it (under its
-// name or one the save dialog asks for), "Nie" drops the changes; false when the window must stay: the
-// question or the save dialog was cancelled, or the save failed (the failure shown).
-bool AskToSaveBeforeClosing(console::TDocumentEditor &Editor);
-// The save dialog of a document named Current; empty when cancelled.
-QString ChooseDocumentFile(const QString &Current, const QString &Filter, const QString &DefaultExt);
-// Every column of an editor's grid as wide as its widest text with a blank on each side; StretchCol takes
-// what is left.
-void SizeEditorGridColumns(TStringGrid *Grid, int StretchCol);

@@ -100,22 +100,34 @@ std::optional<TDecimal> LocalNumber(const QByteArray &Text, char Separator)
     return TDecimal::Parse(text);
 }
 
-TDecimal LineQuantity(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row)
+std::optional<TDecimal> QuantityOfText(const QByteArray &Text, char Separator)
 {
-    QByteArray text = Doc.Cell(TReceiptDocument::ColQuantity, Row).trimmed();
+    QByteArray text = Text.trimmed();
     while (!text.isEmpty() && !IsDigit(text.back()))
         text.chop(1);
-    const std::optional<TDecimal> value =
-        LocalNumber(Replaced(text, '.', Ctx.DecimalSeparator), Ctx.DecimalSeparator);
-    return value ? TypedQuantity(*value) : TDecimal();
+    const std::optional<TDecimal> value = LocalNumber(Replaced(text, '.', Separator), Separator);
+    if (!value)
+        return std::nullopt;
+    return TypedQuantity(*value);
+}
+
+std::optional<Money> MoneyOfText(const QByteArray &Text, char Separator)
+{
+    const std::optional<TDecimal> value = LocalNumber(Replaced(Text.trimmed(), '.', Separator), Separator);
+    if (!value)
+        return std::nullopt;
+    return Money::FromDecimal(*value);
+}
+
+TDecimal LineQuantity(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row)
+{
+    return QuantityOfText(Doc.Cell(TReceiptDocument::ColQuantity, Row), Ctx.DecimalSeparator)
+        .value_or(TDecimal());
 }
 
 Money LinePrice(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row)
 {
-    const QByteArray text = Doc.Cell(TReceiptDocument::ColPrice, Row).trimmed();
-    const std::optional<TDecimal> value =
-        LocalNumber(Replaced(text, '.', Ctx.DecimalSeparator), Ctx.DecimalSeparator);
-    return value ? Money::FromDecimal(*value) : Money();
+    return MoneyOfText(Doc.Cell(TReceiptDocument::ColPrice, Row), Ctx.DecimalSeparator).value_or(Money());
 }
 
 Money LineAmount(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row)
@@ -268,18 +280,12 @@ QByteArray Calculate(TReceiptDocument &Doc, const TReceiptContext &Ctx)
 
 void InsertLine(TReceiptDocument &Doc, int Row)
 {
-    if (Row < 1 || Row >= TReceiptDocument::RowCount)
-        return;
-    std::move_backward(Doc.Cells.begin() + Row, Doc.Cells.end() - 1, Doc.Cells.end());
-    Doc.Cells[Row] = {};
+    InsertGridRow(Doc.Cells, Row);
 }
 
 void DeleteLine(TReceiptDocument &Doc, int Row)
 {
-    if (Row < 1 || Row >= TReceiptDocument::RowCount)
-        return;
-    std::move(Doc.Cells.begin() + Row + 1, Doc.Cells.end(), Doc.Cells.begin() + Row);
-    Doc.Cells.back() = {};
+    DeleteGridRow(Doc.Cells, Row);
 }
 
 void FillCharacterSetLines(TReceiptDocument &Doc)

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -73,6 +74,12 @@ int LineCount(const TReceiptDocument &Doc);
 // nothing when the text is not a number.
 std::optional<TDecimal> LocalNumber(const QByteArray &Text, char Separator);
 
+// A quantity cell's number: trimmed, trailing non-digits dropped, "." as the separator too; nothing when
+// empty or no number.
+std::optional<TDecimal> QuantityOfText(const QByteArray &Text, char Separator);
+// An amount cell's number: trimmed, "." as the separator too; nothing when empty or no number.
+std::optional<Money> MoneyOfText(const QByteArray &Text, char Separator);
+
 // ---- per row ----
 
 // Trimmed, trailing non-digits dropped, "." as the separator too; 0 when empty or no number.
@@ -116,6 +123,23 @@ Money Change(const TReceiptDocument &Doc, const TReceiptContext &Ctx);
 QByteArray Calculate(TReceiptDocument &Doc, const TReceiptContext &Ctx);
 
 // ---- editing ----
+
+// Line editing on a document's grid rows (row 0 is the header and never moves): the rows from Row down move
+// one down (the last is lost) and Row is emptied; or the rows below Row move one up and the last is emptied.
+template <class TCells> void InsertGridRow(TCells &Cells, int Row)
+{
+    if (Row < 1 || Row >= int(Cells.size()))
+        return;
+    std::move_backward(Cells.begin() + Row, Cells.end() - 1, Cells.end());
+    Cells[Row] = {};
+}
+template <class TCells> void DeleteGridRow(TCells &Cells, int Row)
+{
+    if (Row < 1 || Row >= int(Cells.size()))
+        return;
+    std::move(Cells.begin() + Row + 1, Cells.end(), Cells.begin() + Row);
+    Cells.back() = {};
+}
 
 // "Wstaw linię": the rows from Row down move one down (the last is lost), Row is emptied.
 void InsertLine(TReceiptDocument &Doc, int Row);

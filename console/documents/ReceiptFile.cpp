@@ -35,12 +35,18 @@ QByteArray Bytes(const QString &Text)
     return TConverter::StrToAnsi(Text);
 }
 
-QString CellKey(int Row, int Col)
+} // namespace
+
+QString DocumentCellKey(int Row, int Col)
 {
     return QString::number(Row) + QString::number(Col);
 }
 
-} // namespace
+QByteArray ReadDocumentCell(const TIniFile &Ini, const QString &Section, int Row, int Col)
+{
+    const QString value = Ini.ReadString(Section, DocumentCellKey(Row, Col), MissingCell);
+    return value == MissingCell ? QByteArray() : Bytes(value);
+}
 
 namespace {
 
@@ -60,7 +66,7 @@ void WriteReceipt(TIniFile &ini, const TReceiptDocument &Doc, const TReceiptCont
     const int lines = LineCount(Doc);
     for (int row = 1; row <= lines; ++row)
         for (int col = 0; col < TReceiptDocument::ColCount; ++col)
-            ini.WriteString(SectionBillLines, CellKey(row, col), Text(Doc.Cell(col, row)));
+            ini.WriteString(SectionBillLines, DocumentCellKey(row, col), Text(Doc.Cell(col, row)));
     ini.EraseSection(SectionEnding);
     ini.WriteString(SectionEnding, "Cash", Text(Doc.Payments[1].Amount));
     const bool macedonianLayout = Doc.Layout == 1;
@@ -117,8 +123,7 @@ TLoadedReceipt LoadReceiptDocument(const QString &FileName, TReceiptDocument &Do
     Doc.TransactionID = Bytes(ini.ReadString(SectionMetadata, "TransactionID", Text(Doc.TransactionID)));
     for (int row = 1; row < TReceiptDocument::RowCount; ++row)
         for (int col = 0; col < TReceiptDocument::ColCount; ++col) {
-            const QString value = ini.ReadString(SectionBillLines, CellKey(row, col), MissingCell);
-            Doc.Cells[row][col] = value == MissingCell ? QByteArray() : Bytes(value);
+            Doc.Cells[row][col] = ReadDocumentCell(ini, SectionBillLines, row, col);
         }
     Doc.TotalDiscount = Bytes(ini.ReadString(SectionEnding, "Bonus", "0"));
     loaded.TotalText = Calculate(Doc, Ctx);

@@ -7,6 +7,14 @@
 
 #include <QString>
 
+class TIniFile;
+
+// The key of a grid cell in a document file: the row number followed directly by the column number.
+QString DocumentCellKey(int Row, int Col);
+// A grid cell as the file holds it; empty where the key is missing or holds just the mark "\u00A8" that
+// tells a missing key.
+QByteArray ReadDocumentCell(const TIniFile &Ini, const QString &Section, int Row, int Col);
+
 // Writes the document in the file's key order; PrinterVersion is the link's device version.
 void SaveReceiptDocument(const QString &FileName, const TReceiptDocument &Doc, const TReceiptContext &Ctx);
 

@@ -67,32 +67,6 @@ bool SendCopy(TQX210 &Link, const TReceiptDocument &Doc, const TReceiptContext &
 
 } // namespace
 
-int DocumentCopyCount(const QByteArray &Text)
-{
-    bool ok = false;
-    const int count = Text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(rstrInvalidCopyCount.arg(TConverter::AnsiToStr(Text)));
-    return count;
-}
-
-void ShowSendFailure(const QString &Text)
-{
-    console::TMessageRequest request;
-    request.Kind = console::TMessageKind::Error;
-    request.Text = Text;
-    console::MessageBoxes().Show(request);
-}
-
-bool AskToStopSending()
-{
-    console::TMessageRequest request;
-    request.Kind = console::TMessageKind::Error;
-    request.Text = rstrPrinterReportedError;
-    request.Buttons = {TMessageButton::OK, TMessageButton::No};
-    return console::MessageBoxes().Show(request) != TMessageButton::No;
-}
-
 qx210cmd::TReceiptLine ReceiptLineOf(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row)
 {
     qx210cmd::TReceiptLine line;
@@ -128,14 +102,40 @@ bool SendDocumentLines(const TReceiptDocument &Doc, const std::function<void(int
         try {
             SendOne(row);
         } catch (const EQX210CommError &e) {
-            ShowSendFailure(e.Message());
+            ShowSendFailure(e);
             return false;
         } catch (const EQX210Error &) {
-            if (AskToStopSending())
+            if (AskToStopSending(rstrPrinterReportedError))
                 return false;
         }
     }
     return true;
+}
+
+void ShowSendFailure(const Exception &E)
+{
+    console::TMessageRequest request;
+    request.Kind = console::TMessageKind::Error;
+    request.Text = E.Message();
+    console::MessageBoxes().Show(request);
+}
+
+bool AskToStopSending(const QString &Question)
+{
+    console::TMessageRequest request;
+    request.Kind = console::TMessageKind::Error;
+    request.Text = Question;
+    request.Buttons = {TMessageButton::OK, TMessageButton::No};
+    return console::MessageBoxes().Show(request) != TMessageButton::No;
+}
+
+int DocumentCopyCount(const QByteArray &Text)
+{
+    bool ok = false;
+    const int count = Text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(rstrInvalidCopyCount.arg(TConverter::AnsiToStr(Text)));
+    return count;
 }
 
 TReceiptContext ReceiptContextOf(const TQX210 &Link)

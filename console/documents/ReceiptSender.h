@@ -8,21 +8,24 @@
 #include <QString>
 #include <functional>
 
+class Exception;
 class TQX210;
 
 extern QString rstrPrinterReportedError;
 extern QString rstrReceiptPrintTime;
 extern QString rstrInvalidCopyCount;
 
+// What every document send shows: a failure of the link in the error box, and a device error as Question
+// with OK and No (true: OK, stop the send).
+void ShowSendFailure(const Exception &E);
+bool AskToStopSending(const QString &Question);
+// A document's copy count; EConvertError when it is no number.
+int DocumentCopyCount(const QByteArray &Text);
+
 // The link's settings the receipt's totals depend on, with the locale's separator.
 TReceiptContext ReceiptContextOf(const TQX210 &Link);
 
-// The shared steps of sending a document: the copy count (EConvertError when no number), a failure shown,
-// the question whether to stop after a device error (true: stop), one item line's arguments and the end
-// command through its helper.
-int DocumentCopyCount(const QByteArray &Text);
-void ShowSendFailure(const QString &Text);
-bool AskToStopSending();
+// The shared steps of sending a document: one item line's arguments and the end command through its helper.
 qx210cmd::TReceiptLine ReceiptLineOf(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row);
 void SendEndChoice(TQX210 &Link, const TEndChoice &End);
 // Each line up to the first empty name through SendOne: a lost link is shown and ends the send, a device

@@ -5,6 +5,7 @@
 #include "PaymentGridDelegate.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QResizeEvent>
 
 namespace console {
@@ -167,17 +168,17 @@ TTransactionEnd3Frame::TTransactionEnd3Frame(QWidget *Parent)
     : TSpecSendFrame(TTransactionEnd3FrameSpec, Parent)
 {
     FDelegate = AttachPaymentDelegate(*this, Rows);
+    // Every grid's three columns share its width, whenever the grid's width changes (the form lies in a
+    // scroll area, which lays it out after the frame's own resize).
+    for (const QString &name : Grids)
+        qobject_cast<TStringGrid *>(Control(name))
+            ->horizontalHeader()
+            ->setSectionResizeMode(QHeaderView::Stretch);
 }
 
 void TTransactionEnd3Frame::resizeEvent(QResizeEvent *Event)
 {
     TSpecSendFrame::resizeEvent(Event);
-    // Every grid's three columns share its width.
-    for (const QString &name : Grids) {
-        auto *grid = qobject_cast<TStringGrid *>(Control(name));
-        for (int col = 0; col < grid->ColCount(); ++col)
-            grid->setColumnWidth(col, grid->viewport()->width() / 3 - 1);
-    }
     if (!FResized) {
         // The first resize shows the payment grid's last row as the current one.
         FResized = true;

@@ -24,10 +24,11 @@ QByteArray StatusFields(const EmulatorState &s, bool SecondCurrencyForm)
             a += rate + '/';
     }
     a += QByteArray::number(s.lastReceiptNumber) + '/';
+    // The totalizers area keeps the amounts (Emulator.Commands.Totalizers.cpp).
     for (qsizetype i = 0; i < s.taxRates.size(); ++i)
-        a += "0.00/";
+        a += s.values.value("totalizer " + QByteArray(1, static_cast<char>('A' + i)), "0.00") + '/';
     if (!SecondCurrencyForm)
-        a += "0.00/";
+        a += s.values.value("totalizer Z", "0.00") + '/';
     a += s.values.value("cash", "0.00") + '/' + s.values.value("uniqueNumber", "EMU0000001");
     return a;
 }

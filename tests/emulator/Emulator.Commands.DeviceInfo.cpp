@@ -37,7 +37,10 @@ QByteArray defaultBody(const QByteArray &key, const EmulatorState &s)
                           ';' + (s.lastReceiptOK ? "1" : "0") + ";0;2;2025;6;29/";
         body += joined(s.taxRates, '/');
         body += "777/";
-        body += "1234.56/100.00/10.50/0.00/0.01/0.00/0.00/";
+        // The sample totals until the totalizers area has kept amounts of its own.
+        const QList<QByteArray> sample = {"1234.56", "100.00", "10.50", "0.00", "0.01", "0.00", "0.00"};
+        for (qsizetype i = 0; i < sample.size(); ++i)
+            body += s.values.value("totalizer " + QByteArray(1, static_cast<char>('A' + i)), sample[i]) + '/';
         body += "500.00/";
         return body + "ABC12345678" + CR;
     }

@@ -76,9 +76,10 @@ TEST(QX210Creation, FirstStartWithoutSettingsCompletes)
 {
     TScriptedMessageBoxes boxes;
     TQX210 link(nullptr, {}, nullptr);
-    EXPECT_EQ(Texts(boxes), (QStringList{"Nie można otworzyć portu COM1. Zmień port !",
-                                         "Nie można otworzyć portu COM2. Zmień port !"}));
-    EXPECT_EQ(boxes.Requests()[0].Kind, TMessageKind::Error);
+    // No "COM1" or "COM2" exists here: a first start selects no port and shows nothing.
+    EXPECT_TRUE(Texts(boxes).isEmpty()) << Texts(boxes).join(" | ").toStdString();
+    EXPECT_EQ(link.PrinterPortName, "Brak");
+    EXPECT_EQ(link.PC2PortName, "Brak");
     EXPECT_EQ(link.TCPReadTimeout, 5000);
     EXPECT_EQ(link.CharacterSet, 2);
     EXPECT_FALSE(link.COMPort.Active());

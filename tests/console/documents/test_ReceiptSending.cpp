@@ -1,17 +1,17 @@
 // Sending a receipt to the emulator over TCP and a pseudo-terminal: the packets of the golden receipt,
 // copies, off-line line counts, the end commands on the wire, a device error after a line (stop or go on), a
-// lost link, a copy count that is no number, and the goods-database check.
+// lost link, a copy count that is no number, and the goods-database check; no document send starts while
+// another device operation runs.
 #include "../core/ConsoleLinkOnEmulator.h"
 #include "ConsoleBusy.h"
 #include "DQX210.h"
 #include "DeviceEmulator.h"
 #include "MessageBoxes.h"
+#include "PharmReceiptSender.h"
 #include "ReceiptFixtures.h"
 #include "ReceiptSender.h"
 #include "SeqUtils.h"
 
-#include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace console;
@@ -32,37 +32,6 @@ protected:
         ASSERT_TRUE(on.Connected);
         link->SetPrinterVersion(0);
     }
-    // The frames the emulator received (their text without frame and check), after Count requests.
-    QByteArrayList Frames(int Count)
-    {
-        emu.waitForRequests(Count, 5000);
-        emu.waitForIdle();
-        QByteArrayList frames;
-        for (const auto &r : emu.transcript()) {
-            EXPECT_TRUE(r.note.isEmpty()) << r.note.toStdString() << " " << r.request.data.toStdString();
-            if (r.request.kind == EmulatorRequestKind::Frame)
-                frames << r.request.data;
-        }
-        return frames;
-    }
-    QByteArrayList Keys(int Count)
-    {
-        emu.waitForRequests(Count, 5000);
-        emu.waitForIdle();
-        return emu.requestKeys();
-    }
-    // Closes the link's printer error dialog each time a status check opens it.
-    void CloseErrorDialogs()
-    {
-        auto *timer = new QTimer(link);
-        QObject::connect(timer, &QTimer::timeout, link, [this] {
-            if (link->ErrorDialog()->isVisible()) {
-                ++errorDialogs;
-                link->ErrorDialog()->AbortBt->click();
-            }
-        });
-        timer->start(10);
-    }
 
     TScriptedMessageBoxes boxes;
     DeviceEmulator emu{DeviceEmulator::Options{
@@ -77,7 +46,7 @@ TEST_P(ReceiptSending, TheGoldenReceiptAndItsCopies)
     TReceiptDocument doc = BreadReceipt();
     EXPECT_EQ(Calculate(doc, ReceiptContextOf(*link)), "3.00");
     SendReceipt(*link, doc);
-    EXPECT_EQ(Frames(4), (QByteArrayList{"0$e", "0$h", GoldenLine, GoldenEnd}));
+    EXPECT_EQ(EmulatorFrames(emu, 4), (QByteArrayList{"0$e", "0$h", GoldenLine, GoldenEnd}));
     EXPECT_EQ(PacketDecimalSeparator, 0) << "reset after the send";
 
     emu.clearTranscript();
@@ -86,7 +55,7 @@ TEST_P(ReceiptSending, TheGoldenReceiptAndItsCopies)
     doc.PrintCustomerIdentifier = true;
     SendReceipt(*link, doc);
     const QByteArrayList copy{"0$h", "@e882231900000038\r", "100;1$z123-456-78-90\r", GoldenLine, GoldenEnd};
-    EXPECT_EQ(Frames(11), QByteArrayList{"0$e"} + copy + copy);
+    EXPECT_EQ(EmulatorFrames(emu, 11), QByteArrayList{"0$e"} + copy + copy);
     EXPECT_TRUE(boxes.Requests().isEmpty());
 }
 
@@ -101,8 +70,9 @@ TEST_P(ReceiptSending, OffLineReturnsDepositsAndTheEndOfEachCloseKind)
     doc.ReceiptType = 1;
     doc.Payments[1].Amount = "10";
     SendReceipt(*link, doc);
-    EXPECT_EQ(Frames(6), (QByteArrayList{"0$e", "1$h", GoldenLine, "6$d1.00/5\r2\r",
-                                         "0;1$lZwrot\r1\rB/2.00/2.00/1/", "1;0;0;0;0;1$e00A\r10/2.00/0.00/"}))
+    EXPECT_EQ(EmulatorFrames(emu, 6),
+              (QByteArrayList{"0$e", "1$h", GoldenLine, "6$d1.00/5\r2\r", "0;1$lZwrot\r1\rB/2.00/2.00/1/",
+                              "1;0;0;0;0;1$e00A\r10/2.00/0.00/"}))
         << "the return line goes as line 0 with its quantity unsigned";
 
     struct Case {
@@ -121,7 +91,7 @@ TEST_P(ReceiptSending, OffLineReturnsDepositsAndTheEndOfEachCloseKind)
             c.closeKind == 2 ? QByteArrayList{} : QByteArrayList{"6$d1.00/5\r2\r"};
         const QByteArrayList expected = QByteArrayList{"0$e", c.begin, GoldenLine} + deposits +
                                         QByteArrayList{"0;1$lZwrot\r1\rB/2.00/2.00/1/", end};
-        EXPECT_EQ(Frames(int(expected.size())), expected)
+        EXPECT_EQ(EmulatorFrames(emu, int(expected.size())), expected)
             << "close kind " << c.closeKind << " version " << c.version;
         EXPECT_TRUE(end.contains(c.closeKind == 0 ? "$e" : c.closeKind == 1 ? "$x" : "$y")) << end.data();
     }
@@ -134,7 +104,7 @@ TEST_P(ReceiptSending, ADeviceErrorAfterALineAsksWhetherToStop)
     doc.Payments[1].Amount = "10";
     link->SetErrorHandling(2);
     ASSERT_TRUE(emu.waitForRequests(1));
-    CloseErrorDialogs();
+    CloseErrorDialogs(link, &errorDialogs);
     struct Case {
         TMessageButton answer;
         bool restSent;
@@ -157,7 +127,7 @@ TEST_P(ReceiptSending, ADeviceErrorAfterALineAsksWhetherToStop)
                      << "ENQ"
                      << "1;0;0;0;0;1$e"
                      << "ENQ";
-        EXPECT_EQ(Keys(int(expected.size())), expected) << (c.restSent ? "No" : "OK");
+        EXPECT_EQ(EmulatorKeys(emu, int(expected.size())), expected) << (c.restSent ? "No" : "OK");
     }
     EXPECT_EQ(errorDialogs, 2) << "the link's error dialog came first each time";
 }
@@ -188,13 +158,13 @@ TEST_P(ReceiptSending, ACopyCountThatIsNoNumberSendsOnlyTheCancel)
     TReceiptDocument doc = BreadReceipt();
     doc.Copies = "x";
     EXPECT_THROW(SendReceipt(*link, doc), EConvertError);
-    EXPECT_EQ(Frames(1), QByteArrayList{"0$e"});
+    EXPECT_EQ(EmulatorFrames(emu, 1), QByteArrayList{"0$e"});
     EXPECT_EQ(PacketDecimalSeparator, 0);
 
     emu.clearTranscript();
     doc.Copies = "0";
     SendReceipt(*link, doc);
-    EXPECT_EQ(Frames(1), QByteArrayList{"0$e"});
+    EXPECT_EQ(EmulatorFrames(emu, 1), QByteArrayList{"0$e"});
 }
 
 TEST_P(ReceiptSending, PolishSeparatorsTimeMessageAndTheDatabaseCheck)
@@ -206,7 +176,7 @@ TEST_P(ReceiptSending, PolishSeparatorsTimeMessageAndTheDatabaseCheck)
     EXPECT_EQ(doc.Payments[1].Amount, "1,91");
     SendReceipt(*link, doc);
     QLocale::setDefault(QLocale::c());
-    const QByteArrayList frames = Frames(5);
+    const QByteArrayList frames = EmulatorFrames(emu, 5);
     ASSERT_EQ(frames.size(), 5);
     EXPECT_EQ(frames[2], "1$lCukier\r1\rA/1.01/1.01/") << "price and gross rounded alike";
     EXPECT_EQ(frames[3], "2;2$l" + link->EncodeText("S\xF3l") + "\r0.5\rB/2.00/1.00/10/");
@@ -218,7 +188,7 @@ TEST_P(ReceiptSending, PolishSeparatorsTimeMessageAndTheDatabaseCheck)
     emu.clearTranscript();
     doc.Cells[2][2].clear();
     CheckReceiptDatabase(*link, doc);
-    EXPECT_EQ(Frames(3), (QByteArrayList{"0#b", "1#bCukier\rA/", "2#b"}));
+    EXPECT_EQ(EmulatorFrames(emu, 3), (QByteArrayList{"0#b", "1#bCukier\rA/", "2#b"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, ReceiptSending, ::testing::Values(TPort::Tcp, TPort::Pty),
@@ -238,8 +208,13 @@ TEST(ReceiptSendingGuard, NothingIsSentWhileAnotherDeviceOperationRuns)
         SendReceipt(*on.Link, BreadReceipt());
         CheckReceiptDatabase(*on.Link, BreadReceipt());
         CancelReceipt(*on.Link);
+        TPharmReceiptDocument pharmacy;
+        pharmacy.Cells[1] = {"Apap", "1", "A", "5", "1", ""};
+        SendPharmReceipt(*on.Link, pharmacy);
+        CheckPharmReceiptDatabase(*on.Link, pharmacy);
     }
     EXPECT_FALSE(emu.waitForRequests(1, 300));
     ASSERT_FALSE(boxes.Requests().isEmpty());
     EXPECT_EQ(boxes.Requests()[0].Text, rstrOperationInProgress);
+    EXPECT_FALSE(on.Link->Batching);
 }

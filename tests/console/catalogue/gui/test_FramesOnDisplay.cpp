@@ -1,0 +1,298 @@
+// The operations window's command frames on a real X display (Xvfb with the openbox window manager, started
+// by scripts/test.sh): the tree is walked by arrow keys, each frame's controls by Tab up to its run button,
+// and nothing a person must read or use may be cut off, lie outside the window or be squeezed to a sliver.
+//
+//   console_catalogue_gui_FramesOnDisplay --screen=small   (HALVOR_GUI_DISPLAY_SMALL, 800x600)
+//   console_catalogue_gui_FramesOnDisplay --screen=large   (HALVOR_GUI_DISPLAY_LARGE, 1920x1080)
+//
+// Without a display that answers, the program runs offscreen and skips what needs the real one, saying so.
+// Screenshots go to $HALVOR_TEST_OUTPUT/gui.
+#include "ConsoleControls.h"
+#include "FrameBasic.h"
+#include "OperationsCatalogue.h"
+#include "OperationsDlg.h"
+#include "RealDisplaySupport.h"
+
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <memory>
+
+namespace {
+
+using namespace realdisplay;
+using console::TOperationsDlg;
+
+// Why a control a person must read or use is not wholly shown: cut by a parent (up to the content of a
+// scroll area, which scrolls to it), or its text wider than its box. Empty when it fits.
+QString CutOff(QWidget *w)
+{
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget());
+            area && area->viewport() == p)
+            break;
+        const QRect inParent(w->mapTo(p, QPoint(0, 0)), w->size());
+        if (!p->rect().contains(inParent))
+            return QStringLiteral("cut by %1 (%2,%3 %4x%5 in %6x%7)")
+                .arg(NameOf(p))
+                .arg(inParent.x())
+                .arg(inParent.y())
+                .arg(inParent.width())
+                .arg(inParent.height())
+                .arg(p->width())
+                .arg(p->height());
+        if (p == w->window())
+            break;
+    }
+    if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap() && !label->text().isEmpty())
+        for (const QString &line : label->text().split(QLatin1Char('\n')))
+            if (label->fontMetrics().horizontalAdvance(line.trimmed()) > label->contentsRect().width())
+                return QStringLiteral("text wider than its label");
+    if (auto *box = qobject_cast<QCheckBox *>(w); box && box->width() < box->minimumSizeHint().width())
+        return QStringLiteral("narrower than its text");
+    if (auto *button = qobject_cast<QPushButton *>(w);
+        button && button->fontMetrics().horizontalAdvance(button->text()) > button->width())
+        return QStringLiteral("text wider than its button");
+    // A list a person edits in place shows a few rows at least (under its header), and a memo a few lines.
+    if (auto *grid = qobject_cast<QTableWidget *>(w); grid && grid->rowCount() > 0) {
+        const int rows =
+            grid->viewport()->height() / std::max(1, grid->verticalHeader()->defaultSectionSize());
+        if (rows < std::min(3, grid->rowCount() - 1))
+            return QStringLiteral("shows %1 rows only").arg(rows);
+    }
+    // A grid's fixed row heads its columns and stays in view while the rows scroll.
+    if (auto *grid = qobject_cast<TStringGrid *>(w); grid && grid->FixedRows() == 1) {
+        if (!grid->horizontalHeader()->isVisible() || !grid->isRowHidden(0))
+            return QStringLiteral("its header row scrolls with the rows");
+        for (int c = 0; c < grid->ColCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() != grid->Cell(c, 0))
+                return QStringLiteral("header %1 differs from its fixed cell").arg(c);
+    }
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(w);
+        memo && memo->viewport()->height() < 4 * memo->fontMetrics().lineSpacing())
+        return QStringLiteral("shows less than four lines");
+    return {};
+}
+
+// The controls of Root a person reads or uses that the window shows now.
+QList<QWidget *> ShownControls(QWidget *Root)
+{
+    QList<QWidget *> out;
+    for (QWidget *w : Root->findChildren<QWidget *>())
+        if (w->isVisible() && (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ||
+                               (w->focusPolicy() & Qt::TabFocus)))
+            out << w;
+    return out;
+}
+
+void ExpectNothingCutOff(QWidget *Root, const QString &Where)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect window = Root->window()->frameGeometry();
+    EXPECT_TRUE(screen.contains(window))
+        << Where.toStdString() << ": the window (" << window.width() << "x" << window.height()
+        << ") is larger than the screen " << ScreenSize().toStdString();
+    for (QWidget *w : ShownControls(Root)) {
+        const QString why = CutOff(w);
+        EXPECT_TRUE(why.isEmpty()) << Where.toStdString() << ": " << NameOf(w).toStdString() << " "
+                                   << why.toStdString();
+    }
+}
+
+// A key through the X server, then the events it brought.
+void Press(const QString &Key)
+{
+    realdisplay::Key(Key);
+    QTest::qWait(60);
+}
+
+QWidget *Focused()
+{
+    QWidget *w = QApplication::focusWidget();
+    while (w && w->parentWidget() && w->parentWidget()->focusProxy() == w)
+        w = w->parentWidget();
+    return w;
+}
+
+// A focused control is seen: inside every parent, a scroll area having scrolled to it.
+bool Seen(QWidget *w)
+{
+    const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (!QRect(p->mapToGlobal(QPoint(0, 0)), p->size()).intersects(global))
+            return false;
+    return true;
+}
+
+class FramesOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dlg = std::make_unique<TOperationsDlg>(OperationsCatalogue(), nullptr);
+        // The window as a technician opens it: as large as the screen lets it be, up to its design size.
+        Dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg.get()));
+        Dlg->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Dlg.get(); }));
+        Dlg->Tree->collapseAll();
+        Dlg->Tree->setFocus();
+        Dlg->Tree->setCurrentItem(Dlg->Tree->topLevelItem(0));
+        QTest::qWait(200);
+    }
+    QString Name(const QString &What) const { return QStringLiteral("console-%1-%2").arg(What, GScreen); }
+
+    // Choosing a node hands the focus to its page; Shift+Tab leads back to the tree.
+    void FocusTree()
+    {
+        for (int i = 0; i < 8 && Focused() != Dlg->Tree; ++i) {
+            Press(QStringLiteral("shift+Tab"));
+            WaitFor([&] { return Focused() == Dlg->Tree; }, 300);
+        }
+        ASSERT_EQ(Focused(), Dlg->Tree) << "Shift+Tab does not lead back to the tree";
+    }
+    void TreeKey(const QString &Key)
+    {
+        FocusTree();
+        Press(Key);
+    }
+
+    // The top-level node of the tree with this text, reached by the arrow keys from the first one.
+    QTreeWidgetItem *GoToFolder(const QString &Text)
+    {
+        QTreeWidgetItem *folder = nullptr;
+        for (int i = 0; i < Dlg->Tree->topLevelItemCount(); ++i)
+            if (Dlg->Tree->topLevelItem(i)->text(0) == Text)
+                folder = Dlg->Tree->topLevelItem(i);
+        if (!folder)
+            return nullptr;
+        TreeKey(QStringLiteral("Home"));
+        for (int i = 0; i < 60 && Dlg->Tree->currentItem() != folder; ++i)
+            TreeKey(QStringLiteral("Down"));
+        return Dlg->Tree->currentItem() == folder ? folder : nullptr;
+    }
+    // Down (opening folders by Right) until the node of Tag is current.
+    bool GoToTag(const QString &Folder, int Tag)
+    {
+        QTreeWidgetItem *folder = GoToFolder(Folder);
+        if (!folder)
+            return false;
+        TreeKey(QStringLiteral("asterisk"));
+        for (int i = 0; i < 80; ++i) {
+            QTreeWidgetItem *item = Dlg->Tree->currentItem();
+            if (item && item->data(0, Qt::UserRole).toInt() == Tag)
+                return WaitFor([&] { return Dlg->ActivePage() == Dlg->FindPageByTag(Tag); });
+            TreeKey(QStringLiteral("Down"));
+        }
+        return false;
+    }
+    // Tab from the tree through the frame's controls until the run button has the focus; each control that
+    // gets it on the way must be seen.
+    void TabToRunButton(TBasicFrame *Frame, const QString &Where)
+    {
+        QPushButton *run = Frame->findChild<QPushButton *>(QStringLiteral("ButtonSend"));
+        if (!run || !run->isVisible())
+            run = Frame->findChild<QPushButton *>(QStringLiteral("ButtonRead"));
+        ASSERT_NE(run, nullptr) << Where.toStdString();
+        for (int i = 0; i < 80 && Focused() != run; ++i) {
+            Press(QStringLiteral("Tab"));
+            if (QWidget *w = Focused(); w && Frame->isAncestorOf(w)) {
+                EXPECT_TRUE(Seen(w)) << Where.toStdString() << ": " << NameOf(w).toStdString()
+                                     << " has the focus out of sight";
+            }
+        }
+        EXPECT_EQ(Focused(), run) << Where.toStdString() << ": Tab never reaches the run button, it stops at "
+                                  << NameOf(Focused()).toStdString();
+    }
+
+    std::unique_ptr<TOperationsDlg> Dlg;
+};
+
+// Every command page under the folders of the transactions, reports, checks and the device control, reached
+// by the arrow keys: nothing cut off on any of them.
+TEST_F(FramesOnDisplay, EveryPageOfTheFoldersFitsTheWindow)
+{
+    REQUIRE_REAL_DISPLAY();
+    for (const char *text : {"Transakcje", "Kasa", "Raporty", "Kontrola", "Sterowanie"}) {
+        const QString folderText = QString::fromUtf8(text);
+        SCOPED_TRACE(text);
+        QTreeWidgetItem *folder = GoToFolder(folderText);
+        ASSERT_NE(folder, nullptr);
+        TreeKey(QStringLiteral("asterisk"));
+        TreeKey(QStringLiteral("Down"));
+        for (int n = 0; n < 80; ++n) {
+            QTreeWidgetItem *item = Dlg->Tree->currentItem();
+            QTreeWidgetItem *top = item;
+            while (top && top->parent())
+                top = top->parent();
+            if (top != folder)
+                break;
+            const int tag = item->data(0, Qt::UserRole).toInt();
+            if (tag > 0) {
+                QWidget *page = Dlg->FindPageByTag(tag);
+                ASSERT_TRUE(WaitFor([&] { return Dlg->ActivePage() == page; })) << tag;
+                QTest::qWait(50);
+                ExpectNothingCutOff(page, QStringLiteral("page %1 (%2)").arg(tag).arg(item->text(0)));
+                Shot(Name(QStringLiteral("page-%1").arg(tag)));
+            }
+            TreeKey(QStringLiteral("Down"));
+        }
+        TreeKey(QStringLiteral("Home"));
+        Dlg->Tree->collapseAll();
+    }
+}
+
+// The frames with lists and memos, reached by keyboard; Tab leads through each to its run button.
+TEST_F(FramesOnDisplay, FramesWithListsByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    struct Case {
+        const char *Folder;
+        int Tag;
+        const char *What;
+    };
+    for (const Case &c : {Case{"Transakcje", 8, "receipt-lines"}, Case{"Transakcje", 46, "payment-forms"},
+                          Case{"Transakcje", 30, "end-2"}, Case{"Transakcje", 11, "end-3"},
+                          Case{"Kontrola", 76, "last-receipt"}}) {
+        SCOPED_TRACE(c.What);
+        Dlg->Tree->collapseAll();
+        ASSERT_TRUE(GoToTag(QString::fromUtf8(c.Folder), c.Tag));
+        QWidget *page = Dlg->FindPageByTag(c.Tag);
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, QString::fromUtf8(c.What));
+        TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(c.What));
+        Shot(Name(QString::fromUtf8(c.What)));
+    }
+}
+
+// The ticket and taxi frames stay out of the tree (their devices' pages); shown, they fit the same way.
+TEST_F(FramesOnDisplay, PagesOutsideTheTreeFitToo)
+{
+    REQUIRE_REAL_DISPLAY();
+    for (const auto &[tag, what] : {std::pair{128, "concessions"}, std::pair{164, "taxi-lines"}}) {
+        SCOPED_TRACE(what);
+        QWidget *page = Dlg->FindPageByTag(tag);
+        ASSERT_NE(page, nullptr);
+        Dlg->PageControl->setCurrentWidget(page);
+        Dlg->Tree->setFocus();
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, QString::fromUtf8(what));
+        TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
+        Shot(Name(QString::fromUtf8(what)));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return realdisplay::Main(argc, argv);
+}
