@@ -3,7 +3,7 @@
 // The program's table of device commands: the stored command tree of the operations window and, per page,
 // its tag, caption, frame class and the Flags bit of its frame. The only place that lists the frames.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 #include "OperationsDlg.h"
 
 #include <vector>
@@ -15,7 +15,8 @@ struct TOperationEntry {
     TBasicFrame *(*Factory)(QWidget *Parent, const TOperationEntry &Entry);
     // The Flags bit that hides the command (1, 2, 4 or 8), 0 for none.
     int FlagsBit;
-    // The frame's spec when it is made from one; without a Factory the generic frame of the spec is made.
+    // The description the frame is made from, if any; without a Factory the generic frame of that
+    // description is made.
     const console::FrameSpec *Spec = nullptr;
 };
 

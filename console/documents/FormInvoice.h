@@ -7,7 +7,7 @@
 // device's database and sends it: start, options, the e-document identifier, the lines and the end.
 
 #include "DocumentEditor.h"
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 #include "ReceiptDocument.h"
 
 #include <QMdiSubWindow>

@@ -12,8 +12,8 @@ using namespace console;
 
 const FrameSpec &InvoiceDataSpec()
 {
-    // Made at first use: the start frame's spec is a constant of another unit, ready only once the
-    // program runs.
+    // Made at first use: the start frame's description is a constant of another unit, ready only once
+    // the program runs.
     static const FrameSpec spec = [] {
         FrameSpec s = TInvoiceOpenFrameSpec;
         s.FrameClass = "TInvoiceDataFrame";

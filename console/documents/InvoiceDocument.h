@@ -4,7 +4,7 @@
 // editor's document value, and its start and options packets from the states of its two invoice pages.
 // The packets come from the invoice frames' own builders, so the editor and the frames send the same bytes.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 #include "ReceiptDocument.h"
 
 #include <QByteArray>

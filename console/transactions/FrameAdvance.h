@@ -2,7 +2,7 @@
 
 // Advance payments and their settlement or cancellation ("@z").
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 namespace console {
 

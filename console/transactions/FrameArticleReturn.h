@@ -2,6 +2,6 @@
 
 // Goods return ("#z" and the amount).
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TArticleReturnFrameSpec;

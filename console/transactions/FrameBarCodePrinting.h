@@ -2,6 +2,6 @@
 
 // "Drukowanie kodu kresowego": a bar code printed upright or across.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TBarCodePrintingFrameSpec;

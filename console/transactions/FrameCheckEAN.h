@@ -2,7 +2,7 @@
 
 // Whether an article is in the device's goods base ("?a"), with its gross price in grosze.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern QString rstrNoGoodsInBase;
 extern QString rstrGoodsFound;

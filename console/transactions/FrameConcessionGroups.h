@@ -2,7 +2,7 @@
 
 // Programming ("2@R") and reading ("111#s") the concession groups: a grid of index and name.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TConcessionGroupsFrameSpec;
 

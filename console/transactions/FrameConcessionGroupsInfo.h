@@ -2,6 +2,6 @@
 
 // Reading the programmed concession groups ("111#s"): the count, then one line per group.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TConcessionGroupsInfoFrameSpec;

@@ -3,6 +3,6 @@
 // Reading one concession ("112;" index "#s"): its index, group, value (in złoty or percent), the two values
 // and the name, as lines.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TConcessionInfoFrameSpec;

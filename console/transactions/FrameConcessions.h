@@ -5,7 +5,7 @@
 // then "112;" index "#s" per index). The amount mark is a check cell holding byte A8 (no) or FE (yes), the
 // bytes the grid files store; it is painted as a check box.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QStyledItemDelegate>
 

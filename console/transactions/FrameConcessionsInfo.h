@@ -2,6 +2,6 @@
 
 // Reading the indexes of the programmed concessions ("110#s"): the count, then one line per index.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TConcessionsInfoFrameSpec;

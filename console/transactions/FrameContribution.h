@@ -3,7 +3,7 @@
 // Cash paid into the drawer ("#i"). Its twin, the cash paid out ("#d"), is made by the same function with
 // the other wording.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 // The FrameSpec of the cash-in (In) or cash-out frame.
 console::FrameSpec MakeCashMovementSpec(bool In);

@@ -3,7 +3,7 @@
 // Reading the concession values of one daily report ("113#s" number "/"): the report, its moment, the count
 // of active concessions and three lines per concession.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDailyReportConcessionsInfoFrameSpec;
 

@@ -4,7 +4,7 @@
 // ("114#s") is sent without an answer, then "116#s" reads one report after another until the device answers
 // report "0", or until kMaxDeviceRecords reports have come (a device that never ends the range).
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDailyReportsConcessionsInfoFrameSpec;
 

@@ -2,6 +2,6 @@
 
 // Deleting the whole stored list of drug evaluations ("*a").
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDeleteAllDrugEvaluationsFrameSpec;

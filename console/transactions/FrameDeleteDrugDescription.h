@@ -2,6 +2,6 @@
 
 // Deleting the description of a drug's action ("*z").
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDeleteDrugDescriptionFrameSpec;

@@ -2,6 +2,6 @@
 
 // Deleting the stored evaluation of one drug ("*c").
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDeleteDrugEvaluationFrameSpec;

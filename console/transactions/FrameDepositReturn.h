@@ -2,6 +2,6 @@
 
 // Deposit return ("#w"; the amount is a text line).
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDepositReturnFrameSpec;

@@ -3,7 +3,7 @@
 // Deposits collected or paid back ("6$d", "10$d") and their cancellations ("7$d", "11$d"), one packet per
 // grid row. The frame's own class only hands the grid's current row to the insert and delete buttons.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDepositsFrameSpec;
 

@@ -2,6 +2,6 @@
 
 // Cash paid out of the drawer ("#d"): the twin of the cash-in frame.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDisbursementFrameSpec;

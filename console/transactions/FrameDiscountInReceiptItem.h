@@ -2,6 +2,6 @@
 
 // Discount or surcharge on one receipt item ("$L" with the percentage, the amount and the name).
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDiscountInReceiptItemFrameSpec;

@@ -3,7 +3,7 @@
 // Discount or surcharge on the goods of one tax rate ("$L"), and the lists the discount frames share: the
 // tax-rate letters and the kinds of the printed description.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QStringList>
 

@@ -2,6 +2,6 @@
 
 // Discount or surcharge during a transaction ("$n"): the kind, its name and its value.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDiscountInTransactionFrameSpec;

@@ -3,7 +3,7 @@
 // A discount rule (promotion) of one article: sent with "?r", read back with "?dg". The answers of the rule
 // and of the goods check are taken on their frame alone: their check digits are not verified.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 // The fields of a framed answer after the command identifier (the whole body when it holds none), split at
 // "/"; what follows the last "/" (the check digits) is dropped.

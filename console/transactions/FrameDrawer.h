@@ -2,6 +2,6 @@
 
 // Opens the cash drawer.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDrawerFrameSpec;

@@ -2,6 +2,6 @@
 
 // The description of a drug's action ("*t"), ended by the byte FF.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDrugDescriptionFrameSpec;

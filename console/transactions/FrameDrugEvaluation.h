@@ -2,6 +2,6 @@
 
 // The pharmacy printer's drug evaluation ("*w"): the printed price calculation of one drug.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDrugEvaluationFrameSpec;

@@ -2,8 +2,8 @@
 
 // The evaluation of a list of drugs ("@r" in the first protocol version, "*x" in the compatible one).
 
+#include "FrameDescription.h"
 #include "FramePharmacy.Shared.h"
-#include "FrameSpec.h"
 
 extern const console::FrameSpec TDrugListEvaluationFrameSpec;
 

@@ -2,6 +2,6 @@
 
 // The order printout for a compounded drug ("*k").
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TDrugOrderFrameSpec;

@@ -3,7 +3,7 @@
 // The authorization state on the EFT terminal ("&a" → "#A"): state code, error code, the state's text and
 // the rest of the answer.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TEFTAuthorizationStatusFrameSpec;
 

@@ -4,6 +4,6 @@
 // aborting the payment being processed ("2^q"), and asking for the state of the current ("1?q") or the last
 // ("2?q") transaction.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TEFTPaymentFrameSpec;

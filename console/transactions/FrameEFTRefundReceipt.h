@@ -2,6 +2,6 @@
 
 // The device's card-payment printout for a refund ("#h"): the sale printout's fields with "#h".
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TEFTRefundReceiptFrameSpec;

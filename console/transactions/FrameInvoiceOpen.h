@@ -3,7 +3,7 @@
 // The invoice start ("$h"): buyer, numbers, address lines and printing form; its data can be kept in an
 // "ibg" file. After the packet the receipt-lines and pharmacy receipt-lines frames number from 1 again.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 #include "OperationsDlg.h"
 
 extern const console::FrameSpec TInvoiceOpenFrameSpec;

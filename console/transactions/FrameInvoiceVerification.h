@@ -3,7 +3,7 @@
 // The data for the device's invoice check ("$j"): the start, one packet per named item and the closing
 // packet with date, codes and amounts. The device's status is checked after every packet but the last.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TInvoiceVerificationFrameSpec;
 

@@ -3,7 +3,7 @@
 // "Dane ostatniego paragonu": the last receipt read from the device record by record (summary, item lines,
 // deposits, payment forms, card-payment data), each kind shown on its own page as labelled lines.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,6 +2,6 @@
 
 // "Wydruk niefiskalny": start, line, end and cancellation of a non-fiscal printout.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TNonFiscalPrintoutOperationsFrameSpec;

@@ -3,7 +3,7 @@
 // Payment forms inside an open transaction ("$b"): a grid of up to 32 payment rows, each of a kind chosen
 // from a drop-down over its first cell, with the sum of the rows and the conversion of currency rows.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 // One payment form with its currency and card-terminal fields ("$b"); the fields a kind does not use are
 // emptied and disabled, and get their values back when a kind that uses them is chosen again.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 namespace console {
 

@@ -4,7 +4,7 @@
 // their edits, counting filled grid rows, date parameters, and the line-grid files behind a file dialog.
 
 #include "FileChooser.h"
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QByteArray>
 #include <QList>

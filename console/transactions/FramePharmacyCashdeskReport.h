@@ -2,6 +2,6 @@
 
 // The cash report in the pharmacy format ("*r"), with the amounts of five or seven tax rates.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TPharmacyCashdeskReportFrameSpec;

@@ -3,7 +3,7 @@
 // The pharmacy printer's sale lines ("$a", "^a"): a grid of lines in two protocol variants, numbered from
 // the frame's line number, storno lines for negative quantities, and "lpa" line-grid files.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TPharmacyReceiptLinesFrameSpec;
 

@@ -2,8 +2,8 @@
 
 // The evaluation of a compounded drug from its ingredients ("@l", "*y", "*n" by protocol version).
 
+#include "FrameDescription.h"
 #include "FramePharmacy.Shared.h"
-#include "FrameSpec.h"
 
 extern const console::FrameSpec TPrescriptionDrugEvaluationFrameSpec;
 

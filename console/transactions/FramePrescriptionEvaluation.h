@@ -2,6 +2,6 @@
 
 // The evaluation of a whole prescription ("*m"): every field as typed, nothing recoded.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TPrescriptionEvaluationFrameSpec;

@@ -2,6 +2,6 @@
 
 // "Wydruk kopii paragonu": the device prints a copy of the last receipt.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TPrintReceiptCopyFrameSpec;

@@ -3,7 +3,7 @@
 // "Definiowanie wydruku drukowanego po paragonie": the non-fiscal text the device prints after each receipt,
 // edited in a grid of attributes and texts, kept in grid files, defined or deleted on the device.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QByteArray>
 

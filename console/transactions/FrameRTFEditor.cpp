@@ -4,7 +4,7 @@
 #include "ConsoleControls.h"
 #include "DateTimeSelector.h"
 #include "FrameBasic.Settings.h"
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 #include "MessageBoxes.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // The rich-text editor of header and additional-information lines that other frames embed: its lines go
 // into a packet as one text with the control sequences of their bold and alignment attributes.
 
+#include "FrameDescription.h"
 #include "FrameSendAndRead.h"
-#include "FrameSpec.h"
 
 #include <QStringList>
 
@@ -36,12 +36,14 @@ public:
     void ResetControls() override;
 };
 
-// Puts an editor named Name into a spec frame's form in the row after the label line Placeholder.
+// Puts an editor named Name into a frame description frame's form in the row after the label line
+// Placeholder.
 TRTFEditorFrame *EmbedRTFEditor(console::TSpecFrameCore &Core, const QString &Placeholder,
                                 const QString &Name);
 
-// A send frame of a spec with an embedded editor under the label line Placeholder: the link goes on to the
-// editor, and the editor's text is the own text field named after the editor when the spec builds.
+// A send frame of a frame description with an embedded editor under the label line Placeholder: the link goes
+// on to the editor, and the editor's text is the own text field named after the editor when the frame
+// description builds.
 class TSpecSendFrameWithEditor : public console::TSpecSendFrame {
     Q_OBJECT
 public:
@@ -58,8 +60,8 @@ private:
 
 // ---- control files ----
 
-// Writes the named controls of a spec frame into Section in the given order with the console's control
-// persistence (edits, memos, combos, check boxes, check lists, dates, grids by their kind).
+// Writes the named controls of a frame description frame into Section in the given order with the console's
+// control persistence (edits, memos, combos, check boxes, check lists, dates, grids by their kind).
 void WriteControlsToIni(TIniFile &Ini, const QString &Section, const console::TSpecFrameCore &Core,
                         const QStringList &Names);
 // Reads them back; a missing key keeps the control's value (a memo is emptied).
@@ -69,6 +71,7 @@ void ReadControlsFromIni(const TIniFile &Ini, const QString &Section, const cons
 bool WithIniFile(const QString &FileName, const QString &ErrorText,
                  const std::function<void(TIniFile &)> &Body);
 
-// The spec of a ticket frame that sends only its editor's text: Command, the encoded text and CR.
+// The frame description of a ticket frame that sends only its editor's text: Command, the encoded text and
+// CR.
 console::FrameSpec EditorTextFrameSpec(const char *FrameClass, const QString &Title,
                                        const QByteArray &Command);

@@ -3,7 +3,7 @@
 // Additional lines on an open receipt ("$z"): deposits taken and returned, the payment settlement, a footer
 // line with its keyword, defined information lines, a payment in euro and the end of the printout.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // Cancelling the transaction ("$e"): an optional end type and system number, and the link's optional cash
 // desk and cashier names.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 namespace console {
 extern const FrameSpec TReceiptCancelFrameSpec;

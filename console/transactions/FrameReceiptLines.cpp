@@ -388,7 +388,7 @@ TReceiptLinesFrame::TReceiptLinesFrame(QWidget *Parent) : TSpecSendFrame(TReceip
         load->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     if (auto *save = qobject_cast<QPushButton *>(Control(QStringLiteral("Save"))))
         save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    // After the spec's ProtocolChange has written the variant's columns.
+    // After the frame description's ProtocolChange has written the variant's columns.
     if (auto *protocol = qobject_cast<QComboBox *>(Control(ProtocolControl)))
         connect(protocol, &QComboBox::currentIndexChanged, this, [this] { FitColumns(); });
     if (auto *grid = qobject_cast<TStringGrid *>(Control(LinesControl)))

@@ -4,7 +4,7 @@
 // deposit lines for tax rates "P...", the running line number, and the grid saved to and loaded from
 // line-grid files.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QString>
 

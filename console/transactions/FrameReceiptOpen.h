@@ -4,7 +4,7 @@
 // the Kenyan variant, the credit and debit notes with their reference number. Building the packet starts the
 // linked line frames' numbering at 1 again.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 #include "OperationsDlg.h"
 
 #include <QPointer>

@@ -2,6 +2,6 @@
 
 // Empties the device's table of discount rules ("@dc").
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TResetDiscountsTableFrameSpec;

@@ -2,7 +2,7 @@
 
 // "Zapytanie o możliwość sprzedaży towaru": whether the device lets an article with this tax rate be sold.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TSalePossibilityFrameSpec;
 

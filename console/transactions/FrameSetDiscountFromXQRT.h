@@ -2,6 +2,6 @@
 
 // A discount the server computed, put onto one receipt item ("@sd"; every field as typed).
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TSetDiscountFromXQRTFrameSpec;

@@ -2,7 +2,7 @@
 
 // A whole one-item receipt in one command (">f"), answered with the receipt number (">F" number "/").
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 namespace console {
 extern const FrameSpec TSingleLineReceiptFrameSpec;

@@ -2,6 +2,6 @@
 
 // Discount or surcharge on the receipt's subtotal ("$Y"); kind 0 ("Brak") goes out as 0.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TSubtotalDiscountFrameSpec;

@@ -2,6 +2,6 @@
 
 // The cancellation of the taxi-meter receipt ("0xe").
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TTaxiReceiptCancelFrameSpec;

@@ -7,7 +7,7 @@
 // selected and edited), and "Kinds", the line kind of each row in decimal (0 empty, 1 "CENA UMOWNA", -1 a
 // text loaded from a file that is neither).
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 class QComboBox;
 

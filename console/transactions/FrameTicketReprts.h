@@ -3,7 +3,7 @@
 // The ticket reports ("#o"): surcharge reports over a period, a month or a day, and the concession reports,
 // from a date to a date for a cashier and a cash desk.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 extern const console::FrameSpec TTicketReprtsFrameSpec;
 

@@ -3,7 +3,7 @@
 // Acceptance of a transaction without payment forms ("$e") in five command versions; what each version
 // enables, offers and sends is one row of a table.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QStringList>
 #include <vector>

@@ -3,7 +3,7 @@
 // Acceptance of a transaction with the fixed payment forms ("$x"): cash, card, cheque and voucher, deposits,
 // change and footer lines.
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 namespace console {
 

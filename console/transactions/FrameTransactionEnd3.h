@@ -2,7 +2,7 @@
 
 // Acceptance of a transaction with lists of payment forms, deposits and footer lines ("$y").
 
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QStringList>
 

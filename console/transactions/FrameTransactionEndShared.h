@@ -4,7 +4,7 @@
 // texts to the link's packet builders.
 
 #include "DQX210.Commands.h"
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QStringList>
 

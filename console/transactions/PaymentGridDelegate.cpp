@@ -1,7 +1,7 @@
 #include "PaymentGridDelegate.h"
 
 #include "ConsoleControls.h"
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QApplication>
 #include <QComboBox>

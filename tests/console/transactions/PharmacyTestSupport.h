@@ -6,7 +6,7 @@
 #include "../core/ConsoleLinkOnEmulator.h"
 #include "Common.Conversions.h"
 #include "DQX210.Protocol.h"
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 #include "MessageBoxes.h"
 
 #include <QPushButton>

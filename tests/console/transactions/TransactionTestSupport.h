@@ -4,7 +4,7 @@
 // the link does, and short ways to set a frame state's controls.
 
 #include "DQX210.Protocol.h"
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "DQX210.Protocol.h"
 #include "DateTimeSelector.h"
 #include "DeviceEmulator.h"
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

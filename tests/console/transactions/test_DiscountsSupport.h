@@ -5,7 +5,7 @@
 
 #include "../core/ConsoleLinkOnEmulator.h"
 #include "DQX210.Protocol.h"
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 #include "MessageBoxes.h"
 
 #include <QLocale>

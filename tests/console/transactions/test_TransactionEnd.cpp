@@ -469,8 +469,8 @@ TEST(TransactionEnd1And2Frames, Pictures)
     EXPECT_TRUE(SaveFramePicture(*end2, "console-transactions", "TransactionEnd2"));
 }
 
-// The six frames from their catalogue rows: the row's spec, class and bit, the object names of every
-// control once, and a send built from the defaults.
+// The six frames from their catalogue rows: the row's frame description, class and bit, the object names of
+// every control once, and a send built from the defaults.
 TEST(PaymentAndEndFrames, CatalogueRows)
 {
     struct Case {

@@ -66,7 +66,8 @@ struct TFrameState {
     QMap<QString, QByteArray> Texts;
     QMap<QString, QList<QByteArray>> Lists;
 
-    // The control of that name; a name the form does not hold raises (a programming error in a spec).
+    // The control of that name; a name the form does not hold raises (a programming error in a frame
+    // description).
     TControlState &operator[](const QString &Name);
     const TControlState &operator[](const QString &Name) const;
     bool Has(const QString &Name) const { return Controls.contains(Name); }
@@ -184,7 +185,7 @@ TFormLine InColumn(TFormLine Line, int Column);
 // The same line on the row of the line before it (see TFormLine::Beside).
 TFormLine Beside(TFormLine Line);
 
-// ---- the spec ----
+// ---- the frame description ----
 
 enum class TFrameBase { Send, SendAndRead, SendOrRead };
 enum class TAnswerCheck { FrameAndChecksum, FrameOnly, None };
@@ -230,9 +231,10 @@ struct FrameSpec {
 
 // The object names of the base's run buttons ("ButtonSend", "ButtonRead"), which are in the state too.
 QStringList RunButtonNames(TFrameBase Base);
-// The state of a spec's form as created: the lines' defaults and the own fields, then React("").
+// The state of a frame description's form as created: the lines' defaults and the own fields, then React("").
 TFrameState InitialState(const FrameSpec &Spec);
-// The packets a spec builds from a state (a copy: the state after is thrown away), as tests call it.
+// The packets a frame description builds from a state (a copy: the state after is thrown away), as tests call
+// it.
 TPackets BuildPackets(const FrameSpec &Spec, TFrameState State, const TBuildContext &Context);
 
 // ---- the frames ----
@@ -303,9 +305,9 @@ public:
     QList<TSecretField> SecretRanges(const QByteArray &Packet) const override;
 };
 
-// The generic frame of the spec's base.
+// The generic frame of the frame description's base.
 TBasicFrame *CreateSpecFrame(const FrameSpec &Spec, QWidget *Parent);
-// The spec core of a frame made from a spec, else nullptr.
+// The description core of a frame made from a frame description, else nullptr.
 TSpecFrameCore *SpecCoreOf(QWidget *Frame);
 
 // ---- line grids ----

@@ -1,4 +1,4 @@
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 
 #include "Common.Conversions.h"
 #include "Common.Exception.h"
@@ -968,7 +968,7 @@ void AppendAll(TPackets &Packets, const TPackets &Built)
         AddPacket(Packets, packet);
 }
 
-// The base's check of the answer as the spec asks, then the spec's Parse.
+// The base's check of the answer as the frame description asks, then the frame description's Parse.
 void CheckAnswer(TReadFrame *Frame, const FrameSpec &Spec, const QByteArray &Answer,
                  const std::function<void(const QByteArray &)> &BaseCheck)
 {

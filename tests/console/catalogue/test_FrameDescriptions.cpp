@@ -1,8 +1,8 @@
-// Every command frame made from a spec, as the catalogue lists it: the spec matches its row (class name and
-// hide bit), its form's object names are unique and the frame's widgets carry them, and the frame builds its
-// packets from its defaults.
+// Every command frame made from a frame description, as the catalogue lists it: the frame description matches
+// its row (class name and hide bit), its form's object names are unique and the frame's widgets carry them,
+// and the frame builds its packets from its defaults.
 #include "ConsoleControls.h"
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 #include "OperationsCatalogue.h"
 
 #include <QSet>
@@ -12,7 +12,7 @@ using namespace console;
 
 namespace {
 
-// The object names a spec's form gives its widgets, in form order (a tab widget once).
+// The object names a frame description's form gives its widgets, in form order (a tab widget once).
 QStringList FormNames(const FrameSpec &Spec)
 {
     QStringList names;
@@ -105,7 +105,7 @@ TEST(FrameSpecs, FramesCarryTheNamesOfTheirSpecs)
         EXPECT_EQ(&core->Spec(), &spec) << tag;
         for (const QString &name : FormNames(spec))
             EXPECT_EQ(frame->findChildren<QWidget *>(name).size(), 1) << tag << ": " << name.toStdString();
-        // The frame's own state builds as the spec does from its defaults.
+        // The frame's own state builds as the frame description does from its defaults.
         const TFrameState state = core->State();
         if (spec.Build) {
             EXPECT_EQ(BuildPackets(spec, state, {}), BuildPackets(spec, InitialState(spec), {})) << tag;

@@ -1,8 +1,8 @@
-// The generic command frames over a small spec: the form from its lines, React on changes, the packets from
-// the controls' state, the state after a build, and a secret field masked in the link's views.
+// The generic command frames over a small frame description: the form from its lines, React on changes, the
+// packets from the controls' state, the state after a build, and a secret field masked in the link's views.
 #include "ConsoleControls.h"
 #include "ConsoleLinkOnEmulator.h"
-#include "FrameSpec.h"
+#include "FrameDescription.h"
 #include "MessageBoxes.h"
 #include "SeqUtils.h"
 
