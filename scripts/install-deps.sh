@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every package the build, the programs and the tests need (Debian 12).
 # Idempotent: when everything is present it only checks and returns.
+# --fuzz also installs clang and its fuzzer runtime, which only the fuzz build (scripts/fuzz.sh) needs.
 set -euo pipefail
 
 PACKAGES=(
@@ -17,6 +18,9 @@ PACKAGES=(
   # the keyboard maps, and a screenshot tool for a person trying the program by hand.
   xvfb openbox xdotool x11-xkb-utils imagemagick
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

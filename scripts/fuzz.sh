@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of tests/fuzz with clang and libFuzzer and runs each for a bounded time.
+#   scripts/fuzz.sh [seconds per target] [target...]
+# Every target starts from its committed corpus tests/fuzz/corpus/<target>/; inputs it finds go to a work
+# copy under build-fuzz/corpus/<target>/ (the committed corpus stays as it is: copy a new finding there by
+# hand, with the fix it needs). A crash, a broken invariant, a leak, a time-out over 10 s or an input using
+# more than 2 GB fails the run; the input is kept as build-fuzz/artifacts/<target>-crash-... .
+# Targets run side by side, one per core (HALVOR_FUZZ_JOBS sets another count).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+bash scripts/install-deps.sh --fuzz
+
+build=build-fuzz
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DHALVOR_FUZZ=ON >/dev/null
+cmake --build "$build" --target fuzz_all
+
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  mapfile -t targets < <(find tests/fuzz/corpus -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort)
+fi
+mkdir -p "$build/artifacts" "$build/logs"
+export QT_QPA_PLATFORM=offscreen
+jobs=${HALVOR_FUZZ_JOBS:-$(nproc)}
+
+run_target() {
+  local target=$1 work="$build/corpus/$1"
+  mkdir -p "$work"
+  if "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$work" "tests/fuzz/corpus/$target" \
+    >"$build/logs/$target.log" 2>&1; then
+    echo "fuzz $target: $(grep -E '^stat::number_of_executed_units' "$build/logs/$target.log" | awk '{print $2}') runs, no finding"
+  else
+    echo "fuzz $target: FINDING (see $build/logs/$target.log)"
+    tail -30 "$build/logs/$target.log"
+    return 1
+  fi
+}
+
+pids=()
+failed=0
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_target "$target" &
+  pids+=($!)
+done
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || failed=1
+done
+exit $failed
