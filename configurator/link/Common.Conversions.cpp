@@ -591,8 +591,9 @@ QString TConverter::TrimNUL(const QString &s)
 QString TConverter::ReplaceInvalidPathChars(const QString &s, const QString &Replacement)
 {
     auto invalid = [](QChar c) {
-        return c.unicode() < 32 || c == u'"' || c == u'<' || c == u'>' || c == u'|' || c == u'/' ||
-               c == u'\\' || c == u':';
+        // Every control character, DEL and the C1 codes included: none belongs in a file name.
+        return c.category() == QChar::Other_Control || c == u'"' || c == u'<' || c == u'>' || c == u'|' ||
+               c == u'/' || c == u'\\' || c == u':';
     };
     QString result;
     result.reserve(s.size());

@@ -305,10 +305,14 @@ void TIniFile::Save()
         if (line.Raw.isNull()) {
             data.append(Encode(FEncoding, line.Text));
             data.append(crlf);
+        } else if (!line.Eol && i + 1 < FLines.size()) {
+            // A UTF-16 file cut after an odd byte: that byte is no character (the read ignores it), and the
+            // lines written after it would be shifted by one byte, so it goes.
+            const bool stray = FEncoding == TEncoding::Utf16LEBom && line.Raw.size() % 2 != 0;
+            data.append(stray ? line.Raw.chopped(1) : line.Raw);
+            data.append(crlf);
         } else {
             data.append(line.Raw);
-            if (!line.Eol && i + 1 < FLines.size())
-                data.append(crlf);
         }
     }
 

@@ -1,4 +1,7 @@
-// Invariant: walking any answer with any separators, the tokenizer hands out the fields a plain split names and each typed reader gives the value a plain reading of its field gives or raises exactly its conversion error; formatted values (integers, floats, tax rates and totalizers with halves to even, date-times, hexadecimal, dates) read back unchanged.
+// Invariant: walking any answer with any separators, the tokenizer hands out the fields a plain split names
+// and each typed reader gives the value a plain reading of its field gives or raises exactly its conversion
+// error; formatted values (integers, floats, tax rates and totalizers with halves to even, date-times,
+// hexadecimal, dates) read back unchanged.
 #include "Common.Conversions.h"
 #include "Common.h"
 #include "FiscalPrinter.DataReader.h"
@@ -96,10 +99,10 @@ void ReadField(TKind Kind, const QByteArray &Answer, const QByteArray &Separator
         return;
     case kInteger:
     case kInt64: {
-        const auto Plain = Kind == kInteger ? PlainInteger(Field, std::numeric_limits<int>::min(),
-                                                           std::numeric_limits<int>::max())
-                                            : PlainInteger(Field, std::numeric_limits<qint64>::min(),
-                                                           std::numeric_limits<qint64>::max());
+        const auto Plain =
+            Kind == kInteger
+                ? PlainInteger(Field, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+                : PlainInteger(Field, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
         try {
             const qint64 Value =
                 Kind == kInteger ? ExtractInteger(Answer, Separator) : ExtractInt64(Answer, Separator);
@@ -155,8 +158,8 @@ void ReadField(TKind Kind, const QByteArray &Answer, const QByteArray &Separator
         bool WellFormed = Parts.size() == 6;
         int v[6] = {};
         for (int k = 0; WellFormed && k < 6; ++k) {
-            const auto Part = PlainInteger(Parts[k], std::numeric_limits<int>::min(),
-                                           std::numeric_limits<int>::max());
+            const auto Part =
+                PlainInteger(Parts[k], std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
             WellFormed = Part.has_value();
             v[k] = WellFormed ? int(*Part) : 0;
         }
@@ -234,7 +237,8 @@ void RoundTrips(TInput &In)
 
     // A tax rate as the device writes it, in hundredths of a percent; 100.00 and 101.00 are the marks.
     const int Rate = int(quint64(Raw) % 10200);
-    Answer = Load(QByteArray::number(Rate / 100) + "." + QByteArray::number(Rate % 100).rightJustified(2, '0'));
+    Answer =
+        Load(QByteArray::number(Rate / 100) + "." + QByteArray::number(Rate % 100).rightJustified(2, '0'));
     const double WholeRate = std::nearbyint(Rate / 100.0);
     FUZZ_CHECK(ExtractTaxRate(Answer, Separator) == (WholeRate == 100 ? -1 : WholeRate == 101 ? -2 : Rate));
 

@@ -1,4 +1,6 @@
-// Invariant: a packet built with its check characters passes the frame and check tests and unframes to data plus check, any one changed byte of it raises the frame or check error (only a check letter in lower case is the same answer), and on any bytes the tests agree with a plain reading of the frame.
+// Invariant: a packet built with its check characters passes the frame and check tests and unframes to data
+// plus check, any one changed byte of it raises the frame or check error (only a check letter in lower case
+// is the same answer), and on any bytes the tests agree with a plain reading of the frame.
 #include "FiscalPrinter.DataReader.h"
 #include "FuzzSupport.h"
 

@@ -177,6 +177,23 @@ TEST_F(IniFileTest, ByteOrderMarkIsHonouredAndKept)
     }
 }
 
+// A UTF-16 file cut after an odd byte: the lines written after it stay aligned, what was readable stays so.
+TEST_F(IniFileTest, OddByteAtTheEndOfUtf16FileDoesNotShiftNewLines)
+{
+    const auto utf16 = [](const QString &s) {
+        return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+    };
+    writeFile(path(), "\xFF\xFE" + utf16(QStringLiteral("[A]\r\nk=1")) + "\x41");
+    TIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("A", "k", ""), QStringLiteral("1"));
+    ini.WriteString("A", "m", QStringLiteral("2"));
+    ini.WriteString("B", "n", QStringLiteral("3"));
+    EXPECT_EQ(readFile(path()), "\xFF\xFE" + utf16(QStringLiteral("[A]\r\nk=1\r\nm=2\r\n[B]\r\nn=3\r\n")));
+    const TIniFile again(path());
+    EXPECT_EQ(again.ReadSectionValues("A"), QStringList({"k=1", "m=2"}));
+    EXPECT_EQ(again.ReadString("B", "n", ""), QStringLiteral("3"));
+}
+
 TEST_F(IniFileTest, NumbersAndBooleans)
 {
     writeFile(path(), "[N]\r\n"
