@@ -80,6 +80,27 @@ QList<QByteArray> Lines(const QByteArray &File, qsizetype Bom, bool Wide)
     return Result;
 }
 
+// The length of the longest common subsequence of the two line lists: the old lines that kept their
+// bytes and their order.
+qsizetype CommonLines(const QList<QByteArray> &A, const QList<QByteArray> &B)
+{
+    qsizetype Head = 0;
+    while (Head < A.size() && Head < B.size() && A[Head] == B[Head])
+        ++Head;
+    qsizetype Tail = 0;
+    while (Tail < A.size() - Head && Tail < B.size() - Head &&
+           A[A.size() - 1 - Tail] == B[B.size() - 1 - Tail])
+        ++Tail;
+    const qsizetype N = A.size() - Head - Tail, M = B.size() - Head - Tail;
+    QList<qsizetype> Row(M + 1, 0), Next(M + 1, 0);
+    for (qsizetype i = 1; i <= N; ++i) {
+        for (qsizetype j = 1; j <= M; ++j)
+            Next[j] = A[Head + i - 1] == B[Head + j - 1] ? Row[j - 1] + 1 : std::max(Row[j], Next[j - 1]);
+        std::swap(Row, Next);
+    }
+    return Head + Tail + Row[M];
+}
+
 QByteArray ReadAll(const QString &Path)
 {
     QFile File(Path);
@@ -267,18 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         if (Wide && !List->isEmpty() && List->back().size() % 2 != 0)
             List->back().chop(1);
     FUZZ_CHECK(New.size() == Old.size() + NewLines);
-    qsizetype Next = 0;
-    qsizetype Missing = 0;
-    for (const QByteArray &Line : Old) {
-        qsizetype At = Next;
-        while (At < New.size() && New[At] != Line)
-            ++At;
-        if (At == New.size()) {
-            ++Missing;
-            continue;
-        }
-        Next = At + 1;
-    }
+    const qsizetype Missing = Old.size() - CommonLines(Old, New);
     FUZZ_CHECK(Missing <= ChangedLines.size());
     return 0;
 }
