@@ -79,8 +79,8 @@ void RoundTrip(TInput &In)
     const unsigned Changed = In.Below(4);
     const bool Runs = In.Bool();
     QByteArray Bytes = In.Rest();
-    if (Runs)
-        Bytes = Bytes.repeated(40); // long runs, which deflate far
+    if (Runs && Bytes.size() <= 64)
+        Bytes = Bytes.repeated(64); // long runs, which deflate far
     const QByteArray Stream = Deflated(Bytes, Level);
     FUZZ_CHECK(TConverter::ZDecompress(Stream, true, true, true) == Bytes);
     // Without its header bytes the stream is read without a check.
@@ -124,20 +124,9 @@ void AnyStream(TInput &In)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
+    // The first byte chooses the reader.
+    static void (*const Parts[])(TInput &) = {Base64, Adler, RoundTrip, AnyStream};
     TInput In(Data, Size);
-    switch (In.Below(4)) {
-    case 0:
-        Base64(In);
-        break;
-    case 1:
-        Adler(In);
-        break;
-    case 2:
-        RoundTrip(In);
-        break;
-    default:
-        AnyStream(In);
-        break;
-    }
+    Parts[In.Below(std::size(Parts))](In);
     return 0;
 }

@@ -187,20 +187,9 @@ void PathComponent(TInput &In)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
+    // The first byte chooses the reader.
+    static void (*const Parts[])(TInput &) = {CodePageRoundTrips, PrintableForm, ByteStrings, PathComponent};
     TInput In(Data, Size);
-    switch (In.Below(4)) {
-    case 0:
-        CodePageRoundTrips(In);
-        break;
-    case 1:
-        PrintableForm(In);
-        break;
-    case 2:
-        ByteStrings(In);
-        break;
-    default:
-        PathComponent(In);
-        break;
-    }
+    Parts[In.Below(std::size(Parts))](In);
     return 0;
 }

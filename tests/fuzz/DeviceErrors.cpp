@@ -105,17 +105,9 @@ void ErrorCodes(TInput &In)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
+    // The first byte chooses the reader.
+    static void (*const Parts[])(TInput &) = {Placeholders, AnyText, ErrorCodes};
     TInput In(Data, Size);
-    switch (In.Below(3)) {
-    case 0:
-        Placeholders(In);
-        break;
-    case 1:
-        AnyText(In);
-        break;
-    default:
-        ErrorCodes(In);
-        break;
-    }
+    Parts[In.Below(std::size(Parts))](In);
     return 0;
 }

@@ -322,17 +322,9 @@ void ProgramTexts(TInput &In)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
+    // The first byte chooses the reader.
+    static void (*const Parts[])(TInput &) = {WalkAnswer, RoundTrips, ProgramTexts};
     TInput In(Data, Size);
-    switch (In.Below(3)) {
-    case 0:
-        WalkAnswer(In);
-        break;
-    case 1:
-        RoundTrips(In);
-        break;
-    default:
-        ProgramTexts(In);
-        break;
-    }
+    Parts[In.Below(std::size(Parts))](In);
     return 0;
 }

@@ -178,20 +178,9 @@ void SerialPorts(TInput &In)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
+    // The first byte chooses the reader.
+    static void (*const Parts[])(TInput &) = {NeighbourTable, SSIDList, NTPTimestamps, SerialPorts};
     TInput In(Data, Size);
-    switch (In.Below(4)) {
-    case 0:
-        NeighbourTable(In);
-        break;
-    case 1:
-        SSIDList(In);
-        break;
-    case 2:
-        NTPTimestamps(In);
-        break;
-    default:
-        SerialPorts(In);
-        break;
-    }
+    Parts[In.Below(std::size(Parts))](In);
     return 0;
 }
