@@ -15,7 +15,7 @@ bash scripts/install-deps.sh --fuzz
 build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DHALVOR_FUZZ=ON >/dev/null
-cmake --build "$build" --target fuzz_all
+cmake --build "$build" -j "${HALVOR_FUZZ_JOBS:-$(nproc)}" --target fuzz_all
 
 if [ $# -gt 0 ]; then
   targets=("$@")

@@ -109,8 +109,9 @@ public:
     // The text without the NUL characters at its end and its start.
     static QString TrimNUL(const QString &s);
 
-    // Makes s one harmless file-name component: control characters (C0, DEL and C1), '"', '<', '>', '|', '/', '\' and ':' are
-    // replaced by Replacement (which may be empty or longer); a result that is empty or only dots becomes
+    // Makes s one harmless file-name component: control characters (C0, DEL and C1), '"', '<', '>', '|', '/',
+    // '\' and ':' are replaced by Replacement (which may be empty or longer); a result that is empty or only
+    // dots becomes
     // "_".
     static QString ReplaceInvalidPathChars(const QString &s, const QString &Replacement);
 

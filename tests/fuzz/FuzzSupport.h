@@ -52,8 +52,8 @@ void EnsureApplication();
 
 } // namespace halvor::fuzz
 
-#define FUZZ_CHECK(condition)                                                                                        \
-    do {                                                                                                             \
-        if (!(condition))                                                                                            \
-            ::halvor::fuzz::Fail(#condition, __FILE__, __LINE__);                                                    \
+#define FUZZ_CHECK(condition)                                                                                \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            ::halvor::fuzz::Fail(#condition, __FILE__, __LINE__);                                            \
     } while (false)

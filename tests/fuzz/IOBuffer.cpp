@@ -1,6 +1,6 @@
-// Invariant: whatever the chunks and terminators, each extraction hands out exactly what a fresh search of the
-// live bytes names, and the bytes handed out plus the bytes kept equal the bytes that went in, in order: no
-// byte is taken twice or lost (the buffer's remembered search positions and compaction change nothing).
+// Invariant: whatever the chunks and terminators, each extraction hands out exactly what a fresh search of
+// the live bytes names, and the bytes handed out plus the bytes kept equal the bytes that went in, in order:
+// no byte is taken twice or lost (the buffer's remembered search positions and compaction change nothing).
 #include "Communication.IOBuffer.h"
 #include "FuzzSupport.h"
 
