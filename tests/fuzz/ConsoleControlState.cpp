@@ -110,7 +110,9 @@ const QSet<QByteArray> PartGeometry{"geometry",
                                     "minimumSize",
                                     "minimumWidth",
                                     "minimumHeight",
-                                    "frameRect"};
+                                    "frameRect",
+                                    "sizeHint",
+                                    "minimumSizeHint"};
 
 bool IsStateControl(const QWidget *W)
 {
