@@ -7,6 +7,7 @@
 #include "DQX210.Protocol.h"
 #include "DQX210.h"
 #include "FuzzSupport.h"
+#include "YLQCommDevices.h"
 
 namespace {
 
@@ -92,6 +93,16 @@ void CheckSmallReaders(const QByteArray &Answer)
     (void)console::ExtractedHubChannelName(config);
     (void)console::ExtractedHubLinkName(config);
     (void)console::ExtractedConnectToHubAsMaster(config);
+    // A port name from the settings or the command line names a device, never a path out of /dev.
+    const TPortNameCheck posix = CheckPortName(config, TPortPlatform::Posix, {});
+    FUZZ_CHECK((posix.Kind != pkNone) == posix.Accepted);
+    FUZZ_CHECK(!posix.Accepted ||
+               (posix.Name.startsWith(QLatin1String("/dev/")) && !posix.Name.contains("..")));
+    const TPortNameCheck windows = CheckPortName(config, TPortPlatform::Windows, {});
+    FUZZ_CHECK((windows.Kind != pkNone) == windows.Accepted);
+    FUZZ_CHECK(!windows.Accepted ||
+               (windows.Name.size() <= 6 && (windows.Name.startsWith(QLatin1String("COM")) ||
+                                             windows.Name.startsWith(QLatin1String("LPT")))));
     for (int (*reader)(const QString &) :
          {&console::ExtractedHubChannelID, &console::ExtractedKAVRCommHubTimeout}) {
         try {

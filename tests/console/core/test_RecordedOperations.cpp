@@ -242,8 +242,9 @@ TEST(RecordedOperations, DamagedControlStates)
     // The parts inside a state control are not the sheet's controls, whatever their names.
     TSequence part;
     part.Controls = {{"CountEdit", "object CountEdit: TEdit\r\n  Text = '99'\r\nend\r\n", ""}};
+    const QString shown = inner->text();
     ApplyToSheet(part, &sheet.Sheet);
-    EXPECT_EQ(inner->text(), "0");
+    EXPECT_EQ(inner->text(), shown);
 }
 
 TEST(RecordedOperations, OriginalFormTextsAndOldNames)
