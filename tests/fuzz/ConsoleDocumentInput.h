@@ -35,14 +35,20 @@ inline QByteArray Text(TInput &In, unsigned MaxLength = 12)
     return Representable(In.Chunk(MaxLength));
 }
 
-inline TReceiptDocument StoredReceipt(TReceiptDocument Doc)
+// The item lines and footer lines as the file keeps them: the lines up to the first empty name, the rest
+// empty.
+template <class TDoc> void StoreLines(TDoc &Doc, int Lines)
 {
-    const int lines = LineCount(Doc);
-    for (int row = 1; row < TReceiptDocument::RowCount; ++row)
+    for (size_t row = 1; row < Doc.Cells.size(); ++row)
         for (QByteArray &cell : Doc.Cells[row])
-            cell = row <= lines ? Stored(cell) : QByteArray();
+            cell = int(row) <= Lines ? Stored(cell) : QByteArray();
     for (QByteArray &line : Doc.FooterLines)
         line = Stored(line);
+}
+
+inline TReceiptDocument StoredReceipt(TReceiptDocument Doc)
+{
+    StoreLines(Doc, LineCount(Doc));
     for (TReceiptPayment &p : Doc.Payments)
         p = {Stored(p.Amount), Stored(p.Name), Stored(p.Currency)};
     for (QByteArray *text :

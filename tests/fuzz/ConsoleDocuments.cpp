@@ -49,12 +49,7 @@ void Receipt(TInput &In, const QString &Input)
 
 TPharmReceiptDocument StoredPharm(TPharmReceiptDocument Doc)
 {
-    const int lines = PharmLineCount(Doc);
-    for (int row = 1; row < TPharmReceiptDocument::RowCount; ++row)
-        for (QByteArray &cell : Doc.Cells[row])
-            cell = row <= lines ? Stored(cell) : QByteArray();
-    for (QByteArray &line : Doc.FooterLines)
-        line = Stored(line);
+    StoreLines(Doc, PharmLineCount(Doc));
     for (QByteArray *text : {&Doc.Cash, &Doc.Cashier, &Doc.Copies})
         *text = Stored(*text);
     return Doc;
