@@ -523,10 +523,17 @@ void ApplyProperties(const QMap<QByteArray, TFormValue> &P, QWidget *Control)
             rich->setPlainText(LinesOf(*v, "Lines.Strings").join(QLatin1Char('\n')));
     }
     if (auto *picker = qobject_cast<QDateTimeEdit *>(Control)) {
-        if (const auto v = Take(P, "Date"))
-            picker->setDate(DateZero.addDays(static_cast<qint64>(std::floor(NumberOf(*v, "Date")))));
+        if (const auto v = Take(P, "Date")) {
+            // A day number far outside the dates a picker holds is no date (and no 64-bit day count).
+            const double day = std::floor(NumberOf(*v, "Date"));
+            if (!(std::fabs(day) <= 3e6))
+                Malformed(QStringLiteral("Date out of range"));
+            picker->setDate(DateZero.addDays(static_cast<qint64>(day)));
+        }
         if (const auto v = Take(P, "Time")) {
             const double day = NumberOf(*v, "Time");
+            if (!std::isfinite(day))
+                Malformed(QStringLiteral("Time out of range"));
             const double fraction = day - std::floor(day);
             picker->setTime(QTime(0, 0).addMSecs(static_cast<int>(std::nearbyint(fraction * 86400000.0))));
         }

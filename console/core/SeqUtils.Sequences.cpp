@@ -21,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QtEndian>
+#include <algorithm>
 
 QString rstrSequenceGridOperation = QStringLiteral("Operacja");
 QString rstrSequenceGridInterval = QStringLiteral("Zwłoka[ms]");
@@ -86,12 +87,14 @@ void CaptureChildren(TSequenceControls &List, const QWidget *Container)
     }
 }
 
+// Searched as CaptureChildren records: the parts inside a state control (the edit of a spin box, the
+// buttons of a radio group) are no controls of the sheet, whatever their names.
 QWidget *FindControl(QWidget *Container, const QString &Name)
 {
     for (QWidget *child : ChildWidgets(Container)) {
         if (child->objectName() == Name)
             return child;
-        if (!ChildWidgets(child).isEmpty())
+        if (!IsStateControl(child) && !ChildWidgets(child).isEmpty())
             if (QWidget *found = FindControl(child, Name))
                 return found;
     }
@@ -141,14 +144,28 @@ QList<QPair<QByteArray, QByteArray>> PropertyLines(const QByteArray &Text)
     return lines;
 }
 
+// The most cells a restored grid may have: far above the largest frame grid (ten columns of 300 lines), far
+// below what a damaged count would make the grid allocate.
+constexpr qint64 MaxGridCells = 20000;
+
+// A column or row count of a grid whose other dimension is Other; raises EConvertError for a count that is
+// negative or makes the grid larger than MaxGridCells.
+int GridCount(const QByteArray &Text, int Other)
+{
+    const int value = StrictInt(Text);
+    if (value < 0 || qint64(value) * std::max(Other, 1) > MaxGridCells)
+        throw EConvertError("Grid size out of range: " + TConverter::AnsiToStr(Text.trimmed()));
+    return value;
+}
+
 void ApplyGridProperties(TStringGrid *Grid, const QByteArray &Text)
 {
     const auto lines = PropertyLines(Text);
     for (const auto &[key, value] : lines) {
         if (key == "ColCount")
-            Grid->setColumnCount(StrictInt(value));
+            Grid->setColumnCount(GridCount(value, Grid->RowCount()));
         else if (key == "RowCount")
-            Grid->SetRowCount(StrictInt(value));
+            Grid->SetRowCount(GridCount(value, Grid->ColCount()));
         else if (key.startsWith("Cells[") && key.endsWith(']')) {
             const QByteArrayList at = key.mid(6, key.size() - 7).split(',');
             if (at.size() != 2)
@@ -173,11 +190,16 @@ void ApplyControl(const TSequenceControl &Saved, QWidget *Control)
         TextToComponent(Saved.ComponentText, Control);
     }
     if (auto *combo = qobject_cast<QComboBox *>(Control)) {
+        // An editable combo box keeps the index of the item it showed while text is typed into it: setting
+        // the index would replace the typed text the form text restored.
+        const QString typed = combo->currentText();
+        QSignalBlocker block(combo);
         for (const auto &[key, value] : PropertyLines(Saved.PropertyText))
-            if (key == "ItemIndex") {
-                const QSignalBlocker block(combo);
+            if (key == "ItemIndex")
                 combo->setCurrentIndex(StrictInt(value));
-            }
+        if (combo->isEditable() && combo->currentText() != typed)
+            combo->setEditText(typed);
+        block.unblock();
         emit combo->currentIndexChanged(combo->currentIndex());
     } else if (auto *group = qobject_cast<TRadioGroup *>(Control)) {
         emit group->Changed(group->ItemIndex());

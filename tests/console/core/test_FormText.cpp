@@ -144,5 +144,13 @@ TEST(FormText, MalformedTextRaisesAndChangesNothing)
     EXPECT_THROW(TextToComponent("object E: TEdit\r\n  Text = 5\r\nend\r\n", &edit), EConvertError);
     EXPECT_THROW(TextToComponent("object E: TEdit\r\n  Checked = Maybe\r\nend\r\n", &check), EConvertError);
     EXPECT_NO_THROW(TextToComponent("object E: TEdit\r\n  Checked = Maybe\r\nend\r\n", &edit));
+    // A day number no date has.
+    QDateTimeEdit picker(QDate(2024, 2, 29));
+    for (const char *day : {"1e300", "-4000000", "3000001"})
+        EXPECT_THROW(TextToComponent(
+                         QByteArray("object P: TDateTimePicker\r\n  Date = ") + day + "\r\nend\r\n", &picker),
+                     EConvertError)
+            << day;
+    EXPECT_EQ(picker.date(), QDate(2024, 2, 29));
     EXPECT_EQ(edit.text(), "before");
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -193,6 +194,57 @@ TEST(RecordedOperations, ControlStatesRestoreOnTheSheet)
 
     s.Controls[1].PropertyText = "ItemIndex = x\r\nStyle = 2\r\n";
     EXPECT_THROW(ApplyToSheet(s, &target.Sheet), EConvertError);
+}
+
+TEST(RecordedOperations, EditableComboKeepsTheTypedText)
+{
+    QWidget recorded, target;
+    for (QWidget *sheet : {&recorded, &target}) {
+        auto *combo = new QComboBox(sheet);
+        combo->setObjectName("Name");
+        combo->setEditable(true);
+        combo->addItems({"a", "b"});
+    }
+    auto *typedInto = recorded.findChild<QComboBox *>("Name");
+    typedInto->setCurrentIndex(1);
+    typedInto->setEditText("typed");
+    ASSERT_EQ(typedInto->currentIndex(), 1) << "typing keeps the index";
+    TSequence s("A", 0, "", &recorded);
+    ApplyToSheet(s, &target);
+    auto *restored = target.findChild<QComboBox *>("Name");
+    EXPECT_EQ(restored->currentIndex(), 1);
+    EXPECT_EQ(restored->currentText(), "typed");
+}
+
+TEST(RecordedOperations, DamagedControlStates)
+{
+    TSheet sheet(5);
+    auto *spin = new QSpinBox(&sheet.Sheet);
+    spin->setObjectName("Count");
+    auto *inner = spin->findChild<QLineEdit *>();
+    ASSERT_NE(inner, nullptr);
+    inner->setObjectName("CountEdit");
+
+    // A grid size no frame has, which the grid would allocate before any cell is read.
+    const QByteArray sizes[] = {"ColCount = 2147483647\r\n", "RowCount = 2000000\r\n",
+                                "ColCount = 50\r\nRowCount = 5000\r\n", "RowCount = -1\r\n"};
+    for (const QByteArray &size : sizes) {
+        TSequence s;
+        s.Controls = {{"Lines", "object Lines: TStringGrid\r\nend\r\n", size}};
+        EXPECT_THROW(ApplyToSheet(s, &sheet.Sheet), EConvertError) << size.constData();
+        EXPECT_LE(qint64(sheet.Grid->RowCount()) * sheet.Grid->ColCount(), 20000) << size.constData();
+    }
+    TSequence fits;
+    fits.Controls = {{"Lines", "", "ColCount = 10\r\nRowCount = 300\r\n"}};
+    ApplyToSheet(fits, &sheet.Sheet);
+    EXPECT_EQ(sheet.Grid->RowCount(), 300);
+
+    // The parts inside a state control are not the sheet's controls, whatever their names.
+    TSequence part;
+    part.Controls = {{"CountEdit", "object CountEdit: TEdit\r\n  Text = '99'\r\nend\r\n", ""}};
+    const QString shown = inner->text();
+    ApplyToSheet(part, &sheet.Sheet);
+    EXPECT_EQ(inner->text(), shown);
 }
 
 TEST(RecordedOperations, OriginalFormTextsAndOldNames)

@@ -1,0 +1,68 @@
+#pragma once
+// Helpers of the console's fuzz targets: input written to a file of its own (the console's readers take file
+// names), and what the INI class gives back of a value it wrote.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace halvor::fuzz {
+
+// A fresh file name in a folder of this process that is removed at its end; every call names a new file, so
+// no reader sees a file of an earlier input.
+inline QString FreshFile(const QString &Suffix)
+{
+    // In memory where the system has it: the INI class and the operations file save through QSaveFile,
+    // which syncs every file to the disk.
+    static const QString Base =
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    static QTemporaryDir Dir(Base + QStringLiteral("/halvor-fuzz-XXXXXX"));
+    static unsigned long long Counter = 0;
+    return Dir.filePath(QString::number(++Counter) + Suffix);
+}
+
+inline QString WrittenFile(const QByteArray &Bytes, const QString &Suffix)
+{
+    const QString name = FreshFile(Suffix);
+    QFile file(name);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(Bytes);
+    return name;
+}
+
+inline QByteArray FileBytes(const QString &Name)
+{
+    QFile file(Name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A value as the INI class reads back what it wrote: line breaks became blanks, then blanks and tabs at
+// both ends are trimmed and one pair of matching quotes is stripped.
+inline QString IniReadBack(QString Value)
+{
+    Value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    Value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    qsizetype begin = 0, end = Value.size();
+    auto blank = [&](qsizetype i) { return Value[i] == QLatin1Char(' ') || Value[i] == QLatin1Char('\t'); };
+    while (begin < end && blank(begin))
+        ++begin;
+    while (end > begin && blank(end - 1))
+        --end;
+    Value = Value.mid(begin, end - begin);
+    if (Value.size() >= 2 && (Value.front() == QLatin1Char('"') || Value.front() == QLatin1Char('\'')) &&
+        Value.back() == Value.front())
+        Value = Value.mid(1, Value.size() - 2);
+    return Value;
+}
+
+} // namespace halvor::fuzz
+
+// LeakSanitizer's built-in suppressions of a target that includes this header (once per program). The
+// offscreen QApplication lives in a static object: at exit it goes after Qt's font caches were torn down, so
+// the font engines (Qt Gui with FreeType and HarfBuzz) and the font configuration library leave blocks no one
+// points to. A leak of ours still shows: its stack starts in our code.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libharfbuzz.so\nleak:libQt6Gui.so\n";
+}
