@@ -26,18 +26,28 @@ supp="$root/scripts/sanitizers"
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# A race report makes the program exit with 66 at its end, so every race of one run is shown.
-export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
+# A race report makes the program exit with 66 at its end, so every race of one run is shown. Qt and the
+# system libraries are not built with ThreadSanitizer: ignore_noninstrumented_modules leaves out what their
+# own code touches (through malloc, free, memcpy and the like); every access our code makes is still checked.
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
 
 TIMEFORMAT='%R s wall, %U s user, %S s sys'
 failed=()
 
-# configure_build FOLDER SANITIZERS: configures FOLDER (Ninja, RelWithDebInfo: optimised, with line numbers
-# in the stacks), then builds the targets that follow (all when none is given).
+# configure FOLDER SANITIZERS: Ninja, RelWithDebInfo with line tables only (-g1): the stacks keep every
+# function, inlined ones too, with file and line, and the instrumented build takes about 40 % less CPU time
+# than with full debug information (-g), which the sanitizers do not need.
+configure() {
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DHALVOR_SANITIZE="$2" >/dev/null
+}
+
+# configure_build FOLDER SANITIZERS [TARGET...]: configures FOLDER, then builds the targets (all when none is
+# given).
 configure_build() {
   local folder=$1 sanitizers=$2
   shift 2
-  cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVOR_SANITIZE="$sanitizers" >/dev/null
+  configure "$folder" "$sanitizers"
   if [ $# -gt 0 ]; then
     cmake --build "$folder" -j "$jobs" --target "$@"
   else
@@ -55,8 +65,7 @@ for part in "${parts[@]}"; do
     ;;
   tsan)
     echo "== TSan: configure (build-sanitized-tsan)"
-    cmake -S . -B build-sanitized-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVOR_SANITIZE=thread \
-      >/dev/null
+    configure build-sanitized-tsan thread
     # Each test of the set is the program of the same name.
     mapfile -t targets < <(ctest --test-dir build-sanitized-tsan -N -R "$TSAN_TESTS" |
       sed -n 's/^ *Test *#[0-9]*: *//p')
