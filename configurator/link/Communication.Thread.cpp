@@ -1,5 +1,7 @@
 #include "Communication.Thread.h"
 
+#include "Communication.HandOver.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTcpSocket>
@@ -16,25 +18,28 @@ TCommunicationThread::~TCommunicationThread()
 
 template <typename F> void TCommunicationThread::RunInThread(F &&Function)
 {
-    QMetaObject::invokeMethod(FContext, std::forward<F>(Function), Qt::BlockingQueuedConnection);
+    InvokeAndWait(FContext, std::forward<F>(Function));
 }
 
 void TCommunicationThread::run()
 {
     QObject context;
     FContext = &context;
+    HandOverRelease(&FStarted);
     FStarted.release();
     exec();
     // The device is closed and deleted in the thread that used it.
     FClosing = true;
     CloseInThread();
     FDevice = nullptr;
+    HandOverRelease(this); // to the owner's wait()
 }
 
 bool TCommunicationThread::OpenDevice(QString &Error)
 {
     start(QThread::HighestPriority);
     FStarted.acquire();
+    HandOverAcquire(&FStarted);
     bool opened = false;
     RunInThread([&] {
         opened = OpenInThread(Error);
@@ -55,19 +60,18 @@ void TCommunicationThread::CloseDevice()
         return;
     quit();
     wait();
+    HandOverAcquire(this);
 }
 
 void TCommunicationThread::Kick()
 {
     if (FKickPending.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        FContext,
-        [this] {
-            FKickPending = false;
-            SendPass();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(FContext, THandOver([this] {
+                                  FKickPending = false;
+                                  SendPass();
+                              }),
+                              Qt::QueuedConnection);
 }
 
 bool TCommunicationThread::Purge()

@@ -557,7 +557,10 @@ bool TYLQCommDevice::RunTransfer(TYLQCommOperation &Operation, bool IsRead)
     deadline.setTimerType(Qt::PreciseTimer);
     QTimer drain; // a serial driver's own output queue has no notification: looked at until it is empty
     drain.setSingleShot(true);
+    // What the handlers below fill while the loop runs: they outlive the blocks that connect them, so every
+    // handler holds what it needs at this level or by value.
     QByteArray result;
+    qsizetype written = 0;
 
     if (FSerial) {
         connect(FSerial.get(), &QSerialPort::errorOccurred, &loop, [this](QSerialPort::SerialPortError e) {
@@ -569,13 +572,13 @@ bool TYLQCommDevice::RunTransfer(TYLQCommOperation &Operation, bool IsRead)
     }
     if (IsRead) {
         const bool withTerminator = !Operation.Terminator.isEmpty();
-        const auto complete = [&] {
+        const auto complete = [&result, &Operation, withTerminator] {
             if (withTerminator)
                 return result.contains(Operation.Terminator) ||
                        (Operation.Count > 0 && result.size() >= Operation.Count);
             return result.size() >= Operation.Count;
         };
-        const auto consume = [&, withTerminator] {
+        const auto consume = [this, &result, &Operation, withTerminator, complete] {
             while (!Operation.Done && !complete() && FSerial->bytesAvailable() > 0) {
                 if (withTerminator)
                     result += FSerial->read(1); // the bytes after the terminator stay for the next read
@@ -625,8 +628,7 @@ bool TYLQCommDevice::RunTransfer(TYLQCommOperation &Operation, bool IsRead)
                 FinishWithSystemError(errno);
             check();
         } else {
-            qsizetype written = 0;
-            const auto push = [&] {
+            const auto push = [this, &written, &Operation] {
                 while (!Operation.Done && written < Operation.Text.size()) {
                     const ssize_t n = ::write(FParallelFd, Operation.Text.constData() + written,
                                               static_cast<size_t>(Operation.Text.size() - written));
@@ -645,7 +647,7 @@ bool TYLQCommDevice::RunTransfer(TYLQCommOperation &Operation, bool IsRead)
             };
             FParallelNotifier = std::make_unique<QSocketNotifier>(FParallelFd, QSocketNotifier::Write);
             FParallelNotifier->setEnabled(false);
-            connect(FParallelNotifier.get(), &QSocketNotifier::activated, &loop, [&] {
+            connect(FParallelNotifier.get(), &QSocketNotifier::activated, &loop, [this, push] {
                 FParallelNotifier->setEnabled(false);
                 push();
             });

@@ -1,5 +1,7 @@
 #include "DeviceEmulator.h"
 
+#include "Communication.HandOver.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -1053,9 +1055,7 @@ DeviceEmulator::DeviceEmulator(const Options &options) : m_table(EmulatorCommand
     m_worker->moveToThread(&m_thread);
     m_thread.start();
     bool started = false;
-    QMetaObject::invokeMethod(
-        m_worker, [this, &options, &started] { started = m_worker->start(options); },
-        Qt::BlockingQueuedConnection);
+    InvokeAndWait(m_worker, [this, &options, &started] { started = m_worker->start(options); });
     if (!started)
         qWarning("DeviceEmulator: could not listen on %s:%u or open a pty", qPrintable(options.listenAddress),
                  unsigned(options.tcpPort));
@@ -1063,8 +1063,7 @@ DeviceEmulator::DeviceEmulator(const Options &options) : m_table(EmulatorCommand
 
 DeviceEmulator::~DeviceEmulator()
 {
-    QMetaObject::invokeMethod(
-        m_worker, [this] { m_worker->stop(); }, Qt::BlockingQueuedConnection);
+    InvokeAndWait(m_worker, [this] { m_worker->stop(); });
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
@@ -1085,8 +1084,7 @@ QString DeviceEmulator::ptyPath() const
 QString DeviceEmulator::reopenPty()
 {
     QString path;
-    QMetaObject::invokeMethod(
-        m_worker, [this, &path] { path = m_worker->openPty(); }, Qt::BlockingQueuedConnection);
+    InvokeAndWait(m_worker, [this, &path] { path = m_worker->openPty(); });
     return path;
 }
 
@@ -1102,8 +1100,7 @@ void DeviceEmulator::sendXon()
 
 void DeviceEmulator::sendToPty(const QByteArray &bytes)
 {
-    QMetaObject::invokeMethod(
-        m_worker, [this, bytes] { m_worker->writeToPty(bytes); }, Qt::BlockingQueuedConnection);
+    InvokeAndWait(m_worker, [this, bytes] { m_worker->writeToPty(bytes); });
 }
 
 void DeviceEmulator::setProtocol(Protocol protocol, int dravelPair)
@@ -1149,8 +1146,7 @@ void DeviceEmulator::setAnswerSpeed(int baud)
 int DeviceEmulator::ptySpeed() const
 {
     int speed = -1;
-    QMetaObject::invokeMethod(
-        m_worker, [this, &speed] { speed = m_worker->ptySpeed(); }, Qt::BlockingQueuedConnection);
+    InvokeAndWait(m_worker, [this, &speed] { speed = m_worker->ptySpeed(); });
     return speed;
 }
 
@@ -1252,8 +1248,7 @@ bool DeviceEmulator::waitForConnections(int accepted, int timeoutMs) const
 
 void DeviceEmulator::dropConnections()
 {
-    QMetaObject::invokeMethod(
-        m_worker, [this] { m_worker->dropConnections(); }, Qt::BlockingQueuedConnection);
+    InvokeAndWait(m_worker, [this] { m_worker->dropConnections(); });
 }
 
 void DeviceEmulator::notifyAll()

@@ -288,12 +288,17 @@ TEST_P(LinkTest, ReceivedMaskerHidesBytesFromTheLogOnly)
 // A write while closed stays queued and is dropped by the next open; the receiver hears of every chunk.
 TEST_P(LinkTest, OpenDropsWhatWasQueuedWhileClosed)
 {
-    QByteArray received;
-    std::atomic<bool> done{false};
-    FPeer->Serve([&](int &fd) {
-        received = readFrame(fd);
+    // Shared with the peer's thread, which still runs when the test body returns; `done` hands `received`
+    // over (the answer comes only after it is set).
+    struct Shared {
+        QByteArray received;
+        std::atomic<bool> done{false};
+    };
+    const auto shared = std::make_shared<Shared>();
+    FPeer->Serve([shared](int &fd) {
+        shared->received = readFrame(fd);
+        shared->done = true;
         sendAll(fd, frame("#R"));
-        done = true;
         readFrame(fd);
     });
     struct Receiver : QObject {
@@ -310,7 +315,8 @@ TEST_P(LinkTest, OpenDropsWhatWasQueuedWhileClosed)
     FLink->Write(frame("new"));
     QByteArray got;
     ASSERT_TRUE(FLink->Read(got, {ESC_BS}));
-    EXPECT_EQ(received, frame("new"));
+    ASSERT_TRUE(shared->done);
+    EXPECT_EQ(shared->received, frame("new"));
     // The event is posted just after the chunk is appended, so it may still be on its way.
     for (int i = 0; i < 2000 && receiver.events == 0; ++i) {
         QCoreApplication::sendPostedEvents(&receiver);

@@ -42,8 +42,12 @@ void ExpectResetValues(const TDeviceInfo &d)
         &TDeviceInfo::AdresSerweraEDokumentow,
         &TDeviceInfo::KluczEDokumentow,
     };
-    for (std::size_t i = 0; i < std::size(texts); ++i)
-        EXPECT_EQ((d.*texts[i])(), QString(3, QChar(0x00A0))) << "text field " << i;
+    // Each getter is taken out of its table before the call: g++ 12's bounds check misreads an index into an
+    // array of member-function pointers in a call through a reference, and stops the test.
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const TextGetter getter = texts[i];
+        EXPECT_EQ((d.*getter)(), QString(3, QChar(0x00A0))) << "text field " << i;
+    }
 
     const IntGetter ints[] = {
         &TDeviceInfo::IloscZnakowWLiniiMax,
@@ -101,8 +105,10 @@ void ExpectResetValues(const TDeviceInfo &d)
         &TDeviceInfo::LimitPobranTokenaQuelApi,
         &TDeviceInfo::CzasDlaLimituPobranTokenaQuelApi,
     };
-    for (std::size_t i = 0; i < std::size(ints); ++i)
-        EXPECT_EQ((d.*ints[i])(), -1) << "integer field " << i;
+    for (std::size_t i = 0; i < std::size(ints); ++i) {
+        const IntGetter getter = ints[i];
+        EXPECT_EQ((d.*getter)(), -1) << "integer field " << i;
+    }
 
     const DateGetter dates[] = {
         &TDeviceInfo::DataFiskalizacji,
@@ -116,8 +122,10 @@ void ExpectResetValues(const TDeviceInfo &d)
         &TDeviceInfo::DataPrzegladu,
         &TDeviceInfo::DataBlokady,
     };
-    for (std::size_t i = 0; i < std::size(dates); ++i)
-        EXPECT_TRUE((d.*dates[i])().isNull()) << "date field " << i;
+    for (std::size_t i = 0; i < std::size(dates); ++i) {
+        const DateGetter getter = dates[i];
+        EXPECT_TRUE((d.*getter)().isNull()) << "date field " << i;
+    }
 
     EXPECT_EQ(d.OstatniJPKID(), -1);
     EXPECT_EQ(d.OstatniWyslanyJPKID(), -1);
