@@ -3,10 +3,12 @@
 // the error the user is shown. Besides the outcome every cell checks that the exchange ends within a bound
 // worked out from its time-outs, that success is never reported for a command the device did not execute,
 // and that no command that cannot be undone (daily report, fiscalization, tax rates) went out a second time.
+#include "../configurator/creator/FiscalizationRunFixture.h"
 #include "../configurator/link/DetectorDialogs.h"
 #include "Common.Conversions.h"
 #include "Communication.Config.Utils.h"
 #include "Communication.h"
+#include "Data.Utils.h"
 #include "Dialog.Warning.h"
 #include "EmulatorLinkFixture.h"
 #include "FiscalPrinter.DataReader.h"
@@ -21,6 +23,8 @@
 #include "FiscalPrinter.TextHeader.Reader.h"
 #include "FiscalPrinter.TextHeader.Writer.h"
 #include "FiscalizationSample.h"
+#include "Frame.Creator.Fiscalization.h"
+#include "Frame.RS232Params.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -86,6 +90,17 @@ const Outcome ReadFailedAfterSending{"rstrCanNotReadFromDevice + rstrFiscalizati
 // the next request (which raises the lost link); which one comes first is a matter of microseconds.
 const Outcome ReadFailedOrLost{"rstrCanNotReadFromDevice or rstrLinkLost",
                                [] { return rstrCanNotReadFromDevice; }, [] { return rstrLinkLost; }};
+const Outcome LinkLost{"rstrLinkLost", [] { return rstrLinkLost; }};
+// The creator's run shows its failures in the dialog panel: the title, then the details.
+const Outcome FiscalizationFailed{"rstrFiscalizationErrorTitle / rstrFiscalizationErrorDetails", [] {
+                                      return rstrFiscalizationErrorTitle + u'\n' +
+                                             fiscalizationrun::RunSteps::Flat(rstrFiscalizationErrorDetails);
+                                  }};
+const Outcome PrintoutNotConfirmed{"the error panel with rstrFiscalPrintoutNotConfirmed",
+                                   [] { return QStringLiteral("%s\n") + rstrFiscalPrintoutNotConfirmed; }};
+const Outcome FiscalizationFailedOnOpen{"rstrFiscalizationErrorTitle / rstrCOMPortIsNotOpen", [] {
+                                            return rstrFiscalizationErrorTitle + u'\n' + rstrCOMPortIsNotOpen;
+                                        }};
 const Outcome BadFrame{"rstrInvalidPacketFrame", [] { return rstrInvalidPacketFrame; }};
 const Outcome BadCRC{"rstrInvalidPacketCRC", [] { return rstrInvalidPacketCRC; }};
 const Outcome NoENQ{"rstrNoENQAnswer", [] { return rstrNoENQAnswer; }};
@@ -120,11 +135,14 @@ public:
     void ShowWarning(const QString &) override {}
 };
 
+class FaultMatrix;
+
 // What one run of an exchange works with.
 struct ExchangeRun {
     DeviceEmulator &emu;
     TCommunication &link;
     Transport transport;
+    FaultMatrix &fixture;
 };
 
 // An exchange of the table: how it runs, which request the faults hit, and the outcome of each fault.
@@ -147,6 +165,13 @@ struct Exchange {
     // By fault, over TCP and over the pty.
     Outcome tcp[FaultCount];
     Outcome pty[FaultCount];
+    // The exchange opens the link it uses itself.
+    bool ownLink = false;
+    // How long a wait of the exchange goes on without an answer, when that is longer than one read's
+    // time-out (a status wait that polls); 0: the read's time-out. An answer later than that comes after the
+    // exchange has given up; one that is late by less is a race between the wait and the answer.
+    int silenceMs = 0;
+    int longestSilence() const { return std::max(timeoutMs, silenceMs); }
 };
 
 QImage SmallLogo()
@@ -157,6 +182,43 @@ QImage SmallLogo()
     image.setPixel(15, 3, 0xFF000000);
     return image;
 }
+
+struct Cell {
+    int exchange;
+    Fault fault;
+    Transport transport;
+};
+
+// The cells that run on the main window use its fixture (program folder, settings); the others ignore it.
+class FaultMatrix : public MainFormTest, public ::testing::WithParamInterface<Cell> {
+public:
+    void TearDown() override
+    {
+        MainFormTest::TearDown();
+        fiscalizationrun::UninstallRunSteps();
+    }
+    // The main window, its link leading to the emulator over the cell's transport.
+    TMainForm &WindowOn(DeviceEmulator &emu, Transport transport)
+    {
+        // No web service is asked about the device's updates.
+        OnlineSettings().DeviceServicesPrimaryURL.clear();
+        OnlineSettings().DeviceServicesFallbackURL.clear();
+        MakeForm();
+        if (transport == Transport::Tcp) {
+            UseDeviceOverTCP(emu.tcpPort());
+        } else {
+            TMainFrame *page = Form->MainFrame;
+            const QString path = emu.ptyPath();
+            page->QLMRadioButtonRS232->setChecked(true);
+            page->RS232ParamsFrame->SetPortSource([path] { return QStringList{path}; });
+            page->RS232ParamsFrame->RefreshPorts();
+            page->RS232ParamsFrame->SetPort(path);
+            page->RS232ParamsFrame->SetSpeed(115200);
+            Form->SetConfigString(Form->GetConfigString());
+        }
+        return *Form;
+    }
+};
 
 // The writers poll the status for at most this long here (the default is a minute).
 constexpr int StatusWait = 2000;
@@ -191,7 +253,8 @@ std::vector<Exchange> Exchanges()
              throw Exception(dialogs.Errors.value(0));
          },
          {NotFoundTcp, Ok, Ok, NotFoundTcp, Ok, Ok, Ok, NotFoundTcp, NotFoundTcp, NotFoundTcp, NotFoundTcp},
-         {NotFoundPty, Ok, Ok, NotFoundPty, Ok, Ok, Ok, NotFoundPty, NotFoundPty, NotFoundPty, NotFoundPty}});
+         {NotFoundPty, Ok, Ok, NotFoundPty, Ok, Ok, Ok, NotFoundPty, NotFoundPty, NotFoundPty, NotFoundPty},
+         true});
     // The device information: every query waits 5 s.
     x.push_back({"InfoRead",
                  "10$i",
@@ -343,8 +406,69 @@ std::vector<Exchange> Exchanges()
              writer.SetSilenceLimit(2000);
              return writer.Execute();
          },
-         {ReadFailedAfterSending, Ok, Ok, Ok, Ok, NoENQ, Ok, Ok, Ok, Refused, ReadFailedAfterSending},
-         {ReadFailedAfterSending, Ok, Ok, Ok, Ok, NoENQ, Ok, Ok, Ok, Refused, ReadFailedAfterSending}});
+         {ReadFailedAfterSending, Ok, Ok, Ok, Ok, NoENQ, Ok, Ok, ReadFailedAfterSending, Refused,
+          ReadFailedAfterSending},
+         {ReadFailedAfterSending, Ok, Ok, Ok, Ok, NoENQ, Ok, Ok, ReadFailedAfterSending, Refused,
+          ReadFailedAfterSending},
+         false,
+         2000});
+    // The main page's refresh: its eight steps on the process's link; the faults hit the header read of the
+    // last step (1000 ms), after the device-kind check, the information (5 s per query), the parameters, the
+    // e-receipt settings, the network interfaces and the graphics checksums went through.
+    x.push_back({"MainPageRefresh",
+                 "^h",
+                 "^h",
+                 1000,
+                 3 * 1000 + Slack,
+                 {},
+                 nullptr,
+                 [](ExchangeRun &r) {
+                     TMainForm &window = r.fixture.WindowOn(r.emu, r.transport);
+                     window.MainFrame->RefreshData();
+                     return true;
+                 },
+                 {ReadFailed, BadCRC, BadFrame, ReadFailed, Ok, BadFrame, Ok, ReadFailed, ReadFailed,
+                  ReadFailed, ReadFailed},
+                 {ReadFailed, BadCRC, BadFrame, ReadFailed, Ok, BadFrame, Ok, ReadFailed, ReadFailed,
+                  ReadFailed, LinkLost},
+                 true});
+    // The creator's run: the fiscalization command, the wait until the device is fiscal (given up after 2 s
+    // of silence), the wait for the fiscal printout (status reads every 50 ms, given up after 2 s without a
+    // good one) and the logo restore. The faults hit the status answers of the printout wait (and the one
+    // read when the run is confirmed); the device error, the command. On the pty the device answers in order,
+    // so a status answer split over seconds holds back the answers to the fiscalization's wait.
+    x.push_back({"CreatorRun",
+                 "SUB",
+                 "@f",
+                 50,
+                 2000 + 2000 + 5000 + Slack,
+                 {"@f"},
+                 nullptr,
+                 [](ExchangeRun &r) {
+                     fiscalizationrun::InstallRunSteps();
+                     TMainForm &window = r.fixture.WindowOn(r.emu, r.transport);
+                     fiscalizationrun::RunSteps steps;
+                     steps.Prepare(window, r.emu);
+                     if (::testing::Test::HasFatalFailure())
+                         return false;
+                     steps.Creator->FFiscalizationSilenceLimit = 2000;
+                     steps.Creator->FPrintoutSilenceLimit = 2000;
+                     steps.UseMode(TCreatorMode::Fiscalization);
+                     steps.GiveLogo();
+                     steps.Start();
+                     if (steps.DialogOpen())
+                         throw Exception(steps.DialogText() + u'\n' + steps.DialogDetails());
+                     return steps.Creator->FiscalizationPopup3->isVisible() &&
+                            steps.Creator->QLMLabel25->Text() == rstrPrinterReadyToWork;
+                 },
+                 {PrintoutNotConfirmed, PrintoutNotConfirmed, PrintoutNotConfirmed, PrintoutNotConfirmed, Ok,
+                  PrintoutNotConfirmed, Ok, PrintoutNotConfirmed, PrintoutNotConfirmed, FiscalizationFailed,
+                  PrintoutNotConfirmed},
+                 {PrintoutNotConfirmed, PrintoutNotConfirmed, PrintoutNotConfirmed, PrintoutNotConfirmed, Ok,
+                  PrintoutNotConfirmed, Ok, FiscalizationFailed, FiscalizationFailed, FiscalizationFailed,
+                  FiscalizationFailedOnOpen},
+                 true,
+                 2000});
     return x;
 }
 
@@ -353,12 +477,6 @@ const std::vector<Exchange> &Table()
     static const std::vector<Exchange> table = Exchanges();
     return table;
 }
-
-struct Cell {
-    int exchange;
-    Fault fault;
-    Transport transport;
-};
 
 std::vector<Cell> Cells()
 {
@@ -404,9 +522,9 @@ EmulatorFault FaultFor(const Exchange &x, Fault f)
     case Fault::SplitBelowTimeout:
         return EmulatorFault::split(s, 64, x.timeoutMs / 4);
     case Fault::SplitAboveTimeout:
-        return EmulatorFault::split(s, 5, x.timeoutMs + 400);
+        return EmulatorFault::split(s, 5, x.longestSilence() + 400);
     case Fault::Late:
-        return EmulatorFault::late(s, x.timeoutMs + 400);
+        return EmulatorFault::late(s, x.longestSilence() + 400);
     case Fault::DeviceError:
         return EmulatorFault::deviceError(x.command, InjectedError);
     case Fault::DropMidAnswer:
@@ -414,8 +532,6 @@ EmulatorFault FaultFor(const Exchange &x, Fault f)
     }
     return EmulatorFault::silence(s);
 }
-
-class FaultMatrix : public ::testing::TestWithParam<Cell> {};
 
 TEST_P(FaultMatrix, Cell)
 {
@@ -438,13 +554,14 @@ TEST_P(FaultMatrix, Cell)
                                                     QStringLiteral("N"), x.timeoutMs, 1000, x.timeoutMs, 0,
                                                     QString(), 0, 0, QString(), 0, QStringLiteral("Mazovia"),
                                                     QStringLiteral("Mazovia")));
-    // The detector opens its own links; every other exchange borrows an open one.
-    if (x.name != std::string("Detection")) {
+    // The detector opens its own links, the main window takes the process's link; every other exchange
+    // borrows an open one.
+    if (!x.ownLink) {
         ASSERT_TRUE(link.Open());
     }
     emu.addFault(FaultFor(x, cell.fault));
 
-    ExchangeRun run{emu, link, cell.transport};
+    ExchangeRun run{emu, link, cell.transport, *this};
     std::optional<QString> error;
     QElapsedTimer clock;
     clock.start();
@@ -459,13 +576,22 @@ TEST_P(FaultMatrix, Cell)
     const qint64 elapsed = clock.elapsed();
     link.Close();
 
+    const QList<EmulatorTranscriptEntry> transcript = emu.transcript();
     EXPECT_TRUE(Matches(expected, error))
         << "expected " << expected.name << ", got "
         << (error ? "error: " + TConverter::StrToPrintable(error->toUtf8(), false).toStdString()
-                  : std::string("success"));
+                  : std::string("success"))
+        << "\nthe device saw:" << [&transcript] {
+               std::string seen;
+               for (const EmulatorTranscriptEntry &e : transcript)
+                   seen += "\n  " + std::to_string(e.elapsedNs / 1000000) + " ms " +
+                           TConverter::StrToPrintable(e.request.raw, false).toStdString() + " [" +
+                           e.note.toStdString() + "] -> " +
+                           TConverter::StrToPrintable(e.answer, false).toStdString();
+               return seen;
+           }();
     EXPECT_LE(elapsed, x.boundMs) << "the exchange took " << elapsed << " ms";
 
-    const QList<EmulatorTranscriptEntry> transcript = emu.transcript();
     // Success only when the device executed the command the exchange stands for (its last try).
     if (!error) {
         const EmulatorTranscriptEntry *last = nullptr;
