@@ -27,6 +27,7 @@
 #include "Frame.RS232Params.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -615,3 +616,23 @@ TEST_P(FaultMatrix, Cell)
 INSTANTIATE_TEST_SUITE_P(Matrix, FaultMatrix, ::testing::ValuesIn(Cells()), CellName);
 
 } // namespace
+
+// The purge before each status query on a serial port races the port's read notification for bytes that
+// have just arrived (garbage, bytes after a frame, a late answer): the notification then reads nothing, and
+// the port reports a read error with a stale system message. The link must not take that for a lost port.
+TEST(SerialPurge, BytesPurgedBeforeTheirReadNotificationLeaveTheLinkOpen)
+{
+    DeviceEmulator emu(linktest::ptyOnly());
+    TCommunication link;
+    link.SetConfigString(BuildRS232ConfigString(
+        emu.ptyPath(), 8, 115200, QStringLiteral("N"), 1, QStringLiteral("N"), 1000, 1000, 1000, 0, QString(),
+        0, 0, QString(), 0, QStringLiteral("Mazovia"), QStringLiteral("Mazovia")));
+    ASSERT_TRUE(link.Open());
+    for (int i = 0; i < 300 && !link.IsLost(); ++i) {
+        ASSERT_TRUE(link.Write(QByteArray(1, '\x05')));
+        QThread::usleep(200 + (i % 10) * 100);
+        link.ClearReadBuffer();
+    }
+    EXPECT_FALSE(link.IsLost());
+    link.Close();
+}
