@@ -5,6 +5,7 @@
 // and that no command that cannot be undone (daily report, fiscalization, tax rates) went out a second time.
 #include "../configurator/creator/FiscalizationRunFixture.h"
 #include "../configurator/link/DetectorDialogs.h"
+#include "../console/core/ConsoleLinkOnEmulator.h"
 #include "Common.Conversions.h"
 #include "Communication.Config.Utils.h"
 #include "Communication.h"
@@ -25,11 +26,17 @@
 #include "FiscalizationSample.h"
 #include "Frame.Creator.Fiscalization.h"
 #include "Frame.RS232Params.h"
+#include "FrameCheckEAN.h"
+#include "FrameContribution.h"
+#include "FrameDescription.h"
+#include "FrameSendAndRead.h"
+#include "MessageBoxes.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 #include <QImage>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +109,10 @@ const Outcome PrintoutNotConfirmed{"the error panel with rstrFiscalPrintoutNotCo
 const Outcome FiscalizationFailedOnOpen{"rstrFiscalizationErrorTitle / rstrCOMPortIsNotOpen", [] {
                                             return rstrFiscalizationErrorTitle + u'\n' + rstrCOMPortIsNotOpen;
                                         }};
+const Outcome CommInterrupted{"rstrCommInterrupted", [] { return rstrCommInterrupted; }};
+const Outcome TCPConnectionLost{"rstrTCPConnectionLost", [] { return rstrTCPConnectionLost; }};
+// The console names the system's error number of a serial port that failed.
+const Outcome SystemError{"rstrSystemError", [] { return rstrSystemError + QStringLiteral("%d"); }};
 const Outcome BadFrame{"rstrInvalidPacketFrame", [] { return rstrInvalidPacketFrame; }};
 const Outcome BadCRC{"rstrInvalidPacketCRC", [] { return rstrInvalidPacketCRC; }};
 const Outcome NoENQ{"rstrNoENQAnswer", [] { return rstrNoENQAnswer; }};
@@ -173,6 +184,8 @@ struct Exchange {
     // exchange has given up; one that is late by less is a race between the wait and the answer.
     int silenceMs = 0;
     int longestSilence() const { return std::max(timeoutMs, silenceMs); }
+    // The exchange tells the user it succeeded (a console frame that shows no success text only sends).
+    bool reportsSuccess = true;
 };
 
 QImage SmallLogo()
@@ -225,6 +238,32 @@ public:
 constexpr int StatusWait = 2000;
 // Slack for the threads and the emulator.
 constexpr int Slack = 2000;
+
+// Runs a console frame made from Spec on the console's own link to the emulator (time-out 1000 ms): Fill sets
+// its controls, Execute runs it, Done tells whether it did what it is for. The console shows some failures in
+// a message box; the box's text is the run's failure then.
+bool RunConsoleFrame(ExchangeRun &r, const console::FrameSpec &Spec,
+                     const std::function<void(TBasicFrame &)> &Fill,
+                     const std::function<bool(TBasicFrame &)> &Done)
+{
+    console::TScriptedMessageBoxes boxes;
+    TLinkOnEmulator on(r.emu, r.transport == Transport::Tcp);
+    if (!on.Connected)
+        return false;
+    on.Link->SetReadTimeout(1000);
+    std::unique_ptr<TBasicFrame> frame(console::CreateSpecFrame(Spec, nullptr));
+    frame->SetCommunicationObject(on.Link.get());
+    if (Fill)
+        Fill(*frame);
+    frame->Execute();
+    if (!boxes.Requests().isEmpty()) {
+        QStringList texts;
+        for (const console::TMessageRequest &request : boxes.Requests())
+            texts << request.Text;
+        throw Exception(texts.join(u'\n'));
+    }
+    return Done(*frame);
+}
 
 std::vector<Exchange> Exchanges()
 {
@@ -470,6 +509,50 @@ std::vector<Exchange> Exchanges()
                   FiscalizationFailedOnOpen},
                  true,
                  2000});
+    // The console's runs through a frame description, on the console's own link with a 1000 ms time-out. The
+    // send run (cash in) shows no success and checks nothing after its one packet, so nothing a device
+    // answers can fail it; the read run (the goods query) checks the answer's frame but not its check digits.
+    x.push_back({"ConsoleSend",
+                 "*",
+                 "#i",
+                 1000,
+                 1000 + Slack,
+                 {},
+                 nullptr,
+                 [](ExchangeRun &r) {
+                     return RunConsoleFrame(r, TContributionFrameSpec, nullptr,
+                                            [&r](TBasicFrame &) { return r.emu.waitForRequests(1); });
+                 },
+                 {Ok, Ok, Ok, Ok, Ok, Ok, Ok, Ok, Ok, Ok, Ok},
+                 {Ok, Ok, Ok, Ok, Ok, Ok, Ok, Ok, Ok, Ok, Ok},
+                 true,
+                 0,
+                 false});
+    x.push_back({"ConsoleRead",
+                 "?a",
+                 "?a",
+                 1000,
+                 2 * 1000 + Slack,
+                 {},
+                 [](DeviceEmulator &emu) {
+                     emu.withState([](EmulatorState &s) { s.values["goods 123"] = "0/455/"; });
+                 },
+                 [](ExchangeRun &r) {
+                     return RunConsoleFrame(
+                         r, TCheckEANFrameSpec,
+                         [](TBasicFrame &f) {
+                             f.findChild<QLineEdit *>(QStringLiteral("EAN"))->setText(QStringLiteral("123"));
+                         },
+                         [](TBasicFrame &f) {
+                             return f.findChild<QLineEdit *>(QStringLiteral("Price"))->text() ==
+                                    QStringLiteral("455");
+                         });
+                 },
+                 {CommInterrupted, Ok, BadFrame, CommInterrupted, Ok, BadFrame, Ok, CommInterrupted,
+                  CommInterrupted, CommInterrupted, TCPConnectionLost},
+                 {CommInterrupted, Ok, BadFrame, CommInterrupted, Ok, BadFrame, Ok, CommInterrupted,
+                  CommInterrupted, CommInterrupted, SystemError},
+                 true});
     return x;
 }
 
@@ -594,7 +677,7 @@ TEST_P(FaultMatrix, Cell)
     EXPECT_LE(elapsed, x.boundMs) << "the exchange took " << elapsed << " ms";
 
     // Success only when the device executed the command the exchange stands for (its last try).
-    if (!error) {
+    if (!error && x.reportsSuccess) {
         const EmulatorTranscriptEntry *last = nullptr;
         for (const EmulatorTranscriptEntry &e : transcript)
             if (e.request.kind == EmulatorRequestKind::Frame && e.request.selectedBy(x.command))
