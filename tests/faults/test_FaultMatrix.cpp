@@ -221,14 +221,7 @@ public:
         if (transport == Transport::Tcp) {
             UseDeviceOverTCP(emu.tcpPort());
         } else {
-            TMainFrame *page = Form->MainFrame;
-            const QString path = emu.ptyPath();
-            page->QLMRadioButtonRS232->setChecked(true);
-            page->RS232ParamsFrame->SetPortSource([path] { return QStringList{path}; });
-            page->RS232ParamsFrame->RefreshPorts();
-            page->RS232ParamsFrame->SetPort(path);
-            page->RS232ParamsFrame->SetSpeed(115200);
-            Form->SetConfigString(Form->GetConfigString());
+            UseDeviceOverSerial(emu.ptyPath());
         }
         return *Form;
     }
@@ -236,6 +229,16 @@ public:
 
 // The writers poll the status for at most this long here (the default is a minute).
 constexpr int StatusWait = 2000;
+// Runs a writer with the time-out and status wait of the writer cells (a daily report, if one is asked for,
+// carries a fixed date).
+bool RunWriter(TFiscalPrinterDataReader &Writer)
+{
+    Writer.SetTimeout(1000);
+    Writer.SetStatusWaitLimit(StatusWait);
+    Writer.SetDailyReportDate(QDate(2029, 12, 31));
+    return Writer.Execute();
+}
+
 // Slack for the threads and the emulator.
 constexpr int Slack = 2000;
 
@@ -370,10 +373,7 @@ std::vector<Exchange> Exchanges()
                      auto lines = THeaderLines::CreateUnbound(42);
                      lines->Items(0)->AddField(QStringLiteral("Zakład Usług"), TInformationType::Name);
                      TFiscalPrinterHeaderWriter writer(&r.link, lines.get());
-                     writer.SetTimeout(1000);
-                     writer.SetStatusWaitLimit(StatusWait);
-                     writer.SetDailyReportDate(QDate(2029, 12, 31));
-                     return writer.Execute();
+                     return RunWriter(writer);
                  },
                  {ReadFailed, Ok, Ok, Ok, Ok, NoENQ, Ok, Ok, ReadFailed, Refused, ReadFailed},
                  {ReadFailed, Ok, Ok, Ok, Ok, NoENQ, Ok, Ok, ReadFailed, Refused, ReadFailedOrLost}});
@@ -391,10 +391,7 @@ std::vector<Exchange> Exchanges()
                          rates[QChar(u'A' + i)] = values[i];
                      NoWarnings warnings;
                      TFiscalPrinterTaxRatesWriter writer(&r.link, &rates, &warnings);
-                     writer.SetTimeout(1000);
-                     writer.SetStatusWaitLimit(StatusWait);
-                     writer.SetDailyReportDate(QDate(2029, 12, 31));
-                     return writer.Execute();
+                     return RunWriter(writer);
                  },
                  {ReadFailed, Ok, Ok, Ok, Ok, NoENQ, Ok, Ok, ReadFailed, Refused, ReadFailed},
                  {ReadFailed, Ok, Ok, Ok, Ok, NoENQ, Ok, Ok, ReadFailed, Refused, ReadFailedOrLost}});
@@ -408,10 +405,7 @@ std::vector<Exchange> Exchanges()
                  [](ExchangeRun &r) {
                      TFiscalPrinterDateTimeWriter writer(&r.link);
                      writer.SetDateTime(QDateTime(QDate(2027, 6, 14), QTime(9, 5, 0)));
-                     writer.SetTimeout(1000);
-                     writer.SetStatusWaitLimit(StatusWait);
-                     writer.SetDailyReportDate(QDate(2029, 12, 31));
-                     return writer.Execute();
+                     return RunWriter(writer);
                  },
                  {ReadFailed, Ok, Ok, Ok, Ok, NoENQ, Ok, Ok, ReadFailed, Refused, ReadFailed},
                  {ReadFailed, Ok, Ok, Ok, Ok, NoENQ, Ok, Ok, ReadFailed, Refused, ReadFailedOrLost}});
@@ -425,9 +419,7 @@ std::vector<Exchange> Exchanges()
                  [](ExchangeRun &r) {
                      const QImage logo = SmallLogo();
                      TFiscalPrinterGraphicWriter writer(&r.link, &logo, 0);
-                     writer.SetTimeout(1000);
-                     writer.SetStatusWaitLimit(StatusWait);
-                     return writer.Execute();
+                     return RunWriter(writer);
                  },
                  {ReadFailed, Ok, Ok, Ok, Ok, NoENQ, Ok, Ok, ReadFailed, Refused, ReadFailed},
                  {ReadFailed, Ok, Ok, Ok, Ok, NoENQ, Ok, Ok, ReadFailed, Refused, ReadFailedOrLost}});
