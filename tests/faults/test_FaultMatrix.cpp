@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -59,18 +60,21 @@ enum class Fault {
     Late,
     DeviceError,
     DropMidAnswer,
+    // Garbage before the first answer only: where the exchange repeats a query, success after the repeat.
+    GarbageBeforeOnce,
 };
 constexpr Fault AllFaults[] = {Fault::Silence,           Fault::BadCheck,          Fault::MissingStart,
                                Fault::MissingEnd,        Fault::BytesAfterEnd,     Fault::GarbageBefore,
                                Fault::SplitBelowTimeout, Fault::SplitAboveTimeout, Fault::Late,
-                               Fault::DeviceError,       Fault::DropMidAnswer};
-constexpr int FaultCount = sizeof(AllFaults) / sizeof(AllFaults[0]);
+                               Fault::DeviceError,       Fault::DropMidAnswer,     Fault::GarbageBeforeOnce};
+// The faults whose outcome the exchange rows give by transport; the one-off garbage has a table of its own.
+constexpr int FaultCount = 11;
 
 const char *NameOf(Fault f)
 {
     static const char *names[] = {"Silence",       "BadCheck",      "MissingStart",      "MissingEnd",
                                   "BytesAfterEnd", "GarbageBefore", "SplitBelowTimeout", "SplitAboveTimeout",
-                                  "Late",          "DeviceError",   "DropMidAnswer"};
+                                  "Late",          "DeviceError",   "DropMidAnswer",     "GarbageBeforeOnce"};
     return names[static_cast<int>(f)];
 }
 
@@ -554,6 +558,30 @@ const std::vector<Exchange> &Table()
     return table;
 }
 
+// Garbage before the first answer the faults hit, over either transport. The status queries (ENQ, DLE) are
+// asked again after a wrong answer, so the writers, whose first request is one, end in success after the
+// repeat; the detector does not look at what stands before the name; a reader's own query is not repeated.
+const Outcome &GarbageOnceOutcome(const std::string &Exchange)
+{
+    static const std::map<std::string, const Outcome *> outcomes = {
+        {"Detection", &Ok},
+        {"InfoRead", &BadFrame},
+        {"ParamRead", &BadFrame},
+        {"ParamWrite", &Ok},
+        {"HeaderRead", &BadFrame},
+        {"HeaderWrite", &Ok},
+        {"TaxRatesWrite", &Ok},
+        {"ClockWrite", &Ok},
+        {"LogoWrite", &Ok},
+        {"Fiscalization", &Ok},
+        {"MainPageRefresh", &BadFrame},
+        {"CreatorRun", &Ok},
+        {"ConsoleSend", &Ok},
+        {"ConsoleRead", &BadFrame},
+    };
+    return *outcomes.at(Exchange);
+}
+
 std::vector<Cell> Cells()
 {
     std::vector<Cell> cells;
@@ -603,6 +631,8 @@ EmulatorFault FaultFor(const Exchange &x, Fault f)
         return EmulatorFault::late(s, x.longestSilence() + 400);
     case Fault::DeviceError:
         return EmulatorFault::deviceError(x.command, InjectedError);
+    case Fault::GarbageBeforeOnce:
+        return EmulatorFault::garbageBefore(s, "\x15\x06garbage\r\n", 1);
     case Fault::DropMidAnswer:
         return EmulatorFault::dropMidAnswer(s, 3);
     }
@@ -614,7 +644,9 @@ TEST_P(FaultMatrix, Cell)
     const Cell cell = GetParam();
     const Exchange &x = Table()[cell.exchange];
     const Outcome &expected =
-        (cell.transport == Transport::Tcp ? x.tcp : x.pty)[static_cast<int>(cell.fault)];
+        cell.fault == Fault::GarbageBeforeOnce
+            ? GarbageOnceOutcome(x.name)
+            : (cell.transport == Transport::Tcp ? x.tcp : x.pty)[static_cast<int>(cell.fault)];
 
     DeviceEmulator emu(cell.transport == Transport::Tcp ? linktest::tcpOnly() : linktest::ptyOnly());
     if (x.prepare)
