@@ -580,6 +580,7 @@ void TCreatorFrame::PerformFiscalization()
             const TFiscalizationData data = GetFiscalizationData();
             TCommunicationGuard link(RequiredLinkConfigString());
             TFiscalPrinterFiscalizationWriter writer(link.Communication(), data);
+            writer.SetSilenceLimit(FFiscalizationSilenceLimit);
             // The packet's refusals come here, before anything is sent.
             writer.GetRequests();
             FFiscalizationWriter = &writer;

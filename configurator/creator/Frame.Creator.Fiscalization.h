@@ -160,6 +160,8 @@ struct TFiscalizationRunControls {
     TFiscalPrinterServiceInspectionDateWriter *FServiceInspectionDateWriter = nullptr;
     // A run was tried and did not end in success: the next start is a retry.
     bool FFiscalizationTried = false;
+    // How long the fiscalization command's wait goes on while the device answers no status query (ms).
+    int FFiscalizationSilenceLimit = 60000;
     // How long the printout wait goes on without a good status read (ms), and its pause between reads.
     int FPrintoutSilenceLimit = 60000;
     int FPrintoutReadInterval = 500;

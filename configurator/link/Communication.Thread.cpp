@@ -6,6 +6,10 @@
 #include <QEvent>
 #include <QTcpSocket>
 
+#ifndef Q_OS_WIN
+#include <poll.h>
+#endif
+
 TCommunicationThread::TCommunicationThread(TIOBuffer *AReadBuffer, QObject *AReceiver, TIOBuffer *ASendBuffer)
     : FReadBuffer(AReadBuffer), FSendBuffer(ASendBuffer), FReceiver(AReceiver)
 {
@@ -197,6 +201,27 @@ bool TTCPIPCommunicationThread::Read(QByteArray &Buffer)
 
 // Serial
 
+namespace {
+
+// Whether the line of a port that reported a read error has really gone: hung up or failed, as a pulled
+// adapter or a closed pseudo-terminal master shows it. A read notification whose bytes a purge of the input
+// discarded first reads nothing, and the port reports that as a read error with a stale system message while
+// the line is fine.
+bool LineGone(QSerialPort *Port)
+{
+#ifndef Q_OS_WIN
+    pollfd watched{static_cast<int>(Port->handle()), POLLIN, 0};
+    if (::poll(&watched, 1, 0) < 0)
+        return true;
+    return (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    Q_UNUSED(Port);
+    return true;
+#endif
+}
+
+} // namespace
+
 TCPortCommunicationThread::TCPortCommunicationThread(TIOBuffer *AReadBuffer, QObject *AReceiver,
                                                      TIOBuffer *ASendBuffer, const TSerialSettings &ASettings)
     : TCommunicationThread(AReadBuffer, AReceiver, ASendBuffer), FSettings(ASettings)
@@ -236,8 +261,14 @@ bool TCPortCommunicationThread::OpenInThread(QString &Error)
     QObject::connect(FComPort, &QSerialPort::errorOccurred, FComPort,
                      [this](QSerialPort::SerialPortError error) {
                          switch (error) {
-                         case QSerialPort::ResourceError:
                          case QSerialPort::ReadError:
+                             if (!LineGone(FComPort)) {
+                                 FComPort->clearError();
+                                 break;
+                             }
+                             MarkLost(FComPort->errorString());
+                             break;
+                         case QSerialPort::ResourceError:
                          case QSerialPort::WriteError:
                          case QSerialPort::DeviceNotFoundError:
                          case QSerialPort::UnknownError:

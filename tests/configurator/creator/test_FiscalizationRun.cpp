@@ -2,7 +2,7 @@
 // failures, cancel and retry, the wait for the fiscal printout, the logo restore, the next device and the
 // service inspection popup, on the creator's real steps.
 
-#include "../shell/test_MainFormFixture.h"
+#include "FiscalizationRunFixture.h"
 
 #include "Common.IniFile.h"
 #include "Creator.FileDialog.h"
@@ -28,109 +28,25 @@
 
 namespace {
 
-// The real steps, but the clock step: it reads the device's clock on every entry, which the run does not
-// need.
-TFiscalizationStepBasicFrame *RunStep(int Index, const TCreatorStepRow &Row, QWidget *Parent)
-{
-    if (Row.FrameName == QStringLiteral("FiscalizationDateAndTimeFrame"))
-        return MakeStandInStep(Index, Row, Parent);
-    return MakeCreatorStep(Index, Row, Parent);
-}
+using fiscalizationrun::ClickLater;
+using fiscalizationrun::Handle;
 
-// Runs Action as an event handler does: an escaping exception reaches the main window's handler.
-void Handle(const std::function<void()> &Action)
-{
-    DeliverGuarded([&] {
-        Action();
-        return true;
-    });
-}
-
-// Clicks Button from the event loop After ms from now (while a run blocks the test's own call).
-void ClickLater(QAbstractButton *Button, int After)
-{
-    QTimer::singleShot(After, Button, [Button] { Handle([Button] { Button->click(); }); });
-}
-
-class FiscalizationRun : public MainFormTest {
+class FiscalizationRun : public MainFormTest, public fiscalizationrun::RunSteps {
 protected:
     void SetUp() override
     {
         MainFormTest::SetUp();
-        TCreatorFrame::SetStepFactory(RunStep);
-        SetCreatorHookFactory(MakeCreatorPages);
+        fiscalizationrun::InstallRunSteps();
         MakeForm();
         UseDeviceOverTCP(emu.tcpPort());
-        Creator = Form->TabItemCreator->findChild<TCreatorFrame *>();
-        ASSERT_NE(Creator, nullptr);
-        Form->MainTabControl->setCurrentWidget(Form->TabItemCreator);
-        Creator->FPrintoutReadInterval = 50;
-        Summary =
-            qobject_cast<TFiscalizationSummaryFrame *>(Creator->FindFrame(TCreatorFrame::SummaryStepIndex));
-        Service =
-            qobject_cast<TFiscalizationServiceFrame *>(Creator->FindFrame(TCreatorFrame::ServiceStepIndex));
-        Logo = qobject_cast<TFiscalizationGraphicLogoFrame *>(
-            Creator->FindFrame(TCreatorFrame::GraphicLogoStepIndex));
-        HeaderText = qobject_cast<TFiscalizationHeaderTextFrame *>(Creator->FindFrame(3));
-        TaxOffice = qobject_cast<TFiscalizationTaxOfficeFrame *>(
-            Creator->FindFrame(TCreatorFrame::TaxOfficeStepIndex));
-        ASSERT_TRUE(Summary && Service && Logo && HeaderText && TaxOffice);
-        HeaderText->NIP->setText(QStringLiteral("1234563218"));
-        TaxOffice->SelectedTaxOffice->SetText(QStringLiteral("[1435] Urząd Skarbowy Łódź-Bałuty"));
-        Service->NIP->setText(QStringLiteral("5252248481"));
-        Service->ServiceName->SetValueText(QStringLiteral("Serwis Kasy"));
-        Service->ServicemanForename->setText(QStringLiteral("Jan"));
-        Service->ServicemanSurname->setText(QStringLiteral("Nowak"));
-        Service->ServicemanIdentifier->setText(QStringLiteral("S-01"));
-        Service->ServicePhoneNumber->SetValueText(QStringLiteral("+48 600 100 200"));
-        Summary->MerchantName->SetText(QStringLiteral("ORBA SPÓŁKA AKCYJNA"));
-        Summary->MerchantNIP->SetText(QStringLiteral("1234563218"));
-        Summary->QLMRadioButtonMobileDevice->click();
-        Summary->QLMRadioButtonLeased->click();
-        emu.withState([](EmulatorState &s) {
-            s.fiscalizationRounds = 3;
-            s.fiscalPrintoutSubQueries = 3;
-            s.lastPrintoutNumber = 40;
-        });
+        ASSERT_NO_FATAL_FAILURE(Prepare(*Form, emu));
     }
     void TearDown() override
     {
         MainFormTest::TearDown();
-        SetCreatorHookFactory(nullptr);
-        TCreatorFrame::SetStepFactory(nullptr);
+        fiscalizationrun::UninstallRunSteps();
     }
 
-    void UseMode(TCreatorMode Mode)
-    {
-        Creator->SetCreatorMode(Mode);
-        Creator->SetDeviceCategory(TDeviceCategory::General);
-    }
-    void GiveLogo()
-    {
-        QImage logo(64, 16, QImage::Format_ARGB32);
-        logo.fill(Qt::white);
-        for (int x = 0; x < 64; x += 2)
-            logo.setPixel(x, x % 16, qRgb(0, 0, 0));
-        Logo->SetBitmap(logo);
-        ASSERT_NE(Logo->GetDeviceBitmap(), nullptr);
-    }
-    // The summary's start button, then the confirmation popup's start button.
-    void Start()
-    {
-        Handle([this] { Summary->QLMButtonStartFiscalization->click(); });
-        TQLMButton *start = Creator->GetCreatorMode() == TCreatorMode::Training ? Creator->ActivateTrainigMode
-                                                                                : Creator->Fiscalize;
-        ASSERT_TRUE(start->isVisible());
-        Handle([start] { start->click(); });
-    }
-    QString DialogText() const { return Form->QLMPanelDialog->QLMLabelDialogText->text(); }
-    // The details as one line: the dialog wraps them to its width.
-    QString DialogDetails() const { return Flat(Form->QLMPanelDialog->QLMLabelDialogDetails->text()); }
-    static QString Flat(QString Text)
-    {
-        return Text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').simplified();
-    }
-    bool DialogOpen() const { return Form->QLMPanelDialog->isVisible(); }
     // What the device received, as keys ("ENQ", "SUB", "1;0;2;2;0@f", ...), in order.
     QList<QByteArray> Keys() const
     {
@@ -156,12 +72,6 @@ protected:
 
 public:
     DeviceEmulator emu{linktest::tcpOnly()};
-    TCreatorFrame *Creator = nullptr;
-    TFiscalizationSummaryFrame *Summary = nullptr;
-    TFiscalizationServiceFrame *Service = nullptr;
-    TFiscalizationGraphicLogoFrame *Logo = nullptr;
-    TFiscalizationHeaderTextFrame *HeaderText = nullptr;
-    TFiscalizationTaxOfficeFrame *TaxOffice = nullptr;
 };
 
 TEST_F(FiscalizationRun, FiscalizesWaitsForThePrintoutAndRestoresTheLogo)

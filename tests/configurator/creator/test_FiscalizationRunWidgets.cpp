@@ -37,14 +37,7 @@ protected:
         if (OverTCP()) {
             UseDeviceOverTCP(emu.tcpPort());
         } else {
-            const QString path = emu.ptyPath();
-            TMainFrame *page = Form->MainFrame;
-            page->QLMRadioButtonRS232->setChecked(true);
-            page->RS232ParamsFrame->SetPortSource([path] { return QStringList{path}; });
-            page->RS232ParamsFrame->RefreshPorts();
-            page->RS232ParamsFrame->SetPort(path);
-            page->RS232ParamsFrame->SetSpeed(115200);
-            Form->SetConfigString(Form->GetConfigString());
+            UseDeviceOverSerial(emu.ptyPath());
         }
         emu.withState([](EmulatorState &s) {
             s.taxRates = {"101.00", "101.00", "101.00", "101.00", "101.00", "101.00", "101.00"};

@@ -5,6 +5,7 @@
 #include "Common.h"
 #include "Form.Main.h"
 #include "Frame.Main.h"
+#include "Frame.RS232Params.h"
 #include "Frame.Settings.h"
 #include "Frame.TCPIPParams.h"
 
@@ -71,6 +72,18 @@ protected:
         page->TCPIPParamsFrame->SetAddress(QStringLiteral("127.0.0.1"));
         page->TCPIPParamsFrame->SetPort(Port);
         page->TCPIPParamsFrame->Save();
+        Form->SetConfigString(Form->GetConfigString());
+    }
+
+    // The main page on the serial link to the pseudo-terminal at Path (115 200 bps), as after a detection.
+    void UseDeviceOverSerial(const QString &Path)
+    {
+        TMainFrame *page = Form->MainFrame;
+        page->QLMRadioButtonRS232->setChecked(true);
+        page->RS232ParamsFrame->SetPortSource([Path] { return QStringList{Path}; });
+        page->RS232ParamsFrame->RefreshPorts();
+        page->RS232ParamsFrame->SetPort(Path);
+        page->RS232ParamsFrame->SetSpeed(115200);
         Form->SetConfigString(Form->GetConfigString());
     }
 
