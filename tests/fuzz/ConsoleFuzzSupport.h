@@ -57,12 +57,3 @@ inline QString IniReadBack(QString Value)
 }
 
 } // namespace halvor::fuzz
-
-// LeakSanitizer's built-in suppressions of a target that includes this header (once per program). The
-// offscreen QApplication lives in a static object: at exit it goes after Qt's font caches were torn down, so
-// the font engines (Qt Gui with FreeType and HarfBuzz) and the font configuration library leave blocks no one
-// points to. A leak of ours still shows: its stack starts in our code.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libharfbuzz.so\nleak:libQt6Gui.so\n";
-}
