@@ -5,55 +5,63 @@
 #include "Common.h"
 #include "Frame.OfflineCreator.h"
 #include "Frame.OfflineDeviceCategory.h"
-#include "FuzzSupport.h"
+#include "FuzzFiles.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <cstdlib>
 
 namespace {
 
+using halvor::fuzz::ReadFile;
 using halvor::fuzz::TInput;
+using halvor::fuzz::WriteFile;
 
 struct TFixture {
-    QTemporaryDir Dir;
-    TOfflineDeviceCategoryFrame *Category = nullptr;
-    TOfflineCreatorFrame *Creator = nullptr;
+    halvor::fuzz::TFuzzFolder Dir;
+    // The storage folders lie beside this pretended program.
+    bool ProgramPlaced = (SetProgramFileName(Dir.filePath(QStringLiteral("Halvor2"))), true);
+    TOfflineDeviceCategoryFrame Category;
+    TOfflineCreatorFrame Creator;
 
     TFixture()
     {
-        halvor::fuzz::EnsureApplication();
-        FUZZ_CHECK(Dir.isValid());
-        // The storage folders lie beside this pretended program.
-        SetProgramFileName(Dir.filePath(QStringLiteral("Halvor2")));
-        Category = new TOfflineDeviceCategoryFrame;
-        Creator = new TOfflineCreatorFrame;
-        Creator->SetCreatorMode(TCreatorMode::Offline);
-        Creator->SetOfflineDeviceCategoryFrame(Category);
+        Creator.SetCreatorMode(TCreatorMode::Offline);
+        Creator.SetOfflineDeviceCategoryFrame(&Category);
     }
     QString Path(const char *Name) const { return Dir.filePath(QLatin1String(Name)); }
 };
 
+TFixture *Instance = nullptr;
+
+// Made once; the widgets go at exit before the application object, which was made first.
 TFixture &Fixture()
 {
-    static TFixture *Instance = new TFixture;
+    if (!Instance) {
+        halvor::fuzz::EnsureApplication();
+        Instance = new TFixture;
+        std::atexit([] {
+            delete Instance;
+            Instance = nullptr;
+        });
+    }
     return *Instance;
 }
 
-void WriteFile(const QString &Name, const QByteArray &Bytes)
-{
-    QFile File(Name);
-    FUZZ_CHECK(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    FUZZ_CHECK(File.write(Bytes) == Bytes.size());
-}
-
-QByteArray ReadFile(const QString &Name)
-{
-    QFile File(Name);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
 } // namespace
+
+// Fontconfig keeps what it allocates when Qt first loads a font out of reach of the leak checker, and Qt's
+// per-thread font data outlives its own storage at exit; either report would end a run that found nothing.
+// Leaks of an input's run in this program's code are still reported. The widgets free many large pictures
+// per input: a small quarantine of freed memory keeps a run at a useful speed (a use after free is still
+// caught while the memory sits there).
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+extern "C" const char *__asan_default_options()
+{
+    return "leak_check_at_exit=0:quarantine_size_mb=4";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
@@ -71,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const QString Input = F.Path("wejscie_kreator.txt");
     WriteFile(Input, In.Rest().replace("@logo@", QFile::encodeName(PictureFile)));
 
-    TOfflineCreatorFrame &Creator = *F.Creator;
-    F.Category->Reset();
+    TOfflineCreatorFrame &Creator = F.Creator;
+    F.Category.Reset();
     Creator.ClearCreatorData();
     try {
         Creator.LoadCreatorDataFromFile(Input);

@@ -2,28 +2,20 @@
 // name; a dictionary written from the input's pairs (every encoding the reader honours, CR LF or LF) reads
 // back as exactly those pairs and translates each text to its first partner, both ways.
 #include "Common.Conversions.h"
-#include "FuzzSupport.h"
+#include "FuzzFiles.h"
 #include "Translation.h"
 
-#include <QFile>
 #include <QStringEncoder>
-#include <QTemporaryDir>
 
 namespace {
 
 using halvor::fuzz::TInput;
+using halvor::fuzz::WriteFile;
 
 QString FileName()
 {
-    static QTemporaryDir Dir;
+    static halvor::fuzz::TFuzzFolder Dir;
     return Dir.filePath(QStringLiteral("DICT.TXT"));
-}
-
-void WriteFile(const QString &Name, const QByteArray &Bytes)
-{
-    QFile File(Name);
-    FUZZ_CHECK(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    FUZZ_CHECK(File.write(Bytes) == Bytes.size());
 }
 
 // A line break of a text is only ever the CR LF that "<CRLF>" stands for.

@@ -1,39 +1,27 @@
 // Invariant: unpacking any archive writes nothing outside its target folder and succeeds or names an error;
 // an archive built from the input's safe entries unpacks to exactly their contents; the installer stream
 // writes at most its announced length, and a stream made from the input unpacks to exactly the input.
-#include "FuzzSupport.h"
+#include "FuzzFiles.h"
 #include "Updater.Package.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
-#include <QTemporaryDir>
 
 #include <zip.h>
 #include <zlib.h>
 
 namespace {
 
+using halvor::fuzz::ReadFile;
 using halvor::fuzz::TInput;
+using halvor::fuzz::WriteFile;
 
 struct TEntry {
     QByteArray Name;
     QByteArray Content;
 };
-
-void WriteFile(const QString &Name, const QByteArray &Bytes)
-{
-    QFile File(Name);
-    FUZZ_CHECK(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    FUZZ_CHECK(File.write(Bytes) == Bytes.size());
-}
-
-QByteArray ReadFile(const QString &Name)
-{
-    QFile File(Name);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
 
 // Every file and folder below Root, as paths relative to it.
 QStringList Tree(const QString &Root)
@@ -66,7 +54,7 @@ void WriteZip(const QString &FileName, const QList<TEntry> &Entries, bool Utf8)
 
 void Archive(TInput &In)
 {
-    QTemporaryDir Dir;
+    halvor::fuzz::TFuzzFolder Dir;
     const QString Archive = Dir.filePath(QStringLiteral("Halvor2Setup.zip"));
     const QString Target = Dir.filePath(QStringLiteral("unpacked"));
     QList<TEntry> Entries;
@@ -110,7 +98,7 @@ void Archive(TInput &In)
         QString Relative = Name;
         Relative.replace(u'\\', u'/');
         if (!Relative.endsWith(u'/'))
-            Expected[QDir::cleanPath(QDir(Target).absoluteFilePath(Relative))] = Entry.Content;
+            Expected[QDir::cleanPath(Target + u'/' + Relative)] = Entry.Content;
     }
     // One unsafe name: nothing is written at all.
     if (!AllSafe) {
@@ -124,7 +112,7 @@ void Archive(TInput &In)
 
 void Stream(TInput &In)
 {
-    QTemporaryDir Dir;
+    halvor::fuzz::TFuzzFolder Dir;
     const QString Source = Dir.filePath(QStringLiteral("HalvorPLSetup.zip"));
     const QString Target = Dir.filePath(QStringLiteral("HalvorPLSetup"));
     QByteArray Bytes;

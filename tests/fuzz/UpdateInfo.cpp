@@ -5,31 +5,23 @@
 // into.
 #include "AutoUpdate.h"
 #include "ConsoleAutoUpdate.h"
-#include "FuzzSupport.h"
+#include "FuzzFiles.h"
 #include "Updater.Package.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 
 namespace {
 
 using halvor::fuzz::TInput;
+using halvor::fuzz::WriteFile;
 using TVersion = std::array<quint16, 4>;
 
 QString TemporaryFile(const QString &Name)
 {
-    static QTemporaryDir Dir;
+    static halvor::fuzz::TFuzzFolder Dir;
     return Dir.filePath(Name);
-}
-
-void WriteFile(const QString &Name, const QByteArray &Bytes)
-{
-    QFile File(Name);
-    FUZZ_CHECK(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    FUZZ_CHECK(File.write(Bytes) == Bytes.size());
 }
 
 QString Text(const TVersion &V)
@@ -126,12 +118,14 @@ void VersionFile(TInput &In)
     const QString Name = TemporaryFile(QStringLiteral("Halvor2Version.txt"));
     QByteArray Bytes;
     QString Written;
+    QByteArray Before;
     const bool Built = In.Bool();
     if (Built) {
         Written = QString::fromLatin1(In.Chunk(24));
         Written.remove(u'\r');
         Written.remove(u'\n');
-        Bytes = In.Chunk(32) + "\r\n[Halvor2]\r\nVersion=" + Written.toLatin1() + "\r\n" + In.Rest();
+        Before = In.Chunk(32);
+        Bytes = Before + "\r\n[Halvor2]\r\nVersion=" + Written.toLatin1() + "\r\n" + In.Rest();
     } else {
         Bytes = In.Rest();
     }
@@ -148,7 +142,6 @@ void VersionFile(TInput &In)
     const auto Ascii = [](const QByteArray &B, char Low) {
         return std::all_of(B.begin(), B.end(), [Low](char C) { return C >= Low && C < 0x7F; });
     };
-    const QByteArray Before = Bytes.left(Bytes.indexOf("\r\n[Halvor2]"));
     const bool Plain = Built && Written == Written.trimmed() && !Written.contains(u'"') &&
                        Ascii(Written.toLatin1(), ' ') && Ascii(Before, '\0') && !Before.contains('[');
     if (Plain) {
@@ -173,7 +166,7 @@ void KeysAndNames(TInput &In)
             continue;
         QString Relative = Name;
         Relative.replace(u'\\', u'/');
-        const QString Target = QDir::cleanPath(QDir(Root).absoluteFilePath(Relative));
+        const QString Target = QDir::cleanPath(Root + u'/' + Relative);
         FUZZ_CHECK(Target == Root || Target.startsWith(Root + u'/'));
         for (QChar C : Name)
             FUZZ_CHECK(C.unicode() >= 0x20);
