@@ -128,14 +128,23 @@ bool MemberInteger(const TJson &Object, const char *Name, int &Value)
     return false;
 }
 
+// The answers nest a few levels. A deeper one is refused while it is parsed: the searches for a member walk
+// the document recursively, and a server's hundred thousand levels would overflow the stack.
+constexpr int MaxAnswerDepth = 64;
+
 bool ParseObject(const QByteArray &Body, TJson &Json)
 {
+    bool tooDeep = false;
+    const TJson::parser_callback_t limit = [&tooDeep](int depth, TJson::parse_event_t, TJson &) {
+        tooDeep = tooDeep || depth > MaxAnswerDepth;
+        return !tooDeep;
+    };
     try {
-        Json = TJson::parse(Body.constData(), Body.constData() + Body.size());
+        Json = TJson::parse(Body.constData(), Body.constData() + Body.size(), limit);
     } catch (const TJson::exception &) {
         return false;
     }
-    return Json.is_object();
+    return !tooDeep && Json.is_object();
 }
 
 // The postal code and street rules of both company lookups.

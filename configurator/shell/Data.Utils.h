@@ -94,7 +94,7 @@ public:
     // skipped nothing changes and nothing is raised.
     void ImportData(const QString &UID, bool CheckServer);
     // Takes the fields from a device-services answer; false, with the record unchanged, when the body is not
-    // a JSON object.
+    // a JSON object or nests deeper than 64 levels.
     bool ReadAnswer(const QByteArray &Body);
 
     QString FUID;
@@ -133,7 +133,7 @@ public:
     // rstrExtranetServer.
     void ImportFullDataFromExtranet(const QString &Id, const QString &Key, bool CheckServer);
     // The answers of the two lookups above; false, with the record unchanged, when the body is not a JSON
-    // object.
+    // object or nests deeper than 64 levels.
     bool ReadRegisterAnswer(const QByteArray &Body);
     bool ReadExtranetAnswer(const QByteArray &Body);
 

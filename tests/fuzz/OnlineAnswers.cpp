@@ -4,6 +4,7 @@
 #include "Data.Utils.h"
 #include "FuzzSupport.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -68,26 +69,36 @@ bool Same(const TCompany &A, const TCompany &B)
 
 void ArbitraryAnswer(const QByteArray &Body)
 {
+    // Whether the body is a JSON object, and how deep it nests.
     bool IsObject = false;
+    int Depth = 0;
     try {
-        IsObject = TJson::parse(Body.constData(), Body.constData() + Body.size()).is_object();
+        const TJson::parser_callback_t Deepest = [&Depth](int Level, TJson::parse_event_t, TJson &) {
+            Depth = std::max(Depth, Level);
+            return true;
+        };
+        IsObject = TJson::parse(Body.constData(), Body.constData() + Body.size(), Deepest).is_object();
     } catch (const TJson::exception &) {
     }
+    // Taken only when an object; an object of a sane depth always taken.
+    const auto Agrees = [IsObject, Depth](bool Taken) {
+        return Taken ? IsObject : !(IsObject && Depth <= 64);
+    };
 
     TUpdateInfo Info = FilledUpdateInfo();
     const bool InfoTaken = Info.ReadAnswer(Body);
-    FUZZ_CHECK(InfoTaken == IsObject);
+    FUZZ_CHECK(Agrees(InfoTaken));
     FUZZ_CHECK(InfoTaken || Same(Info, FilledUpdateInfo()));
 
     TCompany Register = FilledCompany();
     const bool RegisterTaken = Register.ReadRegisterAnswer(Body);
-    FUZZ_CHECK(RegisterTaken == IsObject);
+    FUZZ_CHECK(Agrees(RegisterTaken));
     FUZZ_CHECK(RegisterTaken || Same(Register, FilledCompany()));
     FUZZ_CHECK(Register.FServicemen.size() == 1);
 
     TCompany Extranet = FilledCompany();
     const bool ExtranetTaken = Extranet.ReadExtranetAnswer(Body);
-    FUZZ_CHECK(ExtranetTaken == IsObject);
+    FUZZ_CHECK(Agrees(ExtranetTaken));
     FUZZ_CHECK(ExtranetTaken || Same(Extranet, FilledCompany()));
     // Servicemen are only ever appended.
     FUZZ_CHECK(Extranet.FServicemen.size() >= 1 &&

@@ -271,6 +271,13 @@ TEST_F(OnlineLookupsTest, CompanyFromTheRegister)
     } catch (const EServerNotAvailable &e) {
         EXPECT_TRUE(e.Message().endsWith(QStringLiteral("do serwera GUS.")));
     }
+
+    // An answer nested a hundred thousand levels deep is refused like a broken one, not followed down
+    // until the stack runs out.
+    const int depth = 100000;
+    Primary.SetJson("/company",
+                    QByteArray("{\"data\":").repeated(depth) + "1" + QByteArray("}").repeated(depth));
+    EXPECT_THROW(company.ImportDataFromGUS(QStringLiteral("1"), true), EServerNotAvailable);
 }
 
 // ---- Dealers' web API ----
