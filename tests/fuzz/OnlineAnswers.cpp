@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -344,20 +345,9 @@ void ExtranetAnswer(TInput &In)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
+    static void (*const Modes[])(TInput &) = {DeviceAnswer, RegisterAnswer, ExtranetAnswer,
+                                              [](TInput &In) { ArbitraryAnswer(In.Rest()); }};
     TInput In(Data, Size);
-    switch (In.Below(4)) {
-    case 0:
-        DeviceAnswer(In);
-        break;
-    case 1:
-        RegisterAnswer(In);
-        break;
-    case 2:
-        ExtranetAnswer(In);
-        break;
-    default:
-        ArbitraryAnswer(In.Rest());
-        break;
-    }
+    Modes[In.Below(std::size(Modes))](In);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -177,17 +178,8 @@ void KeysAndNames(TInput &In)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
+    static void (*const Modes[])(TInput &) = {VersionTexts, VersionFile, KeysAndNames};
     TInput In(Data, Size);
-    switch (In.Below(3)) {
-    case 0:
-        VersionTexts(In);
-        break;
-    case 1:
-        VersionFile(In);
-        break;
-    default:
-        KeysAndNames(In);
-        break;
-    }
+    Modes[In.Below(std::size(Modes))](In);
     return 0;
 }
