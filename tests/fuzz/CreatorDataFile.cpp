@@ -8,6 +8,7 @@
 #include "FuzzFiles.h"
 
 #include <QFile>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -94,7 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     // A fresh file: a save into an existing one keeps the lines it does not write.
     QFile::remove(Saved);
     QFile::remove(SavedPicture);
-    Creator.SaveCreatorDataToFile(Saved);
+    // A save of what loaded has nothing to fail on here; its error is a finding, named before the abort.
+    const auto Save = [&Creator, &Saved] {
+        try {
+            Creator.SaveCreatorDataToFile(Saved);
+        } catch (const Exception &E) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(E.Message()));
+            FUZZ_CHECK(!"the save of a loaded creator failed");
+        }
+    };
+    Save();
     FUZZ_CHECK(!ReadFile(Saved).isEmpty());
     // The INI class trims the blanks around a value it reads, as the Windows profile routines do, so a text
     // from the input that starts or ends with a blank loses it in the first round; from then on a load and a
@@ -103,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     for (int Round = 0; Round < 2; ++Round) {
         Creator.ClearCreatorData();
         Creator.LoadCreatorDataFromFile(Saved);
-        Creator.SaveCreatorDataToFile(Saved);
+        Save();
         if (Round == 1) {
             FUZZ_CHECK(ReadFile(Saved) == Previous);
             FUZZ_CHECK(ReadFile(SavedPicture) == PreviousPicture);
