@@ -5,6 +5,7 @@
 #include <QAbstractAnimation>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <algorithm>
 
 QString rstrCreatorModeUnknown = QStringLiteral("NIEZNANY");
 QString rstrCreatorModeEdit = QStringLiteral("EDYCJA ZAPROGRAMOWANYCH DANYCH");
@@ -133,10 +134,12 @@ TFiscalizationStepBasicFrame::TFiscalizationStepBasicFrame(QWidget *parent) : QW
 
 TFiscalizationStepBasicFrame::~TFiscalizationStepBasicFrame()
 {
-    // A relay must not call into a destroyed step.
-    if (FTabControl) {
-        if (auto *relay = FTabControl->findChild<TStepChangeRelay *>(QStringLiteral("StepChangeRelay"),
-                                                                     Qt::FindDirectChildrenOnly);
+    // A relay must not call into a destroyed step. The tab control may be half destroyed already (a step goes
+    // with the tab control's children), so it is reached through the parents as a plain QObject: a cast to
+    // its own class is undefined then.
+    for (QObject *o = parent(); o; o = o->parent()) {
+        if (auto *relay = o->findChild<TStepChangeRelay *>(QStringLiteral("StepChangeRelay"),
+                                                           Qt::FindDirectChildrenOnly);
             relay && relay->property("owner").value<QObject *>() == this)
             relay->Handler = nullptr;
     }
@@ -394,11 +397,18 @@ void SaveMemo(TIniFile &IniFile, const QString &Section, const QPlainTextEdit *M
         IniFile.WriteString(Section, name + QStringLiteral("Line") + QString::number(i), lines[i]);
 }
 
+// The number of entries a list's count key announces. Each entry has a key of its own in the section, so a
+// count above the section's keys is false and is not followed into millions of empty entries.
+static int ListCount(const TIniFile &IniFile, const QString &Section, const QString &Key)
+{
+    return std::min(IniFile.ReadInteger(Section, Key, 0), int(IniFile.ReadSection(Section).size()));
+}
+
 void LoadMemo(TIniFile &IniFile, const QString &Section, QPlainTextEdit *Memo)
 {
     const QString name = Memo->objectName();
     Memo->clear();
-    const int count = IniFile.ReadInteger(Section, name + QStringLiteral("LinesCount"), 0);
+    const int count = ListCount(IniFile, Section, name + QStringLiteral("LinesCount"));
     for (int i = 0; i < count; ++i)
         Memo->appendPlainText(
             IniFile.ReadString(Section, name + QStringLiteral("Line") + QString::number(i), {}));
@@ -418,7 +428,7 @@ void LoadComboBox(TIniFile &IniFile, const QString &Section, QComboBox *ComboBox
 {
     const QString name = ComboBox->objectName();
     ComboBox->clear();
-    const int count = IniFile.ReadInteger(Section, name + QStringLiteral("ItemsCount"), 0);
+    const int count = ListCount(IniFile, Section, name + QStringLiteral("ItemsCount"));
     for (int i = 0; i < count; ++i)
         ComboBox->addItem(
             IniFile.ReadString(Section, name + QStringLiteral("Item") + QString::number(i), {}));

@@ -179,7 +179,10 @@ void THeaderLineWords::LoadFromIniFile(const TIniFile &IniFile, const QString &S
                                        const QString &IdentPrefix)
 {
     FItems.clear();
-    const int count = IniFile.ReadInteger(Section, IdentPrefix + QStringLiteral("WordCount"), 0);
+    // Each word has keys of its own in the section: a count above the section's keys is false, and is not
+    // followed into millions of empty words.
+    const int count = std::min(IniFile.ReadInteger(Section, IdentPrefix + QStringLiteral("WordCount"), 0),
+                               int(IniFile.ReadSection(Section).size()));
     for (int j = 0; j < count; ++j)
         Add(THeaderLineWord::CreateFromIniFile(this, IniFile, Section,
                                                IdentPrefix + QStringLiteral("Word") + QString::number(j)));

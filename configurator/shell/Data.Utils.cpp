@@ -18,7 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <netinet/in.h>
 #include <netinet/ip_icmp.h>
 #include <poll.h>
@@ -95,14 +97,25 @@ void TakeText(const TJson &Object, const char *Name, QString &Text)
     MemberText(Object, Name, Text);
 }
 
-// An integer member (a number or a decimal text); false when missing or not an integer.
+// An integer member (a number or a decimal text); false when missing, not an integer or outside the range of
+// int (a number is not cut down to a different one).
 bool MemberInteger(const TJson &Object, const char *Name, int &Value)
 {
     const auto it = Object.find(Name);
     if (it == Object.end())
         return false;
+    if (it->is_number_unsigned()) {
+        const auto number = it->get<std::uint64_t>();
+        if (number > std::uint64_t(std::numeric_limits<int>::max()))
+            return false;
+        Value = int(number);
+        return true;
+    }
     if (it->is_number_integer()) {
-        Value = it->get<int>();
+        const auto number = it->get<std::int64_t>();
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+            return false;
+        Value = int(number);
         return true;
     }
     if (it->is_string()) {
@@ -115,14 +128,23 @@ bool MemberInteger(const TJson &Object, const char *Name, int &Value)
     return false;
 }
 
+// The answers nest a few levels. A deeper one is refused while it is parsed: the searches for a member walk
+// the document recursively, and a server's hundred thousand levels would overflow the stack.
+constexpr int MaxAnswerDepth = 64;
+
 bool ParseObject(const QByteArray &Body, TJson &Json)
 {
+    bool tooDeep = false;
+    const TJson::parser_callback_t limit = [&tooDeep](int depth, TJson::parse_event_t, TJson &) {
+        tooDeep = tooDeep || depth > MaxAnswerDepth;
+        return !tooDeep;
+    };
     try {
-        Json = TJson::parse(Body.constData(), Body.constData() + Body.size());
+        Json = TJson::parse(Body.constData(), Body.constData() + Body.size(), limit);
     } catch (const TJson::exception &) {
         return false;
     }
-    return Json.is_object();
+    return !tooDeep && Json.is_object();
 }
 
 // The postal code and street rules of both company lookups.
@@ -345,8 +367,13 @@ bool TUpdateInfo::ImportFrom(const QString &BaseURL, const QString &UID)
     const THttpAnswer answer =
         HttpGet(url, {{"accept", "application/json"}, {"X-API-KEY", OnlineSettings().ApiKey.toUtf8()}},
                 url.toString());
+    return answer.Ok && ReadAnswer(answer.Body);
+}
+
+bool TUpdateInfo::ReadAnswer(const QByteArray &Body)
+{
     TJson json;
-    if (!answer.Ok || !ParseObject(answer.Body, json))
+    if (!ParseObject(Body, json))
         return false;
 
     // A failed answer leaves the record as it was, so the fields are filled only now.
@@ -404,12 +431,18 @@ void TCompany::ImportDataFromGUS(const QString &NIP, bool)
     const QUrl url = ServiceUrl(OnlineSettings().CompanyRegistryURL, "/company?nip=" + Encoded(nip));
     const THttpAnswer answer =
         HttpGet(url, {{"Authorization", OnlineSettings().Token.toUtf8()}}, url.toString());
-    TJson json;
-    if (!answer.Ok || !ParseObject(answer.Body, json))
+    if (!answer.Ok || !ReadRegisterAnswer(answer.Body))
         RaiseNotAvailable(rstrGUSServer);
+}
+
+bool TCompany::ReadRegisterAnswer(const QByteArray &Body)
+{
+    TJson json;
+    if (!ParseObject(Body, json))
+        return false;
     const TJson *data = GetJSONObject(json, "data");
     if (!data)
-        return;
+        return true;
     TakeText(*data, "name", FName);
     TakeText(*data, "street", FStreet);
     TakeText(*data, "buildingNumber", FBuilding);
@@ -419,6 +452,7 @@ void TCompany::ImportDataFromGUS(const QString &NIP, bool)
     TakeText(*data, "postOfficeLocationName", FPostOffice);
     TakeText(*data, "phoneNumber", FPhoneNumber);
     TidyAddress(*this);
+    return true;
 }
 
 void TCompany::ImportFullDataFromExtranet(const QString &Id, const QString &Key, bool)
@@ -429,9 +463,15 @@ void TCompany::ImportFullDataFromExtranet(const QString &Id, const QString &Key,
     // The access key is a secret: the log shows the address without it.
     const QString logText = ServiceUrl(OnlineSettings().WebAPIURL, path + "******" + rest).toString();
     const THttpAnswer answer = HttpGet(url, {}, logText);
-    TJson json;
-    if (!answer.Ok || !ParseObject(answer.Body, json))
+    if (!answer.Ok || !ReadExtranetAnswer(answer.Body))
         RaiseNotAvailable(rstrExtranetServer);
+}
+
+bool TCompany::ReadExtranetAnswer(const QByteArray &Body)
+{
+    TJson json;
+    if (!ParseObject(Body, json))
+        return false;
 
     TakeText(json, "NazwaDealera", FName);
     TakeText(json, "UlicaDealera", FStreet);
@@ -448,7 +488,7 @@ void TCompany::ImportFullDataFromExtranet(const QString &Id, const QString &Key,
 
     const TJson *list = GetJSONArray(json, "listaSerwisantow");
     if (!list)
-        return;
+        return true;
     for (const TJson &element : *list) {
         if (!element.is_object())
             continue;
@@ -466,6 +506,7 @@ void TCompany::ImportFullDataFromExtranet(const QString &Id, const QString &Key,
         serviceman.Active = true;
         FServicemen.append(serviceman);
     }
+    return true;
 }
 
 QString LookupCustomerName(const QString &NIP)

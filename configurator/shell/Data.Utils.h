@@ -93,6 +93,9 @@ public:
     // is skipped. Raises EServerNotAvailable when a request was made and none succeeded; when both are
     // skipped nothing changes and nothing is raised.
     void ImportData(const QString &UID, bool CheckServer);
+    // Takes the fields from a device-services answer; false, with the record unchanged, when the body is not
+    // a JSON object or nests deeper than 64 levels.
+    bool ReadAnswer(const QByteArray &Body);
 
     QString FUID;
     int FUpdateStatus = -1;
@@ -129,6 +132,10 @@ public:
     // the access key the user typed. CheckServer has no effect. Raises EServerNotAvailable with
     // rstrExtranetServer.
     void ImportFullDataFromExtranet(const QString &Id, const QString &Key, bool CheckServer);
+    // The answers of the two lookups above; false, with the record unchanged, when the body is not a JSON
+    // object or nests deeper than 64 levels.
+    bool ReadRegisterAnswer(const QByteArray &Body);
+    bool ReadExtranetAnswer(const QByteArray &Body);
 
     QString FNIP;
     QString FName;

@@ -191,7 +191,9 @@ bool UnpackArchive(const QString &ArchiveFileName, const QString &Folder, QStrin
         unz_file_info64 info{};
         QString name = EntryName(zip, info);
         name.replace(u'\\', u'/');
-        const QString target = QDir::cleanPath(root.absoluteFilePath(name));
+        // Joined by hand: absoluteFilePath takes a name starting with ":" for a resource path and returns it
+        // as it is, outside the folder.
+        const QString target = QDir::cleanPath(root.absolutePath() + u'/' + name);
         if (name.endsWith(u'/')) {
             if (!QDir().mkpath(target)) {
                 Error = QStringLiteral("cannot create %1").arg(target);
@@ -218,7 +220,10 @@ bool ParseVersion(const QString &Text, quint16 &Major, quint16 &Minor, quint16 &
     quint16 *targets[] = {&Major, &Minor, &Release, &Build};
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
-        const uint value = parts[i].trimmed().toUInt(&ok);
+        const QString part = parts[i].trimmed();
+        const uint value = part.toUInt(&ok);
+        // toUInt stops at a NUL character and takes what stands before it: "9<NUL>x" is no number either.
+        ok = ok && !part.contains(QChar(0));
         *targets[i] = ok && value <= 0xFFFF ? quint16(value) : 0;
     }
     return true;

@@ -56,6 +56,13 @@ TEST(UpdatePackage, UnpackingWritesExecutableFilesOrNothing)
     EXPECT_TRUE(QFileInfo(target + QStringLiteral("/Halvor2Setup")).isExecutable());
     EXPECT_EQ(testsupport::readFile(target + QStringLiteral("/data/readme.txt")), QByteArray("text"));
 
+    // A name starting with ":" is a plain file name here, not a path of Qt's resources.
+    testsupport::writeFile(archive,
+                           MakeZip({{QStringLiteral(":colon"), "c"}, {QStringLiteral(":dir/x"), "x"}}));
+    ASSERT_TRUE(UpdatePackage::UnpackArchive(archive, target, error)) << error.toStdString();
+    EXPECT_EQ(testsupport::readFile(target + QStringLiteral("/:colon")), QByteArray("c"));
+    EXPECT_EQ(testsupport::readFile(target + QStringLiteral("/:dir/x")), QByteArray("x"));
+
     // One unsafe name anywhere: nothing at all is written.
     testsupport::writeFile(archive,
                            MakeZip({{QStringLiteral("first"), "1"}, {QStringLiteral("../escaped"), "2"}}));

@@ -203,6 +203,20 @@ TEST_F(IniRoutines, MissingKeysEmptyListsAndKeepSingleValues)
     EXPECT_TRUE(check->isChecked());
 }
 
+TEST_F(IniRoutines, AFalseCountReadsNoMoreEntriesThanTheSectionHoldsKeys)
+{
+    testsupport::writeFile(FileName(), "[S]\r\nMemoLinesCount=2000000000\r\nMemoLine0=a\r\n"
+                                       "ComboItemsCount=2147483647\r\nComboItem0=x\r\n");
+    auto *memo = Named<QPlainTextEdit>("Memo");
+    auto *combo = Named<QComboBox>("Combo");
+    TIniFile ini(FileName());
+    LoadMemo(ini, QStringLiteral("S"), memo);
+    LoadComboBox(ini, QStringLiteral("S"), combo);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("a\n\n\n"));
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("x"));
+}
+
 TEST_F(IniRoutines, ReadBackWhatWasWritten)
 {
     auto *memo = Named<QPlainTextEdit>("Memo");

@@ -535,6 +535,18 @@ TEST(HeaderLinesIni, SavedHeaderLoadsBackWithItsKeys)
     EXPECT_EQ(DescribeAll(*loaded), DescribeAll(*saved));
 }
 
+TEST(HeaderLinesIni, AFalseWordCountReadsNoMoreWordsThanTheSectionHoldsKeys)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("falszywy.ini"));
+    testsupport::writeFile(fileName, "[S]\r\nPWordCount=2000000000\r\nPWord0Text=a\r\nPWord0Type=3\r\n");
+    THeaderLineWords words;
+    words.LoadFromIniFile(TIniFile(fileName), QStringLiteral("S"), QStringLiteral("P"));
+    ASSERT_EQ(words.Count(), 3);
+    EXPECT_EQ(words[0]->Text(), QStringLiteral("a"));
+    EXPECT_EQ(words[0]->InformationType(), TInformationType(3));
+}
+
 TEST(HeaderLinesIni, MissingWordKeysLeaveNoWordsAndBadKindsBecomeUnknown)
 {
     QTemporaryDir dir;

@@ -152,6 +152,10 @@ TEST(VersionTexts, ParseAndCompare)
     quint16 a = 9, b = 9, c = 9, d = 9;
     EXPECT_TRUE(TApplicationUpdater::ParseVersionString(QStringLiteral("1.x.3.70000"), a, b, c, d));
     EXPECT_EQ(QList<int>({a, b, c, d}), QList<int>({1, 0, 3, 0}));
+    // Text after a NUL character makes the part no number, as any other text does.
+    EXPECT_TRUE(TApplicationUpdater::ParseVersionString(
+        QStringLiteral("9") + QChar(0) + QStringLiteral("x.2.3.4"), a, b, c, d));
+    EXPECT_EQ(QList<int>({a, b, c, d}), QList<int>({0, 2, 3, 4}));
     EXPECT_FALSE(TApplicationUpdater::ParseVersionString(QStringLiteral("1.2.3"), a, b, c, d));
     EXPECT_FALSE(TApplicationUpdater::ParseVersionString(QString(), a, b, c, d));
     EXPECT_FALSE(TApplicationUpdater::ParseVersionString(QStringLiteral("1.2.3.4.5"), a, b, c, d));

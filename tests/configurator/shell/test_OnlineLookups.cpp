@@ -134,6 +134,10 @@ TEST_F(OnlineLookupsTest, DeviceStatusFieldsAndTheStatusRule)
         {R"({"statusType3":"2"})", 2},
         {R"({"statusType3":1})", 1},
         {R"({"statusType":4})", -1},
+        // A number outside the range of int is no status, not the number cut down to 32 bits.
+        {R"({"statusType3":4294967298})", -1},
+        {R"({"statusType3":-4294967294})", -1},
+        {R"({"statusType3":1,"statusType":4294967300})", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Json);
@@ -160,6 +164,11 @@ TEST_F(OnlineLookupsTest, DeviceStatusFieldsAndTheStatusRule)
     info.ImportData(QStringLiteral("ABC123"), true);
     EXPECT_TRUE(info.FNIP.isEmpty());
     EXPECT_TRUE(info.FSerialNumber.isEmpty());
+    EXPECT_EQ(info.FSoftwareVersion, 7);
+    EXPECT_EQ(info.FReportCount, 12);
+    // So do integers too big for their field.
+    Primary.SetJson(DevicePath, R"({"soft":4294967303,"reportCount":9223372036854775807})");
+    info.ImportData(QStringLiteral("ABC123"), true);
     EXPECT_EQ(info.FSoftwareVersion, 7);
     EXPECT_EQ(info.FReportCount, 12);
 
@@ -262,6 +271,13 @@ TEST_F(OnlineLookupsTest, CompanyFromTheRegister)
     } catch (const EServerNotAvailable &e) {
         EXPECT_TRUE(e.Message().endsWith(QStringLiteral("do serwera GUS.")));
     }
+
+    // An answer nested a hundred thousand levels deep is refused like a broken one, not followed down
+    // until the stack runs out.
+    const int depth = 100000;
+    Primary.SetJson("/company",
+                    QByteArray("{\"data\":").repeated(depth) + "1" + QByteArray("}").repeated(depth));
+    EXPECT_THROW(company.ImportDataFromGUS(QStringLiteral("1"), true), EServerNotAvailable);
 }
 
 // ---- Dealers' web API ----
