@@ -8,8 +8,6 @@
 #include <QDate>
 #include <QTime>
 
-#include <optional>
-
 namespace {
 
 constexpr char CR = '\r';
@@ -164,6 +162,9 @@ bool TFiscalPrinterInfoReader::Execute(const TOnDataTransferProgress &OnProgress
 
     DeviceInfo->Reset();
     requeststeps::SetErrorModeOne(*this);
+    // The e-document settings hold the e-receipt key, the service lock its password: the log shows them
+    // masked, also where an answer that came late is read by a later query.
+    TReceivedMaskGuard masking(FCommunication, MaskInfoAnswerSecrets);
 
     for (TRequestType type : RequestTypes) {
         FRequestType = type;
@@ -175,14 +176,8 @@ bool TFiscalPrinterInfoReader::Execute(const TOnDataTransferProgress &OnProgress
                                  1000);
         try {
             QByteArray response;
-            // The e-document settings hold the e-receipt key, the service lock its password: the log shows
-            // them masked.
-            std::optional<TReceivedMaskGuard> masking;
-            if (eDocuments || type == TRequestType::BlokadaSerwisowa)
-                masking.emplace(FCommunication, MaskInfoAnswerSecrets);
             if (!Send(request) || !Read(response))
                 return false;
-            masking.reset();
             // The clock's answer carries no check characters.
             FCheckCRC = type != TRequestType::DataICzas;
             ParseResponse(response);

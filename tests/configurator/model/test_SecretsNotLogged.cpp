@@ -254,6 +254,19 @@ std::vector<TSecretRow> Rows()
         "service-lock password, a date field that is not a number", QStringLiteral("Zq7#BlokadaHaslo08"),
         "12^t", [](const QByteArray &w) { return "27/x/15/" + w + "\r555\r"; }, nullptr, true,
         "2^t27/x/15/********<CR>555<CR>"));
+    // Answers that come after the query gave up are read by the next exchange.
+    const auto late = [](TSecretRow Row, const QList<QByteArray> &Queries, int DelayMs) {
+        Row.Name += QStringLiteral(", the answer comes after the query gave up");
+        Row.Prepare = [Prepare = Row.Prepare, Queries, DelayMs](TRun &R) {
+            Prepare(R);
+            for (const QByteArray &query : Queries)
+                R.Emu.addFault(EmulatorFault::late(query, DelayMs, 1));
+        };
+        Row.Arrived = nullptr;
+        Row.MaskedInLog.clear();
+        return Row;
+    };
+    rows.push_back(late(rows[rows.size() - 4], {"2?EPAR", "3?EPAR"}, 1300));
     return rows;
 }
 
