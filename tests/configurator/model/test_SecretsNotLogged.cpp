@@ -238,10 +238,11 @@ std::vector<TSecretRow> Rows()
                                 QStringLiteral("Zq7#KluczEpar04"), "x", nullptr, true));
 
     const auto key = [](const TDeviceInfo &i) { return i.KluczEDokumentow(); };
-    rows.push_back(DeviceInfoRead(
+    const TSecretRow eDocumentKey = DeviceInfoRead(
         "e-document key", QStringLiteral("Zq7#KluczEDok05"), "2?EPAR",
         [](const QByteArray &w) { return EDocumentsBody(w); }, key, false,
-        "2?EPARhttps://e.example.invalid<CR>1/0/1/********<CR>"));
+        "2?EPARhttps://e.example.invalid<CR>1/0/1/********<CR>");
+    rows.push_back(eDocumentKey);
     rows.push_back(DeviceInfoRead(
         "e-document key, a field after it that is not a number", QStringLiteral("Zq7#KluczEDok06"), "2?EPAR",
         [](const QByteArray &w) { return EDocumentsBody(w, "x"); }, nullptr, true,
@@ -266,7 +267,7 @@ std::vector<TSecretRow> Rows()
         Row.MaskedInLog.clear();
         return Row;
     };
-    rows.push_back(late(rows[rows.size() - 4], {"2?EPAR", "3?EPAR"}, 1300));
+    rows.push_back(late(eDocumentKey, {"2?EPAR", "3?EPAR"}, 1300));
     return rows;
 }
 
