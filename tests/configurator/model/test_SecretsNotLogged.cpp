@@ -6,6 +6,7 @@
 #include "Communication.h"
 #include "Device.Info.Reader.h"
 #include "DeviceEmulator.h"
+#include "FiscalPrinter.DeviceInfo.Reader.h"
 #include "FiscalPrinter.EReceipSettings.Reader.h"
 #include "FiscalPrinter.Parameters.Reader.h"
 #include "FiscalPrinter.Parameters.Writer.h"
@@ -329,3 +330,23 @@ TEST(SecretsNotLogged, NoExchangeLogsOrReportsASecret)
 }
 
 } // namespace
+
+// The service-lock answer's password field, and answers whose date cannot be followed.
+TEST(ServiceLockPasswordMasking, ThePasswordFieldAndAnswersThatCannotBeFollowed)
+{
+    const struct {
+        const char *what;
+        QByteArray answer;
+        QByteArray shown;
+    } cases[] = {
+        {"framed answer", "\x1bP2^t27/1/15/Tajne\r555\rE2\x1b\\", "\x1bP2^t27/1/15/********\r555\rE2\x1b\\"},
+        {"without frame", "2^t27/1/15/Tajne\r555\r", "2^t27/1/15/********\r555\r"},
+        {"no line end after the password", "2^t27/1/15/Tajne", "2^t27/1/15/********"},
+        {"no password", "2^t27/1/15/\r555\r", "2^t27/1/15/\r555\r"},
+        {"a date that cannot be followed", "2^t27/1Tajne\r555/\r", "2^t********"},
+        {"the inspection date answer", "1^t26/6/30/555\r", "1^t26/6/30/555\r"},
+        {"another answer holding the marker", "0$Iname 2^t/1/2/x\r", "0$Iname 2^t/1/2/x\r"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MaskInfoAnswerSecrets(c.answer), c.shown) << c.what;
+}
