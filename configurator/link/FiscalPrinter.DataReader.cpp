@@ -164,6 +164,26 @@ bool ParseFloat(const QByteArray &Field, double &Value)
     }
 }
 
+// The same with the secret fields of Response masked in the answer and in the field shown. State is the
+// tokenizer state the field was taken from: when it is a tail of Response the field's place is known, else
+// the whole field is masked.
+[[noreturn]] void RaiseConversionError(const QString &Format, const QByteArray &Field,
+                                       const QByteArray &State, const QByteArray &Response,
+                                       const QList<TSecretField> &Secrets, int Kind)
+{
+    if (Secrets.isEmpty())
+        RaiseConversionError(Format, Field, Response, Kind);
+    QByteArray field = MaskSecretFields(Field, {{0, Field.size()}});
+    if (Response.endsWith(State)) {
+        const qsizetype at = Response.size() - State.size();
+        QList<TSecretField> inField;
+        for (const TSecretField &s : Secrets)
+            inField.append({s.Offset - at, s.Length});
+        field = MaskSecretFields(Field, inField);
+    }
+    RaiseConversionError(Format, field, MaskSecretFields(Response, Secrets), Kind);
+}
+
 // Nearest integer, halves to the even neighbour; refuses what does not fit.
 bool RoundToInt64(double Value, qint64 &Result)
 {
@@ -554,9 +574,12 @@ QByteArray ExtractString(const QByteArray &Separator)
 namespace {
 
 // The next field as a number of type T; a field that is not one raises the conversion error of its kind.
-template <typename T> T ExtractNumber(const QByteArray &Response, const QByteArray &Separator)
+template <typename T>
+T ExtractNumber(const QByteArray &Response, const QByteArray &Separator,
+                const QList<TSecretField> &Secrets = {})
 {
     constexpr bool isFloat = std::is_floating_point_v<T>;
+    const QByteArray state = CurrString;
     const QByteArray field = StrToken(nullptr, Separator);
     T value = 0;
     bool parsed;
@@ -566,7 +589,7 @@ template <typename T> T ExtractNumber(const QByteArray &Response, const QByteArr
         parsed = ParseDecimal(field, value);
     if (!parsed)
         RaiseConversionError(isFloat ? rstrInvalidFloatInResponse : rstrInvalidIntegerInResponse, field,
-                             Response, isFloat ? 1 : 0);
+                             state, Response, Secrets, isFloat ? 1 : 0);
     return value;
 }
 
@@ -587,8 +610,27 @@ double ExtractFloat(const QByteArray &Response, const QByteArray &Separator)
     return ExtractNumber<double>(Response, Separator);
 }
 
+int ExtractInteger(const QByteArray &Response, const QList<TSecretField> &Secrets,
+                   const QByteArray &Separator)
+{
+    return ExtractNumber<int>(Response, Separator, Secrets);
+}
+
+qint64 ExtractInt64(const QByteArray &Response, const QList<TSecretField> &Secrets,
+                    const QByteArray &Separator)
+{
+    return ExtractNumber<qint64>(Response, Separator, Secrets);
+}
+
 QDateTime ExtractDateTime(const QByteArray &Response, const QByteArray &Separator)
 {
+    return ExtractDateTime(Response, {}, Separator);
+}
+
+QDateTime ExtractDateTime(const QByteArray &Response, const QList<TSecretField> &Secrets,
+                          const QByteArray &Separator)
+{
+    const QByteArray state = CurrString;
     const QByteArray field = StrToken(nullptr, Separator);
     if (field.isEmpty())
         return QDateTime();
@@ -605,7 +647,7 @@ QDateTime ExtractDateTime(const QByteArray &Response, const QByteArray &Separato
     for (int i = 0; allIntegers && i < 6; ++i)
         allIntegers = ParseDecimal(parts[i], v[i]);
     if (!allIntegers)
-        RaiseConversionError(rstrInvalidDateTimeInResponse, field, Response, 2);
+        RaiseConversionError(rstrInvalidDateTimeInResponse, field, state, Response, Secrets, 2);
     if (v[0] < 1 || v[0] > 9999 || !QDate::isValid(v[0], v[1], v[2]) || !QTime::isValid(v[3], v[4], v[5]))
         return QDateTime();
     return TConverter::DateTimeOf(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common.Exception.h"
+#include "Communication.Logger.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -178,6 +179,14 @@ qint64 ExtractInt64(const QByteArray &Response, const QByteArray &Separator);
 double ExtractFloat(const QByteArray &Response, const QByteArray &Separator);
 // "YYYY-MM-DD HH:NN:SS"; an empty field and an impossible date or time give a null date-time.
 QDateTime ExtractDateTime(const QByteArray &Response, const QByteArray &Separator);
+// The same readers for an answer that carries secrets: a failure message shows the answer and the failing
+// field with the Secrets (places in Response) masked. Response is the text the tokenizer state was set from.
+int ExtractInteger(const QByteArray &Response, const QList<TSecretField> &Secrets,
+                   const QByteArray &Separator);
+qint64 ExtractInt64(const QByteArray &Response, const QList<TSecretField> &Secrets,
+                    const QByteArray &Separator);
+QDateTime ExtractDateTime(const QByteArray &Response, const QList<TSecretField> &Secrets,
+                          const QByteArray &Separator);
 // Hundredths of a percent; 100 gives -1 (exempt), 101 gives -2 (not in use). Halves go to even.
 int ExtractTaxRate(const QByteArray &Response, const QByteArray &Separator);
 // Hundredths; halves go to even.

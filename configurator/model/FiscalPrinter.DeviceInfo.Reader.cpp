@@ -8,8 +8,6 @@
 #include <QDate>
 #include <QTime>
 
-#include <optional>
-
 namespace {
 
 constexpr char CR = '\r';
@@ -164,6 +162,9 @@ bool TFiscalPrinterInfoReader::Execute(const TOnDataTransferProgress &OnProgress
 
     DeviceInfo->Reset();
     requeststeps::SetErrorModeOne(*this);
+    // The e-document settings hold the e-receipt key, the service lock its password: the log shows them
+    // masked, also where an answer that came late is read by a later query.
+    TReceivedMaskGuard masking(FCommunication, MaskInfoAnswerSecrets);
 
     for (TRequestType type : RequestTypes) {
         FRequestType = type;
@@ -175,13 +176,8 @@ bool TFiscalPrinterInfoReader::Execute(const TOnDataTransferProgress &OnProgress
                                  1000);
         try {
             QByteArray response;
-            // The e-document settings hold the e-receipt key: the log shows it masked.
-            std::optional<TReceivedMaskGuard> masking;
-            if (eDocuments)
-                masking.emplace(FCommunication, MaskEReceiptKey);
             if (!Send(request) || !Read(response))
                 return false;
-            masking.reset();
             // The clock's answer carries no check characters.
             FCheckCRC = type != TRequestType::DataICzas;
             ParseResponse(response);
@@ -202,9 +198,31 @@ bool TFiscalPrinterInfoReader::Execute(const TOnDataTransferProgress &OnProgress
     return true;
 }
 
+QList<TSecretField> ServiceLockPasswordFields(const QByteArray &Answer)
+{
+    const qsizetype start = Answer.startsWith("\x1bP") ? 2 : 0;
+    if (Answer.mid(start, 3) != "2^t")
+        return {};
+    // Year, month and day, each ended by "/"; the password up to CR.
+    qsizetype at = start + 3;
+    const qsizetype lineEnd = Answer.indexOf('\r', at);
+    for (int field = 0; field < 3; ++field) {
+        const qsizetype slash = Answer.indexOf('/', at);
+        if (slash < 0 || (lineEnd >= 0 && slash > lineEnd)) // cannot be followed: nothing of it is shown
+            return {TSecretField{start + 3, Answer.size() - start - 3}};
+        at = slash + 1;
+    }
+    return {TSecretField{at, (lineEnd >= 0 ? lineEnd : Answer.size()) - at}};
+}
+
+QByteArray MaskInfoAnswerSecrets(const QByteArray &Answer)
+{
+    return MaskSecretFields(Answer, EReceiptKeyFields(Answer) + ServiceLockPasswordFields(Answer));
+}
+
 QByteArray TFiscalPrinterInfoReader::MaskedAnswer(const QByteArray &Response) const
 {
-    return MaskEReceiptKey(Response);
+    return MaskInfoAnswerSecrets(Response);
 }
 
 void TFiscalPrinterInfoReader::ParseResponse(const QByteArray &Response)
@@ -213,6 +231,7 @@ void TFiscalPrinterInfoReader::ParseResponse(const QByteArray &Response)
     QByteArray answer = Response;
     DeleteFrame(answer);
     FResponse = answer;
+    FSecrets = EReceiptKeyFields(FResponse) + ServiceLockPasswordFields(FResponse);
 
     if (answer.contains("#X")) {
         const int kind = Prefix(answer, "#X");
@@ -287,19 +306,20 @@ QString TFiscalPrinterInfoReader::Text(char Separator)
     return PrnStrToStr(ExtractString(QByteArray(1, Separator)));
 }
 
+// A field that is no number shows the answer with its secrets masked.
 qint32 TFiscalPrinterInfoReader::Int(char Separator)
 {
-    return ExtractInteger(FResponse, QByteArray(1, Separator));
+    return ExtractInteger(FResponse, FSecrets, QByteArray(1, Separator));
 }
 
 qint64 TFiscalPrinterInfoReader::Int64(char Separator)
 {
-    return ExtractInt64(FResponse, QByteArray(1, Separator));
+    return ExtractInt64(FResponse, FSecrets, QByteArray(1, Separator));
 }
 
 QDateTime TFiscalPrinterInfoReader::DateTime(char Separator)
 {
-    return ExtractDateTime(FResponse, QByteArray(1, Separator));
+    return ExtractDateTime(FResponse, FSecrets, QByteArray(1, Separator));
 }
 
 static TTrybDzialania ModeOf(int Value)

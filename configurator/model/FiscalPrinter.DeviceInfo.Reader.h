@@ -59,6 +59,13 @@ inline constexpr TRequestType RequestTypes[] = {
 // The request text of a query.
 QByteArray RequestTypeToRequest(TRequestType Value);
 
+// The password field of the service-lock answer "2^t" (to "12^t", framed or not: the date's three fields,
+// then the password up to CR), or none for any other text; when the date cannot be followed, everything
+// after "2^t".
+QList<TSecretField> ServiceLockPasswordFields(const QByteArray &Answer);
+// An information answer with its secrets masked: the e-receipt key and the service-lock password.
+QByteArray MaskInfoAnswerSecrets(const QByteArray &Answer);
+
 // Resets the record, sets the device's error mode and fills the record from the information queries.
 class TFiscalPrinterInfoReader : public TFiscalPrinterDataReader {
 public:
@@ -73,7 +80,8 @@ public:
     bool Execute(const TOnDataTransferProgress &OnProgress = TOnDataTransferProgress()) override;
 
 protected:
-    // The e-document settings answers hold the e-receipt key: failure messages show it masked.
+    // The e-document settings answers hold the e-receipt key, the service-lock answer its password: failure
+    // messages show them masked.
     QByteArray MaskedAnswer(const QByteArray &Response) const override;
 
 private:
@@ -102,5 +110,6 @@ private:
 
     TDeviceInfo *DeviceInfo;
     TRequestType FRequestType;
-    QByteArray FResponse; // the answer being parsed, without its frame
+    QByteArray FResponse;         // the answer being parsed, without its frame
+    QList<TSecretField> FSecrets; // where FResponse holds a key or a password
 };

@@ -21,15 +21,15 @@ void AddDocuments(TEDocuments &Documents, int Flags)
 
 } // namespace
 
-QByteArray MaskEReceiptKey(const QByteArray &Answer)
+QList<TSecretField> EReceiptKeyFields(const QByteArray &Answer)
 {
     const qsizetype marker = Answer.indexOf("?EPAR");
     if (marker < 0)
-        return Answer;
+        return {};
     // The server address up to CR; encryption, data format and protocol, each ended by "/"; the key up to CR.
     const qsizetype addressEnd = Answer.indexOf('\r', marker);
     if (addressEnd < 0)
-        return Answer;
+        return {};
     qsizetype keyStart = addressEnd + 1;
     const qsizetype lineEnd = Answer.indexOf('\r', keyStart);
     for (int field = 0; field < 3 && keyStart > addressEnd; ++field) {
@@ -37,9 +37,14 @@ QByteArray MaskEReceiptKey(const QByteArray &Answer)
         keyStart = slash >= 0 && (lineEnd < 0 || slash < lineEnd) ? slash + 1 : -1;
     }
     if (keyStart < 0) // fields that cannot be followed: nothing after the address is shown
-        return MaskSecretFields(Answer, {TSecretField{addressEnd + 1, Answer.size() - addressEnd - 1}});
+        return {TSecretField{addressEnd + 1, Answer.size() - addressEnd - 1}};
     const qsizetype keyEnd = lineEnd >= 0 ? lineEnd : Answer.size();
-    return MaskSecretFields(Answer, {TSecretField{keyStart, keyEnd - keyStart}});
+    return {TSecretField{keyStart, keyEnd - keyStart}};
+}
+
+QByteArray MaskEReceiptKey(const QByteArray &Answer)
+{
+    return MaskSecretFields(Answer, EReceiptKeyFields(Answer));
 }
 
 TFiscalPrinterEReceiptSettingsReader::TFiscalPrinterEReceiptSettingsReader(TCommunication *ACommunication,
@@ -59,27 +64,29 @@ void TFiscalPrinterEReceiptSettingsReader::ParseResponse(const QByteArray &Respo
 {
     TFiscalPrinterDataReader::ParseResponse(Response);
     if (Response.contains("?EPAR")) {
+        // A field that is no number is shown with the key masked.
+        const QList<TSecretField> key = EReceiptKeyFields(Response);
         StrToken(&Response, "?EPAR");
         FSettings->SetServerAddress(PrnStrToStr(ExtractString("\r")));
-        FSettings->SetEncryption(static_cast<TEReceiptEncryption>(ExtractInteger(Response, "/")));
-        FSettings->SetDataFormat(static_cast<TEReceiptDataFormat>(ExtractInteger(Response, "/") - 1));
-        FSettings->SetProtocol(static_cast<TEReceiptProtocol>(ExtractInteger(Response, "/")));
+        FSettings->SetEncryption(static_cast<TEReceiptEncryption>(ExtractInteger(Response, key, "/")));
+        FSettings->SetDataFormat(static_cast<TEReceiptDataFormat>(ExtractInteger(Response, key, "/") - 1));
+        FSettings->SetProtocol(static_cast<TEReceiptProtocol>(ExtractInteger(Response, key, "/")));
         FSettings->SetKey(PrnStrToStr(ExtractString("\r")));
-        FSettings->SetMode(static_cast<TEReceiptMode>(ExtractInteger(Response, "/")));
-        FSettings->SetConfirmationTimeout(ExtractInteger(Response, "/"));
-        FSettings->SetTimeOfDisplayingMessage(ExtractInteger(Response, "/"));
-        FSettings->SetInternetChecking(ExtractInteger(Response, "/") == 1);
+        FSettings->SetMode(static_cast<TEReceiptMode>(ExtractInteger(Response, key, "/")));
+        FSettings->SetConfirmationTimeout(ExtractInteger(Response, key, "/"));
+        FSettings->SetTimeOfDisplayingMessage(ExtractInteger(Response, key, "/"));
+        FSettings->SetInternetChecking(ExtractInteger(Response, key, "/") == 1);
         TRemoteSettings remote;
         for (TEReceiptRemoteSettings setting :
              {TEReceiptRemoteSettings::CanChangeAddressFromPrinter,
               TEReceiptRemoteSettings::CanChangeAddressFromComputer,
               TEReceiptRemoteSettings::AutomaticallySetKID, TEReceiptRemoteSettings::CanCreateEDocuments,
               TEReceiptRemoteSettings::CanSendEDocuments})
-            if (ExtractInteger(Response, "/") == 1)
+            if (ExtractInteger(Response, key, "/") == 1)
                 remote.insert(setting);
         FSettings->SetRemoteSettings(remote);
         TEDocuments documents;
-        AddDocuments(documents, ExtractInteger(Response, "/"));
+        AddDocuments(documents, ExtractInteger(Response, key, "/"));
         FSettings->SetEDocuments(documents);
         FSettings->SetAfterReset(false);
     } else if (Response.contains("?EMF")) {

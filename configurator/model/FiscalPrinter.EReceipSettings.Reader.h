@@ -14,6 +14,8 @@ HALVOR_DECLARE_EXCEPTION(ECanNotReadEReceiptSettings, Exception);
 // failure messages; any other text comes back unchanged. When the fields before the key cannot be followed,
 // everything after the server address is masked.
 QByteArray MaskEReceiptKey(const QByteArray &Answer);
+// Where MaskEReceiptKey masks: the key's place in the answer, or none.
+QList<TSecretField> EReceiptKeyFields(const QByteArray &Answer);
 
 // Reads the e-receipt settings: "3?EPAR", and for a device that sends to the ministry's hub also "?EMF".
 class TFiscalPrinterEReceiptSettingsReader : public TFiscalPrinterDataReader {

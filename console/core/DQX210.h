@@ -218,6 +218,8 @@ public:
 
     // Secret ranges of answers (the frames' rules; the "@NAAK" key is there from the start).
     void AddAnswerSecretRule(TAnswerSecretRule Rule) { FAnswerRules.push_back(std::move(Rule)); }
+    // Where those rules find secrets in an answer (framed or not).
+    QList<TSecretField> AnswerSecrets(const QByteArray &Answer) const;
     // Called with the real bytes of every write.
     std::function<void(const QByteArray &Bytes, int PortIndex)> OnWritten;
 
@@ -284,7 +286,6 @@ private:
     void ShowReceived(const QByteArray &Text);
     void ShowSent(const QByteArray &Bytes, const QList<TSecretField> &Secrets);
     void ShowTransferError(int Kind, int Code);
-    QList<TSecretField> AnswerSecrets(const QByteArray &Answer) const;
 
     TIniFile *FSettings;
     IQX210Host *FHost_;

@@ -978,13 +978,12 @@ void CheckAnswer(TReadFrame *Frame, const FrameSpec &Spec, const QByteArray &Ans
         break;
     case TAnswerCheck::FrameOnly:
         if (!IsFramed(Answer))
-            throw EInvalidPacketFrame(FormatMessage(console::TranslateText(rstrInvalidPacketFrame),
-                                                    {QString::fromLatin1(StrToPrintable(Answer))}));
+            throw EInvalidPacketFrame(
+                FormatMessage(console::TranslateText(rstrInvalidPacketFrame), {Frame->ShownAnswer(Answer)}));
         break;
     case TAnswerCheck::None:
         break;
     }
-    (void)Frame;
 }
 
 } // namespace

@@ -37,12 +37,19 @@ void TReadFrame::ProcessAnswer(const QByteArray &Answer)
 {
     QByteArray copy = Answer;
     if (!IsFramed(copy))
-        throw EInvalidPacketFrame(FormatMessage(console::TranslateText(rstrInvalidPacketFrame),
-                                                {QString::fromLatin1(StrToPrintable(copy))}));
+        throw EInvalidPacketFrame(
+            FormatMessage(console::TranslateText(rstrInvalidPacketFrame), {ShownAnswer(copy)}));
     RemoveFrame(copy);
     if (!ChecksumIsValid(copy))
-        throw EInvalidPacketCRC(FormatMessage(console::TranslateText(rstrInvalidPacketCRC),
-                                              {QString::fromLatin1(StrToPrintable(copy))}));
+        throw EInvalidPacketCRC(
+            FormatMessage(console::TranslateText(rstrInvalidPacketCRC), {ShownAnswer(copy)}));
+}
+
+QString TReadFrame::ShownAnswer(const QByteArray &Answer) const
+{
+    const QList<TSecretField> secrets =
+        CommunicationObject ? CommunicationObject->AnswerSecrets(Answer) : QList<TSecretField>();
+    return QString::fromLatin1(StrToPrintable(MaskSecretFields(Answer, secrets)));
 }
 
 void TReadFrame::ButtonReadClick()

@@ -25,4 +25,7 @@ public:
 
     // The handler of "Odbierz".
     virtual void ButtonReadClick();
+
+    // An answer as a failure message shows it: printable, with the secrets the link's rules find masked.
+    QString ShownAnswer(const QByteArray &Answer) const;
 };
