@@ -26,12 +26,14 @@ mkdir -p "$build/artifacts" "$build/logs"
 export QT_QPA_PLATFORM=offscreen
 jobs=${HALVOR_FUZZ_JOBS:-$(nproc)}
 
+root=$PWD
+# Each target runs in a folder of its own, so a reader that writes relative paths writes there.
 run_target() {
-  local target=$1 work="$build/corpus/$1"
-  mkdir -p "$work"
-  if "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$work" "tests/fuzz/corpus/$target" \
-    >"$build/logs/$target.log" 2>&1; then
+  local target=$1 out="$root/$build"
+  mkdir -p "$out/corpus/$target" "$out/run/$target"
+  if (cd "$out/run/$target" && "$out/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/artifacts/$target-" \
+    "$out/corpus/$target" "$root/tests/fuzz/corpus/$target") >"$build/logs/$target.log" 2>&1; then
     echo "fuzz $target: $(grep -E '^stat::number_of_executed_units' "$build/logs/$target.log" | awk '{print $2}') runs, no finding"
   else
     echo "fuzz $target: FINDING (see $build/logs/$target.log)"
@@ -40,14 +42,15 @@ run_target() {
   fi
 }
 
-pids=()
-failed=0
+# A run that fails leaves a mark (a status that `wait -n` collected is not there to read later).
+rm -rf "$build/failed"
+mkdir -p "$build/failed"
 for target in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  run_target "$target" &
-  pids+=($!)
+  run_target "$target" || touch "$build/failed/$target" &
 done
-for i in "${!pids[@]}"; do
-  wait "${pids[$i]}" || failed=1
-done
-exit $failed
+wait
+if [ -n "$(ls "$build/failed")" ]; then
+  echo "fuzz findings in: $(ls "$build/failed" | tr '\n' ' ')"
+  exit 1
+fi
