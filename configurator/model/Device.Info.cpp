@@ -875,10 +875,17 @@ class TStreamReader {
 public:
     explicit TStreamReader(QIODevice &Stream) : FStream(Stream) {}
 
+    // A sequential stream may hand its bytes over in pieces: they are collected until the field is whole. A
+    // stream that has no more to give is short.
     void Bytes(void *Data, qint64 Size)
     {
-        if (FStream.read(static_cast<char *>(Data), Size) != Size)
-            throw EDeviceInfoStreamReadError(rstrDeviceInfoStreamReadError);
+        qint64 got = 0;
+        while (got < Size) {
+            const qint64 n = FStream.read(static_cast<char *>(Data) + got, Size - got);
+            if (n <= 0)
+                throw EDeviceInfoStreamReadError(rstrDeviceInfoStreamReadError);
+            got += n;
+        }
     }
     template <typename T> void Number(T &Value)
     {

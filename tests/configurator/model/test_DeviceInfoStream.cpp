@@ -3,7 +3,9 @@
 
 #include <QBuffer>
 #include <QtEndian>
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace deviceinfo_fixture;
@@ -175,6 +177,54 @@ TEST(DeviceInfoStream, StringCountsBeyondTheStreamFailAndCountsBelowOneCarryNoth
         EXPECT_EQ(target.NazwaUrzadzenia(), DEVICE_INFO_DEFAULT_STRING) << count;
         EXPECT_EQ(target.CzasDlaLimituPobranTokenaQuelApi(), 60) << count;
     }
+}
+
+// A stream that cannot seek and hands out at most Piece bytes per read, as a pipe or a socket does.
+class TPiecewiseStream : public QIODevice {
+public:
+    TPiecewiseStream(const QByteArray &Data, qint64 Piece) : FData(Data), FPiece(Piece) { open(ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *Data, qint64 MaxSize) override
+    {
+        const qint64 n = std::min({MaxSize, FPiece, qint64(FData.size()) - FPos});
+        if (n <= 0)
+            return -1;
+        std::memcpy(Data, FData.constData() + FPos, size_t(n));
+        FPos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray FData;
+    qint64 FPiece;
+    qint64 FPos = 0;
+};
+
+TEST(DeviceInfoStream, SequentialStreamInPiecesReadsWholeAndShortOneFails)
+{
+    TDeviceInfo source;
+    Fill(source);
+    const QByteArray bytes = StreamOf(source);
+    for (qint64 piece : {1, 3, 7, 4096}) {
+        TPiecewiseStream stream(bytes, piece);
+        TDeviceInfo target;
+        ASSERT_NO_THROW(target.LoadFrom(stream)) << piece;
+        EXPECT_EQ(StreamOf(target), bytes) << piece;
+    }
+    for (qsizetype length : {qsizetype(0), qsizetype(5), bytes.size() / 2, bytes.size() - 1}) {
+        TPiecewiseStream stream(bytes.left(length), 3);
+        TDeviceInfo target;
+        EXPECT_THROW(target.LoadFrom(stream), EDeviceInfoStreamReadError) << length;
+    }
+    // A false count on a stream that cannot tell its size: the error once the bytes run out.
+    QByteArray counted = bytes;
+    qToLittleEndian<qint32>(0x7FFFFFFF, counted.data() + 2);
+    TPiecewiseStream stream(counted, 5);
+    TDeviceInfo target;
+    EXPECT_THROW(target.LoadFrom(stream), EDeviceInfoStreamReadError);
 }
 
 TEST(DeviceInfoStream, RefusedWriteRaisesTheWriteError)
