@@ -3,6 +3,8 @@
 // record read is written and read back unchanged, and a record written to its INI section reads back as it
 // was (representable texts and whole-second dates), while any INI file gives a record or the date conversion
 // error.
+#include "../support/PiecewiseStream.h"
+#include "AllocationWatch.h"
 #include "Common.Conversions.h"
 #include "Device.Info.h"
 #include "FuzzSupport.h"
@@ -14,69 +16,10 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-
-// The sanitizers' allocation hooks (present in the libFuzzer build, absent from the replay build).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*Malloc)(const volatile void *, size_t),
-                                                         void (*Free)(const volatile void *))
-    __attribute__((weak));
 
 namespace {
 
-std::atomic<size_t> Largest{0};
-std::atomic<bool> Watching{false};
-
-void OnMalloc(const volatile void *, size_t Size)
-{
-    if (Watching.load(std::memory_order_relaxed) && Size > Largest.load(std::memory_order_relaxed))
-        Largest.store(Size, std::memory_order_relaxed);
-}
-
-void OnFree(const volatile void *) {}
-
-// Tracks the largest single allocation while a read runs.
-class TAllocationWatch {
-public:
-    TAllocationWatch()
-    {
-        static const bool Installed = __sanitizer_install_malloc_and_free_hooks &&
-                                      __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
-        (void)Installed;
-        Largest = 0;
-        Watching = true;
-    }
-    ~TAllocationWatch() { Watching = false; }
-    size_t LargestAllocation() const { return Largest; }
-};
-
-// A stream that hands its bytes out in small pieces and cannot tell how many are left.
-class TSequentialStream : public QIODevice {
-public:
-    TSequentialStream(const QByteArray &Data, int Piece) : FData(Data), FPiece(std::max(Piece, 1))
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return FData.size() - FPos + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char *Data, qint64 MaxSize) override
-    {
-        const qint64 n = std::min({MaxSize, qint64(FPiece), qint64(FData.size() - FPos)});
-        if (n <= 0)
-            return -1;
-        std::memcpy(Data, FData.constData() + FPos, size_t(n));
-        FPos += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray FData;
-    int FPiece;
-    qsizetype FPos = 0;
-};
+using halvor::fuzz::TAllocationWatch;
 
 QByteArray StreamOf(const TDeviceInfo &Info)
 {
@@ -95,7 +38,7 @@ bool ReadRecord(TDeviceInfo &Info, const QByteArray &Bytes, bool Sequential, int
     bool read = true;
     try {
         if (Sequential) {
-            TSequentialStream stream(Bytes, Piece);
+            TPiecewiseStream stream(Bytes, Piece);
             Info.LoadFrom(stream);
         } else {
             QByteArray copy = Bytes;

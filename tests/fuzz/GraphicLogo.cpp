@@ -10,17 +10,14 @@
 #include "FuzzSupport.h"
 #include "Graphic.Utils.h"
 
+#include <cctype>
+
 namespace {
 
+// The value of a hexadecimal digit, or -1.
 int Hex(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return c == 0 ? -1 : int(QByteArrayLiteral("0123456789abcdef").indexOf(char(std::tolower(uchar(c)))));
 }
 
 // The naive reading of a device image text, pixel by pixel, for small images.

@@ -1,6 +1,7 @@
 // Invariant: any file given as the logo picture decodes into a 32-bit ARGB image within the decoder's memory
 // limit or raises ECanNotLoadGraphicFile; a file announcing more pixels than the limit holds (e.g. 60000 x
 // 60000) is refused before it is decoded, and no allocation on the way exceeds the limit.
+#include "AllocationWatch.h"
 #include "Frame.Creator.GraphicLogoFrame.h"
 #include "FuzzSupport.h"
 
@@ -11,27 +12,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <atomic>
-
-// The sanitizers' allocation hooks (present in the libFuzzer build, absent from the replay build).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*Malloc)(const volatile void *, size_t),
-                                                         void (*Free)(const volatile void *))
-    __attribute__((weak));
-
 namespace {
 
 constexpr qint64 Limit = qint64(GRAPHIC_FILE_ALLOCATION_LIMIT_MB) * 1024 * 1024;
-
-std::atomic<size_t> Largest{0};
-std::atomic<bool> Watching{false};
-
-void OnMalloc(const volatile void *, size_t Size)
-{
-    if (Watching.load(std::memory_order_relaxed) && Size > Largest.load(std::memory_order_relaxed))
-        Largest.store(Size, std::memory_order_relaxed);
-}
-
-void OnFree(const volatile void *) {}
 
 // Files of the runs go to memory where there is a memory file system: the INI writes sync to disk.
 const QTemporaryDir &Folder()
@@ -63,9 +46,6 @@ QByteArray BmpAnnouncing(qint32 Width, qint32 Height, quint16 Bits, const QByteA
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     halvor::fuzz::EnsureApplication();
-    static const bool Hooked = __sanitizer_install_malloc_and_free_hooks &&
-                               __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
-    (void)Hooked;
     halvor::fuzz::TInput In(Data, Size);
     QByteArray bytes;
     const char *suffix = ".png";
@@ -92,17 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const QSize announced = QImageReader(&buffer).size();
     const bool tooLarge = announced.isValid() && qint64(announced.width()) * announced.height() * 4 > Limit;
 
-    Largest = 0;
-    Watching = true;
     QImage image;
     bool loaded = true;
-    try {
-        image = LoadGraphicFile(name);
-    } catch (const ECanNotLoadGraphicFile &) {
-        loaded = false;
+    {
+        halvor::fuzz::TAllocationWatch watch;
+        try {
+            image = LoadGraphicFile(name);
+        } catch (const ECanNotLoadGraphicFile &) {
+            loaded = false;
+        }
+        FUZZ_CHECK(qint64(watch.LargestAllocation()) <= Limit + 1024 * 1024);
     }
-    Watching = false;
-    FUZZ_CHECK(qint64(Largest.load()) <= Limit + 1024 * 1024);
     if (tooLarge)
         FUZZ_CHECK(!loaded);
     if (loaded) {

@@ -1,7 +1,7 @@
 // Invariant: any "^h" answer or header command-file text gives a header or the reader's own error (frame,
-// check characters, integer, too many lines), never another exception; a header read is written as the header
-// command and reads back the same, through the frame and through the printable command-file text; any text
-// file imports as at most ten centred lines.
+// check characters, integer, too many lines), never another exception; a header read is written as a
+// well-formed header command and, where its texts fit the code page, reads back the same through the frame
+// and through the printable command-file text; any text file imports as at most ten centred lines.
 #include "Common.Conversions.h"
 #include "FiscalPrinter.TextHeader.Reader.h"
 #include "FiscalPrinter.TextHeader.Writer.h"
@@ -72,7 +72,22 @@ bool Parse(THeaderLines &Lines, const QByteArray &Response, bool Offline)
     return true;
 }
 
-// The header as the writer sends it reads back as the header, framed and as command-file text.
+// Whether every word goes to the device's code page (Mazovia here) and back unchanged: device bytes that are
+// neither ASCII nor a Polish letter come back as characters the code page cannot send again.
+bool Representable(const THeaderLines &Lines)
+{
+    const TFiscalPrinterDataReader codePage(nullptr);
+    for (int i = 0; i < Lines.Count(); ++i)
+        for (int w = 0; w < Lines[i]->Words().Count(); ++w) {
+            const QString &text = Lines[i]->Words()[w]->Text();
+            if (codePage.PrnStrToStr(codePage.StrToPrnStr(text)) != text)
+                return false;
+        }
+    return true;
+}
+
+// The header as the writer sends it is a well-formed frame; of representable texts it reads back as the
+// header, framed and as command-file text.
 void CheckRoundTrip(const THeaderLines &Read)
 {
     THeaderLines &lines = const_cast<THeaderLines &>(Read);
@@ -82,11 +97,18 @@ void CheckRoundTrip(const THeaderLines &Read)
 
     auto back = THeaderLines::CreateUnbound(42);
     FUZZ_CHECK(Parse(*back, frame, false));
+    if (!Representable(Read))
+        return;
     FUZZ_CHECK(DescribeAll(*back) == expected);
 
+    // The command file holds the printable form, which cannot tell a text like "<ESC>" from the tag: the file
+    // is only asked to give back a header whose frame its printable form keeps.
     const QString text = TConverter::StrToPrintable(frame);
+    const QByteArray fromText = TConverter::CharsToBytes(TConverter::PrintableToStr(text));
+    if (fromText != frame)
+        return;
     auto fromFile = THeaderLines::CreateUnbound(42);
-    FUZZ_CHECK(Parse(*fromFile, TConverter::CharsToBytes(TConverter::PrintableToStr(text)), true));
+    FUZZ_CHECK(Parse(*fromFile, fromText, true));
     FUZZ_CHECK(DescribeAll(*fromFile) == expected);
 }
 

@@ -1,11 +1,10 @@
 #include "Device.Info.h"
+#include "PiecewiseStream.h"
 #include "test_DeviceInfoFixture.h"
 
 #include <QBuffer>
 #include <QtEndian>
-#include <algorithm>
 #include <bit>
-#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace deviceinfo_fixture;
@@ -178,30 +177,6 @@ TEST(DeviceInfoStream, StringCountsBeyondTheStreamFailAndCountsBelowOneCarryNoth
         EXPECT_EQ(target.CzasDlaLimituPobranTokenaQuelApi(), 60) << count;
     }
 }
-
-// A stream that cannot seek and hands out at most Piece bytes per read, as a pipe or a socket does.
-class TPiecewiseStream : public QIODevice {
-public:
-    TPiecewiseStream(const QByteArray &Data, qint64 Piece) : FData(Data), FPiece(Piece) { open(ReadOnly); }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *Data, qint64 MaxSize) override
-    {
-        const qint64 n = std::min({MaxSize, FPiece, qint64(FData.size()) - FPos});
-        if (n <= 0)
-            return -1;
-        std::memcpy(Data, FData.constData() + FPos, size_t(n));
-        FPos += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray FData;
-    qint64 FPiece;
-    qint64 FPos = 0;
-};
 
 TEST(DeviceInfoStream, SequentialStreamInPiecesReadsWholeAndShortOneFails)
 {
