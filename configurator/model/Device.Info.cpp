@@ -662,8 +662,12 @@ QDateTime DaysToDateTime(double Value)
         msecs -= qint64(MSecsPerDay);
         whole += Value < 0 ? -1 : 1;
     }
-    return TConverter::DateTimeOf(DayZero.addDays(qint64(whole)),
-                                  QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    const QDate date = DayZero.addDays(qint64(whole));
+    // The text forms (the INI section, the dump) write four-digit years: a date they cannot write back is
+    // no device date, and reads as unknown.
+    if (date.year() < 1 || date.year() > 9999)
+        return QDateTime();
+    return TConverter::DateTimeOf(date, QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
 QChar Letter(int Index)

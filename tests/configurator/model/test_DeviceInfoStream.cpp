@@ -3,6 +3,7 @@
 #include "test_DeviceInfoFixture.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <bit>
 #include <gtest/gtest.h>
@@ -120,6 +121,33 @@ TEST(DeviceInfoStream, FullRecordRoundTripsAndReadsAtTheCurrentPosition)
     EXPECT_EQ(StreamOf(second), StreamOf(source));
     EXPECT_EQ(second.OstatniWyslanyJPKID(), -9000000000LL);
     EXPECT_TRUE(bytes.startsWith("HEAD"));
+}
+
+TEST(DeviceInfoStream, DayCountsOutsideFourDigitYearsReadAsUnknownAndTheFileStaysReadable)
+{
+    struct Case {
+        double days;
+        QDate date; // null: unknown
+    } cases[] = {
+        {3000000.0, QDate()},             // year 10113
+        {-700000.5, QDate()},             // before year 1
+        {9999999.0, QDate()},             // the largest count taken at all
+        {2958465.5, QDate(9999, 12, 31)}, // the last day with a four-digit year
+        {-693593.0, QDate(1, 1, 1)},      // the first one
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes = StreamOf(EmptyStringsRecord());
+        qToLittleEndian(std::bit_cast<quint64>(c.days), bytes.data() + 94); // DataFiskalizacji
+        TDeviceInfo read = EmptyStringsRecord();
+        LoadBytes(read, bytes);
+        EXPECT_EQ(read.DataFiskalizacji().date(), c.date) << c.days;
+
+        QTemporaryDir dir;
+        read.SaveTo(dir.path());
+        TDeviceInfo back;
+        ASSERT_NO_THROW(back.LoadFrom(dir.path())) << c.days;
+        EXPECT_EQ(back.DataFiskalizacji().date(), c.date) << c.days;
+    }
 }
 
 TEST(DeviceInfoStream, ReadingTheStreamDoesNotRenameRecordKinds)
