@@ -5,7 +5,6 @@
 #include "Frame.Creator.GraphicLogoFrame.h"
 #include "FuzzSupport.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -67,10 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         file.write(bytes);
     }
     // What the file announces, as a reader of its own finds it.
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QSize announced = QImageReader(&buffer).size();
-    const bool tooLarge = announced.isValid() && qint64(announced.width()) * announced.height() * 4 > Limit;
+    const QSize announced = QImageReader(name).size();
+    const qint64 bytesAnnounced =
+        announced.isValid() ? qint64(announced.width()) * announced.height() * 4 : 0;
+    const bool tooLarge = bytesAnnounced > Limit;
+    // A picture near the limit is decoded whole (hundreds of ms, over the fuzzer's time-out under the
+    // sanitizers): only the refusal of larger ones is fuzzed; the unit tests load large pictures.
+    if (!tooLarge && bytesAnnounced > Limit / 4)
+        return 0;
 
     QImage image;
     bool loaded = true;
