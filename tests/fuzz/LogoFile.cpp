@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 constexpr qint64 Limit = qint64(GRAPHIC_FILE_ALLOCATION_LIMIT_MB) * 1024 * 1024;
@@ -71,8 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         announced.isValid() ? qint64(announced.width()) * announced.height() * 4 : 0;
     const bool tooLarge = bytesAnnounced > Limit;
     // A picture near the limit is decoded whole (hundreds of ms, over the fuzzer's time-out under the
-    // sanitizers): only the refusal of larger ones is fuzzed; the unit tests load large pictures.
-    if (!tooLarge && bytesAnnounced > Limit / 4)
+    // sanitizers): only the refusal of larger ones is fuzzed; the unit tests load large pictures. A BMP
+    // header's own numbers count too, as Qt does not always tell the size of a top-down one.
+    qint64 bmpBytes = 0;
+    if (bytes.size() >= 26 && bytes.startsWith("BM"))
+        bmpBytes = std::abs(qint64(qFromLittleEndian<qint32>(bytes.constData() + 18))) *
+                   std::abs(qint64(qFromLittleEndian<qint32>(bytes.constData() + 22))) * 4;
+    if (!tooLarge && std::max(bytesAnnounced, bmpBytes) > Limit / 4)
         return 0;
 
     QImage image;
