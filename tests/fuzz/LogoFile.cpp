@@ -76,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     // A picture near the limit is decoded whole (hundreds of ms, over the fuzzer's time-out under the
     // sanitizers): only the refusal of larger ones is fuzzed; the unit tests load large pictures. A BMP
     // header's own numbers count too, as Qt does not always tell the size of a top-down one.
-    qint64 bmpBytes = 0;
+    qint64 bmpPixels = 0; // each side at most 2^31, so the product fits
     if (bytes.size() >= 26 && bytes.startsWith("BM"))
-        bmpBytes = std::abs(qint64(qFromLittleEndian<qint32>(bytes.constData() + 18))) *
-                   std::abs(qint64(qFromLittleEndian<qint32>(bytes.constData() + 22))) * 4;
-    if (!tooLarge && std::max(bytesAnnounced, bmpBytes) > Limit / 4)
+        bmpPixels = std::abs(qint64(qFromLittleEndian<qint32>(bytes.constData() + 18))) *
+                    std::abs(qint64(qFromLittleEndian<qint32>(bytes.constData() + 22)));
+    if (!tooLarge && (bytesAnnounced > Limit / 4 || bmpPixels > Limit / 16))
         return 0;
 
     QImage image;
