@@ -662,8 +662,12 @@ QDateTime DaysToDateTime(double Value)
         msecs -= qint64(MSecsPerDay);
         whole += Value < 0 ? -1 : 1;
     }
-    return TConverter::DateTimeOf(DayZero.addDays(qint64(whole)),
-                                  QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    const QDate date = DayZero.addDays(qint64(whole));
+    // The text forms (the INI section, the dump) write four-digit years: a date they cannot write back is
+    // no device date, and reads as unknown.
+    if (date.year() < 1 || date.year() > 9999)
+        return QDateTime();
+    return TConverter::DateTimeOf(date, QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
 QChar Letter(int Index)
@@ -875,10 +879,17 @@ class TStreamReader {
 public:
     explicit TStreamReader(QIODevice &Stream) : FStream(Stream) {}
 
+    // A sequential stream may hand its bytes over in pieces: they are collected until the field is whole. A
+    // stream that has no more to give is short.
     void Bytes(void *Data, qint64 Size)
     {
-        if (FStream.read(static_cast<char *>(Data), Size) != Size)
-            throw EDeviceInfoStreamReadError(rstrDeviceInfoStreamReadError);
+        qint64 got = 0;
+        while (got < Size) {
+            const qint64 n = FStream.read(static_cast<char *>(Data) + got, Size - got);
+            if (n <= 0)
+                throw EDeviceInfoStreamReadError(rstrDeviceInfoStreamReadError);
+            got += n;
+        }
     }
     template <typename T> void Number(T &Value)
     {

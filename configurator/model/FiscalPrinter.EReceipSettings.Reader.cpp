@@ -3,6 +3,8 @@
 #include "Communication.h"
 #include "FiscalPrinter.RequestSteps.h"
 
+#include <limits>
+
 QString rstrCanNotReadEReceiptSettings =
     QStringLiteral("Nie powiodło sie odczytanie ustawień e-paragonów z drukarki");
 QString rstrManuallyCheckEReceiptsSettings =
@@ -69,7 +71,10 @@ void TFiscalPrinterEReceiptSettingsReader::ParseResponse(const QByteArray &Respo
         StrToken(&Response, "?EPAR");
         FSettings->SetServerAddress(PrnStrToStr(ExtractString("\r")));
         FSettings->SetEncryption(static_cast<TEReceiptEncryption>(ExtractInteger(Response, key, "/")));
-        FSettings->SetDataFormat(static_cast<TEReceiptDataFormat>(ExtractInteger(Response, key, "/") - 1));
+        // 1 and 2 on the wire; the smallest number stays out of range instead of overflowing.
+        const int format = ExtractInteger(Response, key, "/");
+        FSettings->SetDataFormat(
+            static_cast<TEReceiptDataFormat>(format > std::numeric_limits<int>::min() ? format - 1 : format));
         FSettings->SetProtocol(static_cast<TEReceiptProtocol>(ExtractInteger(Response, key, "/")));
         FSettings->SetKey(PrnStrToStr(ExtractString("\r")));
         FSettings->SetMode(static_cast<TEReceiptMode>(ExtractInteger(Response, key, "/")));

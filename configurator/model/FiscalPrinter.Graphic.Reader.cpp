@@ -3,6 +3,8 @@
 #include "FiscalPrinter.Graphic.h"
 #include "FiscalPrinter.RequestSteps.h"
 
+#include <limits>
+
 QString rstrCanNotReadGraphicFromDevice = QStringLiteral("Odczyt grafiki z urządzenia nie powiódł się.");
 QString rstrGraphicNotProgrammed = QStringLiteral("Grafika nie jest zaprogramowana w urządzeniu.");
 QString rstrInvalidBitmapHeader = QStringLiteral("Nieprawidłowy nagłówek grafiki odczytanej z urządzenia.");
@@ -130,6 +132,9 @@ void TFiscalPrinterGraphicReader::ParseResponse(const QByteArray &Response)
         return;
     }
     FDataBuffer += ExtractString("\r");
+    // The next offset must stay a number the read packet can carry: sizes that add up past it are no image.
+    if (size > std::numeric_limits<int>::max() - FReadOffset)
+        throw EInvalidBitmapData(rstrInvalidBitmapData);
     FReadOffset += size;
     ++FRounds;
 

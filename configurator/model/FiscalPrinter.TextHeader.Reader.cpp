@@ -11,8 +11,6 @@ QString rstrTooManyHeaderLines =
 
 namespace {
 
-const QByteArray ESC_P("\x1b"
-                       "P");
 constexpr char CR = 0x0D;
 
 void AppendWithBlank(QString &Text, const QString &Part)
@@ -64,8 +62,10 @@ void TFiscalPrinterHeaderReader::ParseResponse(const QByteArray &Response)
         f.clear();
     FHeaderIsProgrammed = false;
 
-    const qsizetype start = Response.indexOf(ESC_P);
-    const QByteArray data = Response.mid(start < 0 ? 0 : start + ESC_P.size());
+    // The fields lie inside the frame (checked above): a last text without its CR must not take the frame end
+    // in, or the header would go back to the device with a frame end inside its packet.
+    QByteArray data = Response;
+    DeleteFrame(data);
     if (!data.contains(';')) {
         FHeaderLines->Update();
         return;

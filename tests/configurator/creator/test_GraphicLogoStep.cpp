@@ -42,8 +42,8 @@ QString SavePicture(const QString &Path, const QImage &Image)
     return Path;
 }
 
-// A valid PNG header announcing Width x Height grey pixels, with a few rows of data only.
-QByteArray PngAnnouncing(quint32 Width, quint32 Height)
+// A valid PNG header announcing Width x Height grey pixels of Depth bits, with Rows rows of data.
+QByteArray PngAnnouncing(quint32 Width, quint32 Height, int Depth = 8, quint32 Rows = 4)
 {
     auto chunk = [](const QByteArray &type, const QByteArray &data) {
         QByteArray out;
@@ -62,8 +62,8 @@ QByteArray PngAnnouncing(quint32 Width, quint32 Height)
     for (quint32 value : {Width, Height})
         for (int shift : {24, 16, 8, 0})
             header.append(char((value >> shift) & 0xFF));
-    header.append(char(8)).append(char(0)).append(char(0)).append(char(0)).append(char(0));
-    QByteArray raw(int(Width + 1) * 4, '\0');
+    header.append(char(Depth)).append(char(0)).append(char(0)).append(char(0)).append(char(0));
+    QByteArray raw(qsizetype((qint64(Width) * Depth + 7) / 8 + 1) * Rows, '\0');
     QByteArray packed(compressBound(uLong(raw.size())), '\0');
     uLongf packedSize = uLongf(packed.size());
     compress(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
@@ -249,8 +249,11 @@ TEST_F(LogoStep, AFileThatCannotBeDecodedIsRefusedAndThePreviousLogoStays)
     const QImage before = *Step.GetDeviceBitmap();
     // A tiny file announcing 30000 x 30000 pixels: more than the decoder may allocate.
     testsupport::writeFile(Path("huge.png"), PngAnnouncing(30000, 30000));
+    // A whole 1-bit picture the decoder takes in under 5 MB, but 144 MB as the 32-bit image the step holds:
+    // refused by the size it announces, before it is decoded.
+    testsupport::writeFile(Path("mono.png"), PngAnnouncing(6000, 6000, 1, 6000));
     testsupport::writeFile(Path("broken.png"), QByteArray("not a picture"));
-    for (const char *name : {"huge.png", "broken.png", "missing.png"}) {
+    for (const char *name : {"huge.png", "mono.png", "broken.png", "missing.png"}) {
         EXPECT_THROW(Step.LoadImage(Path(name)), ECanNotLoadGraphicFile) << name;
         ASSERT_NE(Step.GetDeviceBitmap(), nullptr);
         EXPECT_EQ(*Step.GetDeviceBitmap(), before) << name;

@@ -1,7 +1,9 @@
 #include "Device.Info.h"
+#include "PiecewiseStream.h"
 #include "test_DeviceInfoFixture.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <bit>
 #include <gtest/gtest.h>
@@ -121,6 +123,33 @@ TEST(DeviceInfoStream, FullRecordRoundTripsAndReadsAtTheCurrentPosition)
     EXPECT_TRUE(bytes.startsWith("HEAD"));
 }
 
+TEST(DeviceInfoStream, DayCountsOutsideFourDigitYearsReadAsUnknownAndTheFileStaysReadable)
+{
+    struct Case {
+        double days;
+        QDate date; // null: unknown
+    } cases[] = {
+        {3000000.0, QDate()},             // year 10113
+        {-700000.5, QDate()},             // before year 1
+        {9999999.0, QDate()},             // the largest count taken at all
+        {2958465.5, QDate(9999, 12, 31)}, // the last day with a four-digit year
+        {-693593.0, QDate(1, 1, 1)},      // the first one
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes = StreamOf(EmptyStringsRecord());
+        qToLittleEndian(std::bit_cast<quint64>(c.days), bytes.data() + 94); // DataFiskalizacji
+        TDeviceInfo read = EmptyStringsRecord();
+        LoadBytes(read, bytes);
+        EXPECT_EQ(read.DataFiskalizacji().date(), c.date) << c.days;
+
+        QTemporaryDir dir;
+        read.SaveTo(dir.path());
+        TDeviceInfo back;
+        ASSERT_NO_THROW(back.LoadFrom(dir.path())) << c.days;
+        EXPECT_EQ(back.DataFiskalizacji().date(), c.date) << c.days;
+    }
+}
+
 TEST(DeviceInfoStream, ReadingTheStreamDoesNotRenameRecordKinds)
 {
     TDeviceInfo source;
@@ -175,6 +204,30 @@ TEST(DeviceInfoStream, StringCountsBeyondTheStreamFailAndCountsBelowOneCarryNoth
         EXPECT_EQ(target.NazwaUrzadzenia(), DEVICE_INFO_DEFAULT_STRING) << count;
         EXPECT_EQ(target.CzasDlaLimituPobranTokenaQuelApi(), 60) << count;
     }
+}
+
+TEST(DeviceInfoStream, SequentialStreamInPiecesReadsWholeAndShortOneFails)
+{
+    TDeviceInfo source;
+    Fill(source);
+    const QByteArray bytes = StreamOf(source);
+    for (qint64 piece : {1, 3, 7, 4096}) {
+        TPiecewiseStream stream(bytes, piece);
+        TDeviceInfo target;
+        ASSERT_NO_THROW(target.LoadFrom(stream)) << piece;
+        EXPECT_EQ(StreamOf(target), bytes) << piece;
+    }
+    for (qsizetype length : {qsizetype(0), qsizetype(5), bytes.size() / 2, bytes.size() - 1}) {
+        TPiecewiseStream stream(bytes.left(length), 3);
+        TDeviceInfo target;
+        EXPECT_THROW(target.LoadFrom(stream), EDeviceInfoStreamReadError) << length;
+    }
+    // A false count on a stream that cannot tell its size: the error once the bytes run out.
+    QByteArray counted = bytes;
+    qToLittleEndian<qint32>(0x7FFFFFFF, counted.data() + 2);
+    TPiecewiseStream stream(counted, 5);
+    TDeviceInfo target;
+    EXPECT_THROW(target.LoadFrom(stream), EDeviceInfoStreamReadError);
 }
 
 TEST(DeviceInfoStream, RefusedWriteRaisesTheWriteError)

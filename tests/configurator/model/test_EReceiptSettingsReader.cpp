@@ -144,3 +144,16 @@ TEST_F(EReceiptOnDevice, BrokenAnswersRaiseAndTheRecordIsResetFirst)
     EXPECT_THROW(TFiscalPrinterEReceiptSettingsReader(&link, &settings).Execute(), ECanNotReadFromDevice);
     EXPECT_TRUE(settings.ServerAddress().isEmpty());
 }
+
+TEST(EReceiptAnswer, DataFormatNumbersAtTheIntegerLimitsAreNeitherFormat)
+{
+    for (const char *number : {"-2147483648", "2147483647", "0"}) {
+        TEReceiptSettings settings;
+        TFiscalPrinterEReceiptSettingsReader reader(nullptr, &settings);
+        reader.ParseResponse(TFiscalPrinterDataReader::GetPacket(
+            "3?EPARsrv\r0/" + QByteArray(number) + "/0/KEY\r0/1/1/0/0/0/0/0/0/1/", AddCRC | AddFrame));
+        EXPECT_NE(settings.DataFormat(), TEReceiptDataFormat::JWS) << number;
+        EXPECT_NE(settings.DataFormat(), TEReceiptDataFormat::JWSAndPNG) << number;
+        EXPECT_EQ(settings.Key(), QStringLiteral("KEY"));
+    }
+}

@@ -257,6 +257,16 @@ TEST(HeaderParse, AnswersAndCommandFileTexts)
     TFiscalPrinterHeaderReader texts(nullptr, h.get(), emulator::frame("1;1#a1/0/8/x!a#a\r"));
     EXPECT_EQ(Describe(*h->Items(0)), QStringLiteral("x!a#a|C|0|8:x!a#a"));
 
+    // A last text without its CR ends at the frame: the header goes back as a well-formed frame and reads
+    // back the same.
+    TFiscalPrinterHeaderReader(nullptr, h.get(), emulator::frame("1;1#a1/0/8/Ostatni"));
+    EXPECT_FALSE(h->Items(0)->GetText().contains(QLatin1Char('\x1b')));
+    const QByteArray sent = TFiscalPrinterHeaderWriter(nullptr, h.get()).GetRequest();
+    EXPECT_TRUE(TFiscalPrinterDataReader::FrameIsOK(sent));
+    auto back = THeaderLines::CreateUnbound(42);
+    TFiscalPrinterHeaderReader(nullptr, back.get(), sent);
+    EXPECT_EQ(Describe(*back->Items(0)), Describe(*h->Items(0)));
+
     // Failures: a broken frame, a number that is none (the model keeps what was parsed before it), a model
     // without lines enough.
     EXPECT_THROW(TFiscalPrinterHeaderReader(nullptr, h.get(), QByteArray("\x1bP1;1#a1/0/8/x\r")),

@@ -225,6 +225,8 @@ TEST_F(LogoTransfer, BrokenReadAnswers)
         {"stalls after the header",
          [](int offset) { return QByteArray(offset ? "0/10/8/1/\r" : "0/10/0/8/00080001\r"); }, false},
         {"header not hexadecimal", [](int) { return QByteArray("0/10/0/8/0008000X\r"); }, false},
+        // Sizes that would carry the next offset past the largest number.
+        {"sizes past the offset range", [](int) { return QByteArray("0/10/0/2147483647/0001\r"); }, false},
         {"header too short",
          [](int offset) { return offset ? QByteArray("0/7/7/0/\r") : QByteArray("0/7/0/7/0008000\r"); },
          true},

@@ -1,0 +1,35 @@
+#pragma once
+
+// A stream that cannot seek and hands out at most Piece bytes per read, as a pipe or a socket does.
+
+#include <QByteArray>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+
+class TPiecewiseStream : public QIODevice {
+public:
+    TPiecewiseStream(const QByteArray &Data, qint64 Piece) : FData(Data), FPiece(std::max<qint64>(Piece, 1))
+    {
+        open(ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *Data, qint64 MaxSize) override
+    {
+        const qint64 n = std::min({MaxSize, FPiece, qint64(FData.size()) - FPos});
+        if (n <= 0)
+            return -1;
+        std::memcpy(Data, FData.constData() + FPos, size_t(n));
+        FPos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray FData;
+    qint64 FPiece;
+    qint64 FPos = 0;
+};
