@@ -50,15 +50,11 @@ TFixture &Fixture()
 
 } // namespace
 
-// Fontconfig keeps what it allocates when Qt first loads a font out of reach of the leak checker, and Qt's
-// per-thread font data outlives its own storage at exit; either report would end a run that found nothing.
-// Leaks of an input's run in this program's code are still reported. The widgets free many large pictures
-// per input: a small quarantine of freed memory keeps a run at a useful speed (a use after free is still
-// caught while the memory sits there).
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
+// Qt's per-thread font data outlives its own storage at exit (the font libraries' own blocks are suppressed
+// for every target that makes the application); that report would end a run that found nothing. Leaks of an
+// input's run in this program's code are still reported. The widgets free many large pictures per input: a
+// small quarantine of freed memory keeps a run at a useful speed (a use after free is still caught while the
+// memory sits there).
 extern "C" const char *__asan_default_options()
 {
     return "leak_check_at_exit=0:quarantine_size_mb=4";
