@@ -879,7 +879,7 @@ class TStreamReader {
 public:
     explicit TStreamReader(QIODevice &Stream) : FStream(Stream) {}
 
-    // A sequential stream may hand its bytes over in pieces: they are collected until the field is whole. A
+    // A sequential stream may hand its bytes over in chunks: they are collected until the field is whole. A
     // stream that has no more to give is short.
     void Bytes(void *Data, qint64 Size)
     {

@@ -3,7 +3,7 @@
 // record read is written and read back unchanged, and a record written to its INI section reads back as it
 // was (representable texts and whole-second dates), while any INI file gives a record or the date conversion
 // error.
-#include "../support/PiecewiseStream.h"
+#include "../support/ChunkedStream.h"
 #include "AllocationWatch.h"
 #include "Common.Conversions.h"
 #include "Device.Info.h"
@@ -30,15 +30,15 @@ QByteArray StreamOf(const TDeviceInfo &Info)
     return bytes;
 }
 
-// Reads Bytes as a record, seekable or piece by piece; true when a whole record came. The read error is the
+// Reads Bytes as a record, seekable or chunk by chunk; true when a whole record came. The read error is the
 // only failure, and no allocation on the way is much larger than the bytes that arrived.
-bool ReadRecord(TDeviceInfo &Info, const QByteArray &Bytes, bool Sequential, int Piece)
+bool ReadRecord(TDeviceInfo &Info, const QByteArray &Bytes, bool Sequential, int Chunk)
 {
     TAllocationWatch watch;
     bool read = true;
     try {
         if (Sequential) {
-            TPiecewiseStream stream(Bytes, Piece);
+            TChunkedStream stream(Bytes, Chunk);
             Info.LoadFrom(stream);
         } else {
             QByteArray copy = Bytes;
@@ -49,7 +49,7 @@ bool ReadRecord(TDeviceInfo &Info, const QByteArray &Bytes, bool Sequential, int
     } catch (const EDeviceInfoStreamReadError &) {
         read = false;
     }
-    // A text is taken in pieces of at most 64 KiB, each only once the bytes before it arrived.
+    // A text is taken in chunks of at most 64 KiB, each only once the bytes before it arrived.
     FUZZ_CHECK(watch.LargestAllocation() <= 2 * size_t(Bytes.size()) + 4 * 65536);
     return read;
 }
@@ -144,15 +144,15 @@ void CheckIniRoundTrip(TDeviceInfo Record)
 void StreamCase(halvor::fuzz::TInput &In)
 {
     const bool sequential = In.Bool();
-    const int piece = int(In.Byte()) + 1;
+    const int chunk = int(In.Byte()) + 1;
     const bool viaIni = In.Below(4) == 0; // the INI section is slow: every fourth record goes through it
     const QByteArray bytes = In.Rest();
     TDeviceInfo record;
-    if (!ReadRecord(record, bytes, sequential, piece))
+    if (!ReadRecord(record, bytes, sequential, chunk))
         return;
     const QByteArray written = StreamOf(record);
     TDeviceInfo again;
-    FUZZ_CHECK(ReadRecord(again, written, !sequential, piece));
+    FUZZ_CHECK(ReadRecord(again, written, !sequential, chunk));
     FUZZ_CHECK(StreamOf(again) == written);
     if (viaIni)
         CheckIniRoundTrip(record);
@@ -162,7 +162,7 @@ void StreamCase(halvor::fuzz::TInput &In)
 void DamagedCase(halvor::fuzz::TInput &In)
 {
     const bool sequential = In.Bool();
-    const int piece = int(In.Byte()) + 1;
+    const int chunk = int(In.Byte()) + 1;
     const bool cut = In.Bool();
     const quint32 at = quint32(In.Byte()) << 8 | In.Byte();
     qint32 count = 0;
@@ -183,7 +183,7 @@ void DamagedCase(halvor::fuzz::TInput &In)
         bytes.truncate(bytes.size() - qsizetype(at % 64));
     }
     TDeviceInfo target;
-    FUZZ_CHECK(!ReadRecord(target, bytes, sequential, piece));
+    FUZZ_CHECK(!ReadRecord(target, bytes, sequential, chunk));
 }
 
 // Any file as the INI section: a record or the date conversion error; what is read is written and read back.

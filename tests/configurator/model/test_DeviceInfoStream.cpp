@@ -1,5 +1,5 @@
+#include "ChunkedStream.h"
 #include "Device.Info.h"
-#include "PiecewiseStream.h"
 #include "test_DeviceInfoFixture.h"
 
 #include <QBuffer>
@@ -206,26 +206,26 @@ TEST(DeviceInfoStream, StringCountsBeyondTheStreamFailAndCountsBelowOneCarryNoth
     }
 }
 
-TEST(DeviceInfoStream, SequentialStreamInPiecesReadsWholeAndShortOneFails)
+TEST(DeviceInfoStream, SequentialStreamInChunksReadsWholeAndShortOneFails)
 {
     TDeviceInfo source;
     Fill(source);
     const QByteArray bytes = StreamOf(source);
-    for (qint64 piece : {1, 3, 7, 4096}) {
-        TPiecewiseStream stream(bytes, piece);
+    for (qint64 chunk : {1, 3, 7, 4096}) {
+        TChunkedStream stream(bytes, chunk);
         TDeviceInfo target;
-        ASSERT_NO_THROW(target.LoadFrom(stream)) << piece;
-        EXPECT_EQ(StreamOf(target), bytes) << piece;
+        ASSERT_NO_THROW(target.LoadFrom(stream)) << chunk;
+        EXPECT_EQ(StreamOf(target), bytes) << chunk;
     }
     for (qsizetype length : {qsizetype(0), qsizetype(5), bytes.size() / 2, bytes.size() - 1}) {
-        TPiecewiseStream stream(bytes.left(length), 3);
+        TChunkedStream stream(bytes.left(length), 3);
         TDeviceInfo target;
         EXPECT_THROW(target.LoadFrom(stream), EDeviceInfoStreamReadError) << length;
     }
     // A false count on a stream that cannot tell its size: the error once the bytes run out.
     QByteArray counted = bytes;
     qToLittleEndian<qint32>(0x7FFFFFFF, counted.data() + 2);
-    TPiecewiseStream stream(counted, 5);
+    TChunkedStream stream(counted, 5);
     TDeviceInfo target;
     EXPECT_THROW(target.LoadFrom(stream), EDeviceInfoStreamReadError);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// A stream that cannot seek and hands out at most Piece bytes per read, as a pipe or a socket does.
+// A stream that cannot seek and hands out at most Chunk bytes per read, as a pipe or a socket does.
 
 #include <QByteArray>
 #include <QIODevice>
@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
-class TPiecewiseStream : public QIODevice {
+class TChunkedStream : public QIODevice {
 public:
-    TPiecewiseStream(const QByteArray &Data, qint64 Piece) : FData(Data), FPiece(std::max<qint64>(Piece, 1))
+    TChunkedStream(const QByteArray &Data, qint64 Chunk) : FData(Data), FChunk(std::max<qint64>(Chunk, 1))
     {
         open(ReadOnly);
     }
@@ -19,7 +19,7 @@ public:
 protected:
     qint64 readData(char *Data, qint64 MaxSize) override
     {
-        const qint64 n = std::min({MaxSize, FPiece, qint64(FData.size()) - FPos});
+        const qint64 n = std::min({MaxSize, FChunk, qint64(FData.size()) - FPos});
         if (n <= 0)
             return -1;
         std::memcpy(Data, FData.constData() + FPos, size_t(n));
@@ -30,6 +30,6 @@ protected:
 
 private:
     QByteArray FData;
-    qint64 FPiece;
+    qint64 FChunk;
     qint64 FPos = 0;
 };
