@@ -39,6 +39,25 @@ QString ServicemanSection(int Index)
 {
     return QStringLiteral("Serviceman_") + QString::number(Index);
 }
+
+// The number of servicemen the file holds: its count, but no further than its last serviceman section below
+// that count. A missing section in between still gives an empty entry; a false count (two billion) does not
+// fill the list with empty ones.
+int StoredServicemenCount(const TIniFile &IniFile)
+{
+    const int count = IniFile.ReadInteger(ServicemenSection, QStringLiteral("Count"), 0);
+    const QString prefix = QStringLiteral("Serviceman_");
+    int last = -1;
+    for (const QString &section : IniFile.ReadSections()) {
+        if (!section.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int index = QStringView(section).mid(prefix.size()).toInt(&ok);
+        if (ok && index >= 0 && index < count)
+            last = std::max(last, index);
+    }
+    return last + 1;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -198,7 +217,7 @@ void TServicemen::SaveToIniFile(TIniFile &IniFile) const
 void TServicemen::LoadFromIniFile(const TIniFile &IniFile)
 {
     Clear();
-    const int count = IniFile.ReadInteger(ServicemenSection, QStringLiteral("Count"), 0);
+    const int count = StoredServicemenCount(IniFile);
     for (int i = 0; i < count; ++i) {
         auto serviceman = std::make_unique<TServiceman>();
         serviceman->LoadFromIniFile(IniFile, i);

@@ -155,6 +155,24 @@ TEST_F(SettingsFile, ACountOfZeroOrBelowGivesAnEmptyList)
     EXPECT_TRUE(service.Servicemen()[1].Has(QStringLiteral("A"), QString(), QString()));
 }
 
+TEST_F(SettingsFile, AFalseCountEndsAtTheLastServicemanSection)
+{
+    // A section at or beyond Count is not read; the one below it still keeps the gap before it.
+    Write(
+        "[Servicemen]\r\nCount=2000000000\r\n[Serviceman_0]\r\nForename=A\r\n[Serviceman_2]\r\nForename=C\r\n"
+        "[Serviceman_x]\r\nForename=X\r\n");
+    TService service;
+    service.LoadFromFile(Ini());
+    ASSERT_EQ(service.Servicemen().Count(), 3);
+    EXPECT_TRUE(service.Servicemen()[1].Has(QString(), QString(), QString()));
+    EXPECT_TRUE(service.Servicemen()[2].Has(QStringLiteral("C"), QString(), QString()));
+
+    Write("[Servicemen]\r\nCount=2\r\n[Serviceman_0]\r\nForename=A\r\n[Serviceman_2]\r\nForename=C\r\n");
+    TService bounded;
+    bounded.LoadFromFile(Ini());
+    EXPECT_EQ(bounded.Servicemen().Count(), 1);
+}
+
 TEST_F(SettingsFile, TheGridShowsTheListFitsItsLastColumnAndFollowsTheSelection)
 {
     QTableWidget grid(0, 5);
