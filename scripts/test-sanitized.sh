@@ -23,7 +23,9 @@ unset HALVOR_GUI_DISPLAY_SMALL HALVOR_GUI_DISPLAY_LARGE
 supp="$root/scripts/sanitizers"
 # Leaks are reported (and fail the test) except for the one-time allocations of Qt's and the system's own
 # libraries listed in lsan.supp. An undefined-behaviour finding stops the program with its stack.
-export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
+# Qt is built without frame pointers, so the fast unwinder loses an allocation's stack at Qt's first frame;
+# the exact unwinder (a dozen frames, about three times slower) keeps the Qt functions that lsan.supp names.
+export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0:malloc_context_size=12
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A race report makes the program exit with 66 at its end, so every race of one run is shown. Qt and the

@@ -168,6 +168,9 @@ static void breakFrame(QByteArray &bytes, const EmulatorFault &f)
 
 namespace {
 
+// The name of the timer that holds a pty open until the program has read a dropped answer's first bytes.
+const QString PtyCloseWaitName = QStringLiteral("ptyCloseWait");
+
 class RequestParser {
 public:
     void feed(const QByteArray &bytes, QList<EmulatorRequest> &out)
@@ -422,6 +425,9 @@ public:
                 delete c->socket;
             }
         }
+        // A pty close still waiting for the program to read is moot now; its timer goes here, in the
+        // worker's thread, not with the worker after the thread has ended.
+        qDeleteAll(findChildren<QTimer *>(PtyCloseWaitName, Qt::FindDirectChildrenOnly));
         m_channels.clear();
         delete m_server;
         m_server = nullptr;
@@ -981,17 +987,17 @@ private:
         c->closed = true;
         c->readNotifier->setEnabled(false);
         auto *wait = new QTimer(this);
-        auto *clock = new QElapsedTimer;
-        clock->start();
+        wait->setObjectName(PtyCloseWaitName);
+        QElapsedTimer clock;
+        clock.start();
         connect(wait, &QTimer::timeout, this, [this, c, wait, clock] {
-            if (m_pty == c && clock->elapsed() < 1000) {
+            if (m_pty == c && clock.elapsed() < 1000) {
                 int waiting = 0;
                 if (!c->ptyOut.isEmpty() || (ioctl(c->slaveFd, TIOCINQ, &waiting) == 0 && waiting > 0))
                     return;
             }
             wait->stop();
             wait->deleteLater();
-            delete clock;
             if (m_pty == c)
                 closePty();
         });

@@ -405,7 +405,7 @@ TEST_F(ConsoleLaunch, AChangedCopyIsReplacedAndAnEqualOneKept)
     const QDateTime old(QDate(2020, 1, 1), QTime(0, 0));
     {
         QFile file(console);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
     }
     Page->QLMButtonSettings->click();

@@ -144,10 +144,13 @@ TEST_F(HeaderText, ATooLongLineBlocksBackAndNext)
     Creator->SetStepIndex(TCreatorFrame::HeaderDataStepIndex + 1);
     Creator->SetHeaderLineLength(42);
     SetLines({{{QString(43, QLatin1Char('x')), T::Other}}});
+    // The calls go through a local pointer to the frame: g++ 12's UndefinedBehaviorSanitizer checks the
+    // member-function pointer's code address as the fixture in `(Text->*click)()`, and stops the test.
+    TFiscalizationHeaderTextFrame *text = Text;
     for (auto click : {&TFiscalizationHeaderTextFrame::QLMButtonBackClick,
                        &TFiscalizationHeaderTextFrame::QLMButtonNextClick}) {
         try {
-            (Text->*click)();
+            (text->*click)();
             ADD_FAILURE() << "no error for a line of 43 characters";
         } catch (const ELineTooLong &e) {
             EXPECT_TRUE(e.Message().startsWith(
@@ -259,7 +262,8 @@ TEST_F(HeaderText, LineButtonsActOnTheCurrentLine)
         NumberedLines();
         Text->ResetUndoBuffer();
         Text->LineCanFocus(Text->Line[1]);
-        (Text->*c.click)();
+        TFiscalizationHeaderTextFrame *text = Text; // see ATooLongLineBlocksBackAndNext
+        (text->*c.click)();
         EXPECT_EQ(Described(), c.expected);
         EXPECT_EQ(Lines().IndexOf(Text->CurrLine()), c.current);
         EXPECT_EQ(Text->LineNumber[c.current]->Text(), QStringLiteral("%1 >").arg(c.current + 1));
