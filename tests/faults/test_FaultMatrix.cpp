@@ -243,8 +243,13 @@ bool RunWriter(TFiscalPrinterDataReader &Writer)
     return Writer.Execute();
 }
 
-// Slack for the threads and the emulator.
+// Slack for the threads and the emulator. The sanitizer builds run our code several times slower, and their
+// suite runs on every core at once.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int Slack = 6000;
+#else
 constexpr int Slack = 2000;
+#endif
 
 // Runs a console frame made from Spec on the console's own link to the emulator (time-out 1000 ms): Fill sets
 // its controls, Execute runs it, Done tells whether it did what it is for. The console shows some failures in
