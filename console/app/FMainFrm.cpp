@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -107,6 +108,12 @@ TMainForm::TMainForm(QWidget *Parent) : QMainWindow(Parent)
     MdiArea->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(MdiArea);
     MdiArea->viewport()->installEventFilter(this);
+    // A child window that reaches out of the area is scrolled to, and the control the keyboard moves to is
+    // scrolled into sight: at 800x600 the editors are taller than the area.
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(qApp, &QApplication::focusChanged, MdiArea,
+            [this](QWidget *, QWidget *Now) { ScrollToFocus(Now); });
 
     OpenDialog = new QFileDialog(this);
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
@@ -601,6 +608,23 @@ int TMainForm::ChooseDocumentType(int Requested)
     if (!FDocTypes)
         FDocTypes = new console::TDocTypesDlg(this);
     return FDocTypes->Execute();
+}
+
+void TMainForm::ScrollToFocus(QWidget *Focus)
+{
+    QWidget *view = MdiArea->viewport();
+    if (!Focus || !view->isAncestorOf(Focus))
+        return;
+    const QRect at(Focus->mapTo(view, QPoint(0, 0)), Focus->size());
+    // Scrolls the least that shows the control's far edge, but never past its near edge.
+    const auto follow = [](QScrollBar *Bar, int Start, int End, int Size) {
+        if (End > Size)
+            Bar->setValue(Bar->value() + std::min(End - Size, Start));
+        else if (Start < 0)
+            Bar->setValue(Bar->value() + Start);
+    };
+    follow(MdiArea->horizontalScrollBar(), at.left(), at.left() + at.width(), view->width());
+    follow(MdiArea->verticalScrollBar(), at.top(), at.top() + at.height(), view->height());
 }
 
 console::TDocumentEditor *TMainForm::NewDocument(int Type)

@@ -19,6 +19,8 @@ TStringGrid::TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRow
 {
     horizontalHeader()->hide();
     verticalHeader()->hide();
+    // Tab goes on to the next control; the arrow keys move between the cells.
+    setTabKeyNavigation(false);
 }
 
 void TStringGrid::SetRowCount(int Rows)

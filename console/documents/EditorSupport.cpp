@@ -96,6 +96,17 @@ QString TDocumentEditorWindow::ChooseNamedFile(const QString &NewName, const QSt
     return chosen;
 }
 
+bool TDocumentEditorWindow::event(QEvent *Event)
+{
+    const bool handled = QMdiSubWindow::event(Event);
+    if (Event->type() == QEvent::LayoutRequest && !isMinimized() && !isMaximized() && !isShaded()) {
+        const QSize least = minimumSizeHint();
+        if (width() < least.width() || height() < least.height())
+            resize(size().expandedTo(least));
+    }
+    return handled;
+}
+
 void TDocumentEditorWindow::closeEvent(QCloseEvent *Event)
 {
     if (!ConfirmEditorClose(*this, Modified())) {

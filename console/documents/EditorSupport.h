@@ -63,6 +63,9 @@ protected:
                             bool AskAlways);
     // A changed document asks whether to save it first; a cancelled question or save dialog keeps the window.
     void closeEvent(QCloseEvent *Event) override;
+    // The window grows to what its controls need whenever that grows (the area sizes a new child by its own
+    // measure, and the controls take their final sizes once shown); smaller, they would overlap.
+    bool event(QEvent *Event) override;
 
 private:
     QString FDocumentName;

@@ -11,12 +11,15 @@
 #include "../MainFormFixture.h"
 
 #include "ConsoleStartup.h"
+#include "DocumentEditors.h"
 #include "RealDisplaySupport.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -65,6 +68,39 @@ protected:
             QTest::qWait(30);
         }
         return QApplication::focusWidget() == Target;
+    }
+
+    // The child window has at least the size its controls need (below it they overlap), and lies inside the
+    // child-window area or the area scrolls to it. Tab walks at least Least controls inside it, each scrolled
+    // into sight. The picture is taken and the child closed.
+    void CheckChildByKeyboard(QMdiSubWindow *Child, const QString &Name, int Least)
+    {
+        QMdiArea *area = Form().MdiArea;
+        const QSize least = Child->minimumSizeHint();
+        EXPECT_TRUE(Child->width() >= least.width() && Child->height() >= least.height())
+            << "the child window is " << Child->width() << "x" << Child->height() << ", its controls need "
+            << least.width() << "x" << least.height();
+        const QRect view = area->viewport()->rect();
+        EXPECT_TRUE(view.contains(Child->geometry()) ||
+                    (Child->geometry().bottom() <= view.bottom() || area->verticalScrollBar()->isVisible()))
+            << "the child window reaches out of its area and the area does not scroll";
+        const QRect shown(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        QSet<QWidget *> seen;
+        for (int i = 0; i < 3 * Least && seen.size() < Least; ++i) {
+            Key(QStringLiteral("Tab"));
+            QTest::qWait(40);
+            QWidget *f = QApplication::focusWidget();
+            ASSERT_TRUE(f && Child->isAncestorOf(f))
+                << "Tab left the child window for " << NameOf(f).toStdString();
+            const QRect at(f->mapToGlobal(QPoint(0, 0)), f->size());
+            EXPECT_TRUE(shown.intersects(at)) << NameOf(f).toStdString() << " has the focus out of sight";
+            seen.insert(f);
+        }
+        EXPECT_GE(seen.size(), Least) << "Tab reached too few controls";
+        Shot(Name + Suffix());
+        const int before = area->subWindowList().size();
+        Child->close();
+        EXPECT_TRUE(WaitFor([&] { return area->subWindowList().size() == before - 1; }));
     }
 
     DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};
@@ -178,6 +214,45 @@ TEST_F(ConsoleRealDisplay, TheToolBarWorksByKeyboard)
     })) << "Esc left the focus on "
         << NameOf(QApplication::focusWidget()).toStdString();
     EXPECT_TRUE(Boxes.Requests().isEmpty()) << Boxes.Requests().value(0).Text.toStdString();
+}
+
+TEST_F(ConsoleRealDisplay, TheDocumentEditorsOpenFromTheMenuAndWorkByKeyboard)
+{
+    RegisterDocumentEditors();
+    // The visible items of "Nowy...", in order.
+    const struct {
+        int Downs;
+        const char *Name;
+    } editors[] = {
+        {0, "console-editor-receipt"}, {1, "console-editor-pharmacy"}, {2, "console-editor-invoice"}};
+    for (const auto &e : editors) {
+        SCOPED_TRACE(e.Name);
+        const int before = Form().MdiArea->subWindowList().size();
+        Key(QStringLiteral("alt+p"));
+        ASSERT_TRUE(WaitFor([] { return PopupIs("File1"); }));
+        Key(QStringLiteral("Right"));
+        ASSERT_TRUE(WaitFor([] { return PopupIs("New1"); }));
+        for (int i = 0; i < e.Downs; ++i)
+            Key(QStringLiteral("Down"));
+        Key(QStringLiteral("Return"));
+        ASSERT_TRUE(WaitFor([&] {
+            return Form().MdiArea->subWindowList().size() == before + 1 && Form().MdiArea->activeSubWindow();
+        })) << "no editor opened";
+        QTest::qWait(150); // painted
+        CheckChildByKeyboard(Form().MdiArea->activeSubWindow(), e.Name, 4);
+    }
+    EXPECT_TRUE(Boxes.Requests().isEmpty()) << Boxes.Requests().value(0).Text.toStdString();
+}
+
+TEST_F(ConsoleRealDisplay, TheSequenceListWorksByKeyboard)
+{
+    const int before = Form().MdiArea->subWindowList().size();
+    Form().Seqac->trigger();
+    ASSERT_TRUE(WaitFor([&] { return Form().MdiArea->subWindowList().size() == before + 1; }));
+    QMdiSubWindow *list = Form().MdiArea->subWindowList().last();
+    Form().MdiArea->setActiveSubWindow(list);
+    QTest::qWait(150); // painted
+    CheckChildByKeyboard(list, "console-sequence-list", 3);
 }
 
 TEST(ConsoleSplash, TheSplashIsCentredAtItsLogoSize)
