@@ -178,6 +178,8 @@ TRadioGroup *TFormBuilder::RadioGroup(const QString &Name, const QString &Captio
 QPlainTextEdit *TFormBuilder::Memo(const QString &Name, const QString &Caption)
 {
     auto *memo = new QPlainTextEdit(FFrame);
+    // Tab goes on to the next control rather than into the text: the lines go to the device as typed.
+    memo->setTabChangesFocus(true);
     Add(memo, Name, Caption);
     return memo;
 }

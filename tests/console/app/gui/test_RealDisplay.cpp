@@ -15,6 +15,7 @@
 #include "RealDisplaySupport.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -71,9 +72,10 @@ protected:
     }
 
     // The child window has at least the size its controls need (below it they overlap), and lies inside the
-    // child-window area or the area scrolls to it. Tab walks at least Least controls inside it, each scrolled
-    // into sight. The picture is taken and the child closed.
-    void CheckChildByKeyboard(QMdiSubWindow *Child, const QString &Name, int Least)
+    // child-window area or the area scrolls to it. A click into a text field in sight takes the focus there;
+    // Tab walks at least Least controls inside it, each scrolled into sight. The picture is taken and the
+    // child closed.
+    void CheckChildWindow(QMdiSubWindow *Child, const QString &Name, int Least)
     {
         QMdiArea *area = Form().MdiArea;
         const QSize least = Child->minimumSizeHint();
@@ -85,6 +87,22 @@ protected:
                     (Child->geometry().bottom() <= view.bottom() || area->verticalScrollBar()->isVisible()))
             << "the child window reaches out of its area and the area does not scroll";
         const QRect shown(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        // The mouse: a click into a text field in sight puts the focus there.
+        QLineEdit *field = nullptr;
+        for (QLineEdit *e : Child->findChildren<QLineEdit *>())
+            if (e->isVisible() && e->isEnabled() && !field &&
+                shown.contains(QRect(e->mapToGlobal(QPoint(0, 0)), e->size())))
+                field = e;
+        if (field) {
+            const QPoint at = field->mapToGlobal(field->rect().center());
+            Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+            QTest::qWait(20);
+            Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+            EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == field; }))
+                << "a click into " << NameOf(field).toStdString() << " left the focus on "
+                << NameOf(QApplication::focusWidget()).toStdString();
+        }
         QSet<QWidget *> seen;
         for (int i = 0; i < 3 * Least && seen.size() < Least; ++i) {
             Key(QStringLiteral("Tab"));
@@ -216,7 +234,7 @@ TEST_F(ConsoleRealDisplay, TheToolBarWorksByKeyboard)
     EXPECT_TRUE(Boxes.Requests().isEmpty()) << Boxes.Requests().value(0).Text.toStdString();
 }
 
-TEST_F(ConsoleRealDisplay, TheDocumentEditorsOpenFromTheMenuAndWorkByKeyboard)
+TEST_F(ConsoleRealDisplay, TheDocumentEditorsOpenFromTheMenuAndWorkByMouseAndKeyboard)
 {
     RegisterDocumentEditors();
     // The visible items of "Nowy...", in order.
@@ -239,12 +257,12 @@ TEST_F(ConsoleRealDisplay, TheDocumentEditorsOpenFromTheMenuAndWorkByKeyboard)
             return Form().MdiArea->subWindowList().size() == before + 1 && Form().MdiArea->activeSubWindow();
         })) << "no editor opened";
         QTest::qWait(150); // painted
-        CheckChildByKeyboard(Form().MdiArea->activeSubWindow(), e.Name, 4);
+        CheckChildWindow(Form().MdiArea->activeSubWindow(), e.Name, 4);
     }
     EXPECT_TRUE(Boxes.Requests().isEmpty()) << Boxes.Requests().value(0).Text.toStdString();
 }
 
-TEST_F(ConsoleRealDisplay, TheSequenceListWorksByKeyboard)
+TEST_F(ConsoleRealDisplay, TheSequenceListWorksByMouseAndKeyboard)
 {
     const int before = Form().MdiArea->subWindowList().size();
     Form().Seqac->trigger();
@@ -252,7 +270,7 @@ TEST_F(ConsoleRealDisplay, TheSequenceListWorksByKeyboard)
     QMdiSubWindow *list = Form().MdiArea->subWindowList().last();
     Form().MdiArea->setActiveSubWindow(list);
     QTest::qWait(150); // painted
-    CheckChildByKeyboard(list, "console-sequence-list", 3);
+    CheckChildWindow(list, "console-sequence-list", 3);
 }
 
 TEST(ConsoleSplash, TheSplashIsCentredAtItsLogoSize)
