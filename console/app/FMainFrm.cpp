@@ -98,6 +98,29 @@ int DocumentTypeForFile(int FilterIndex, const QString &FileName)
     return 0;
 }
 
+namespace {
+
+// Scrolls the child-window area so that Focus, a control in one of its children, is in sight. It needs
+// the area only: the focus also changes while the main window is being destroyed.
+void ScrollToFocus(QMdiArea *Area, QWidget *Focus)
+{
+    QWidget *view = Area->viewport();
+    if (!Focus || !view->isAncestorOf(Focus))
+        return;
+    const QRect at(Focus->mapTo(view, QPoint(0, 0)), Focus->size());
+    // Scrolls the least that shows the control's far edge, but never past its near edge.
+    const auto follow = [](QScrollBar *Bar, int Start, int End, int Size) {
+        if (End > Size)
+            Bar->setValue(Bar->value() + std::min(End - Size, Start));
+        else if (Start < 0)
+            Bar->setValue(Bar->value() + Start);
+    };
+    follow(Area->horizontalScrollBar(), at.left(), at.left() + at.width(), view->width());
+    follow(Area->verticalScrollBar(), at.top(), at.top() + at.height(), view->height());
+}
+
+} // namespace
+
 // ---- creation ----
 
 TMainForm::TMainForm(QWidget *Parent) : QMainWindow(Parent)
@@ -113,7 +136,7 @@ TMainForm::TMainForm(QWidget *Parent) : QMainWindow(Parent)
     MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(qApp, &QApplication::focusChanged, MdiArea,
-            [this](QWidget *, QWidget *Now) { ScrollToFocus(Now); });
+            [Area = MdiArea](QWidget *, QWidget *Now) { ScrollToFocus(Area, Now); });
 
     OpenDialog = new QFileDialog(this);
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
@@ -608,23 +631,6 @@ int TMainForm::ChooseDocumentType(int Requested)
     if (!FDocTypes)
         FDocTypes = new console::TDocTypesDlg(this);
     return FDocTypes->Execute();
-}
-
-void TMainForm::ScrollToFocus(QWidget *Focus)
-{
-    QWidget *view = MdiArea->viewport();
-    if (!Focus || !view->isAncestorOf(Focus))
-        return;
-    const QRect at(Focus->mapTo(view, QPoint(0, 0)), Focus->size());
-    // Scrolls the least that shows the control's far edge, but never past its near edge.
-    const auto follow = [](QScrollBar *Bar, int Start, int End, int Size) {
-        if (End > Size)
-            Bar->setValue(Bar->value() + std::min(End - Size, Start));
-        else if (Start < 0)
-            Bar->setValue(Bar->value() + Start);
-    };
-    follow(MdiArea->horizontalScrollBar(), at.left(), at.left() + at.width(), view->width());
-    follow(MdiArea->verticalScrollBar(), at.top(), at.top() + at.height(), view->height());
 }
 
 console::TDocumentEditor *TMainForm::NewDocument(int Type)

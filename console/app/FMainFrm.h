@@ -97,8 +97,6 @@ public:
     int ChooseDocumentType(int Requested);
     // A new editor of the type as a child window, shown; nullptr for a type without an editor.
     console::TDocumentEditor *NewDocument(int Type);
-    // Scrolls the child-window area so that Focus, a control in one of its children, is in sight.
-    void ScrollToFocus(QWidget *Focus);
     // The editor of the active child window, or nullptr.
     console::TDocumentEditor *ActiveEditor() const;
 
