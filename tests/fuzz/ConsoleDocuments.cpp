@@ -40,7 +40,7 @@ void Receipt(TInput &In, const QString &Input)
     const TReceiptDocument read = LoadReceipt(first, readCtx);
     FUZZ_CHECK(read == doc);
     SaveReceiptDocument(second, read, readCtx);
-    FUZZ_CHECK(FileBytes(second) == FileBytes(first));
+    FUZZ_CHECK(ReadFile(second) == ReadFile(first));
     QFile::remove(first);
     QFile::remove(second);
 }
@@ -76,7 +76,7 @@ void Pharm(TInput &In, const QString &Input)
     const TPharmReceiptDocument read = LoadPharmReceiptDocument(first);
     FUZZ_CHECK(read == doc);
     SavePharmReceiptDocument(second, read);
-    FUZZ_CHECK(FileBytes(second) == FileBytes(first));
+    FUZZ_CHECK(ReadFile(second) == ReadFile(first));
     QFile::remove(first);
     QFile::remove(second);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Helpers of the console's fuzz targets: input written to a file of its own (the console's readers take file
 // names), and what the INI class gives back of a value it wrote.
+#include "FuzzFiles.h"
+
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -15,9 +16,7 @@ inline QString FreshFile(const QString &Suffix)
 {
     // In memory where the system has it: the INI class and the operations file save through QSaveFile,
     // which syncs every file to the disk.
-    static const QString Base =
-        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    static QTemporaryDir Dir(Base + QStringLiteral("/halvor-fuzz-XXXXXX"));
+    static QTemporaryDir Dir(MemoryFolderTemplate());
     static unsigned long long Counter = 0;
     return Dir.filePath(QString::number(++Counter) + Suffix);
 }
@@ -29,12 +28,6 @@ inline QString WrittenFile(const QByteArray &Bytes, const QString &Suffix)
     if (file.open(QIODevice::WriteOnly))
         file.write(Bytes);
     return name;
-}
-
-inline QByteArray FileBytes(const QString &Name)
-{
-    QFile file(Name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A value as the INI class reads back what it wrote: line breaks became blanks, then blanks and tabs at

@@ -55,7 +55,7 @@ void Invoice(TInput &In, const QString &Input)
     FUZZ_CHECK(form.BuildInvoiceStart() == start);
     FUZZ_CHECK(form.BuildInvoiceOptions() == options);
     form.SaveToFile(second);
-    FUZZ_CHECK(FileBytes(second) == FileBytes(first));
+    FUZZ_CHECK(ReadFile(second) == ReadFile(first));
     QFile::remove(first);
     QFile::remove(second);
 }

@@ -54,7 +54,7 @@ void OperationsFile(const QByteArray &Bytes)
         FUZZ_CHECK(Same(again[i], read[i]));
     const QString resaved = halvor::fuzz::FreshFile(QStringLiteral(".opr"));
     FUZZ_CHECK(SaveSequences(again, resaved));
-    FUZZ_CHECK(halvor::fuzz::FileBytes(resaved) == halvor::fuzz::FileBytes(saved));
+    FUZZ_CHECK(halvor::fuzz::ReadFile(resaved) == halvor::fuzz::ReadFile(saved));
     QFile::remove(saved);
     QFile::remove(resaved);
 }
@@ -93,7 +93,7 @@ void SequenceListFile(const QByteArray &Bytes)
     FUZZ_CHECK(Same(again, read));
     const QString resaved = halvor::fuzz::FreshFile(QStringLiteral(".lpr"));
     SaveToFile(again, resaved);
-    FUZZ_CHECK(halvor::fuzz::FileBytes(resaved) == halvor::fuzz::FileBytes(saved));
+    FUZZ_CHECK(halvor::fuzz::ReadFile(resaved) == halvor::fuzz::ReadFile(saved));
     QFile::remove(saved);
     QFile::remove(resaved);
 }
