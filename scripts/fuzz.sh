@@ -13,9 +13,15 @@ shift || true
 bash scripts/install-deps.sh --fuzz
 
 build=build-fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DHALVOR_FUZZ=ON >/dev/null
-cmake --build "$build" -j "${HALVOR_FUZZ_JOBS:-$(nproc)}" --target fuzz_all
+TIMEFORMAT='%R s wall, %U s user, %S s sys'
+echo "== Fuzz: build ($build)"
+# Line tables only (-gline-tables-only): a finding's stack keeps every function, inlined ones too, with file
+# and line, which is all its report needs.
+time {
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" -DHALVOR_FUZZ=ON >/dev/null
+  cmake --build "$build" -j "${HALVOR_FUZZ_JOBS:-$(nproc)}" --target fuzz_all
+}
 
 if [ $# -gt 0 ]; then
   targets=("$@")
@@ -45,6 +51,7 @@ run_target() {
 # A run that fails leaves a mark (a status that `wait -n` collected is not there to read later).
 rm -rf "$build/failed"
 mkdir -p "$build/failed"
+echo "== Fuzz: run ${#targets[@]} targets for $seconds s each, $jobs at a time"
 for target in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   run_target "$target" || touch "$build/failed/$target" &

@@ -6,6 +6,8 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config clang-format
+  # The linker of every build kind: it links the few hundred test programs several times faster.
+  lld
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev
   qt6-l10n-tools qt6-qpa-plugins libgl-dev
   nlohmann-json3-dev libminizip-dev libqrencode-dev libssl-dev zlib1g-dev libjpeg-dev libgif-dev
