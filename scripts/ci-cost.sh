@@ -72,7 +72,10 @@ run_pass() {
   } >"$logs/$name.log"
   report "$name" "$logs/$name.log"
   ccache -s | sed -n 's/^ *\(Hits\|Misses\|Cache size\)/ccache: \1/p' || true
-  [ "$(tail -1 "$logs/$name.log" | awk '{print $NF}')" = 0 ] || echo "ci-cost: $name pass: .ci/run FAILED"
+  if [ "$(tail -1 "$logs/$name.log" | awk '{print $NF}')" != 0 ]; then
+    echo "ci-cost: $name pass: .ci/run FAILED (see $logs/$name.log)"
+    return 1
+  fi
 }
 
 # report NAME LOG: the table of parts. A part's start is the line that opens it; the last Ninja progress line
