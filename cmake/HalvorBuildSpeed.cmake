@@ -57,16 +57,19 @@ endif()
 # ---- Qt's test library -------------------------------------------------------------------------------------
 # Qt's test library defines each program's source and build folder as macros. No test uses them (they serve
 # QFINDTESTDATA), and as absolute paths they made every test's compile differ between clones, so a clone in
-# another folder found nothing in the compiler cache, and no two folders could share one precompiled header.
+# another folder found nothing in the compiler cache.
 get_target_property(_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
 list(FILTER _test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
 set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_test_definitions}")
 
 # ---- Precompiled headers -----------------------------------------------------------------------------------
-# Two sets, each built once in a small target of its own and reused by every target of its kind: the standard
-# library's and Qt's headers most sources include, for every library and program on Qt's widgets; the same
-# plus GoogleTest and Qt's test library for the test programs.
-option(HALVOR_PCH "Build with precompiled headers" ON)
+# One set, built once in a small target of its own and reused by every library on Qt's widgets: the standard
+# library's and Qt's headers most sources include. Off by default: on the project's machines (virtual ones,
+# where a page fault is dear) loading the set, some 230 MB with debug information, takes about 5 CPU-seconds,
+# while parsing the same headers takes about 6; a library compiles in unity batches, which parse their headers
+# once a batch anyway, and a one-source test program loads the set for the few headers it needs, so the set
+# saves nothing and costs its own build. -DHALVOR_PCH=ON turns it on for the libraries.
+option(HALVOR_PCH "Build the libraries with precompiled headers" OFF)
 set(HALVOR_PCH_HEADERS
     <algorithm> <array> <chrono> <cmath> <cstdint> <cstring> <functional> <limits> <map> <memory> <optional>
     <string> <utility> <vector>
@@ -77,21 +80,16 @@ set(HALVOR_PCH_HEADERS
     <QApplication> <QCheckBox> <QComboBox> <QDialog> <QFormLayout> <QHBoxLayout> <QHeaderView> <QLabel>
     <QLineEdit> <QListWidget> <QPlainTextEdit> <QPushButton> <QScrollBar> <QTabWidget> <QTableWidget>
     <QVBoxLayout> <QWidget>)
-set(HALVOR_TEST_PCH_HEADERS <gtest/gtest.h> <QTest>)
 if(HALVOR_PCH)
   set(_pch_source "${CMAKE_BINARY_DIR}/halvor_pch.cpp")
   file(CONFIGURE OUTPUT "${_pch_source}" CONTENT "// Holds the precompiled headers other targets reuse.\n")
   add_library(halvor_pch STATIC "${_pch_source}")
   target_link_libraries(halvor_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
   target_precompile_headers(halvor_pch PRIVATE ${HALVOR_PCH_HEADERS})
-  add_library(halvor_test_pch STATIC "${_pch_source}")
-  target_link_libraries(halvor_test_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test GTest::gtest)
-  target_precompile_headers(halvor_test_pch PRIVATE ${HALVOR_PCH_HEADERS} ${HALVOR_TEST_PCH_HEADERS})
-  set_target_properties(halvor_pch halvor_test_pch PROPERTIES AUTOMOC OFF AUTORCC OFF)
+  set_target_properties(halvor_pch PROPERTIES AUTOMOC OFF AUTORCC OFF)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # The header carries no time stamp, so a cached copy serves a clone whose files are newer.
     target_compile_options(halvor_pch PRIVATE -Xclang -fno-pch-timestamp)
-    target_compile_options(halvor_test_pch PRIVATE -Xclang -fno-pch-timestamp)
   endif()
 endif()
 
@@ -147,31 +145,51 @@ function(_halvor_reaches target wanted out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# _halvor_speed_up_folder(<folder>): precompiled headers and unity builds for the targets of <folder> and
-# the folders below it. A test program (it links GoogleTest) reuses the test set, any other target on Qt's
-# widgets the common set; a library of more than one source is a unity build.
+# _halvor_needs_moc(<target> <out>): whether a source of <target> declares a Qt object, so that moc must see
+# it. A test program's own file rarely does, and without moc it saves a code generator run and a compile.
+function(_halvor_needs_moc target out)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  set(found FALSE)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.(cpp|h)$")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${folder}/${src}")
+    endif()
+    if(EXISTS "${src}")
+      file(STRINGS "${src}" hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(hits)
+        set(found TRUE)
+        break()
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# _halvor_speed_up_folder(<folder>): for the targets of <folder> and the folders below it, moc only for the
+# programs that need it, and precompiled headers and unity builds for the libraries: a library on Qt's
+# widgets reuses the set, and one of more than one source is a unity build.
 function(_halvor_speed_up_folder folder)
   get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
-    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR t MATCHES "^halvor(_test)?_pch$")
+    if(type STREQUAL "EXECUTABLE")
+      _halvor_needs_moc(${t} needs_moc)
+      if(NOT needs_moc)
+        set_target_properties(${t} PROPERTIES AUTOMOC OFF)
+      endif()
       continue()
     endif()
-    if(HALVOR_PCH)
-      _halvor_reaches(${t} GTest::gtest is_test)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY)$" OR t STREQUAL "halvor_pch")
+      continue()
+    endif()
+    if(HALVOR_PCH AND type MATCHES "LIBRARY$")
       _halvor_reaches(${t} Qt6::Widgets on_widgets)
-      set(pch)
-      if(is_test AND on_widgets)
-        set(pch halvor_test_pch)
-      elseif(on_widgets)
-        set(pch halvor_pch)
-      endif()
-      if(pch)
-        set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
-        if(pch STREQUAL "halvor_test_pch")
-          # Qt's test header reads which Qt modules the program uses; the set is built with Qt's network.
-          target_link_libraries(${t} PRIVATE Qt6::Network)
-        endif()
+      if(on_widgets)
+        set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM halvor_pch)
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
           # Lets the compiler cache preprocess a source that uses the header, when it has to.
           target_compile_options(${t} PRIVATE -fpch-preprocess)
