@@ -77,6 +77,16 @@ void TPaymentGridDelegate::updateEditorGeometry(QWidget *Editor, const QStyleOpt
     QStyledItemDelegate::updateEditorGeometry(Editor, Option, Index);
 }
 
+void PaintCheckBox(QPainter *Painter, const QStyleOptionViewItem &Option, bool Checked)
+{
+    QStyle *style = Option.widget ? Option.widget->style() : QApplication::style();
+    QStyleOptionButton box;
+    box.state = QStyle::State_Enabled | (Checked ? QStyle::State_On : QStyle::State_Off);
+    const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, Option.widget);
+    box.rect = QRect(Option.rect.center() - indicator.center() + indicator.topLeft(), indicator.size());
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, Painter, Option.widget);
+}
+
 void TPaymentGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Option,
                                  const QModelIndex &Index) const
 {
@@ -94,15 +104,7 @@ void TPaymentGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &
     // A check cell: the box centred, none on a cell the row does not use.
     if (!editable)
         return;
-    QStyle *style = Option.widget ? Option.widget->style() : QApplication::style();
-    const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, Option.widget),
-                     style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, Option.widget));
-    QStyleOptionButton box;
-    box.rect = QRect(Option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
-    box.state = QStyle::State_Enabled |
-                (ToBytes(Index.data().toString()) == QByteArray(1, CheckedCell) ? QStyle::State_On
-                                                                                : QStyle::State_Off);
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, Painter, Option.widget);
+    PaintCheckBox(Painter, Option, ToBytes(Index.data().toString()) == QByteArray(1, CheckedCell));
 }
 
 bool TPaymentGridDelegate::OpenKindList(int Row, int Col)

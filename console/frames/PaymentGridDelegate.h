@@ -3,7 +3,8 @@
 // The cell delegate of the payment grids (the payment-forms frame and the third transaction end): a drop-down
 // of the payment kinds as the editor of a column-0 data cell, cells a row's kind does not use painted in the
 // fixed colour and left uneditable, and check cells (the bytes 0xA8 unchecked, 0xFE checked, which the
-// device's program draws as Wingdings glyphs) painted as the style's check boxes.
+// device's program draws as Wingdings glyphs) painted as the style's check boxes, by the check-box painter
+// that the concession grids use as well.
 
 #include <QByteArray>
 #include <QList>
@@ -90,5 +91,9 @@ TPaymentGridDelegate *AttachPaymentDelegate(TSpecFrameCore &Frame, const TPaymen
 
 // The cell text of a check cell, toggled.
 QByteArray ToggledCheckCell(const QByteArray &Cell);
+
+// A check cell's box, checked or not, as the style draws a check box's indicator, centred in the cell.
+// The cell's background is the delegate's own.
+void PaintCheckBox(QPainter *Painter, const QStyleOptionViewItem &Option, bool Checked);
 
 } // namespace console
