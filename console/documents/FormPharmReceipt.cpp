@@ -41,7 +41,8 @@ QByteArray Bytes(const QString &Text)
 } // namespace
 
 TPharmReceiptForm::TPharmReceiptForm(QWidget *Parent, TQX210 *Link)
-    : TDocumentEditorWindow(Parent), FLink(Link)
+    : TDocumentEditorWindow(Parent, {rstrNewPharmReceipt, rstrPharmReceiptFilter, QStringLiteral("apt")}),
+      FLink(Link)
 {
     setObjectName(QStringLiteral("PharmReceiptForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -148,11 +149,6 @@ void TPharmReceiptForm::LoadFromFile(const QString &FileName)
     SetDocument(LoadPharmReceiptDocument(FileName));
     SetDocumentName(FileName);
     FSaved = Document();
-}
-
-QString TPharmReceiptForm::ChooseFileName(bool AskAlways)
-{
-    return ChooseNamedFile(rstrNewPharmReceipt, rstrPharmReceiptFilter, QStringLiteral("apt"), AskAlways);
 }
 
 void TPharmReceiptForm::SaveToFile(const QString &FileName)
