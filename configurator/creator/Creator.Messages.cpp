@@ -114,6 +114,7 @@ void RegisterCreatorMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrTrainingModeReady),
                                         HALVOR_MESSAGE(rstrFiscalPrintoutNotConfirmed),
                                         HALVOR_MESSAGE(rstrNextDeviceReloadFailed),
+                                        HALVOR_MESSAGE(rstrDeviceFiscalBeforeRun),
                                         HALVOR_MESSAGE(rstrInspectionTitle),
                                         HALVOR_MESSAGE(rstrInspection24Months),
                                         HALVOR_MESSAGE(rstrInspection12Months),

@@ -90,8 +90,8 @@ private:
     TQLMProgressBar *InProgressBar() const;
     void SetInProgressButtons(bool Running);
     void FiscalizationFailed(bool Cancelled, const QString &BeforeSending);
-    // True when a retry finds the device fiscal already (one ENQ), so no second command is sent.
-    bool DeviceIsFiscalAlready();
+    // The device's fiscal flag (one ENQ).
+    bool DeviceIsFiscal();
     void SetReadyToWork();
     // Runs both reads of the date-and-time step in the order asked. A failure of one (a device that does
     // not answer) goes to the main window's exception handler and does not stop the other one, nor the

@@ -2,6 +2,7 @@
 // and the dialogs' filters.
 
 #include "Common.Exception.h"
+#include "Common.h"
 #include "Creator.FileDialog.h"
 #include "Frame.Creator.h"
 #include "Frame.OfflineCreator.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -145,6 +147,19 @@ TEST_F(CreatorFile, AStepFailingMidSaveLeavesTheOldFileAndPictureUntouched)
     Online->SaveCreatorDataToFile(Path("a_kreator.txt"));
     EXPECT_EQ(testsupport::readFile(Path("a_kreator.png")), QByteArray("new picture"));
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// The next device's temporary file goes with a save that fails; the creator keeps its data.
+TEST_F(CreatorFile, TheNextDeviceLeavesNoFileWhenItsSaveFails)
+{
+    SetProgramFileName(Dir.filePath(QStringLiteral("Halvor2")));
+    const auto forget = qScopeGuard([] { SetProgramFileName(QString()); });
+    const QString folder = GetFiscalizationDataFolder(true);
+    Step(Online.get(), 7)->Value = QStringLiteral("service");
+    Step(Online.get(), 8)->Fail = true;
+    EXPECT_THROW(Online->FiscalizeSimiliarDeviceClick(), Exception);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(Step(Online.get(), 7)->Value, QStringLiteral("service"));
 }
 
 // A child process saves two different states in turn and is killed at a random moment: what is left is
