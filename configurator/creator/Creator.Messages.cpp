@@ -146,6 +146,7 @@ void RegisterCreatorMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrGraphicExportFilter),
                                         HALVOR_MESSAGE(rstrCanNotLoadGraphicFile),
                                         HALVOR_MESSAGE(rstrCanNotSaveGraphicFile),
+                                        HALVOR_MESSAGE(rstrLogoLeftEmpty),
                                         // Frame.Creator.ServiceFrame
                                         HALVOR_MESSAGE(rstrServiceTitle),
                                         // Frame.Creator.SummaryFrame

@@ -423,4 +423,55 @@ TEST_F(CreatorOnDevices, ASecondDeviceIsProgrammedAgainBeforeItIsFiscalized)
     }
 }
 
+// A data file whose picture is garbage behind a valid PNG signature: the load goes on past the logo step,
+// the logo step stays empty and the failure is shown once; choosing the file again changes nothing of that.
+TEST_F(CreatorOnDevices, AnUndecodablePictureLeavesOnlyTheLogoStepEmpty)
+{
+    DeviceEmulator device(linktest::tcpOnly());
+    MakeDevice(device, "CCC00000003");
+    ASSERT_NO_FATAL_FAILURE(Connect(device));
+    // The new file: the demo's data with another service and office, and a picture that cannot be decoded.
+    ASSERT_NO_FATAL_FAILURE(OpenCreator(Demo));
+    auto *service =
+        qobject_cast<TFiscalizationServiceFrame *>(Creator->FindFrame(TCreatorFrame::ServiceStepIndex));
+    const QString demoService = service->GetServiceName();
+    ASSERT_NE(demoService, QStringLiteral("Inny Serwis"));
+    service->ServiceName->SetValueText(QStringLiteral("Inny Serwis"));
+    service->ServicemanIdentifier->setText(QStringLiteral("S-99"));
+    const QString file = Dir.filePath(QStringLiteral("zepsute_kreator.txt"));
+    Creator->SaveCreatorDataToFile(file);
+    const QString picture = Dir.filePath(QStringLiteral("zepsute_kreator.png"));
+    ASSERT_TRUE(QFileInfo::exists(picture));
+    testsupport::writeFile(picture, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(600, '\x5a'));
+    const auto expected = StepSections(Dir.filePath(QStringLiteral("expected_kreator.txt")));
+    // The creator goes back to the demo's data before the new file is chosen.
+    Creator->ClearCreatorData();
+    Creator->SetCreatorDataFileName(Demo);
+    ASSERT_EQ(service->GetServiceName(), demoService);
+    const int showsBefore = DialogShows.Shows;
+
+    for (int choice = 1; choice <= 2; ++choice) {
+        SCOPED_TRACE(choice);
+        ASSERT_NO_FATAL_FAILURE(OpenCreator(file));
+        EXPECT_EQ(DialogShows.Shows - showsBefore, 1) << "the failure is shown once";
+        // The first choice shows it with the logo step's own texts (not as a load that failed); the
+        // second finds the file in the steps already.
+        EXPECT_EQ(Form->QLMPanelDialog->isVisible(), choice == 1);
+        EXPECT_EQ(Form->QLMPanelDialog->QLMLabelDialogText->text(),
+                  FormatMessage(rstrCanNotLoadGraphicFile, {picture}));
+        EXPECT_EQ(DialogDetails(), rstrLogoLeftEmpty);
+        auto *logo = qobject_cast<TFiscalizationGraphicLogoFrame *>(
+            Creator->FindFrame(TCreatorFrame::GraphicLogoStepIndex));
+        EXPECT_EQ(logo->GetDeviceBitmap(), nullptr);
+        auto steps = StepSections(Dir.filePath(QStringLiteral("now_kreator.txt")));
+        EXPECT_EQ(steps.take(QStringLiteral("GraphicLogoFrame")).value(QStringLiteral("GraphicLogo")),
+                  QString());
+        auto wanted = expected;
+        wanted.remove(QStringLiteral("GraphicLogoFrame"));
+        EXPECT_EQ(steps, wanted);
+        EXPECT_EQ(service->GetServicemanIdentifier(), QStringLiteral("S-99"));
+        Form->QLMPanelDialog->CloseDialog();
+    }
+}
+
 } // namespace
