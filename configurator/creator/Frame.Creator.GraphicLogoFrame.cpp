@@ -41,6 +41,8 @@ QString rstrGraphicExportFilter = QStringLiteral(
     "formacie BMP|*.bmp");
 QString rstrCanNotLoadGraphicFile = QStringLiteral("Wczytanie grafiki z pliku %s nie powiodło się.");
 QString rstrCanNotSaveGraphicFile = QStringLiteral("Zapisanie grafiki do pliku %s nie powiodło się.");
+QString rstrLogoLeftEmpty =
+    QStringLiteral("Pozostałe dane kreatora zostały wczytane; krok LOGO pozostaje pusty.");
 
 namespace {
 
@@ -594,8 +596,17 @@ void TFiscalizationGraphicLogoFrame::LoadData(TIniFile &IniFile, const QString &
     // The demo logo lies beside the demo data under the same name.
     if (FCreatorMode == TCreatorMode::Training && !QFileInfo::exists(fileName))
         fileName = PictureBeside(IniFile.FileName());
+    QImage picture;
     if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
-        const QImage picture = LoadGraphicFile(fileName);
+        // A picture that cannot be decoded counts as none: the step stays empty, the rest of the data file
+        // still loads, and the technician is told once.
+        try {
+            picture = LoadGraphicFile(fileName);
+        } catch (const ECanNotLoadGraphicFile &e) {
+            ShowWarning(e.Message(), rstrLogoLeftEmpty, false);
+        }
+    }
+    if (!picture.isNull()) {
         // Loading a file must not stop half-way because no device answers the paper-width read: the logo
         // is fitted to the narrow width then, and refitted when the creator learns the real one.
         try {

@@ -58,6 +58,26 @@ TRectangle *MakeWordBox(QWidget *Parent, const THeaderLineWord &Word)
     return box;
 }
 
+// What the lines show the device would hold: per line its alignment, attributes and text, and the kind and
+// text of every word.
+QString HeaderShown(const THeaderLines *Lines)
+{
+    if (!Lines)
+        return {};
+    QString shown;
+    for (int i = 0; i < Lines->Count(); ++i) {
+        const THeaderLine *line = Lines->Items(i);
+        shown += QString::number(static_cast<int>(line->GetAlignment())) + QLatin1Char('/') +
+                 QString::number(line->GetAttributes()) + QLatin1Char('/') + line->GetText();
+        const THeaderLineWords &words = line->Words();
+        for (int j = 0; j < words.Count(); ++j)
+            shown += QLatin1Char('\x1f') + QString::number(static_cast<int>(words[j]->InformationType())) +
+                     QLatin1Char(':') + words[j]->Text();
+        shown += QLatin1Char('\n');
+    }
+    return shown;
+}
+
 } // namespace
 
 TFiscalizationHeaderContentsFrame *HeaderContentsFrame(QObject *Frame)
@@ -325,6 +345,7 @@ void TFiscalizationHeaderContentsFrame::UpdateView()
         for (int j = int(lines[i].size()) - 1; j >= 0; --j)
             lines[i][j]->lower();
     }
+    HeaderChanged();
 }
 
 void TFiscalizationHeaderContentsFrame::CheckData()
@@ -332,8 +353,34 @@ void TFiscalizationHeaderContentsFrame::CheckData()
     const bool prepared = FLines && FLines->GetCompleted();
     SetIsPrepared(prepared);
     SetIsCompleted(prepared && (FCreatorMode == TCreatorMode::Edit || FCreatorMode == TCreatorMode::Offline ||
-                                FDataWasSent));
+                                DataWasSent()));
     UpdateControls();
+}
+
+bool TFiscalizationHeaderContentsFrame::DataWasSent() const
+{
+    return FDataWasSent && HeaderShown(FLines) == FSentHeader;
+}
+
+void TFiscalizationHeaderContentsFrame::HeaderChanged()
+{
+    // Only a completion that no longer holds is taken back here; completing is left to the step's checks.
+    if (GetIsCompleted() && FDataWasSent && !DataWasSent())
+        CheckData();
+}
+
+void TFiscalizationHeaderContentsFrame::ClearData()
+{
+    TFiscalizationStepBasicFrame::ClearData();
+    FDataWasSent = false;
+    FSentHeader.clear();
+}
+
+void TFiscalizationHeaderContentsFrame::Uncomplete()
+{
+    TFiscalizationStepBasicFrame::Uncomplete();
+    FDataWasSent = false;
+    FSentHeader.clear();
 }
 
 void TFiscalizationHeaderContentsFrame::UpdateControls()
@@ -369,6 +416,7 @@ void TFiscalizationHeaderContentsFrame::SendData()
         if (!writer.Execute())
             throw HeaderContents::ECanNotWriteHeaderToDevice(HeaderContents::rstrCanNotWriteHeaderToDevice);
         FDataWasSent = true;
+        FSentHeader = HeaderShown(FLines);
         CheckData();
     }
     UpdateControls();
@@ -410,5 +458,6 @@ void TFiscalizationHeaderContentsFrame::LoadData(TIniFile &IniFile, const QStrin
 {
     TFiscalizationStepBasicFrame::LoadData(IniFile, Section);
     FDataWasSent = false;
+    FSentHeader.clear();
     CheckData();
 }
