@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 TStringGrid::TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRows, QWidget *Parent)
     : QTableWidget(RowCount, ColCount, Parent), FFixedCols(FixedCols), FFixedRows(FixedRows)
@@ -210,4 +211,25 @@ QLabel *TFormBuilder::Label(const QString &Name, const QString &Caption)
     auto *label = new QLabel(Caption, FFrame);
     Add(label, Name, {});
     return label;
+}
+
+bool EditAdmits(const QLineEdit *Edit, const QString &Text)
+{
+    if (Text.size() > Edit->maxLength())
+        return false;
+    const QValidator *validator = Edit->validator();
+    if (!validator)
+        return true;
+    // Typing keeps an intermediate text too (an empty edit, a number begun); only a refused one cannot stand.
+    QString text = Text;
+    int position = int(text.size());
+    return validator->validate(text, position) != QValidator::Invalid;
+}
+
+bool SetAdmittedText(QLineEdit *Edit, const QString &Text)
+{
+    if (!EditAdmits(Edit, Text))
+        return false;
+    Edit->setText(Text);
+    return true;
 }

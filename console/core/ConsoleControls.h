@@ -66,6 +66,13 @@ public:
     void SetChecked(int Index, bool On);
 };
 
+// Whether typing could leave Text in the edit: no longer than its maximum length and not refused by its
+// validator. A value read from a file into an edit goes in only where this holds; otherwise the edit keeps
+// the value it has, as for a missing key.
+bool EditAdmits(const QLineEdit *Edit, const QString &Text);
+// Sets Text where the edit admits it; false (the edit unchanged) otherwise.
+bool SetAdmittedText(QLineEdit *Edit, const QString &Text);
+
 // Lays a frame's controls out one per line, each under its object name and with its caption as label.
 class TFormBuilder {
 public:

@@ -33,6 +33,9 @@ class ECommError : public Exception {
 public:
     explicit ECommError(const QString &Message);
 };
+// Whether a failure showed its own message when it was raised (ECommError): the displays of failures pass it
+// over, so its message is seen once.
+bool ShownWhenRaised(const std::exception &E);
 HALVOR_DECLARE_EXCEPTION(ECanNotConnect, Exception);
 HALVOR_DECLARE_EXCEPTION(EQX210CommError, Exception);
 HALVOR_DECLARE_EXCEPTION(EQX210Error, Exception);

@@ -328,6 +328,8 @@ QPushButton *TBasicFrame::AddRunButton(const QString &Caption, bool First, std::
         try {
             Handler();
         } catch (const std::exception &e) {
+            if (ShownWhenRaised(e))
+                return;
             console::TMessageRequest request;
             request.Kind = console::TMessageKind::Error;
             request.Text = QString::fromUtf8(e.what());

@@ -81,7 +81,8 @@ QString ChooseOperationsFile(TFileDialogKind Kind, const QString &Title)
 
 void ShowFailure(const std::exception &E)
 {
-    ShowBox(TMessageKind::Error, {}, QString::fromUtf8(E.what()));
+    if (!ShownWhenRaised(E))
+        ShowBox(TMessageKind::Error, {}, QString::fromUtf8(E.what()));
 }
 
 // Upper case of the letters a to z only: Polish letters keep their case.

@@ -46,6 +46,8 @@ const QString ErrorCaption = QStringLiteral("Błąd");
 
 void ShowFailure(const std::exception &E)
 {
+    if (ShownWhenRaised(E))
+        return;
     TMessageRequest request;
     request.Kind = TMessageKind::Error;
     request.Text = QString::fromUtf8(E.what());

@@ -1,10 +1,11 @@
 #include "Updater.Package.h"
 
+#include "Common.SaveFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <memory>
 
@@ -53,8 +54,8 @@ bool WriteEntry(unzFile Zip, const QString &Target, QString &Error)
         Error = QStringLiteral("cannot open the entry %1").arg(Target);
         return false;
     }
-    QSaveFile file(Target);
-    bool ok = file.open(QIODevice::WriteOnly);
+    TSafeFile file(Target);
+    bool ok = file.Open();
     QByteArray buffer(Chunk, Qt::Uninitialized);
     while (ok) {
         const int count = unzReadCurrentFile(Zip, buffer.data(), Chunk);
@@ -62,11 +63,11 @@ bool WriteEntry(unzFile Zip, const QString &Target, QString &Error)
             ok = false;
         if (count <= 0)
             break;
-        ok = file.write(buffer.constData(), count) == count;
+        ok = file.Write(buffer.constData(), count);
     }
     // The CRC check of the entry happens when it is closed.
     ok = unzCloseCurrentFile(Zip) == UNZ_OK && ok;
-    ok = ok && file.commit();
+    ok = ok && file.Commit();
     if (!ok) {
         Error = QStringLiteral("cannot unpack %1").arg(Target);
         return false;
@@ -288,8 +289,7 @@ bool UnpackStream(const QString &ArchiveFileName, const QString &TargetFileName,
             return false;
         }
     }
-    QSaveFile target(TargetFileName);
-    if (!target.open(QIODevice::WriteOnly) || target.write(out) != out.size() || !target.commit()) {
+    if (!SaveWholeFile(TargetFileName, out)) {
         Error = QStringLiteral("%1 cannot be written").arg(TargetFileName);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "ConsoleBusy.h"
 #include "DQX210.h"
 #include "DeviceEmulator.h"
+#include "FrameBasic.h"
 #include "FrameErrorList.h"
 #include "MessageBoxes.h"
 #include "StdUtils.h"
@@ -451,6 +452,33 @@ TEST_F(QX210TcpTest, EscEndsATcpRead)
     ASSERT_EQ(boxes.Requests().size(), 1);
     EXPECT_EQ(boxes.Requests()[0].Caption, "Błąd komunikacji z drukarką");
     EXPECT_EQ(boxes.Requests()[0].Text, "Błędna komunikacja z drukarką przerwana przez użytkownika");
+}
+
+// The break shows its box when it is raised; the frames' run buttons, which show every failure of a run,
+// pass it over, so the technician sees one box, not two.
+TEST_F(QX210TcpTest, EscDuringAFrameRunShowsOneBox)
+{
+    emu.addFault(EmulatorFault::silence("#v"));
+    QWidget window;
+    window.show();
+    struct TProbeFrame : TBasicFrame {
+        using TBasicFrame::AddRunButton;
+    } frame;
+    QPushButton *run = frame.AddRunButton("Wyślij", true, [&] {
+        link->Send("#v");
+        QByteArray text = "\\";
+        link->Read(text, 256);
+    });
+    QTimer::singleShot(200, [&] { QTest::keyClick(&window, Qt::Key_Escape); });
+    run->click();
+    ASSERT_EQ(boxes.Requests().size(), 1);
+    EXPECT_EQ(boxes.Requests()[0].Caption, "Błąd komunikacji z drukarką");
+
+    // Any other failure of a run is shown by the button.
+    QPushButton *failing = frame.AddRunButton("Inny", false, [] { throw EQX210CommError("Inny błąd"); });
+    failing->click();
+    ASSERT_EQ(boxes.Requests().size(), 2);
+    EXPECT_EQ(boxes.Requests()[1].Text, "Inny błąd");
 }
 
 TEST_F(QX210TcpTest, GuardRefusesWhatStartsDuringARead)
