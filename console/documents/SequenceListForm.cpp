@@ -5,6 +5,7 @@
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "DocumentEditor.h"
+#include "FailureShown.h"
 #include "FileChooser.h"
 #include "FiscalPrinter.DataReader.h"
 #include "MessageBoxes.h"

@@ -5,7 +5,7 @@
 // and that no command that cannot be undone (daily report, fiscalization, tax rates) went out a second time.
 #include "../configurator/creator/FiscalizationRunFixture.h"
 #include "../configurator/link/DetectorDialogs.h"
-#include "../console/core/ConsoleLinkOnEmulator.h"
+#include "../console/link/ConsoleLinkOnEmulator.h"
 #include "Common.Conversions.h"
 #include "Communication.Config.Utils.h"
 #include "Communication.h"

@@ -3,6 +3,7 @@
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "FileChooser.h"
+#include "FormInvoice.h"
 #include "FrameBasic.h"
 #include "ImageProcessing.h"
 #include "PDFPrinter.h"
@@ -100,6 +101,14 @@ bool SaveGenerator(const QString &File, bool New, bool Big)
     return true;
 }
 
+bool SaveInvoice(const QString &File, bool New, bool Big)
+{
+    TInvoiceForm form(nullptr, nullptr);
+    form.SetDocument(Receipt(Big ? 200 : 3, New));
+    form.SaveToFile(File);
+    return true;
+}
+
 bool SaveGrid(const QString &File, bool New, bool Big)
 {
     TStringGrid grid(3, Big ? 700 : 4, 0, 1);
@@ -132,6 +141,8 @@ std::vector<TSaverRow> Rows()
     BothSizes(rows, "receipt (.par)", "receipt.par", TReport::Raised, &SaveReceipt);
     BothSizes(rows, "pharmacy receipt (.apt)", "receipt.apt", TReport::Raised, &SavePharmReceipt);
     BothSizes(rows, "generator (.pgr)", "generator.pgr", TReport::Raised, &SaveGenerator);
+    // The big invoice has 200 lines: it survives a failed save whole.
+    BothSizes(rows, "invoice (.fv)", "invoice.fv", TReport::Raised, &SaveInvoice);
     BothSizes(rows, "line grid file", "lines.lpr", TReport::Raised, &SaveGrid);
     return rows;
 }

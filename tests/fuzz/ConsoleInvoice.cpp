@@ -4,6 +4,7 @@
 // packets, its second file byte for byte the first.
 #include "ConsoleControls.h"
 #include "ConsoleDocumentInput.h"
+#include "EditAdmits.h"
 #include "FormInvoice.h"
 
 #include <QLineEdit>

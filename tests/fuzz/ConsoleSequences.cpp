@@ -4,8 +4,8 @@
 // same bytes.
 #include "ConsoleFuzzSupport.h"
 #include "FuzzSupport.h"
+#include "SeqUtils.Sequences.h"
 #include "SeqUtils.Steps.h"
-#include "SeqUtils.h"
 
 namespace {
 

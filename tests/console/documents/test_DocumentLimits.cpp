@@ -2,10 +2,11 @@
 // edit is one that typing could have left there; a negative, signed, over-long or otherwise refused value
 // reads as the field's default and the edit shows that default. Against the emulator: a generator file that
 // asks for a pause of -1 seconds still finishes its receipts, and no copy count above 999 reaches the device.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "Common.IniFile.h"
 #include "ConsoleControls.h"
 #include "DocumentLimits.h"
+#include "EditAdmits.h"
 #include "FormInvoice.h"
 #include "FormReceipt.h"
 #include "MessageBoxes.h"

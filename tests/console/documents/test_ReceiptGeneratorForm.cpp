@@ -1,6 +1,6 @@
 // The generator window against the emulator: what a run sends in each mode, the results file, the refusals
 // that send nothing, the report schedule, the totals check, the pauses and the device-error question.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "ConsoleBusy.h"
 #include "FileChooser.h"
 #include "MessageBoxes.h"

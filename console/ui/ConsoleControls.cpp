@@ -1,0 +1,213 @@
+#include "ConsoleControls.h"
+
+#include "DateTimeSelector.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TStringGrid::TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRows, QWidget *Parent)
+    : QTableWidget(RowCount, ColCount, Parent), FFixedCols(FixedCols), FFixedRows(FixedRows)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    // Tab goes on to the next control; the arrow keys move between the cells.
+    setTabKeyNavigation(false);
+}
+
+void TStringGrid::SetRowCount(int Rows)
+{
+    setRowCount(Rows);
+}
+
+QString TStringGrid::Cell(int Col, int Row) const
+{
+    const QTableWidgetItem *i = item(Row, Col);
+    return i ? i->text() : QString();
+}
+
+void TStringGrid::SetCell(int Col, int Row, const QString &Text)
+{
+    if (Col < 0 || Row < 0 || Col >= columnCount() || Row >= rowCount())
+        return;
+    QTableWidgetItem *i = item(Row, Col);
+    if (!i) {
+        if (Text.isEmpty())
+            return;
+        i = new QTableWidgetItem;
+        if (Col < FFixedCols || Row < FFixedRows) {
+            i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+            i->setBackground(palette().color(QPalette::Button));
+        }
+        setItem(Row, Col, i);
+    }
+    i->setText(Text);
+}
+
+TRadioGroup::TRadioGroup(const QString &Caption, const QStringList &Items, QWidget *Parent)
+    : QGroupBox(Caption, Parent), FGroup(new QButtonGroup(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    for (int i = 0; i < Items.size(); ++i) {
+        auto *button = new QRadioButton(Items[i], this);
+        FGroup->addButton(button, i);
+        layout->addWidget(button);
+    }
+    connect(FGroup, &QButtonGroup::idToggled, this, [this](int Id, bool On) {
+        if (On)
+            emit Changed(Id);
+    });
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    return FGroup->checkedId();
+}
+
+int TRadioGroup::Count() const
+{
+    return int(FGroup->buttons().size());
+}
+
+void TRadioGroup::SetItemIndex(int Index)
+{
+    if (QAbstractButton *b = FGroup->button(Index)) {
+        b->setChecked(true);
+        return;
+    }
+    if (QAbstractButton *b = FGroup->checkedButton()) {
+        FGroup->setExclusive(false);
+        b->setChecked(false);
+        FGroup->setExclusive(true);
+        emit Changed(-1);
+    }
+}
+
+TCheckListBox::TCheckListBox(const QStringList &Items, QWidget *Parent) : QListWidget(Parent)
+{
+    for (const QString &text : Items) {
+        auto *i = new QListWidgetItem(text, this);
+        i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
+        i->setCheckState(Qt::Unchecked);
+    }
+}
+
+bool TCheckListBox::Checked(int Index) const
+{
+    const QListWidgetItem *i = item(Index);
+    return i && i->checkState() == Qt::Checked;
+}
+
+void TCheckListBox::SetChecked(int Index, bool On)
+{
+    if (QListWidgetItem *i = item(Index))
+        i->setCheckState(On ? Qt::Checked : Qt::Unchecked);
+}
+
+TFormBuilder::TFormBuilder(QWidget *Frame, QBoxLayout *Into) : FFrame(Frame), FLayout(new QFormLayout)
+{
+    if (Into)
+        Into->addLayout(FLayout);
+    else
+        Frame->setLayout(FLayout);
+}
+
+void TFormBuilder::Add(QWidget *Control, const QString &Name, const QString &Caption)
+{
+    Control->setObjectName(Name);
+    if (Caption.isEmpty()) {
+        FLayout->addRow(Control);
+        return;
+    }
+    auto *label = new QLabel(Caption, FFrame);
+    label->setObjectName(Name + QStringLiteral("Label"));
+    label->setBuddy(Control);
+    FLayout->addRow(label, Control);
+}
+
+QLineEdit *TFormBuilder::Edit(const QString &Name, const QString &Caption, const QString &Text)
+{
+    auto *edit = new QLineEdit(Text, FFrame);
+    Add(edit, Name, Caption);
+    return edit;
+}
+
+QComboBox *TFormBuilder::Combo(const QString &Name, const QString &Caption, const QStringList &Items,
+                               int Index)
+{
+    auto *combo = new QComboBox(FFrame);
+    combo->addItems(Items);
+    combo->setCurrentIndex(Index);
+    Add(combo, Name, Caption);
+    return combo;
+}
+
+QCheckBox *TFormBuilder::CheckBox(const QString &Name, const QString &Caption, bool Checked)
+{
+    auto *box = new QCheckBox(Caption, FFrame);
+    box->setChecked(Checked);
+    Add(box, Name, {});
+    return box;
+}
+
+TDateTimeSelector *TFormBuilder::DateSelector(const QString &Name, const QString &Caption, int Type)
+{
+    auto *selector = new TDateTimeSelector(FFrame);
+    selector->SetDataType(static_cast<TDataType>(Type));
+    Add(selector, Name, Caption);
+    return selector;
+}
+
+TRadioGroup *TFormBuilder::RadioGroup(const QString &Name, const QString &Caption, const QStringList &Items,
+                                      int Index)
+{
+    auto *group = new TRadioGroup(Caption, Items, FFrame);
+    group->SetItemIndex(Index);
+    Add(group, Name, {});
+    return group;
+}
+
+QPlainTextEdit *TFormBuilder::Memo(const QString &Name, const QString &Caption)
+{
+    auto *memo = new QPlainTextEdit(FFrame);
+    // Tab goes on to the next control rather than into the text: the lines go to the device as typed.
+    memo->setTabChangesFocus(true);
+    Add(memo, Name, Caption);
+    return memo;
+}
+
+TCheckListBox *TFormBuilder::CheckList(const QString &Name, const QString &Caption, const QStringList &Items)
+{
+    auto *list = new TCheckListBox(Items, FFrame);
+    Add(list, Name, Caption);
+    return list;
+}
+
+TStringGrid *TFormBuilder::Grid(const QString &Name, int ColCount, int RowCount, int FixedCols, int FixedRows)
+{
+    auto *grid = new TStringGrid(ColCount, RowCount, FixedCols, FixedRows, FFrame);
+    Add(grid, Name, {});
+    return grid;
+}
+
+QPushButton *TFormBuilder::Button(const QString &Name, const QString &Caption)
+{
+    auto *button = new QPushButton(Caption, FFrame);
+    Add(button, Name, {});
+    return button;
+}
+
+QLabel *TFormBuilder::Label(const QString &Name, const QString &Caption)
+{
+    auto *label = new QLabel(Caption, FFrame);
+    Add(label, Name, {});
+    return label;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// The console's own controls that the frames' forms use besides the standard widgets: the string grid with
+// fixed rows and columns counted in its cell indices, the radio group with an item index, the check list,
+// and the form builder that lays controls out one per line under the object names the settings file, the
+// document files and the recorded operations use as keys.
+
+#include <QGroupBox>
+#include <QListWidget>
+#include <QStringList>
+#include <QTableWidget>
+
+class QBoxLayout;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TDateTimeSelector;
+
+// Cells are addressed (column, row) with the fixed rows and columns counted, as the frames count them.
+class TStringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRows, QWidget *Parent = nullptr);
+
+    int ColCount() const { return columnCount(); }
+    int RowCount() const { return rowCount(); }
+    int FixedCols() const { return FFixedCols; }
+    int FixedRows() const { return FFixedRows; }
+    void SetRowCount(int Rows);
+    QString Cell(int Col, int Row) const;
+    void SetCell(int Col, int Row, const QString &Text);
+    void SetColWidth(int Col, int Width) { setColumnWidth(Col, Width); }
+
+private:
+    int FFixedCols, FFixedRows;
+};
+
+// A group of radio buttons with the item index of the checked one (-1: none). Setting it by code notifies,
+// as a click does.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TRadioGroup(const QString &Caption, const QStringList &Items, QWidget *Parent = nullptr);
+    int ItemIndex() const;
+    void SetItemIndex(int Index);
+    int Count() const;
+
+signals:
+    void Changed(int Index);
+
+private:
+    QButtonGroup *FGroup;
+};
+
+// A list of items with a tick each.
+class TCheckListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TCheckListBox(const QStringList &Items = {}, QWidget *Parent = nullptr);
+    bool Checked(int Index) const;
+    void SetChecked(int Index, bool On);
+};
+
+// Lays a frame's controls out one per line, each under its object name and with its caption as label.
+class TFormBuilder {
+public:
+    // The lines go into Into (a frame's content area) or become the frame's layout.
+    explicit TFormBuilder(QWidget *Frame, QBoxLayout *Into = nullptr);
+    QFormLayout *Layout() const { return FLayout; }
+
+    QLineEdit *Edit(const QString &Name, const QString &Caption, const QString &Text = {});
+    QComboBox *Combo(const QString &Name, const QString &Caption, const QStringList &Items, int Index = 0);
+    QCheckBox *CheckBox(const QString &Name, const QString &Caption, bool Checked = false);
+    TDateTimeSelector *DateSelector(const QString &Name, const QString &Caption, int Type);
+    TRadioGroup *RadioGroup(const QString &Name, const QString &Caption, const QStringList &Items,
+                            int Index = 0);
+    QPlainTextEdit *Memo(const QString &Name, const QString &Caption);
+    TCheckListBox *CheckList(const QString &Name, const QString &Caption, const QStringList &Items);
+    TStringGrid *Grid(const QString &Name, int ColCount, int RowCount, int FixedCols, int FixedRows);
+    QPushButton *Button(const QString &Name, const QString &Caption);
+    QLabel *Label(const QString &Name, const QString &Caption);
+
+private:
+    void Add(QWidget *Control, const QString &Name, const QString &Caption);
+    QWidget *FFrame;
+    QFormLayout *FLayout;
+};
