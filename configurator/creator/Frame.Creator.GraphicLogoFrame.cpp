@@ -1,5 +1,6 @@
 #include "Frame.Creator.GraphicLogoFrame.h"
 
+#include "Common.SaveFile.h"
 #include "Communication.h"
 #include "Creator.Controls.h"
 #include "Creator.FileDialog.h"
@@ -21,7 +22,6 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QUrl>
 #include <cmath>
@@ -439,11 +439,11 @@ void TFiscalizationGraphicLogoFrame::QLMButtonExportToFileClick()
     const QString fileName = ChooseCreatorFile(dialog);
     if (fileName.isEmpty())
         return;
-    QSaveFile file(fileName);
+    TSafeFile file(fileName);
     QByteArray suffix = QFileInfo(fileName).suffix().toLower().toLatin1();
     if (suffix != "jpg" && suffix != "bmp")
         suffix = "png";
-    if (!file.open(QIODevice::WriteOnly) || !FLoadedBitmap->save(&file, suffix.constData()) || !file.commit())
+    if (!file.Open() || !FLoadedBitmap->save(&file.Device(), suffix.constData()) || !file.Commit())
         throw ECanNotSaveGraphicFile(FormatMessage(rstrCanNotSaveGraphicFile, {fileName}));
 }
 
@@ -576,8 +576,7 @@ void TFiscalizationGraphicLogoFrame::SaveData(TIniFile &IniFile, const QString &
         if (TCreatorSaveBatch *batch = TCreatorSaveBatch::Of(IniFile)) {
             batch->AddFile(fileName, png);
         } else {
-            QSaveFile file(fileName);
-            if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+            if (!SaveWholeFile(fileName, png))
                 throw ECanNotSaveGraphicFile(FormatMessage(rstrCanNotSaveGraphicFile, {fileName}));
         }
         FModified = false;

@@ -1,6 +1,7 @@
 #include "Frame.Creator.HeaderContentsFrame.h"
 
 #include "Common.Conversions.h"
+#include "Common.SaveFile.h"
 #include "Common.h"
 #include "Creator.Controls.h"
 #include "Creator.FileDialog.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
-#include <QSaveFile>
 
 // clang-format off
 QString HeaderContents::rstrCanNotWriteHeaderToDevice = QStringLiteral("Zaprogramowanie nagłówka w urządzeniu nie powiodło się.");
@@ -447,10 +447,7 @@ void TFiscalizationHeaderContentsFrame::ExportToFile(const QString &FileName)
     QString name = FileName;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".txt");
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write((TConverter::StrToPrintable(request) + QStringLiteral("\r\n")).toLatin1()) < 0 ||
-        !file.commit())
+    if (!SaveWholeFile(name, (TConverter::StrToPrintable(request) + QStringLiteral("\r\n")).toLatin1()))
         throw EFCreateError(QString(rstrFileCreateError).replace(QStringLiteral("%s"), name));
 }
 
