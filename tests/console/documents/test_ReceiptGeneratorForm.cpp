@@ -393,9 +393,9 @@ TEST_F(ReceiptGeneratorForm, ClosingAChangedGeneratorAsks)
     files.Answer(dir.filePath("brak/generator.pgr"));
     Boxes.Answer(TMessageButton::Yes);
     EXPECT_FALSE(Form->close()) << "a failed save keeps the window";
-    ASSERT_EQ(Boxes.Requests().size(), 3);
-    EXPECT_EQ(Boxes.Requests()[2].Kind, TMessageKind::Error);
-    EXPECT_TRUE(Boxes.Requests()[2].Text.contains("generator.pgr")) << Boxes.Requests()[2].Text.toStdString();
+    ASSERT_EQ(Boxes.Requests().size(), 4) << "the question, then the failure";
+    EXPECT_EQ(Boxes.Requests()[3].Kind, TMessageKind::Error);
+    EXPECT_TRUE(Boxes.Requests()[3].Text.contains("generator.pgr")) << Boxes.Requests()[3].Text.toStdString();
     EXPECT_TRUE(Form->Modified());
     EXPECT_EQ(Form->Settings().Copies, "5");
 
