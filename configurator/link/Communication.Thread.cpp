@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QSocketNotifier>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -42,6 +43,9 @@ bool LineGone(int Fd)
 
 // The largest chunk one read takes.
 constexpr qsizetype ChunkSize = 65536;
+
+// How long after a write without a read the thread watches the descriptor again (ms).
+constexpr int ServeAgainAfter = 50;
 
 } // namespace
 
@@ -109,6 +113,22 @@ void TCommunicationThread::Send()
         Kick();
         return;
     }
+    // The answer to what goes out now is for the reader that follows: the descriptor leaves the thread's
+    // watch before the first byte is written, so that a thread woken by the answer cannot take it while
+    // the owner is on its way to the read (on a busy machine that costs the wait for the thread to run).
+    // The read's end puts it back. Should no read follow, the thread puts it back itself a little later
+    // and serves what came meanwhile (FKickPending marks that check as scheduled).
+    Disarm();
+    if (!FKickPending.exchange(true))
+        QMetaObject::invokeMethod(FContext, THandOver([this] {
+                                      QTimer::singleShot(ServeAgainAfter, FContext, [this] {
+                                          FKickPending = false;
+                                          std::unique_lock token(FReadToken, std::try_to_lock);
+                                          if (token.owns_lock() && !IsLost())
+                                              Arm(); // a read going on puts it back at its end
+                                      });
+                                  }),
+                                  Qt::QueuedConnection);
     std::lock_guard lock(FWriteLock);
     const bool waiting = !FPending.isEmpty();
     FlushDirect();

@@ -322,10 +322,23 @@ void TCommunication::LogLost()
 
 void TCommunication::RemoveAllWaitingData()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Each pause lets what is on its way arrive: with direct I/O this thread takes it from the port.
+    TCommunicationThread *direct =
+        FCommunicationThread && FCommunicationThread->DirectIO() ? FCommunicationThread.get() : nullptr;
+    const auto pause = [direct] {
+        if (!direct) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        TDirectRead reading(direct);
+        while (direct->ReceiveDirect(end) && !direct->IsLost()) {
+        }
+    };
+    pause();
     for (QByteArray chunk = FReadBuffer.ExtractAll(); !chunk.isEmpty(); chunk = FReadBuffer.ExtractAll()) {
         LogReceived(chunk);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pause();
     }
 }
 
