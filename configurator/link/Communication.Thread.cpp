@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #ifndef Q_OS_WIN
@@ -117,16 +119,27 @@ void TCommunicationThread::Send()
     // watch before the first byte is written, so that a thread woken by the answer cannot take it while
     // the owner is on its way to the read (on a busy machine that costs the wait for the thread to run).
     // The read's end puts it back. Should no read follow, the thread puts it back itself a little later
-    // and serves what came meanwhile (FKickPending marks that check as scheduled).
+    // and serves what came meanwhile (FKickPending marks that check as scheduled). While bytes keep being
+    // appended the owner is still exchanging, and the check is made again later.
     Disarm();
     if (!FKickPending.exchange(true))
+        // The posted call carries nothing but the thread: a call dropped with the thread's queue has
+        // nothing to free that was made here.
         QMetaObject::invokeMethod(FContext, THandOver([this] {
-                                      QTimer::singleShot(ServeAgainAfter, FContext, [this] {
+                                      auto check = std::make_shared<std::function<void()>>();
+                                      *check = [this, next = std::weak_ptr<std::function<void()>>(check)] {
+                                          if (FReadBuffer->GetNewDataAppended()) {
+                                              if (const auto again = next.lock())
+                                                  QTimer::singleShot(ServeAgainAfter, FContext,
+                                                                     [again] { (*again)(); });
+                                              return;
+                                          }
                                           FKickPending = false;
                                           std::unique_lock token(FReadToken, std::try_to_lock);
                                           if (token.owns_lock() && !IsLost())
                                               Arm(); // a read going on puts it back at its end
-                                      });
+                                      };
+                                      QTimer::singleShot(ServeAgainAfter, FContext, [check] { (*check)(); });
                                   }),
                                   Qt::QueuedConnection);
     std::lock_guard lock(FWriteLock);
