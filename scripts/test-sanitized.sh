@@ -14,7 +14,7 @@ parts=("$@")
 bash scripts/install-deps.sh
 
 # The link, detector and emulator tests, and the console's link tests: the code with threads of its own.
-TSAN_TESTS='^(link_.*|emulator_.*|console_core_test_(ConsoleLink|FiscalPrinterDetector|QX210|QX210Protocol|CommHub|YLQCommDevices))$'
+TSAN_TESTS='^(link_.*|emulator_.*|console_link_test_(ConsoleLink|FiscalPrinterDetector|QX210|QX210Protocol|CommHub|YLQCommDevices))$'
 
 export QT_QPA_PLATFORM=offscreen
 # The real-display GUI tests run offscreen here and skip their real-display checks: the sanitizers look at

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the sources' format, builds everything and runs every test with ctest.
+# Installs what is missing, checks the sources' format and the directions of their includes, builds
+# everything and runs every test with ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
+bash scripts/check-layers.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 

@@ -5,10 +5,11 @@
 #include "Common.IniFile.h"
 #include "ConsoleAutoUpdate.h"
 #include "ConsoleBusy.h"
+#include "ConsoleFolders.h"
 #include "DocumentEditor.h"
 #include "FDTypDlg.h"
 #include "FKAVRComHubPropDlg.h"
-#include "FrameBasic.Settings.h"
+#include "FailureShown.h"
 #include "MessageBoxes.h"
 #include "OperationsDlg.h"
 #include "OptionsDlgs.h"
@@ -69,6 +70,9 @@ QString ProgramFolder()
 
 void ShowException(const std::exception &E)
 {
+    // A failure that showed its message when it was raised is not shown twice.
+    if (ShownWhenRaised(E))
+        return;
     console::TMessageRequest request;
     request.Kind = console::TMessageKind::Error;
     if (const auto *e = dynamic_cast<const Exception *>(&E))

@@ -87,10 +87,10 @@ void TDocumentEditorWindow::SetDocumentName(const QString &Name)
     setWindowTitle(QFileInfo(Name).fileName());
 }
 
-QString TDocumentEditorWindow::ChooseNamedFile(const QString &NewName, const QString &Filter,
-                                               const QString &DefaultExt, bool AskAlways)
+QString TDocumentEditorWindow::ChooseFileName(bool AskAlways)
 {
-    const QString chosen = ChooseDocumentFileName(FDocumentName, NewName, Filter, DefaultExt, AskAlways);
+    const QString chosen =
+        ChooseDocumentFileName(FDocumentName, FFiles.NewName, FFiles.Filter, FFiles.DefaultExt, AskAlways);
     if (!chosen.isEmpty())
         SetDocumentName(chosen);
     return chosen;

@@ -44,23 +44,32 @@ TLineButtons AddLineButtons(QBoxLayout *Into, QWidget *Parent);
 // A memo's lines; an empty memo has none, and a line end after the last line starts no line.
 QStringList MemoLines(const QPlainTextEdit *Memo);
 
+// The files of a kind of document: the name of a new, unsaved one, the save dialog's filter and the default
+// extension.
+struct TDocumentFiles {
+    QString NewName;
+    QString Filter;
+    QString DefaultExt;
+};
+
 // The child window of a document editor: its document name (the caption shows it without its folder), the
 // save dialog that names it, and the close question for a changed document.
 class TDocumentEditorWindow : public QMdiSubWindow, public console::TDocumentEditor {
     Q_OBJECT
 public:
-    explicit TDocumentEditorWindow(QWidget *Parent) : QMdiSubWindow(Parent) {}
+    TDocumentEditorWindow(QWidget *Parent, const TDocumentFiles &Files) : QMdiSubWindow(Parent), FFiles(Files)
+    {
+    }
 
     QMdiSubWindow *Window() override { return this; }
+    // ChooseDocumentFileName for this document; a chosen name becomes the document's.
+    QString ChooseFileName(bool AskAlways) override;
     const QString &DocumentName() const { return FDocumentName; }
     // Edited since creation, the last load or the last save.
     virtual bool Modified() const = 0;
 
 protected:
     void SetDocumentName(const QString &Name);
-    // ChooseDocumentFileName for this document; a chosen name becomes the document's.
-    QString ChooseNamedFile(const QString &NewName, const QString &Filter, const QString &DefaultExt,
-                            bool AskAlways);
     // A changed document asks whether to save it first; a cancelled question or save dialog keeps the window.
     void closeEvent(QCloseEvent *Event) override;
     // The window grows to what its controls need whenever that grows (the area sizes a new child by its own
@@ -68,5 +77,6 @@ protected:
     bool event(QEvent *Event) override;
 
 private:
+    TDocumentFiles FFiles;
     QString FDocumentName;
 };

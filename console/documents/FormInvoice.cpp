@@ -7,7 +7,6 @@
 #include "DQX210.h"
 #include "EditorSupport.h"
 #include "FileChooser.h"
-#include "FormReceipt.h"
 #include "FrameBasic.Settings.h"
 #include "FrameInvoiceOpen.h"
 #include "FrameInvoiceOptions.h"
@@ -20,10 +19,8 @@
 #include "Translation.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,7 +28,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -44,19 +40,10 @@ namespace {
 
 const QString ItemsSection = QStringLiteral("InvoiceItems");
 const QString DataSection = QStringLiteral("InvoiceData");
-const QStringList EndTypes{QStringLiteral("Zakończenie normalne"), QStringLiteral("Zakończenie bez odcięcia"),
-                           QStringLiteral("Wejście w specjalny tryb blokowy")};
-const QStringList CloseKinds{QStringLiteral("Akceptacja bez form płatności"),
-                             QStringLiteral("Akceptacja z formami płatności (1)"),
-                             QStringLiteral("Akceptacja z formami płatności (2)")};
 const QStringList ItemHeaders{QStringLiteral("Nazwa towaru"), QStringLiteral("Ilość"), QStringLiteral("PTU"),
                               QStringLiteral("Cena"), QStringLiteral("Rabat")};
 const QStringList PaymentHeaders{QStringLiteral("Płatność:"), QStringLiteral("Kwota zł"),
                                  QStringLiteral("Nazwa")};
-const QStringList PaymentRows{QStringLiteral("Gotówką"),        QStringLiteral("Kartą"),
-                              QStringLiteral("Czekiem"),        QStringLiteral("Bonem"),
-                              QStringLiteral("W innej formie"), QStringLiteral("Kredytem")};
-const QString Currency = QStringLiteral(" zł");
 
 // The values of a frame state that the technician edits, as one text to compare.
 void AppendState(QByteArray &Out, const TFrameState &State)
@@ -76,7 +63,8 @@ void AppendState(QByteArray &Out, const TFrameState &State)
 
 } // namespace
 
-TInvoiceForm::TInvoiceForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent), FLink(Link)
+TInvoiceForm::TInvoiceForm(QWidget *Parent, TQX210 *Link)
+    : TReceiptEditorWindow(Parent, {rstrNewInvoice, rstrInvoiceFilter, QStringLiteral("fv")}, Link)
 {
     setObjectName(QStringLiteral("InvoiceForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -88,14 +76,10 @@ TInvoiceForm::TInvoiceForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent
     auto *main = new QVBoxLayout(items);
     auto *middle = new QHBoxLayout;
     main->addLayout(middle, 1);
-    InvoiceItemsGrid = new TStringGrid(TReceiptDocument::ColCount, TReceiptDocument::RowCount, 0, 1, items);
-    InvoiceItemsGrid->setObjectName(QStringLiteral("InvoiceItemsGrid"));
-    middle->addWidget(InvoiceItemsGrid, 3);
+    InvoiceItemsGrid = AddLinesGrid(QStringLiteral("InvoiceItemsGrid"), middle, items);
     auto *side = new QWidget(items);
     TFormBuilder form(side);
-    TotalDiscountED = form.Edit(QStringLiteral("TotalDiscountED"), QStringLiteral("Rabat (do calości) %"),
-                                QStringLiteral("0"));
-    CalcBt = form.Button(QStringLiteral("CalcBt"), QStringLiteral("Podlicz"));
+    AddDiscountControls(form);
     // "Razem: " stands before the total, both on the button's row.
     auto *totalRow = new QWidget(side);
     auto *totalLayout = new QHBoxLayout(totalRow);
@@ -107,28 +91,11 @@ TInvoiceForm::TInvoiceForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent
     form.Layout()->addRow(totalRow);
     PaymentFormsGrid =
         form.Grid(QStringLiteral("PaymentFormsGrid"), 3, TReceiptDocument::PaymentRowCount, 1, 1);
+    FPaymentsGrid = PaymentFormsGrid;
     FooterStringsME = form.Memo(QStringLiteral("FooterStringsME"), QStringLiteral("Linie dodatkowe :"));
-    SendTransactionID =
-        form.CheckBox(QStringLiteral("SendTransactionID"), QStringLiteral("KID (e-dokument)"));
-    TransactionID = form.Edit(QStringLiteral("TransactionID"), {}, QStringLiteral("882231900000038"));
-    ParUnitCodeEd =
-        form.Edit(QStringLiteral("ParUnitCodeEd"), QStringLiteral("Kasjer"), QStringLiteral("00A"));
-    CopiesEd = form.Edit(QStringLiteral("CopiesEd"), QStringLiteral("Ilość kopii"), QStringLiteral("1"));
-    CopiesEd->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), CopiesEd));
-    ShortEndCB = form.CheckBox(QStringLiteral("ShortEndCB"), QStringLiteral("Podsumowanie skrócone"), true);
-    EndTypeCO = form.Combo(QStringLiteral("EndTypeCO"), {}, EndTypes);
-    ReceiptCloseCO = form.Combo(QStringLiteral("ReceiptCloseCO"), {}, CloseKinds);
+    AddEndControls(form, QStringLiteral("KID (e-dokument)"), CloseKinds());
     middle->addWidget(side, 2);
-    auto *bottom = new QHBoxLayout;
-    main->addLayout(bottom);
-    InsertLineBT = new QPushButton(QStringLiteral("Wstaw linię"), items);
-    InsertLineBT->setObjectName(QStringLiteral("InsertLineBT"));
-    DeleteLineBT = new QPushButton(QStringLiteral("Usun linię"), items);
-    DeleteLineBT->setObjectName(QStringLiteral("DeleteLineBT"));
-    bottom->addWidget(InsertLineBT);
-    bottom->addWidget(DeleteLineBT);
-    bottom->addStretch(1);
+    AddLineButtonsTo(main, items);
     MainPageControl->addTab(items, QStringLiteral("Pozycje faktury"));
 
     // "Dane faktury": the invoice-start frame's form without its title, send and file buttons.
@@ -150,13 +117,9 @@ TInvoiceForm::TInvoiceForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent
     for (int col = 0; col < PaymentHeaders.size(); ++col)
         PaymentFormsGrid->SetCell(col, 0, PaymentHeaders[col]);
     for (int row = 1; row < TReceiptDocument::PaymentRowCount; ++row)
-        PaymentFormsGrid->SetCell(0, row, PaymentRows[row - 1]);
+        PaymentFormsGrid->SetCell(0, row, PolishPayments()[row - 1]);
     SizeGridColumns(InvoiceItemsGrid, TReceiptDocument::ColName);
     SizeGridColumns(PaymentFormsGrid, 2);
-
-    connect(CalcBt, &QPushButton::clicked, this, &TInvoiceForm::CalcBtClick);
-    connect(InsertLineBT, &QPushButton::clicked, this, &TInvoiceForm::InsertLineBTClick);
-    connect(DeleteLineBT, &QPushButton::clicked, this, &TInvoiceForm::DeleteLineBTClick);
 
     SetDocumentName(rstrNewInvoice);
     TranslateControls(this);
@@ -167,66 +130,6 @@ TInvoiceForm::TInvoiceForm(QWidget *Parent, TQX210 *Link) : QMdiSubWindow(Parent
     InvoiceOptionsFrame->SetState(options);
     InvoiceOptionsFrame->Pages()->setCurrentIndex(0);
     FSaved = Snapshot();
-}
-
-TReceiptContext TInvoiceForm::Context() const
-{
-    if (FLink)
-        return ReceiptContextOf(*FLink);
-    TReceiptContext ctx;
-    ctx.DecimalSeparator = LocalDecimalSeparator().toLatin1();
-    return ctx;
-}
-
-TReceiptDocument TInvoiceForm::Document() const
-{
-    TReceiptDocument doc;
-    for (int row = 1; row < TReceiptDocument::RowCount; ++row)
-        for (int col = 0; col < TReceiptDocument::ColCount; ++col)
-            doc.Cells[row][col] = ToBytes(InvoiceItemsGrid->Cell(col, row));
-    for (int row = 1; row < TReceiptDocument::PaymentRowCount; ++row)
-        doc.Payments[row] = {
-            ToBytes(PaymentFormsGrid->Cell(1, row)), ToBytes(PaymentFormsGrid->Cell(2, row)), {}};
-    const QString footer = FooterStringsME->toPlainText();
-    if (!footer.isEmpty()) {
-        QStringList lines = footer.split(QLatin1Char('\n'));
-        if (lines.back().isEmpty())
-            lines.removeLast();
-        for (const QString &line : lines)
-            doc.FooterLines << ToBytes(line);
-    }
-    doc.TotalDiscount = ToBytes(TotalDiscountED->text());
-    doc.SendTransactionID = SendTransactionID->isChecked();
-    doc.TransactionID = ToBytes(TransactionID->text());
-    doc.Cashier = ToBytes(ParUnitCodeEd->text());
-    doc.Copies = ToBytes(CopiesEd->text());
-    doc.ShortEnd = ShortEndCB->isChecked();
-    doc.EndType = std::max(0, EndTypeCO->currentIndex());
-    doc.CloseKind = std::max(0, ReceiptCloseCO->currentIndex());
-    return doc;
-}
-
-void TInvoiceForm::SetDocument(const TReceiptDocument &Doc)
-{
-    for (int row = 1; row < TReceiptDocument::RowCount; ++row)
-        for (int col = 0; col < TReceiptDocument::ColCount; ++col)
-            InvoiceItemsGrid->SetCell(col, row, FromBytes(Doc.Cells[row][col]));
-    for (int row = 1; row < TReceiptDocument::PaymentRowCount; ++row) {
-        PaymentFormsGrid->SetCell(1, row, FromBytes(Doc.Payments[row].Amount));
-        PaymentFormsGrid->SetCell(2, row, FromBytes(Doc.Payments[row].Name));
-    }
-    QStringList footer;
-    for (const QByteArray &line : Doc.FooterLines)
-        footer << FromBytes(line);
-    FooterStringsME->setPlainText(footer.join(QLatin1Char('\n')));
-    TotalDiscountED->setText(FromBytes(Doc.TotalDiscount));
-    SendTransactionID->setChecked(Doc.SendTransactionID);
-    TransactionID->setText(FromBytes(Doc.TransactionID));
-    ParUnitCodeEd->setText(FromBytes(Doc.Cashier));
-    CopiesEd->setText(FromBytes(Doc.Copies));
-    ShortEndCB->setChecked(Doc.ShortEnd);
-    EndTypeCO->setCurrentIndex(Doc.EndType);
-    ReceiptCloseCO->setCurrentIndex(Doc.CloseKind);
 }
 
 QByteArray TInvoiceForm::Snapshot() const
@@ -263,12 +166,6 @@ QByteArray TInvoiceForm::BuildInvoiceOptions() const
                                   InvoiceBuildContext(FLink));
 }
 
-void TInvoiceForm::SetDocumentName(const QString &Name)
-{
-    FDocumentName = Name;
-    setWindowTitle(QFileInfo(Name).fileName());
-}
-
 void TInvoiceForm::LoadFromFile(const QString &FileName)
 {
     TIniFile ini(FileName);
@@ -288,33 +185,25 @@ void TInvoiceForm::LoadFromFile(const QString &FileName)
     FSaved = Snapshot();
 }
 
-QString TInvoiceForm::ChooseFileName(bool AskAlways)
-{
-    const QString chosen = ChooseDocumentFileName(FDocumentName, rstrNewInvoice, rstrInvoiceFilter,
-                                                  QStringLiteral("fv"), AskAlways);
-    if (chosen.isEmpty())
-        return {};
-    SetDocumentName(chosen);
-    return chosen;
-}
-
 void TInvoiceForm::SaveToFile(const QString &FileName)
 {
-    TIniFile ini(FileName);
-    ini.EraseSection(ItemsSection);
-    WriteGridToIni(ini, ItemsSection, InvoiceItemsGrid);
-    WriteTextToIni(ini, ItemsSection, TotalDiscountED);
-    WriteGridToIni(ini, ItemsSection, PaymentFormsGrid);
-    WriteMemoToIni(ini, ItemsSection, FooterStringsME);
-    WriteCheckBoxToIni(ini, ItemsSection, SendTransactionID);
-    for (const QLineEdit *edit : {TransactionID, ParUnitCodeEd, CopiesEd})
-        WriteTextToIni(ini, ItemsSection, edit);
-    WriteCheckBoxToIni(ini, ItemsSection, ShortEndCB);
-    WriteComboToIni(ini, ItemsSection, EndTypeCO);
-    WriteComboToIni(ini, ItemsSection, ReceiptCloseCO);
-    ini.EraseSection(DataSection);
-    WriteControlsToIni(ini, DataSection, *InvoiceDataFrame, InvoiceOpenFileKeys());
-    InvoiceOptionsFrame->SaveToIni(ini);
+    // The whole file is built in memory and written once: a failed save leaves the old invoice whole.
+    SaveInvoiceDocument(FileName, [this](TIniFile &ini) {
+        ini.EraseSection(ItemsSection);
+        WriteGridToIni(ini, ItemsSection, InvoiceItemsGrid);
+        WriteTextToIni(ini, ItemsSection, TotalDiscountED);
+        WriteGridToIni(ini, ItemsSection, PaymentFormsGrid);
+        WriteMemoToIni(ini, ItemsSection, FooterStringsME);
+        WriteCheckBoxToIni(ini, ItemsSection, SendTransactionID);
+        for (const QLineEdit *edit : {TransactionID, ParUnitCodeEd, CopiesEd})
+            WriteTextToIni(ini, ItemsSection, edit);
+        WriteCheckBoxToIni(ini, ItemsSection, ShortEndCB);
+        WriteComboToIni(ini, ItemsSection, EndTypeCO);
+        WriteComboToIni(ini, ItemsSection, ReceiptCloseCO);
+        ini.EraseSection(DataSection);
+        WriteControlsToIni(ini, DataSection, *InvoiceDataFrame, InvoiceOpenFileKeys());
+        InvoiceOptionsFrame->SaveToIni(ini);
+    });
     FSaved = Snapshot();
 }
 
@@ -368,42 +257,9 @@ void TInvoiceForm::SendToPrinter()
             TDecimal::FromInt(clock.elapsed()) / TDecimal::FromInt(1000), 2, ctx.DecimalSeparator))));
 }
 
-void TInvoiceForm::CheckDatabase()
+QByteArray TInvoiceForm::Total(TReceiptDocument &Doc, const TReceiptContext &Ctx) const
 {
-    if (FLink)
-        CheckReceiptDatabase(*FLink, Document());
-}
-
-void TInvoiceForm::CalcBtClick()
-{
-    TReceiptDocument doc = Document();
-    const QByteArray total = CalculateInvoice(doc, Context());
-    SetDocument(doc);
-    TotalLB->setText(FromBytes(total) + Currency);
-}
-
-void TInvoiceForm::InsertLineBTClick()
-{
-    TReceiptDocument doc = Document();
-    InsertLine(doc, std::max(1, InvoiceItemsGrid->currentRow()));
-    SetDocument(doc);
-    InvoiceItemsGrid->setFocus();
-}
-
-void TInvoiceForm::DeleteLineBTClick()
-{
-    TReceiptDocument doc = Document();
-    DeleteLine(doc, std::max(1, InvoiceItemsGrid->currentRow()));
-    SetDocument(doc);
-}
-
-void TInvoiceForm::closeEvent(QCloseEvent *Event)
-{
-    if (!ConfirmEditorClose(*this, Modified())) {
-        Event->ignore();
-        return;
-    }
-    QMdiSubWindow::closeEvent(Event);
+    return CalculateInvoice(Doc, Ctx);
 }
 
 console::TDocumentEditor *CreateInvoiceForm(QWidget *Parent, TQX210 *Link)

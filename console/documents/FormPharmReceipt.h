@@ -32,7 +32,6 @@ public:
 
     int DocumentType() const override { return 2; }
     void LoadFromFile(const QString &FileName) override;
-    QString ChooseFileName(bool AskAlways) override;
     void SaveToFile(const QString &FileName) override;
     void SendToPrinter() override;
     void CheckDatabase() override;

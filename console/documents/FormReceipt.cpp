@@ -5,7 +5,6 @@
 #include "EditorSupport.h"
 #include "ReceiptFile.h"
 #include "ReceiptSender.h"
-#include "StdUtils.h"
 #include "Translation.h"
 
 #include <QAction>
@@ -16,8 +15,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 QString rstrNewReceipt = QStringLiteral("Nowy paragon");
@@ -27,22 +24,13 @@ namespace {
 
 const QStringList ReceiptTypes{QStringLiteral("Sprzedaż On-Line"), QStringLiteral("Sprzedaż Off-Line"),
                                QStringLiteral("Zwrot On-Line"), QStringLiteral("Zwrot Off-Line")};
-const QStringList EndTypes{QStringLiteral("Zakończenie normalne"), QStringLiteral("Zakończenie bez odcięcia"),
-                           QStringLiteral("Wejście w specjalny tryb blokowy")};
-const QStringList CloseKinds{QStringLiteral("Akceptacja bez form płatności"),
-                             QStringLiteral("Akceptacja z formami płatności (1)"),
-                             QStringLiteral("Akceptacja z formami płatności (2)")};
 const QStringList LineHeaders{QStringLiteral("Nazwa Towaru"), QStringLiteral("Ilość"), QStringLiteral("PTU"),
                               QStringLiteral("Cena"), QStringLiteral("Rabat")};
 const QStringList PaymentHeaders{QStringLiteral("Płatność:"), QStringLiteral("Kwota zł"),
                                  QStringLiteral("Nazwa"), QStringLiteral("Waluta")};
-const QStringList PolishPayments{QStringLiteral("Gotówką"),        QStringLiteral("Kartą"),
-                                 QStringLiteral("Czekiem"),        QStringLiteral("Bonem"),
-                                 QStringLiteral("W innej formie"), QStringLiteral("Kredytem")};
 const QStringList MacedonianPayments{QStringLiteral("Gotówką"), QStringLiteral("Kartą"),
                                      QStringLiteral("Czekiem"), QStringLiteral("Bonem"),
                                      QStringLiteral("Gotówką w innej walucie")};
-const QString Currency = QStringLiteral(" zł");
 
 void SetItems(QComboBox *Combo, const QStringList &Items)
 {
@@ -61,15 +49,10 @@ void FitRows(TStringGrid *Grid)
     Grid->setFixedHeight(height);
 }
 
-int IndexOf(const QComboBox *Combo)
-{
-    return std::max(0, Combo->currentIndex());
-}
-
 // The chosen index, or the unoffered one while nothing is chosen.
 int IndexOf(const QComboBox *Combo, int Unoffered)
 {
-    return Combo->currentIndex() < 0 && Unoffered >= 0 ? Unoffered : IndexOf(Combo);
+    return Combo->currentIndex() < 0 && Unoffered >= 0 ? Unoffered : std::max(0, Combo->currentIndex());
 }
 
 // Selects Index where the combo offers it; otherwise selects nothing and returns Index to keep.
@@ -82,7 +65,8 @@ int Select(QComboBox *Combo, int Index)
 
 } // namespace
 
-TReceiptForm::TReceiptForm(QWidget *Parent, TQX210 *Link) : TDocumentEditorWindow(Parent), FLink(Link)
+TReceiptForm::TReceiptForm(QWidget *Parent, TQX210 *Link)
+    : TReceiptEditorWindow(Parent, {rstrNewReceipt, rstrReceiptFilter, QStringLiteral("par")}, Link)
 {
     setObjectName(QStringLiteral("ReceiptForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -96,46 +80,28 @@ TReceiptForm::TReceiptForm(QWidget *Parent, TQX210 *Link) : TDocumentEditorWindo
 
     auto *middle = new QHBoxLayout;
     main->addLayout(middle, 1);
-    ReceiptLinesSG = new TStringGrid(TReceiptDocument::ColCount, TReceiptDocument::RowCount, 0, 1, content);
-    ReceiptLinesSG->setObjectName(QStringLiteral("ReceiptLinesSG"));
+    ReceiptLinesSG = AddLinesGrid(QStringLiteral("ReceiptLinesSG"), middle, content);
     ReceiptLinesSG->viewport()->installEventFilter(this);
     ReceiptLinesSG->setContextMenuPolicy(Qt::ActionsContextMenu);
     BillCancel = new QAction(QStringLiteral("Anuluj paragon"), ReceiptLinesSG);
     BillCancel->setObjectName(QStringLiteral("BillCancel"));
     ReceiptLinesSG->addAction(BillCancel);
-    middle->addWidget(ReceiptLinesSG, 3);
 
     auto *side = new QWidget(content);
     TFormBuilder form(side);
-    TotalDiscountED = form.Edit(QStringLiteral("TotalDiscountED"), QStringLiteral("Rabat (do calości) %"),
-                                QStringLiteral("0"));
-    CalcBt = form.Button(QStringLiteral("CalcBt"), QStringLiteral("Podlicz"));
+    AddDiscountControls(form);
     TotalLB = form.Label(QStringLiteral("TotalLB"), QStringLiteral("0,00 zl"));
     PaymentFormSG = form.Grid(QStringLiteral("PaymentFormSG"), 4, TReceiptDocument::PaymentRowCount, 1, 1);
+    FPaymentsGrid = PaymentFormSG;
     FooterStringsME = form.Memo(QStringLiteral("FooterStringsME"), QStringLiteral("Linie dodatkowe :"));
     PrintCustomerIdentifier =
         form.CheckBox(QStringLiteral("PrintCustomerIdentifier"), QStringLiteral("NIP nabywcy"));
     CustomerIdentifier = form.Edit(QStringLiteral("CustomerIdentifier"), {}, QStringLiteral("123-456-78-90"));
-    SendTransactionID = form.CheckBox(QStringLiteral("SendTransactionID"), QStringLiteral("KID (e-paragon)"));
-    TransactionID = form.Edit(QStringLiteral("TransactionID"), {}, QStringLiteral("882231900000038"));
-    ParUnitCodeEd =
-        form.Edit(QStringLiteral("ParUnitCodeEd"), QStringLiteral("Kasjer"), QStringLiteral("00A"));
-    CopiesEd = form.Edit(QStringLiteral("CopiesEd"), QStringLiteral("Ilość kopii"), QStringLiteral("1"));
-    CopiesEd->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), CopiesEd));
-    ShortEndCB = form.CheckBox(QStringLiteral("ShortEndCB"), QStringLiteral("Podsumowanie skrócone"), true);
-    EndTypeCO = form.Combo(QStringLiteral("EndTypeCO"), {}, EndTypes);
-    ReceiptCloseCO = form.Combo(QStringLiteral("ReceiptCloseCO"), {}, {});
+    AddEndControls(form, QStringLiteral("KID (e-paragon)"), {});
     middle->addWidget(side, 2);
 
-    const TLineButtons lineButtons = AddLineButtons(main, content);
-    InsertLineBT = lineButtons.Insert;
-    DeleteLineBT = lineButtons.Delete;
+    AddLineButtonsTo(main, content);
     setWidget(content);
-
-    connect(CalcBt, &QPushButton::clicked, this, &TReceiptForm::CalcBtClick);
-    connect(InsertLineBT, &QPushButton::clicked, this, &TReceiptForm::InsertLineBTClick);
-    connect(DeleteLineBT, &QPushButton::clicked, this, &TReceiptForm::DeleteLineBTClick);
     connect(BillCancel, &QAction::triggered, this, &TReceiptForm::BillCancelClick);
 
     SetDocumentName(rstrNewReceipt);
@@ -150,12 +116,12 @@ void TReceiptForm::ApplyLayout(int Version)
     FCodePage = CodePageOfLayout(FLayout);
     const bool macedonian = FLayout == 1;
     SetItems(ReceiptTypeCO, macedonian ? ReceiptTypes : ReceiptTypes.mid(0, 2));
-    SetItems(ReceiptCloseCO, macedonian ? CloseKinds.mid(0, 2) : CloseKinds);
+    SetItems(ReceiptCloseCO, macedonian ? CloseKinds().mid(0, 2) : CloseKinds());
     for (int col = 0; col < LineHeaders.size(); ++col)
         ReceiptLinesSG->SetCell(col, 0, LineHeaders[col]);
     for (int col = 0; col < PaymentHeaders.size(); ++col)
         PaymentFormSG->SetCell(col, 0, PaymentHeaders[col]);
-    const QStringList &rows = macedonian ? MacedonianPayments : PolishPayments;
+    const QStringList &rows = macedonian ? MacedonianPayments : PolishPayments();
     for (int row = 1; row < TReceiptDocument::PaymentRowCount; ++row)
         PaymentFormSG->SetCell(0, row, rows.value(row - 1));
     // The grid keeps every row and column of both layouts, so a document of the other version keeps its
@@ -167,65 +133,27 @@ void TReceiptForm::ApplyLayout(int Version)
     FitRows(PaymentFormSG);
 }
 
-TReceiptContext TReceiptForm::Context() const
-{
-    if (FLink)
-        return ReceiptContextOf(*FLink);
-    TReceiptContext ctx;
-    ctx.DecimalSeparator = LocalDecimalSeparator().toLatin1();
-    return ctx;
-}
-
 TReceiptDocument TReceiptForm::Document() const
 {
-    TReceiptDocument doc;
+    TReceiptDocument doc = TReceiptEditorWindow::Document();
     doc.Layout = FLayout;
     doc.ReceiptType = IndexOf(ReceiptTypeCO, FUnofferedType);
-    for (int row = 1; row < TReceiptDocument::RowCount; ++row)
-        for (int col = 0; col < TReceiptDocument::ColCount; ++col)
-            doc.Cells[row][col] = Bytes(ReceiptLinesSG->Cell(col, row));
     for (int row = 1; row < TReceiptDocument::PaymentRowCount; ++row)
-        doc.Payments[row] = {Bytes(PaymentFormSG->Cell(1, row)), Bytes(PaymentFormSG->Cell(2, row)),
-                             Bytes(PaymentFormSG->Cell(3, row))};
-    for (const QString &line : MemoLines(FooterStringsME))
-        doc.FooterLines << Bytes(line);
-    doc.TotalDiscount = Bytes(TotalDiscountED->text());
+        doc.Payments[row].Currency = Bytes(PaymentFormSG->Cell(3, row));
     doc.PrintCustomerIdentifier = PrintCustomerIdentifier->isChecked();
     doc.CustomerIdentifier = Bytes(CustomerIdentifier->text());
-    doc.SendTransactionID = SendTransactionID->isChecked();
-    doc.TransactionID = Bytes(TransactionID->text());
-    doc.Cashier = Bytes(ParUnitCodeEd->text());
-    doc.Copies = Bytes(CopiesEd->text());
-    doc.ShortEnd = ShortEndCB->isChecked();
-    doc.EndType = IndexOf(EndTypeCO);
     doc.CloseKind = IndexOf(ReceiptCloseCO, FUnofferedClose);
     return doc;
 }
 
 void TReceiptForm::SetDocument(const TReceiptDocument &Doc)
 {
+    TReceiptEditorWindow::SetDocument(Doc);
     FUnofferedType = Select(ReceiptTypeCO, Doc.ReceiptType);
-    for (int row = 1; row < TReceiptDocument::RowCount; ++row)
-        for (int col = 0; col < TReceiptDocument::ColCount; ++col)
-            ReceiptLinesSG->SetCell(col, row, Text(Doc.Cells[row][col]));
-    for (int row = 1; row < TReceiptDocument::PaymentRowCount; ++row) {
-        PaymentFormSG->SetCell(1, row, Text(Doc.Payments[row].Amount));
-        PaymentFormSG->SetCell(2, row, Text(Doc.Payments[row].Name));
+    for (int row = 1; row < TReceiptDocument::PaymentRowCount; ++row)
         PaymentFormSG->SetCell(3, row, Text(Doc.Payments[row].Currency));
-    }
-    QStringList footer;
-    for (const QByteArray &line : Doc.FooterLines)
-        footer << Text(line);
-    FooterStringsME->setPlainText(footer.join(QLatin1Char('\n')));
-    TotalDiscountED->setText(Text(Doc.TotalDiscount));
     PrintCustomerIdentifier->setChecked(Doc.PrintCustomerIdentifier);
     CustomerIdentifier->setText(Text(Doc.CustomerIdentifier));
-    SendTransactionID->setChecked(Doc.SendTransactionID);
-    TransactionID->setText(Text(Doc.TransactionID));
-    ParUnitCodeEd->setText(Text(Doc.Cashier));
-    CopiesEd->setText(Text(Doc.Copies));
-    ShortEndCB->setChecked(Doc.ShortEnd);
-    Select(EndTypeCO, Doc.EndType);
     FUnofferedClose = Select(ReceiptCloseCO, Doc.CloseKind);
 }
 
@@ -236,14 +164,9 @@ void TReceiptForm::LoadFromFile(const QString &FileName)
     if (FLink)
         FLink->SetPrinterVersion(loaded.PrinterVersion);
     SetDocument(doc);
-    TotalLB->setText(Text(loaded.TotalText) + Currency);
+    ShowTotal(loaded.TotalText);
     SetDocumentName(FileName);
     FSaved = Document();
-}
-
-QString TReceiptForm::ChooseFileName(bool AskAlways)
-{
-    return ChooseNamedFile(rstrNewReceipt, rstrReceiptFilter, QStringLiteral("par"), AskAlways);
 }
 
 void TReceiptForm::SaveToFile(const QString &FileName)
@@ -259,34 +182,9 @@ void TReceiptForm::SendToPrinter()
         SendReceipt(*FLink, Document());
 }
 
-void TReceiptForm::CheckDatabase()
+QByteArray TReceiptForm::Total(TReceiptDocument &Doc, const TReceiptContext &Ctx) const
 {
-    if (FLink)
-        CheckReceiptDatabase(*FLink, Document());
-}
-
-void TReceiptForm::CalcBtClick()
-{
-    TReceiptDocument doc = Document();
-    const QByteArray total = Calculate(doc, Context());
-    SetDocument(doc);
-    TotalLB->setText(Text(total) + Currency);
-}
-
-void TReceiptForm::InsertLineBTClick()
-{
-    TReceiptDocument doc = Document();
-    const int row = std::max(1, ReceiptLinesSG->currentRow());
-    InsertLine(doc, row);
-    SetDocument(doc);
-    ReceiptLinesSG->setFocus();
-}
-
-void TReceiptForm::DeleteLineBTClick()
-{
-    TReceiptDocument doc = Document();
-    DeleteLine(doc, std::max(1, ReceiptLinesSG->currentRow()));
-    SetDocument(doc);
+    return Calculate(Doc, Ctx);
 }
 
 void TReceiptForm::BillCancelClick()

@@ -5,8 +5,8 @@
 // file.
 
 #include "MessageDlg.h"
+#include "SeqUtils.Sequences.h"
 #include "SeqUtils.Steps.h"
-#include "SeqUtils.h"
 
 #include <QDir>
 #include <QMdiSubWindow>

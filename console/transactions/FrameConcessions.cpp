@@ -7,6 +7,7 @@
 #include "FiscalPrinter.ErrorList.h"
 #include "FrameConcessionGroups.h"
 #include "MessageBoxes.h"
+#include "PaymentGridDelegate.h"
 #include "SeqUtils.h"
 
 #include <QApplication>
@@ -156,11 +157,7 @@ void TConcessionCheckDelegate::paint(QPainter *Painter, const QStyleOptionViewIt
     style->drawControl(QStyle::CE_ItemViewItem, &plain, Painter, Option.widget);
     if (Index.siblingAtColumn(0).data().toString().isEmpty())
         return;
-    QStyleOptionButton box;
-    box.state = QStyle::State_Enabled | (text == ConcessionYes ? QStyle::State_On : QStyle::State_Off);
-    const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, Option.widget);
-    box.rect = QRect(Option.rect.center() - indicator.center() + indicator.topLeft(), indicator.size());
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, Painter, Option.widget);
+    PaintCheckBox(Painter, Option, text == ConcessionYes);
 }
 
 QWidget *TConcessionCheckDelegate::createEditor(QWidget *Parent, const QStyleOptionViewItem &Option,

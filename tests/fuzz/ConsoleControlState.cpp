@@ -6,7 +6,8 @@
 #include "ConsoleFuzzSupport.h"
 #include "DateTimeSelector.h"
 #include "FuzzSupport.h"
-#include "SeqUtils.h"
+#include "SeqUtils.FormText.h"
+#include "SeqUtils.Sequences.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>

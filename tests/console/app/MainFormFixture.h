@@ -4,11 +4,11 @@
 // document editor that records what the main window asks of it.
 
 #include "Common.IniFile.h"
+#include "ConsoleFolders.h"
 #include "DQX210.h"
 #include "DeviceEmulator.h"
 #include "DocumentEditor.h"
 #include "FMainFrm.h"
-#include "FrameBasic.Settings.h"
 #include "MessageBoxes.h"
 #include "OptionsDlgs.h"
 

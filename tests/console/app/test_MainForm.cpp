@@ -3,7 +3,7 @@
 // playback and closing with a child that refuses.
 #include "MainFormFixture.h"
 
-#include "../core/ModalAnswers.h"
+#include "../ui/ModalAnswers.h"
 #include "ConsoleBusy.h"
 #include "FDTypDlg.h"
 #include "OperationsDlg.h"

@@ -1,7 +1,7 @@
 // The operations window over the program's command table: the tree, the search, recording, playback and
 // the editing of recorded steps against the device emulator.
-#include "../core/ConsoleLinkOnEmulator.h"
-#include "../core/ModalAnswers.h"
+#include "../link/ConsoleLinkOnEmulator.h"
+#include "../ui/ModalAnswers.h"
 #include "ConsoleBusy.h"
 #include "ConsoleControls.h"
 #include "DateTimeSelector.h"

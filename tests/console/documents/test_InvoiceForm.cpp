@@ -1,7 +1,7 @@
 // The invoice editor window: the packets it builds against what the invoice frames build from the same
 // fields, the whole send on the emulator over TCP and a pty, "Podlicz", the ".fv" document, the question
 // on closing a changed invoice and a picture of its three pages for a person to look at.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "Common.IniFile.h"
 #include "ConsoleBusy.h"
 #include "ConsoleControls.h"

@@ -1,7 +1,7 @@
 // The pharmacy receipt editor window: what it shows (with a picture for a person to look at), "Podlicz" and
 // line editing through its controls, the question on closing a changed receipt, the save dialog cancelled or
 // answered, loading an ".apt" file, and a receipt typed into the window sent to the emulator.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "ConsoleControls.h"
 #include "DocumentEditors.h"
 #include "FileChooser.h"

@@ -2,7 +2,7 @@
 // receipt (every copy) leaves in one write; in mode 2 nothing is batched and ENQ follows each command; the
 // off-line line count, returns and lowercase PTU on the wire, the empty footer list, a copy count that is no
 // number, a device error after a line (stop or go on), a lost link, and the database check in one batch.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "ConsoleBusy.h"
 #include "DQX210.h"
 #include "DeviceEmulator.h"

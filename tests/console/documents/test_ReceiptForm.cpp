@@ -1,7 +1,7 @@
 // The receipt editor window: its two layouts (with pictures for a person to look at), totalling and line
 // editing through its controls, the save dialog, the question on closing a changed receipt, loading a
 // Macedonian document, and a receipt typed into the window sent to the emulator.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "ConsoleControls.h"
 #include "DocumentEditors.h"
 #include "FileChooser.h"

@@ -2,7 +2,7 @@
 // copies, off-line line counts, the end commands on the wire, a device error after a line (stop or go on), a
 // lost link, a copy count that is no number, and the goods-database check; no document send starts while
 // another device operation runs.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "ConsoleBusy.h"
 #include "DQX210.h"
 #include "DeviceEmulator.h"

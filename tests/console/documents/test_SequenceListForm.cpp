@@ -1,7 +1,7 @@
 // The sequence list window: building a list, closing it, and playing its steps against the emulator over TCP
 // and a pty.
-#include "../core/ConsoleLinkOnEmulator.h"
-#include "../core/ModalAnswers.h"
+#include "../link/ConsoleLinkOnEmulator.h"
+#include "../ui/ModalAnswers.h"
 #include "ConsoleBusy.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
@@ -10,6 +10,7 @@
 #include "FileChooser.h"
 #include "MessageBoxes.h"
 #include "MessageDlg.h"
+#include "SeqUtils.Sequences.h"
 #include "SeqUtils.Steps.h"
 #include "SeqUtils.h"
 #include "SequenceListForm.h"

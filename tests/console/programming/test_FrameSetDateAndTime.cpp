@@ -1,5 +1,5 @@
 // The clock-setting frame: its packet, and the emulator's clock after a run.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "DQX210.h"
 #include "DateTimeSelector.h"
 #include "DeviceEmulator.h"

@@ -1,5 +1,5 @@
 // The clock read-out frame against the emulator: the device's time shown, a bad answer leaves it empty.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "DQX210.h"
 #include "DateTimeSelector.h"
 #include "DeviceEmulator.h"

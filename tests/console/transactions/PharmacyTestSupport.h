@@ -3,7 +3,7 @@
 // What the pharmacy and taxi frame tests share: a locale scope, the build context of a character set, cell
 // and field setters over a state, and a frame run on the emulator that returns the packets on the wire.
 
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "Common.Conversions.h"
 #include "DQX210.Protocol.h"
 #include "FrameDescription.h"

@@ -3,7 +3,7 @@
 // What the tests of the invoice, ticket, concession and card-payment frames share: build contexts (plain and
 // Mazovia), a locale switch, the encoding table check and a frame run on the emulator.
 
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "DQX210.Protocol.h"
 #include "DateTimeSelector.h"
 #include "DeviceEmulator.h"

@@ -3,7 +3,7 @@
 // What the tests of the discount, deposit and cash frames share: fields set by name on a FrameSpec's state,
 // the locales a typed number is tried in, the Mazovia context, and a frame on the emulator over TCP or a pty.
 
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "DQX210.Protocol.h"
 #include "FrameDescription.h"
 #include "MessageBoxes.h"

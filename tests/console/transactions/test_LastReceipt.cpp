@@ -1,7 +1,7 @@
 // The last receipt's record layouts and requests, the read loop over a scripted link (end markers, the
 // record limit, the card-payment time-out), the sale-possibility query, and both frames on the emulator over
 // TCP and a pty.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "Common.Conversions.h"
 #include "DQX210.Protocol.h"
 #include "FrameLastReceipt.h"

@@ -1,6 +1,6 @@
 // The payment-forms grid: the packet of each row kind in both locales, the cells a kind can edit, the sum
 // and the currency conversion with exact decimals, the drop-down over the first cell and the check cells.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "ConsoleControls.h"
 #include "FramePaymentForms.h"
 #include "PaymentGridDelegate.h"

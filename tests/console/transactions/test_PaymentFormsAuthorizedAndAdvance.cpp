@@ -1,6 +1,6 @@
 // One payment form with authorization (the fields a kind does not use are emptied and come back) and the
 // advance payment packets.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "FrameAdvance.h"
 #include "FramePaymentFormsWithAuthorization.h"
 #include "TransactionTestSupport.h"

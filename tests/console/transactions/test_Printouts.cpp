@@ -1,7 +1,7 @@
 // The printouts around a sale: the definition printed after a receipt (its packets, quote escaping, the
 // status checks between its packets on the emulator, its grid files), the non-fiscal printout, the receipt
 // copy and the bar code.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "ConsoleControls.h"
 #include "DQX210.Protocol.h"
 #include "FileChooser.h"

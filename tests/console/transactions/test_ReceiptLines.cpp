@@ -1,7 +1,7 @@
 // The receipt-lines frame: the packet of every variant from its grid row (storno, discount kinds, deposits,
 // ticket-printer identifiers), the running line number, encoded and as-typed fields, the columns each variant
 // shows, and the line-grid files.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "Common.Conversions.h"
 #include "Common.IniFile.h"
 #include "ConsoleControls.h"

@@ -1,7 +1,7 @@
 // The receipt-lines frame in the operations window: the receipt start resets its line number through the
 // window's wiring, and a recorded step of it, edited in the window's editor, gets its grid and variant back.
-#include "../core/ConsoleLinkOnEmulator.h"
-#include "../core/ModalAnswers.h"
+#include "../link/ConsoleLinkOnEmulator.h"
+#include "../ui/ModalAnswers.h"
 #include "ConsoleControls.h"
 #include "DeviceEmulator.h"
 #include "FrameReceiptLines.h"

@@ -1,6 +1,6 @@
 // The receipt start, the transaction cancel, the buyer identifier, the additional lines and the one-item
 // receipt: their packets, their enabling, encoded and as-typed fields, and runs on the device emulator.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "Common.Conversions.h"
 #include "ConsoleControls.h"
 #include "DQX210.Protocol.h"

@@ -2,7 +2,7 @@
 // pseudo-terminal: receipt start in variant "5", two lines of which one is a storno, a card payment of
 // "10,5" and the end without payment forms at its defaults go out as exactly those packets, each framed and
 // checked, and the device executes every one.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "ConsoleControls.h"
 #include "FramePaymentForms.h"
 #include "FrameReceiptLines.h"

@@ -1,6 +1,6 @@
 // The three transaction ends: what each command version of the first enables and sends, the fixed payment
 // forms of the second, the lists of the third with its payment-kind list, and which fields are encoded.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "ConsoleControls.h"
 #include "FrameAdvance.h"
 #include "FramePaymentForms.h"

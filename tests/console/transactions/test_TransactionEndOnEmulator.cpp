@@ -1,6 +1,6 @@
 // A sale's payment and its end on the device emulator, over TCP and over a pseudo-terminal: the frames'
 // packets reach the device exactly as built, framed and checked.
-#include "../core/ConsoleLinkOnEmulator.h"
+#include "../link/ConsoleLinkOnEmulator.h"
 #include "ConsoleControls.h"
 #include "FramePaymentForms.h"
 #include "FrameTransactionEnd1.h"

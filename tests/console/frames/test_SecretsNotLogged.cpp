@@ -1,0 +1,225 @@
+// The console's commands that carry a password or a key, as frame descriptions declare them (a password sent
+// through the code-page conversion, one sent as typed, a key in an answer), run against the device emulator
+// over 127.0.0.1 with the link log on, ending well and in the failures that show packets or answers: the
+// secret reaches the device (or the frame) and shows up nowhere in the link log, the link's views, the
+// sequence log, a message box or an exception text; the views show the packet with the secret masked.
+#include "../link/ConsoleLinkOnEmulator.h"
+#include "DQX210.h"
+#include "DeviceEmulator.h"
+#include "FrameDescription.h"
+#include "LinkLogCapture.h"
+#include "MessageBoxes.h"
+#include "SecretLeaks.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using namespace console;
+
+namespace {
+
+constexpr char CR = '\r';
+
+// The places of the values after Marker up to CR, as many as Count.
+QList<TSecretField> FieldsAfter(const QByteArray &Packet, const QByteArray &Marker, int Count)
+{
+    QList<TSecretField> fields;
+    qsizetype at = Packet.indexOf(Marker);
+    if (at < 0)
+        return fields;
+    at += Marker.size();
+    for (int i = 0; i < Count && at <= Packet.size(); ++i) {
+        qsizetype end = Packet.indexOf(CR, at);
+        if (end < 0)
+            end = Packet.size();
+        fields.append({at, end - at});
+        at = end + 1;
+    }
+    return fields;
+}
+
+// A password change: both passwords through the code-page conversion, each a secret field.
+const FrameSpec PasswordChangeSpec = [] {
+    FrameSpec s;
+    s.FrameClass = "TSecretPasswordChangeFrame";
+    s.CheckAfterPackets = true;
+    s.ShowsSuccessText = true; // so the status after the packet is checked
+    s.Form = {Edit("OldPassword", "Stare hasło"), Edit("NewPassword", "Nowe hasło")};
+    s.Build = [](TFrameState &S, const TBuildContext &C) {
+        return TPackets{"5#p" + C.E(S.Text("OldPassword")) + CR + C.E(S.Text("NewPassword")) + CR};
+    };
+    s.Secrets = [](const QByteArray &Packet) { return FieldsAfter(Packet, "#p", 2); };
+    return s;
+}();
+
+// A login with the password as typed after the cashier and the desk.
+const FrameSpec LoginSpec = [] {
+    FrameSpec s;
+    s.FrameClass = "TSecretLoginFrame";
+    s.CheckAfterPackets = true;
+    s.ShowsSuccessText = true; // so the status after the packet is checked
+    s.Form = {Edit("Cashier", "Kasjer", "Anna"), Edit("CashDesk", "Kasa", "Kasa nr 2"),
+              Edit("OldPassword", "Hasło")};
+    s.Build = [](TFrameState &S, const TBuildContext &C) {
+        return TPackets{"6#p" + C.E(S.Text("Cashier")) + CR + C.E(S.Text("CashDesk")) + CR +
+                        S.Text("OldPassword") + CR};
+    };
+    s.Secrets = [](const QByteArray &Packet) {
+        const QList<TSecretField> all = FieldsAfter(Packet, "#p", 3);
+        return all.size() == 3 ? QList<TSecretField>{all[2]} : QList<TSecretField>{};
+    };
+    return s;
+}();
+
+// A read of the device's key: the answer "@NAAK" key CR, which the link's rules know as a secret.
+const FrameSpec KeyReadSpec = [] {
+    FrameSpec s;
+    s.FrameClass = "TSecretKeyReadFrame";
+    s.Base = TFrameBase::SendAndRead;
+    s.Form = {Edit("OldPassword", "Klucz")};
+    s.BuildRequest = [](TFrameState &, const TBuildContext &) { return TPackets{"@NAAK"}; };
+    s.Parse = [](TFrameState &S, const QByteArray &Answer) {
+        const QList<TSecretField> key = FieldsAfter(Answer, "@NAAK", 1);
+        if (!key.isEmpty())
+            S["OldPassword"].Text = Answer.mid(key[0].Offset, key[0].Length);
+    };
+    return s;
+}();
+
+// The same read checking only the answer's frame.
+const FrameSpec KeyReadFrameOnlySpec = [] {
+    FrameSpec s = KeyReadSpec;
+    s.FrameClass = "TSecretKeyReadFrameOnlyFrame";
+    s.AnswerCheck = TAnswerCheck::FrameOnly;
+    return s;
+}();
+
+struct TConsoleRow {
+    QString Name;
+    const FrameSpec *Spec;
+    QString Secret;
+    // The row's fault on the emulator.
+    std::function<void(DeviceEmulator &)> Fault;
+    bool Fails = false;
+    // Printable text the sent view (or the received view for an answer) must show in the secret's place.
+    QString MaskedInView;
+};
+
+std::vector<TConsoleRow> Rows()
+{
+    const auto none = [](DeviceEmulator &) {};
+    return {
+        {"password change", &PasswordChangeSpec, QStringLiteral("Zq7#NoweHasłoŻ1"), none, false,
+         "5#p********<CR>********<CR>"},
+        {"password change, the device reports an error", &PasswordChangeSpec,
+         QStringLiteral("Zq7#Odrzucone2"),
+         [](DeviceEmulator &e) { e.withState([](EmulatorState &s) { s.values["cashier error"] = "4"; }); },
+         true, "5#p********<CR>********<CR>"},
+        {"password change, the link drops at the status query", &PasswordChangeSpec,
+         QStringLiteral("Zq7#Zerwane3"),
+         [](DeviceEmulator &e) { e.addFault(EmulatorFault::dropMidAnswer("ENQ", 0)); }, true,
+         "5#p********<CR>********<CR>"},
+        {"login with the password as typed", &LoginSpec, QStringLiteral("Zq7#Logowanieą4"), none, false,
+         "6#pAnna<CR>Kasa nr 2<CR>********<CR>"},
+        {"login, the device reports an error", &LoginSpec, QStringLiteral("Zq7#Logowanie5"),
+         [](DeviceEmulator &e) { e.withState([](EmulatorState &s) { s.values["cashier error"] = "1022"; }); },
+         true, "6#pAnna<CR>Kasa nr 2<CR>********<CR>"},
+        {"key read", &KeyReadSpec, QStringLiteral("Zq7#KluczNAAK6"), none, false, "@NAAK********<CR>"},
+        {"key read, bad check characters", &KeyReadSpec, QStringLiteral("Zq7#KluczNAAK7"),
+         [](DeviceEmulator &e) { e.addFault(EmulatorFault::badCheck("@NAAK")); }, true, "@NAAK********<CR>"},
+        {"key read, frame start missing", &KeyReadSpec, QStringLiteral("Zq7#KluczNAAK8"),
+         [](DeviceEmulator &e) {
+             e.addFault(EmulatorFault::brokenFrame("@NAAK", EmulatorFault::FrameBreak::MissingStart));
+         },
+         true, "@NAAK********<CR>"},
+        {"key read checking the frame only, frame start missing", &KeyReadFrameOnlySpec,
+         QStringLiteral("Zq7#KluczNAAK10"),
+         [](DeviceEmulator &e) {
+             e.addFault(EmulatorFault::brokenFrame("@NAAK", EmulatorFault::FrameBreak::MissingStart));
+         },
+         true, "@NAAK********<CR>"},
+        {"key read, the link drops mid-answer", &KeyReadSpec, QStringLiteral("Zq7#KluczNAAK9"),
+         [](DeviceEmulator &e) { e.addFault(EmulatorFault::dropMidAnswer("@NAAK", 12)); }, true, QString()},
+    };
+}
+
+QString LeakIn(const QString &Where, const QString &Text, const QString &Secret)
+{
+    const QString found = secretleaks::Find(Text, Secret);
+    return found.isEmpty() ? QString() : Where + " shows " + found + ":\n" + Text;
+}
+
+TEST(ConsoleSecretsNotLogged, NoCommandShowsOrReportsASecret)
+{
+    for (const TConsoleRow &row : Rows()) {
+        SCOPED_TRACE(row.Name.toStdString());
+        TScriptedMessageBoxes boxes;
+        TLinkLogCapture log;
+        DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};
+        const QByteArray wire = TConverter::StrToAnsi(row.Secret);
+        // The commands' own rows: the cashier commands are taken, the key read answers the key.
+        emu.addCommand(EmulatorCommand::onIdentifier("#p", [](EmulatorExchange &x) {
+            if (const int code = x.state.values.value("cashier error").toInt())
+                x.fail(code);
+        }));
+        emu.addCommand(EmulatorCommand::onFrame(
+            "@NAAK", [wire](EmulatorExchange &x) { x.sendFrame("@NAAK" + wire + CR); }));
+        row.Fault(emu);
+        TLinkOnEmulator on(emu, true);
+        ASSERT_TRUE(on.Connected);
+        TQX210 &link = *on.Link;
+        link.SetCharacterSet(0);
+        QPlainTextEdit sent, received;
+        link.SentView = &sent;
+        link.ReceivedView = &received;
+        link.BeginSequenceLog();
+
+        std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(*row.Spec, nullptr));
+        frame->SetCommunicationObject(&link);
+        if (row.Spec == &PasswordChangeSpec || row.Spec == &LoginSpec)
+            frame->findChild<QLineEdit *>("OldPassword")->setText(row.Secret);
+        if (row.Spec == &PasswordChangeSpec)
+            frame->findChild<QLineEdit *>("NewPassword")->setText(row.Secret + "N");
+        std::optional<QString> failure;
+        try {
+            frame->Execute();
+        } catch (const Exception &e) {
+            failure = e.Message();
+        }
+        emu.waitForIdle();
+
+        EXPECT_EQ(failure.has_value(), row.Fails) << failure.value_or(QString()).toStdString();
+        QStringList leaks;
+        leaks << LeakIn("the message", failure.value_or(QString()), row.Secret)
+              << LeakIn("the sent view", sent.toPlainText(), row.Secret)
+              << LeakIn("the received view", received.toPlainText(), row.Secret)
+              << LeakIn("the sequence log", link.ErrorDialog()->SequencesMem->toPlainText(), row.Secret)
+              << LeakIn("the link log", log.Text(), row.Secret);
+        for (const TMessageRequest &box : boxes.Requests())
+            leaks << LeakIn("a message box", box.Text, row.Secret);
+        leaks.removeAll(QString());
+        EXPECT_TRUE(leaks.isEmpty()) << leaks.join("\n").toStdString();
+
+        const QString views = sent.toPlainText() + "\n" + received.toPlainText();
+        if (!row.MaskedInView.isEmpty()) {
+            EXPECT_TRUE(views.contains(row.MaskedInView)) << views.toStdString();
+        }
+        if (row.Spec == &PasswordChangeSpec || row.Spec == &LoginSpec) {
+            // The device gets the secret as the command sends it.
+            const QList<EmulatorTranscriptEntry> transcript = emu.transcript();
+            const QByteArray expected =
+                row.Spec == &LoginSpec ? CR + wire + CR : "#p" + link.EncodeText(wire) + CR;
+            EXPECT_TRUE(!transcript.isEmpty() && transcript[0].request.raw.contains(expected))
+                << (transcript.isEmpty() ? "nothing sent" : transcript[0].request.raw.toStdString());
+        } else if (!row.Fails) {
+            EXPECT_EQ(frame->findChild<QLineEdit *>("OldPassword")->text(), row.Secret)
+                << "the frame shows the key it read";
+        }
+    }
+}
+
+} // namespace
