@@ -1,6 +1,9 @@
-// Round trips through the device link against the emulator, the same bytes without the link layer, the CPU
-// an idle open link uses, and the frame buffer's cost for a long answer arriving in small chunks.
+// Round trips through the device link against the emulator and the same bytes without the link layer, on an
+// idle machine and with a busy thread on every core (the argument: busy threads); the CPU an idle open link
+// uses, and the frame buffer's cost for a long answer arriving in small chunks. Each raw round trip runs
+// before the link's of its transport and load, and the link's counter x_raw is its time over the raw one's.
 
+#include "BenchLoad.h"
 #include "BenchMain.h"
 #include "Communication.Config.Utils.h"
 #include "Communication.h"
@@ -22,6 +25,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <thread>
 
 using linktest::ESC_BS;
@@ -55,12 +59,19 @@ QString PtyConfig()
                                   QStringLiteral("Mazovia"), QStringLiteral("Mazovia"));
 }
 
-void LinkRoundTrip(benchmark::State &state, const QString &config)
+std::string BaselineName(const char *Transport, const benchmark::State &state)
+{
+    return std::string(Transport) + "/" + std::to_string(state.range(0));
+}
+
+void LinkRoundTrip(benchmark::State &state, const QString &config, const char *transport)
 {
     TCommunication link;
     link.SetConfigString(config);
     link.Open();
     QByteArray answer;
+    benchload::TBusyThreads busy(int(state.range(0)));
+    const benchload::TLoopClock clock;
     for (auto _ : state) {
         link.Write(Request);
         if (!link.Read(answer, {ESC_BS})) {
@@ -69,6 +80,7 @@ void LinkRoundTrip(benchmark::State &state, const QString &config)
         }
         benchmark::DoNotOptimize(answer);
     }
+    benchload::ReportRatio(state, "x_raw", clock.WallPerIteration(state), BaselineName(transport, state));
     link.Close();
 }
 
@@ -91,9 +103,11 @@ bool RawRoundTrip(int fd, QByteArray &answer)
     return true;
 }
 
-void RawLoop(benchmark::State &state, int fd)
+void RawLoop(benchmark::State &state, int fd, const char *transport)
 {
     QByteArray answer;
+    benchload::TBusyThreads busy(int(state.range(0)));
+    const benchload::TLoopClock clock;
     for (auto _ : state) {
         if (!RawRoundTrip(fd, answer)) {
             state.SkipWithError("no answer");
@@ -101,6 +115,7 @@ void RawLoop(benchmark::State &state, int fd)
         }
         benchmark::DoNotOptimize(answer);
     }
+    benchload::Baselines()[BaselineName(transport, state)] = clock.WallPerIteration(state);
     ::close(fd);
 }
 
@@ -112,12 +127,6 @@ double ProcessCpuSeconds()
 }
 
 } // namespace
-
-static void BM_LinkRoundTripTcp(benchmark::State &state)
-{
-    LinkRoundTrip(state, TcpConfig());
-}
-BENCHMARK(BM_LinkRoundTripTcp)->UseRealTime();
 
 static void BM_RawSocketRoundTrip(benchmark::State &state)
 {
@@ -133,15 +142,15 @@ static void BM_RawSocketRoundTrip(benchmark::State &state)
         return;
     }
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    RawLoop(state, fd);
+    RawLoop(state, fd, "tcp");
 }
-BENCHMARK(BM_RawSocketRoundTrip)->UseRealTime();
+BENCHMARK(BM_RawSocketRoundTrip)->ArgName("busy")->Arg(0)->Arg(benchload::Cores())->UseRealTime();
 
-static void BM_LinkRoundTripPty(benchmark::State &state)
+static void BM_LinkRoundTripTcp(benchmark::State &state)
 {
-    LinkRoundTrip(state, PtyConfig());
+    LinkRoundTrip(state, TcpConfig(), "tcp");
 }
-BENCHMARK(BM_LinkRoundTripPty)->UseRealTime();
+BENCHMARK(BM_LinkRoundTripTcp)->ArgName("busy")->Arg(0)->Arg(benchload::Cores())->UseRealTime();
 
 static void BM_RawPtyRoundTrip(benchmark::State &state)
 {
@@ -155,9 +164,15 @@ static void BM_RawPtyRoundTrip(benchmark::State &state)
     ::cfmakeraw(&t);
     ::cfsetspeed(&t, B115200);
     ::tcsetattr(fd, TCSANOW, &t);
-    RawLoop(state, fd);
+    RawLoop(state, fd, "pty");
 }
-BENCHMARK(BM_RawPtyRoundTrip)->UseRealTime();
+BENCHMARK(BM_RawPtyRoundTrip)->ArgName("busy")->Arg(0)->Arg(benchload::Cores())->UseRealTime();
+
+static void BM_LinkRoundTripPty(benchmark::State &state)
+{
+    LinkRoundTrip(state, PtyConfig(), "pty");
+}
+BENCHMARK(BM_LinkRoundTripPty)->ArgName("busy")->Arg(0)->Arg(benchload::Cores())->UseRealTime();
 
 // CPU time of the whole process (link, its I/O thread and the idle emulator) per second of wall time while
 // a TCP link stays open and unused.

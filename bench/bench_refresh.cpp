@@ -1,6 +1,11 @@
 // A full refresh of the main page against the emulator over TCP/IP (a test device, never looked up online),
-// and the same exchanges sent over a plain socket: what the page and its readers add to the bytes.
+// and the same exchanges sent over a plain socket: what the page and its readers add to the bytes. Each runs
+// on an idle machine and with a busy thread on every core (the argument: busy threads); main_cpu_ms is the
+// main thread's CPU time per refresh. The raw exchanges run first, and the refresh's counters give its time
+// and its main-thread CPU over theirs (x_raw, cpu_x_raw) and its time over the connected form's
+// (x_raw_connected).
 
+#include "BenchLoad.h"
 #include "Common.h"
 #include "DeviceEmulator.h"
 #include "Emulator.Protocol.h"
@@ -22,6 +27,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -100,19 +106,6 @@ TSetUp &SetUp()
     return *TheSetUp;
 }
 
-void BM_PageRefreshTcp(benchmark::State &state)
-{
-    TMainFrame *page = SetUp().Form->MainFrame;
-    if (!page->QLMParameterUniqueID->GetValueText().startsWith(u'Z')) {
-        state.SkipWithError("not a test device");
-        return;
-    }
-    for (auto _ : state)
-        page->RefreshData();
-    state.counters["exchanges"] = double(SetUp().Exchanges.size());
-}
-BENCHMARK(BM_PageRefreshTcp)->UseRealTime()->Unit(benchmark::kMillisecond);
-
 // A plain socket to the emulator with TCP_NODELAY set; -1 when it does not connect.
 int ConnectRaw(quint16 Port)
 {
@@ -160,20 +153,33 @@ void BM_RawSocketRefreshExchanges(benchmark::State &state)
         state.SkipWithError("cannot connect");
         return;
     }
+    benchload::TBusyThreads busy(int(state.range(0)));
+    const benchload::TLoopClock clock;
     for (auto _ : state)
         if (const char *failure = RunExchanges(fd, SetUp().Exchanges)) {
             state.SkipWithError(failure);
             break;
         }
+    const std::string key = std::to_string(state.range(0));
+    benchload::Baselines()["exchanges/" + key] = clock.WallPerIteration(state);
+    benchload::Baselines()["exchanges-cpu/" + key] = clock.CpuPerIteration(state);
+    state.counters["main_cpu_ms"] = 1000 * clock.CpuPerIteration(state);
     ::close(fd);
 }
-BENCHMARK(BM_RawSocketRefreshExchanges)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSocketRefreshExchanges)
+    ->ArgName("busy")
+    ->Arg(0)
+    ->Arg(benchload::Cores())
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The exchanges as the refresh makes them: one connection per refresh, opened before the first and closed
 // after the last. The refresh writes nothing to the INI file once its settings are saved (the code pages it
 // saves again are those the file holds), so there is no file write to count here.
 void BM_RawSocketRefreshConnected(benchmark::State &state)
 {
+    benchload::TBusyThreads busy(int(state.range(0)));
+    const benchload::TLoopClock clock;
     for (auto _ : state) {
         const int fd = ConnectRaw(SetUp().Emulator.tcpPort());
         if (fd < 0) {
@@ -187,8 +193,41 @@ void BM_RawSocketRefreshConnected(benchmark::State &state)
             break;
         }
     }
+    benchload::Baselines()["connected/" + std::to_string(state.range(0))] = clock.WallPerIteration(state);
+    state.counters["main_cpu_ms"] = 1000 * clock.CpuPerIteration(state);
 }
-BENCHMARK(BM_RawSocketRefreshConnected)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSocketRefreshConnected)
+    ->ArgName("busy")
+    ->Arg(0)
+    ->Arg(benchload::Cores())
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PageRefreshTcp(benchmark::State &state)
+{
+    TMainFrame *page = SetUp().Form->MainFrame;
+    if (!page->QLMParameterUniqueID->GetValueText().startsWith(u'Z')) {
+        state.SkipWithError("not a test device");
+        return;
+    }
+    benchload::TBusyThreads busy(int(state.range(0)));
+    const benchload::TLoopClock clock;
+    for (auto _ : state)
+        page->RefreshData();
+    const double wall = clock.WallPerIteration(state), cpu = clock.CpuPerIteration(state);
+    const std::string key = std::to_string(state.range(0));
+    state.counters["exchanges"] = double(SetUp().Exchanges.size());
+    state.counters["main_cpu_ms"] = 1000 * cpu;
+    benchload::ReportRatio(state, "x_raw", wall, "exchanges/" + key);
+    benchload::ReportRatio(state, "x_raw_connected", wall, "connected/" + key);
+    benchload::ReportRatio(state, "cpu_x_raw", cpu, "exchanges-cpu/" + key);
+}
+BENCHMARK(BM_PageRefreshTcp)
+    ->ArgName("busy")
+    ->Arg(0)
+    ->Arg(benchload::Cores())
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

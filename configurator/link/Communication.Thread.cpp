@@ -4,11 +4,52 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QSocketNotifier>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #ifndef Q_OS_WIN
 #include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#endif
+
+namespace {
+
+#ifndef Q_OS_WIN
+QString SystemError(int Code)
+{
+    return QString::fromLocal8Bit(std::strerror(Code));
+}
+
+// Whether a terminal line has gone: hung up or failed, as a pulled adapter or a closed pseudo-terminal master
+// shows it.
+bool LineGone(int Fd)
+{
+    pollfd watched{Fd, POLLIN, 0};
+    if (::poll(&watched, 1, 0) < 0)
+        return true;
+    return (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+#endif
+
+// The largest chunk one read takes.
+constexpr qsizetype ChunkSize = 65536;
+
+// How long after a write without a read the thread watches the descriptor again (ms).
+constexpr int ServeAgainAfter = 50;
+
+} // namespace
 
 TCommunicationThread::TCommunicationThread(TIOBuffer *AReadBuffer, QObject *AReceiver, TIOBuffer *ASendBuffer)
     : FReadBuffer(AReadBuffer), FSendBuffer(ASendBuffer), FReceiver(AReceiver)
@@ -34,6 +75,7 @@ void TCommunicationThread::run()
     exec();
     // The device is closed and deleted in the thread that used it.
     FClosing = true;
+    StopDirectIO();
     CloseInThread();
     FDevice = nullptr;
     HandOverRelease(this); // to the owner's wait()
@@ -67,6 +109,52 @@ void TCommunicationThread::CloseDevice()
     HandOverAcquire(this);
 }
 
+void TCommunicationThread::Send()
+{
+    if (!DirectIO()) {
+        Kick();
+        return;
+    }
+    // The answer to what goes out now is for the reader that follows: the descriptor leaves the thread's
+    // watch before the first byte is written, so that a thread woken by the answer cannot take it while
+    // the owner is on its way to the read (on a busy machine that costs the wait for the thread to run).
+    // The read's end puts it back. Should no read follow, the thread puts it back itself a little later
+    // and serves what came meanwhile (FKickPending marks that check as scheduled). While bytes keep being
+    // appended the owner is still exchanging, and the check is made again later.
+    Disarm();
+    if (!FKickPending.exchange(true))
+        // The posted call carries nothing but the thread: a call dropped with the thread's queue has
+        // nothing to free that was made here.
+        QMetaObject::invokeMethod(FContext, THandOver([this] {
+                                      auto check = std::make_shared<std::function<void()>>();
+                                      *check = [this, next = std::weak_ptr<std::function<void()>>(check)] {
+                                          if (FReadBuffer->GetNewDataAppended()) {
+                                              if (const auto again = next.lock())
+                                                  QTimer::singleShot(ServeAgainAfter, FContext,
+                                                                     [again] { (*again)(); });
+                                              return;
+                                          }
+                                          FKickPending = false;
+                                          std::unique_lock token(FReadToken, std::try_to_lock);
+                                          if (token.owns_lock() && !IsLost())
+                                              Arm(); // a read going on puts it back at its end
+                                      };
+                                      QTimer::singleShot(ServeAgainAfter, FContext, [check] { (*check)(); });
+                                  }),
+                                  Qt::QueuedConnection);
+    std::lock_guard lock(FWriteLock);
+    const bool waiting = !FPending.isEmpty();
+    FlushDirect();
+    // The rest goes when the descriptor takes it; the thread is asked to watch for that only once.
+    if (!waiting && !FPending.isEmpty())
+        QMetaObject::invokeMethod(FContext, THandOver([this] {
+                                      std::lock_guard lock(FWriteLock);
+                                      if (FWriteWatch && !FPending.isEmpty())
+                                          FWriteWatch->setEnabled(true);
+                                  }),
+                                  Qt::QueuedConnection);
+}
+
 void TCommunicationThread::Kick()
 {
     if (FKickPending.exchange(true))
@@ -82,6 +170,12 @@ bool TCommunicationThread::Purge()
 {
     if (IsLost() || !isRunning())
         return !IsLost();
+    if (DirectIO()) {
+        std::lock_guard lock(FReadToken);
+        if (!IsLost())
+            PurgeDirect();
+        return !IsLost();
+    }
     RunInThread([this] {
         if (!IsLost())
             PurgeInThread();
@@ -128,15 +222,234 @@ void TCommunicationThread::MarkLost(const QString &Reason)
 {
     if (FClosing || FLost.load())
         return;
-    ReadPass(); // whatever came before the failure still counts
+    // Whatever came before the failure still counts (with direct I/O it was read before the failure showed).
+    if (!DirectIO())
+        ReadPass();
     {
         std::lock_guard lock(FLostReasonLock);
+        if (FLost.load())
+            return;
         FLostReason = Reason;
+        FLost = true;
     }
-    FLost = true;
-    if (FDevice)
+    if (DirectIO()) {
+        // A failed descriptor stays readable: the thread stops watching it; the close closes it.
+        Disarm();
+    } else if (FDevice) {
         FDevice->close();
+    }
     FReadBuffer->Interrupt();
+}
+
+// Direct I/O
+
+bool TCommunicationThread::StartDirectIO(QIODevice *Device, int Fd)
+{
+#ifdef Q_OS_LINUX
+    // Bytes the device has read already (during the connect) are delivered by it as before.
+    if (Fd < 0 || Device->bytesAvailable() > 0)
+        return false;
+    // The device's own notifiers are what make it read and write by itself.
+    QList<QSocketNotifier *> own;
+    bool reads = false;
+    for (QSocketNotifier *n : Device->findChildren<QSocketNotifier *>())
+        if (n->socket() == Fd) {
+            own << n;
+            reads = reads || n->type() == QSocketNotifier::Read;
+        }
+    if (!reads)
+        return false;
+    const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll < 0)
+        return false;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = Fd;
+    if (::epoll_ctl(epoll, EPOLL_CTL_ADD, Fd, &event) != 0) {
+        ::close(epoll);
+        return false;
+    }
+    for (QSocketNotifier *n : own)
+        n->setEnabled(false);
+    FDevice = Device;
+    FEpoll = epoll;
+    FFd = Fd;
+    FChunk.resize(ChunkSize);
+    FWatch = new QSocketNotifier(qintptr(epoll), QSocketNotifier::Read);
+    QObject::connect(FWatch, &QSocketNotifier::activated, FContext, [this] { WatchDirect(); });
+    FWriteWatch = new QSocketNotifier(qintptr(Fd), QSocketNotifier::Write);
+    FWriteWatch->setEnabled(false);
+    QObject::connect(FWriteWatch, &QSocketNotifier::activated, FContext, [this] { WritableDirect(); });
+    return true;
+#else
+    Q_UNUSED(Device);
+    Q_UNUSED(Fd);
+    return false;
+#endif
+}
+
+void TCommunicationThread::StopDirectIO()
+{
+#ifdef Q_OS_LINUX
+    if (!DirectIO())
+        return;
+    // The notifiers go before their descriptors.
+    delete FWatch;
+    FWatch = nullptr;
+    delete FWriteWatch;
+    FWriteWatch = nullptr;
+    ::close(FEpoll);
+#endif
+}
+
+void TCommunicationThread::Arm()
+{
+#ifdef Q_OS_LINUX
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = FFd;
+    ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FFd, &event);
+#endif
+}
+
+void TCommunicationThread::Disarm()
+{
+#ifdef Q_OS_LINUX
+    ::epoll_ctl(FEpoll, EPOLL_CTL_DEL, FFd, nullptr); // not there (a lost link): nothing to do
+#endif
+}
+
+void TCommunicationThread::BeginRead()
+{
+    // Out of the thread's watch first, so that the thread is not woken while the token is held.
+    Disarm();
+    FReadToken.lock();
+}
+
+void TCommunicationThread::EndRead()
+{
+    if (!IsLost())
+        Arm();
+    FReadToken.unlock();
+}
+
+bool TCommunicationThread::ReceiveDirect(std::chrono::steady_clock::time_point Deadline)
+{
+#ifndef Q_OS_WIN
+    using namespace std::chrono;
+    for (;;) {
+        const auto left = duration_cast<nanoseconds>(Deadline - steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        const timespec wait{time_t(left / 1000000000), long(left % 1000000000)};
+        pollfd watched{FFd, POLLIN, 0};
+        const int ready = ::ppoll(&watched, 1, &wait, nullptr);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready <= 0)
+            continue;
+        if (PullDirect() || IsLost())
+            return true;
+        if (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // A descriptor that reports a failure but reads nothing more.
+            MarkLost(watched.revents & POLLNVAL ? SystemError(EBADF) : SystemError(EIO));
+            return true;
+        }
+        // Ready, yet nothing to read: not again at once.
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+#else
+    Q_UNUSED(Deadline);
+    return false;
+#endif
+}
+
+bool TCommunicationThread::PullDirect()
+{
+#ifndef Q_OS_WIN
+    bool appended = false;
+    for (;;) {
+        const ssize_t n = IsLine() ? ::read(FFd, FChunk.data(), size_t(FChunk.size()))
+                                   : ::recv(FFd, FChunk.data(), size_t(FChunk.size()), 0);
+        if (n > 0) {
+            FReadBuffer->Append(QByteArray(FChunk.constData(), n));
+            if (FReceiver)
+                QCoreApplication::postEvent(FReceiver, new QEvent(QEvent::Type(CommunicationDataEventType)));
+            appended = true;
+            if (n < FChunk.size())
+                break;
+            continue;
+        }
+        const int error = n < 0 ? errno : 0;
+        if (error == EINTR)
+            continue;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            break;
+        if (IsLine()) {
+            // A terminal without data reads nothing; one whose line has gone reads nothing or fails.
+            if (LineGone(FFd))
+                MarkLost(SystemError(error ? error : EIO));
+        } else if (n == 0) {
+            MarkLost(QStringLiteral("The remote host closed the connection"));
+        } else {
+            MarkLost(SystemError(error));
+        }
+        break;
+    }
+    return appended;
+#else
+    return false;
+#endif
+}
+
+void TCommunicationThread::WatchDirect()
+{
+#ifdef Q_OS_LINUX
+    epoll_event events[4];
+    if (::epoll_wait(FEpoll, events, 4, 0) <= 0)
+        return; // a reader took the descriptor out of the watch meanwhile
+    std::lock_guard lock(FReadToken);
+    if (IsLost())
+        Disarm();
+    else
+        PullDirect();
+#endif
+}
+
+void TCommunicationThread::WritableDirect()
+{
+    std::lock_guard lock(FWriteLock);
+    FlushDirect();
+    if (FPending.isEmpty())
+        FWriteWatch->setEnabled(false);
+}
+
+void TCommunicationThread::FlushDirect()
+{
+#ifndef Q_OS_WIN
+    for (;;) {
+        if (FPending.isEmpty())
+            FPending = FSendBuffer->Extract();
+        if (FPending.isEmpty())
+            return;
+        if (IsLost()) { // the unit is dropped
+            FPending.clear();
+            continue;
+        }
+        const ssize_t n = IsLine() ? ::write(FFd, FPending.constData(), size_t(FPending.size()))
+                                   : ::send(FFd, FPending.constData(), size_t(FPending.size()), MSG_NOSIGNAL);
+        if (n > 0) {
+            FPending.remove(0, n);
+            continue;
+        }
+        const int error = n < 0 ? errno : 0;
+        if (error == EINTR)
+            continue;
+        if (n == 0 || error == EAGAIN || error == EWOULDBLOCK)
+            return; // the rest when the descriptor takes it
+        MarkLost(SystemError(error));
+    }
+#endif
 }
 
 // TCP/IP
@@ -161,7 +474,8 @@ bool TTCPIPCommunicationThread::OpenInThread(QString &Error)
     }
     // Set once connected: before connecting it would be dropped silently.
     FConnection->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    WatchDevice(FConnection);
+    if (!StartDirectIO(FConnection, int(FConnection->socketDescriptor())))
+        WatchDevice(FConnection);
     QObject::connect(FConnection, &QAbstractSocket::errorOccurred, FConnection,
                      [this](QAbstractSocket::SocketError) { MarkLost(FConnection->errorString()); });
     QObject::connect(FConnection, &QAbstractSocket::disconnected, FConnection,
@@ -203,17 +517,13 @@ bool TTCPIPCommunicationThread::Read(QByteArray &Buffer)
 
 namespace {
 
-// Whether the line of a port that reported a read error has really gone: hung up or failed, as a pulled
-// adapter or a closed pseudo-terminal master shows it. A read notification whose bytes a purge of the input
-// discarded first reads nothing, and the port reports that as a read error with a stale system message while
-// the line is fine.
+// Whether the line of a port that reported a read error has really gone. A read notification whose bytes a
+// purge of the input discarded first reads nothing, and the port reports that as a read error with a stale
+// system message while the line is fine.
 bool LineGone(QSerialPort *Port)
 {
 #ifndef Q_OS_WIN
-    pollfd watched{static_cast<int>(Port->handle()), POLLIN, 0};
-    if (::poll(&watched, 1, 0) < 0)
-        return true;
-    return (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    return LineGone(static_cast<int>(Port->handle()));
 #else
     Q_UNUSED(Port);
     return true;
@@ -257,7 +567,8 @@ bool TCPortCommunicationThread::OpenInThread(QString &Error)
         // Fails harmlessly on ports without modem lines (a pseudo-terminal).
         FComPort->setDataTerminalReady(true);
     }
-    WatchDevice(FComPort);
+    if (!StartDirectIO(FComPort, int(FComPort->handle())))
+        WatchDevice(FComPort);
     QObject::connect(FComPort, &QSerialPort::errorOccurred, FComPort,
                      [this](QSerialPort::SerialPortError error) {
                          switch (error) {
@@ -297,6 +608,18 @@ void TCPortCommunicationThread::PurgeInThread()
     // made (a packet written just before a status query would otherwise be lost unsent).
     if (FComPort && FComPort->isOpen())
         FComPort->clear(QSerialPort::Input);
+}
+
+void TCPortCommunicationThread::PurgeDirect()
+{
+#ifndef Q_OS_WIN
+    // As PurgeInThread: what arrived is discarded, what is queued for sending stays.
+    if (::tcflush(FFd, TCIFLUSH) != 0) {
+        const int error = errno;
+        if (LineGone(FFd))
+            MarkLost(SystemError(error));
+    }
+#endif
 }
 
 void TCPortCommunicationThread::Write(const QByteArray &Buffer)

@@ -11,20 +11,32 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
+class QSocketNotifier;
 class QTcpSocket;
 
 // Event posted to a link's receiver after each received chunk (the WM_USER + 100 of the original program).
 constexpr int CommunicationDataEventType = 1124;
 
-// The I/O thread of one open link. It owns the port or socket (created, used, closed and deleted inside the
-// thread) and runs an event loop: queued units of the send buffer are written as soon as the link kicks it,
-// and every chunk the device sends is appended to the read buffer, which wakes the waiting reader. Nothing
-// polls; an idle link sleeps in the event loop.
+// The I/O thread of one open link. It owns the port or socket (created, opened, closed and deleted inside the
+// thread) and runs an event loop; an idle link sleeps in it.
 //
-// When the port or connection fails (a resource or read error, end of file, a dropped connection), the
-// thread keeps what arrived, closes the device, marks the link lost and wakes the reader.
+// A TCP socket or a serial port on this platform is moved by its descriptor ("direct I/O"): once the device
+// is open, the thread switches the device's own notifiers off, so the device object never reads or writes and
+// its buffers stay empty. The link's owner then writes each unit of the send buffer to the descriptor itself,
+// and a waiting reader polls and reads the descriptor itself, so an exchange wakes no other thread. Between
+// reads the thread watches the descriptor (through an epoll set the reader takes the descriptor out of while
+// it reads) and appends whatever arrives. Whoever reads holds the read token from the read to the append, so
+// chunks reach the read buffer in the order they arrived; whoever writes holds the write lock, so units go
+// out in order. What the descriptor does not take at once is written by the thread when it becomes writable.
+//
+// Other devices (no descriptor) move their bytes in the thread: queued units are written as soon as the link
+// kicks it, and every chunk the device sends is appended to the read buffer, which wakes the waiting reader.
+//
+// When the port or connection fails (a resource or read error, end of file, a dropped connection), what
+// arrived before is kept, the link is marked lost and the reader woken; the device is closed by the close.
 class TCommunicationThread : public QThread {
 public:
     TCommunicationThread(TIOBuffer *AReadBuffer, QObject *AReceiver, TIOBuffer *ASendBuffer);
@@ -36,10 +48,21 @@ public:
     bool OpenDevice(QString &Error);
     // Closes the device in its thread and stops the thread. Safe to call more than once.
     void CloseDevice();
-    // Schedules a send pass (after a write to the send buffer). Cheap when one is already scheduled.
+    // Sends the units of the send buffer: written at once with direct I/O, else a send pass is scheduled
+    // in the thread (cheap when one is already scheduled).
+    void Send();
     void Kick();
     // Discards what the port driver holds in both directions (serial); false when the link is lost.
     bool Purge();
+
+    // Whether the owner moves the bytes itself (see above). Fixed by OpenDevice.
+    bool DirectIO() const { return FFd >= 0; }
+    // A read of the owner with direct I/O: from BeginRead to EndRead the thread does not watch the
+    // descriptor, and ReceiveDirect waits on it. ReceiveDirect returns true when bytes were appended to the
+    // read buffer or the link was lost, false when the deadline passed first.
+    void BeginRead();
+    void EndRead();
+    bool ReceiveDirect(std::chrono::steady_clock::time_point Deadline);
 
     bool IsLost() const { return FLost.load(); }
     QString LostReason() const;
@@ -51,12 +74,19 @@ protected:
     virtual bool OpenInThread(QString &Error) = 0;
     virtual void CloseInThread() = 0;
     virtual void PurgeInThread() {}
+    // Direct I/O: whether the descriptor is a terminal line (else a stream socket), and the purge of its
+    // input (read token held).
+    virtual bool IsLine() const { return false; }
+    virtual void PurgeDirect() {}
     // Writes one unit; reads whatever has arrived (true when something was read).
     virtual void Write(const QByteArray &Buffer);
     virtual bool Read(QByteArray &Buffer);
 
     // Hooks the device's readyRead to the read pass.
     void WatchDevice(QIODevice *Device);
+    // Switches Device to direct I/O on its descriptor Fd (in the thread, right after the open); false when
+    // the device cannot be moved so (it is then watched as before).
+    bool StartDirectIO(QIODevice *Device, int Fd);
     void ReadPass();
     void SendPass();
     // Keeps what arrived, closes the device, marks the link lost and wakes the reader.
@@ -69,16 +99,39 @@ protected:
     TIOBuffer *FSendBuffer;
     QPointer<QObject> FReceiver;
 
+    // The descriptor of direct I/O, -1 without.
+    int FFd = -1;
+
 private:
     template <typename F> void RunInThread(F &&Function);
+
+    // Direct I/O.
+    void StopDirectIO();
+    void WatchDirect();
+    void WritableDirect();
+    // Reads what has arrived into the read buffer (read token held); true when something was appended.
+    bool PullDirect();
+    // Writes the pending bytes and then the units of the send buffer until the descriptor takes no more
+    // (write lock held).
+    void FlushDirect();
+    void Arm();
+    void Disarm();
 
     QObject *FContext = nullptr;
     QSemaphore FStarted;
     std::atomic<bool> FKickPending{false};
     std::atomic<bool> FLost{false};
-    bool FClosing = false; // worker side only
+    std::atomic<bool> FClosing{false}; // set by the thread when it closes the device
     mutable std::mutex FLostReasonLock;
     QString FLostReason;
+
+    int FEpoll = -1;
+    QSocketNotifier *FWatch = nullptr;      // thread side: the epoll set is readable
+    QSocketNotifier *FWriteWatch = nullptr; // thread side: the descriptor takes pending bytes
+    std::mutex FReadToken;
+    QByteArray FChunk; // read token held
+    std::mutex FWriteLock;
+    QByteArray FPending; // write lock held: the rest of a unit the descriptor did not take
 };
 
 class TTCPIPCommunicationThread : public TCommunicationThread {
@@ -126,6 +179,8 @@ protected:
     bool OpenInThread(QString &Error) override;
     void CloseInThread() override;
     void PurgeInThread() override;
+    bool IsLine() const override { return true; }
+    void PurgeDirect() override;
     void Write(const QByteArray &Buffer) override;
     bool Read(QByteArray &Buffer) override;
 

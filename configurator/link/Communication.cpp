@@ -193,7 +193,9 @@ bool TCommunication::Write(const QByteArray &Buffer, const QList<TSecretField> &
 {
     FSendBuffer.Append(Buffer);
     if (FCommunicationThread)
-        FCommunicationThread->Kick();
+        FCommunicationThread->Send();
+    if (!Logger) // the line is not made for nobody
+        return true;
     QString line = QStringLiteral("-> ") + TConverter::StrToPrintable(MaskSecretFields(Buffer, Secrets));
     if (Buffer.size() >= 2)
         line += QStringLiteral(" (") + BytesCount(Buffer.size()) + QStringLiteral(" bytes)");
@@ -211,27 +213,63 @@ bool TCommunication::Read(QByteArray &Buffer, const QList<QByteArray> &Terminato
     return Read(Buffer, TIOBuffer::MaxCount, Terminators);
 }
 
+namespace {
+
+// A read of the link's owner on a link with direct I/O, for its scope.
+class TDirectRead {
+public:
+    explicit TDirectRead(TCommunicationThread *Thread) : FThread(Thread)
+    {
+        if (FThread)
+            FThread->BeginRead();
+    }
+    ~TDirectRead() { End(); }
+    void End()
+    {
+        if (FThread)
+            std::exchange(FThread, nullptr)->EndRead();
+    }
+    TDirectRead(const TDirectRead &) = delete;
+    TDirectRead &operator=(const TDirectRead &) = delete;
+
+private:
+    TCommunicationThread *FThread;
+};
+
+} // namespace
+
 bool TCommunication::Read(QByteArray &Buffer, int Count, const QList<QByteArray> &Terminators)
 {
     using Clock = std::chrono::steady_clock;
-    Buffer.clear();
     auto deadline = Clock::now() + std::chrono::milliseconds(std::max(FTimeout, 0));
+    Buffer = FReadBuffer.Extract(Count, Terminators);
+    if (!Buffer.isEmpty()) {
+        LogReceived(Buffer);
+        return true;
+    }
+    // With direct I/O this thread reads the descriptor itself until the answer is there.
+    TCommunicationThread *direct =
+        FCommunicationThread && FCommunicationThread->DirectIO() ? FCommunicationThread.get() : nullptr;
+    TDirectRead reading(direct);
     for (;;) {
         Buffer = FReadBuffer.Extract(Count, Terminators);
         if (!Buffer.isEmpty()) {
+            reading.End();
             LogReceived(Buffer);
             return true;
         }
         if (IsLost()) {
+            reading.End();
             LogLost();
             return false;
         }
-        // Woken by each arriving chunk (which restarts the silence limit) or by the loss of the device.
-        if (FReadBuffer.WaitForNewData(deadline))
+        // Each arriving chunk restarts the silence limit; the loss of the device ends the wait too.
+        if (direct ? direct->ReceiveDirect(deadline) : FReadBuffer.WaitForNewData(deadline))
             deadline = Clock::now() + std::chrono::milliseconds(std::max(FTimeout, 0));
         else
             break;
     }
+    reading.End();
     // One last look: a chunk may have come in with the deadline.
     Buffer = FReadBuffer.Extract(Count, Terminators);
     if (!Buffer.isEmpty()) {
@@ -284,10 +322,23 @@ void TCommunication::LogLost()
 
 void TCommunication::RemoveAllWaitingData()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Each pause lets what is on its way arrive: with direct I/O this thread takes it from the port.
+    TCommunicationThread *direct =
+        FCommunicationThread && FCommunicationThread->DirectIO() ? FCommunicationThread.get() : nullptr;
+    const auto pause = [direct] {
+        if (!direct) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        TDirectRead reading(direct);
+        while (direct->ReceiveDirect(end) && !direct->IsLost()) {
+        }
+    };
+    pause();
     for (QByteArray chunk = FReadBuffer.ExtractAll(); !chunk.isEmpty(); chunk = FReadBuffer.ExtractAll()) {
         LogReceived(chunk);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pause();
     }
 }
 

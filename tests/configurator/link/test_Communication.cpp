@@ -325,6 +325,101 @@ TEST_P(LinkTest, OpenDropsWhatWasQueuedWhileClosed)
     EXPECT_GE(receiver.events, 1);
 }
 
+// Between reads the I/O thread takes what arrives; during a read the reader takes it from the port itself.
+// Bytes that arrive across those hand-overs keep their order, and what comes between reads is taken and
+// announced to the receiver without anyone reading.
+TEST_P(LinkTest, BytesKeepTheirOrderWhoeverTakesThemAndChunksBetweenReadsAreTaken)
+{
+    constexpr int Total = 20000;
+    QByteArray stream;
+    for (int i = 0; i < Total; ++i)
+        stream += char('a' + i % 23);
+    FPeer->Serve([stream](int &fd) {
+        readFrame(fd);
+        for (qsizetype at = 0; at < stream.size();) {
+            const QByteArray chunk = stream.mid(at, 1 + at % 7);
+            sendAll(fd, chunk);
+            at += chunk.size();
+            if (at % 97 < 7)
+                std::this_thread::sleep_for(200us);
+        }
+        readFrame(fd);
+        std::this_thread::sleep_for(100ms);
+        sendAll(fd, frame("#late"));
+        readFrame(fd); // until the link goes
+    });
+    struct Receiver : QObject {
+        int events = 0;
+        bool event(QEvent *e) override
+        {
+            return e->type() == CommunicationDataEventType ? ++events, true : false;
+        }
+    } receiver;
+    FLink = std::make_unique<TCommunication>(&receiver);
+    FLink->SetConfigString(FPeer->ConfigString(5000, true));
+    ASSERT_TRUE(FLink->Open());
+    TCommunication &link = *FLink;
+    link.Write(frame("go"));
+    QByteArray all, got;
+    while (all.size() < Total) {
+        if (!link.Read(got, int(std::min<qsizetype>(1 + all.size() % 13, Total - all.size()))))
+            break;
+        all += got;
+        if (all.size() % 5 == 0)
+            std::this_thread::sleep_for(50us); // the I/O thread's turn
+    }
+    ASSERT_EQ(all.size(), Total);
+    EXPECT_EQ(all, stream);
+
+    QCoreApplication::sendPostedEvents(&receiver);
+    const int before = receiver.events;
+    link.Write(frame("more"));
+    for (int i = 0; i < 2000 && receiver.events == before; ++i) {
+        std::this_thread::sleep_for(5ms);
+        QCoreApplication::sendPostedEvents(&receiver);
+    }
+    EXPECT_GT(receiver.events, before);
+    // Already in the read buffer: a read that may not wait finds it.
+    link.ReplaceTimeout(0);
+    ASSERT_TRUE(link.Read(got, {ESC_BS}));
+    EXPECT_EQ(got, frame("#late"));
+}
+
+// A unit larger than the port takes at once goes out whole and before the next one, and Write does not wait
+// until the device has read it.
+TEST_P(LinkTest, ALargeUnitGoesOutWholeAndInOrderWithoutWaitingForTheDevice)
+{
+    const QByteArray big = frame(QByteArray(2 << 20, 'x'));
+    const QByteArray next = frame("next");
+    struct Shared {
+        QByteArray received;
+        std::atomic<bool> written{false};
+        std::atomic<bool> waitedOut{false};
+        std::atomic<bool> done{false};
+    };
+    const auto shared = std::make_shared<Shared>();
+    FPeer->Serve([shared, size = big.size() + next.size()](int &fd) {
+        // Nothing is read until both writes have returned (or long after).
+        for (int i = 0; i < 2000 && !shared->written; ++i)
+            std::this_thread::sleep_for(10ms);
+        shared->waitedOut = !shared->written;
+        shared->received = readFrame(fd, 20000, size);
+        shared->done = true;
+        sendAll(fd, frame("#R"));
+        readFrame(fd);
+    });
+    TCommunication &link = Link(30000);
+    link.Write(big);
+    link.Write(next);
+    shared->written = true;
+    QByteArray got;
+    ASSERT_TRUE(link.Read(got, {ESC_BS}));
+    EXPECT_EQ(got, frame("#R"));
+    ASSERT_TRUE(shared->done);
+    EXPECT_FALSE(shared->waitedOut) << "Write waited for the device to read";
+    EXPECT_TRUE(shared->received == big + next) << shared->received.size() << " bytes";
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, LinkTest, ::testing::Values("tcp", "pty"),
                          [](const auto &info) { return std::string(info.param); });
 
