@@ -114,6 +114,7 @@ void RegisterCreatorMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrTrainingModeReady),
                                         HALVOR_MESSAGE(rstrFiscalPrintoutNotConfirmed),
                                         HALVOR_MESSAGE(rstrNextDeviceReloadFailed),
+                                        HALVOR_MESSAGE(rstrDeviceFiscalBeforeRun),
                                         HALVOR_MESSAGE(rstrInspectionTitle),
                                         HALVOR_MESSAGE(rstrInspection24Months),
                                         HALVOR_MESSAGE(rstrInspection12Months),
@@ -145,6 +146,7 @@ void RegisterCreatorMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrGraphicExportFilter),
                                         HALVOR_MESSAGE(rstrCanNotLoadGraphicFile),
                                         HALVOR_MESSAGE(rstrCanNotSaveGraphicFile),
+                                        HALVOR_MESSAGE(rstrLogoLeftEmpty),
                                         // Frame.Creator.ServiceFrame
                                         HALVOR_MESSAGE(rstrServiceTitle),
                                         // Frame.Creator.SummaryFrame

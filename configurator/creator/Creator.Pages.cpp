@@ -213,7 +213,8 @@ void TCreatorPages::DeviceCategorySelected(QObject *, TCreatorMode Mode, TDevice
     CreatorFrame->FindFrame(TCreatorFrame::TaxOfficeStepIndex)
         ->SetCanBeUnprepared(MayLeaveTaxOfficeUnprepared(FForm.GetDeviceInfo()->NazwaUrzadzenia()));
     CreatorFrame->FOnGoToDeviceCategory = [this](QObject *) { BackToDeviceCategory(); };
-    CreatorFrame->SetStepIndex(0);
+    // The same file is not loaded again, but the device may be another one: what was sent counts no more.
+    CreatorFrame->ForgetDeviceState();
     FForm.MainTabControl->setCurrentWidget(FForm.TabItemCreator);
 }
 

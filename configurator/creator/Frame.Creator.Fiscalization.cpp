@@ -102,6 +102,9 @@ QString rstrFiscalPrintoutNotConfirmed =
 QString rstrNextDeviceReloadFailed =
     QStringLiteral("Nie można wczytać danych kreatora dla kolejnej drukarki. Wszystkie dane są zapisane w "
                    "pliku %s.");
+QString rstrDeviceFiscalBeforeRun =
+    QStringLiteral("Drukarka była zafiskalizowana już przed rozpoczęciem fiskalizacji. Nie można jej "
+                   "ponownie zafiskalizować.");
 QString rstrInspectionTitle = QStringLiteral("Ustaw datę wymaganego przeglądu okresowego drukarki");
 QString rstrInspection24Months = QStringLiteral("PRZEGLĄD ZA 24 MIESIĄCE");
 QString rstrInspection12Months = QStringLiteral("PRZEGLĄD ZA 12 MIESIĘCY");
@@ -456,13 +459,14 @@ void TCreatorFrame::StartFiscalization(QObject *)
         labels[3]->SetText(summary->QLMRadioButtonContinuousNumbering->isChecked()
                                ? summary->QLMRadioButtonContinuousNumbering->GetText()
                                : summary->QLMRadioButtonDailyNumbering->GetText());
-        // The first checked button of each group; none checked leaves the label as it was.
+        // The first checked button of each group; none checked shows nothing (not an earlier run's choice).
         const auto firstChecked = [](TQLMLabel *Label, std::initializer_list<TQLMRadioButton *> Group) {
             for (TQLMRadioButton *radio : Group)
                 if (radio->isChecked()) {
                     Label->SetText(radio->GetText());
                     return;
                 }
+            Label->SetText(QString());
         };
         firstChecked(labels[4], {summary->QLMRadioButtonOwn, summary->QLMRadioButtonLeaseholded,
                                  summary->QLMRadioButtonLeased, summary->QLMRadioButtonRented,
@@ -490,8 +494,6 @@ void TCreatorFrame::FiscalizeClick()
     HidePopup(training ? TrainingPopup1 : FiscalizationPopup1);
     ShowPopup(InProgressPopup());
     TBusyGuard::ProcessEvents();
-    // A start from the confirmation popup is a first attempt; only the retry button retries.
-    FFiscalizationTried = false;
     PerformFiscalization();
 }
 
@@ -546,7 +548,7 @@ TFiscalizationData TCreatorFrame::GetFiscalizationData()
     return data;
 }
 
-bool TCreatorFrame::DeviceIsFiscalAlready()
+bool TCreatorFrame::DeviceIsFiscal()
 {
     TCommunicationGuard link(RequiredLinkConfigString());
     TFiscalPrinterDataReader reader(link.Communication());
@@ -562,8 +564,6 @@ void TCreatorFrame::PerformFiscalization()
     TBusyGuard busy;
     if (!busy)
         return;
-    const bool retry = FFiscalizationTried;
-    FFiscalizationTried = true;
     TQLMImage *close =
         FCreatorMode == TCreatorMode::Training ? CloseTrainingPopup2 : CloseFiscalizationPopup2;
     close->hide();
@@ -574,7 +574,16 @@ void TCreatorFrame::PerformFiscalization()
     bool reached = false;
     QString failure;
     try {
-        if (retry && FCreatorMode == TCreatorMode::Fiscalization && DeviceIsFiscalAlready()) {
+        // Every attempt asks the device first: a device that is fiscal now is done only when it was not
+        // fiscal before the run's first command (a retry after the command went through), and a failure when
+        // it was (another taxpayer's device must never be reported fiscalized, nor get this one's logo).
+        const bool fiscalization = FCreatorMode == TCreatorMode::Fiscalization;
+        const bool fiscal = fiscalization && DeviceIsFiscal();
+        if (fiscalization && !FFiscalizationSent)
+            FFiscalBeforeRun = fiscal;
+        if (fiscal && FFiscalBeforeRun) {
+            failure = rstrDeviceFiscalBeforeRun;
+        } else if (fiscal) {
             done = true;
         } else {
             const TFiscalizationData data = GetFiscalizationData();
@@ -589,6 +598,7 @@ void TCreatorFrame::PerformFiscalization()
                 FFiscalizationWriter = nullptr;
             });
             reached = true;
+            FFiscalizationSent = true;
             done =
                 writer.Execute([this](int Min, int Max, int Pos) { TransferDataProgress2(Min, Max, Pos); });
         }
@@ -603,7 +613,7 @@ void TCreatorFrame::PerformFiscalization()
         FiscalizationFailed(cancelled, failure);
         return;
     }
-    FFiscalizationTried = false;
+    FFiscalizationSent = false;
     FinalizeFiscalization();
 }
 
@@ -695,8 +705,13 @@ void TCreatorFrame::FinalizeFiscalization()
     QLMLabel25->SetText(rstrPrinterFiscalized);
     QLMLabel25->SetTextColor(QLMLogoBackgroundColor);
     ShowPopup(FiscalizationPopup3);
-    WaitForFiscalPrintout();
-    RestoreGraphicLogo();
+    {
+        // Closing the popup now would take "ANULUJ" away from a wait that goes on inside the busy guard.
+        CloseFiscalizationPopup3->hide();
+        const auto showClose = qScopeGuard([this] { CloseFiscalizationPopup3->show(); });
+        WaitForFiscalPrintout();
+        RestoreGraphicLogo();
+    }
     SetReadyToWork();
 }
 
@@ -796,18 +811,28 @@ void TCreatorFrame::FiscalizeSimiliarDeviceClick()
             QString(rstrIniFileWriteError).replace(QStringLiteral("%s"), temporary.fileTemplate()));
     const QString fileName = temporary.fileName();
     temporary.close();
-    SaveCreatorDataToFile(fileName);
+    const QFileInfo info(fileName);
+    const auto removeFiles = [&] {
+        QFile::remove(fileName);
+        QFile::remove(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".png"));
+    };
+    try {
+        SaveCreatorDataToFile(fileName);
+    } catch (...) {
+        // The creator still holds its data; the file holds nothing of use.
+        removeFiles();
+        throw;
+    }
     ClearCreatorData();
     try {
         LoadCreatorDataFromFile(fileName);
     } catch (const std::exception &e) {
+        // The file is kept: it is the one place that still holds the data, and the message names it.
         Log(DescribeException(e));
         throw ENextDeviceReloadFailed(FormatMessage(rstrNextDeviceReloadFailed, {fileName}));
     }
     ResetCreatorControls();
-    const QFileInfo info(fileName);
-    QFile::remove(fileName);
-    QFile::remove(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".png"));
+    removeFiles();
     HidePopup(FiscalizationPopup3);
 }
 

@@ -53,6 +53,7 @@ extern QString rstrFiscalizationErrorDetails;
 extern QString rstrTrainingModeReady;
 extern QString rstrFiscalPrintoutNotConfirmed;
 extern QString rstrNextDeviceReloadFailed;
+extern QString rstrDeviceFiscalBeforeRun;
 extern QString rstrInspectionTitle;
 extern QString rstrInspection24Months;
 extern QString rstrInspection12Months;
@@ -158,8 +159,11 @@ struct TFiscalizationRunControls {
     // The pause of the printout wait between two reads, which its cancel button ends at once.
     QEventLoop *FPrintoutPause = nullptr;
     TFiscalPrinterServiceInspectionDateWriter *FServiceInspectionDateWriter = nullptr;
-    // A run was tried and did not end in success: the next start is a retry.
-    bool FFiscalizationTried = false;
+    // The run of one device lasts until it succeeds or the creator is reset (a new file, a clear, the next
+    // device, a reopening for another device). FFiscalizationSent: a fiscalization command may have reached
+    // the device in this run; FFiscalBeforeRun: the device's fiscal flag as read before the run's first one.
+    bool FFiscalizationSent = false;
+    bool FFiscalBeforeRun = false;
     // How long the fiscalization command's wait goes on while the device answers no status query (ms).
     int FFiscalizationSilenceLimit = 60000;
     // How long the printout wait goes on without a good status read (ms), and its pause between reads.

@@ -1,5 +1,6 @@
 #include "Frame.Creator.GraphicLogoFrame.h"
 
+#include "Common.SaveFile.h"
 #include "Communication.h"
 #include "Creator.Controls.h"
 #include "Creator.FileDialog.h"
@@ -21,7 +22,6 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QUrl>
 #include <cmath>
@@ -41,6 +41,8 @@ QString rstrGraphicExportFilter = QStringLiteral(
     "formacie BMP|*.bmp");
 QString rstrCanNotLoadGraphicFile = QStringLiteral("Wczytanie grafiki z pliku %s nie powiodło się.");
 QString rstrCanNotSaveGraphicFile = QStringLiteral("Zapisanie grafiki do pliku %s nie powiodło się.");
+QString rstrLogoLeftEmpty =
+    QStringLiteral("Pozostałe dane kreatora zostały wczytane; krok LOGO pozostaje pusty.");
 
 namespace {
 
@@ -437,11 +439,11 @@ void TFiscalizationGraphicLogoFrame::QLMButtonExportToFileClick()
     const QString fileName = ChooseCreatorFile(dialog);
     if (fileName.isEmpty())
         return;
-    QSaveFile file(fileName);
+    TSafeFile file(fileName);
     QByteArray suffix = QFileInfo(fileName).suffix().toLower().toLatin1();
     if (suffix != "jpg" && suffix != "bmp")
         suffix = "png";
-    if (!file.open(QIODevice::WriteOnly) || !FLoadedBitmap->save(&file, suffix.constData()) || !file.commit())
+    if (!file.Open() || !FLoadedBitmap->save(&file.Device(), suffix.constData()) || !file.Commit())
         throw ECanNotSaveGraphicFile(FormatMessage(rstrCanNotSaveGraphicFile, {fileName}));
 }
 
@@ -574,8 +576,7 @@ void TFiscalizationGraphicLogoFrame::SaveData(TIniFile &IniFile, const QString &
         if (TCreatorSaveBatch *batch = TCreatorSaveBatch::Of(IniFile)) {
             batch->AddFile(fileName, png);
         } else {
-            QSaveFile file(fileName);
-            if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+            if (!SaveWholeFile(fileName, png))
                 throw ECanNotSaveGraphicFile(FormatMessage(rstrCanNotSaveGraphicFile, {fileName}));
         }
         FModified = false;
@@ -594,8 +595,17 @@ void TFiscalizationGraphicLogoFrame::LoadData(TIniFile &IniFile, const QString &
     // The demo logo lies beside the demo data under the same name.
     if (FCreatorMode == TCreatorMode::Training && !QFileInfo::exists(fileName))
         fileName = PictureBeside(IniFile.FileName());
+    QImage picture;
     if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
-        const QImage picture = LoadGraphicFile(fileName);
+        // A picture that cannot be decoded counts as none: the step stays empty, the rest of the data file
+        // still loads, and the technician is told once.
+        try {
+            picture = LoadGraphicFile(fileName);
+        } catch (const ECanNotLoadGraphicFile &e) {
+            ShowWarning(e.Message(), rstrLogoLeftEmpty, false);
+        }
+    }
+    if (!picture.isNull()) {
         // Loading a file must not stop half-way because no device answers the paper-width read: the logo
         // is fitted to the narrow width then, and refitted when the creator learns the real one.
         try {

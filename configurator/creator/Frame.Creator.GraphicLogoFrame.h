@@ -26,6 +26,8 @@ extern QString rstrGraphicExportTitle;
 extern QString rstrGraphicExportFilter;
 extern QString rstrCanNotLoadGraphicFile;
 extern QString rstrCanNotSaveGraphicFile;
+// The details beside a creator data file's logo picture that cannot be decoded.
+extern QString rstrLogoLeftEmpty;
 
 // An image file that cannot be decoded (or is larger than the decoder may allocate), or an export that
 // cannot be written.

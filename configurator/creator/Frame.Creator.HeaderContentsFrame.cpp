@@ -1,6 +1,7 @@
 #include "Frame.Creator.HeaderContentsFrame.h"
 
 #include "Common.Conversions.h"
+#include "Common.SaveFile.h"
 #include "Common.h"
 #include "Creator.Controls.h"
 #include "Creator.FileDialog.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
-#include <QSaveFile>
 
 // clang-format off
 QString HeaderContents::rstrCanNotWriteHeaderToDevice = QStringLiteral("Zaprogramowanie nagłówka w urządzeniu nie powiodło się.");
@@ -56,6 +56,26 @@ TRectangle *MakeWordBox(QWidget *Parent, const THeaderLineWord &Word)
     box->setAccessibleDescription(QString::number(static_cast<int>(Word.InformationType())));
     box->setCursor(Qt::PointingHandCursor);
     return box;
+}
+
+// What the lines show the device would hold: per line its alignment, attributes and text, and the kind and
+// text of every word.
+QString HeaderShown(const THeaderLines *Lines)
+{
+    if (!Lines)
+        return {};
+    QString shown;
+    for (int i = 0; i < Lines->Count(); ++i) {
+        const THeaderLine *line = Lines->Items(i);
+        shown += QString::number(static_cast<int>(line->GetAlignment())) + QLatin1Char('/') +
+                 QString::number(line->GetAttributes()) + QLatin1Char('/') + line->GetText();
+        const THeaderLineWords &words = line->Words();
+        for (int j = 0; j < words.Count(); ++j)
+            shown += QLatin1Char('\x1f') + QString::number(static_cast<int>(words[j]->InformationType())) +
+                     QLatin1Char(':') + words[j]->Text();
+        shown += QLatin1Char('\n');
+    }
+    return shown;
 }
 
 } // namespace
@@ -325,6 +345,7 @@ void TFiscalizationHeaderContentsFrame::UpdateView()
         for (int j = int(lines[i].size()) - 1; j >= 0; --j)
             lines[i][j]->lower();
     }
+    HeaderChanged();
 }
 
 void TFiscalizationHeaderContentsFrame::CheckData()
@@ -332,8 +353,34 @@ void TFiscalizationHeaderContentsFrame::CheckData()
     const bool prepared = FLines && FLines->GetCompleted();
     SetIsPrepared(prepared);
     SetIsCompleted(prepared && (FCreatorMode == TCreatorMode::Edit || FCreatorMode == TCreatorMode::Offline ||
-                                FDataWasSent));
+                                DataWasSent()));
     UpdateControls();
+}
+
+bool TFiscalizationHeaderContentsFrame::DataWasSent() const
+{
+    return FDataWasSent && HeaderShown(FLines) == FSentHeader;
+}
+
+void TFiscalizationHeaderContentsFrame::HeaderChanged()
+{
+    // Only a completion that no longer holds is taken back here; completing is left to the step's checks.
+    if (GetIsCompleted() && FDataWasSent && !DataWasSent())
+        CheckData();
+}
+
+void TFiscalizationHeaderContentsFrame::ClearData()
+{
+    TFiscalizationStepBasicFrame::ClearData();
+    FDataWasSent = false;
+    FSentHeader.clear();
+}
+
+void TFiscalizationHeaderContentsFrame::Uncomplete()
+{
+    TFiscalizationStepBasicFrame::Uncomplete();
+    FDataWasSent = false;
+    FSentHeader.clear();
 }
 
 void TFiscalizationHeaderContentsFrame::UpdateControls()
@@ -369,6 +416,7 @@ void TFiscalizationHeaderContentsFrame::SendData()
         if (!writer.Execute())
             throw HeaderContents::ECanNotWriteHeaderToDevice(HeaderContents::rstrCanNotWriteHeaderToDevice);
         FDataWasSent = true;
+        FSentHeader = HeaderShown(FLines);
         CheckData();
     }
     UpdateControls();
@@ -399,10 +447,7 @@ void TFiscalizationHeaderContentsFrame::ExportToFile(const QString &FileName)
     QString name = FileName;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".txt");
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write((TConverter::StrToPrintable(request) + QStringLiteral("\r\n")).toLatin1()) < 0 ||
-        !file.commit())
+    if (!SaveWholeFile(name, (TConverter::StrToPrintable(request) + QStringLiteral("\r\n")).toLatin1()))
         throw EFCreateError(QString(rstrFileCreateError).replace(QStringLiteral("%s"), name));
 }
 
@@ -410,5 +455,6 @@ void TFiscalizationHeaderContentsFrame::LoadData(TIniFile &IniFile, const QStrin
 {
     TFiscalizationStepBasicFrame::LoadData(IniFile, Section);
     FDataWasSent = false;
+    FSentHeader.clear();
     CheckData();
 }

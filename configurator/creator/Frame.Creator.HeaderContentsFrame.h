@@ -53,7 +53,13 @@ public:
 
     void CheckData() override;
     void SendData() override;
+    void ClearData() override;
+    // Also forgets the header programmed.
+    void Uncomplete() override;
     void LoadData(TIniFile &IniFile, const QString &Section) override;
+    // The lines changed somewhere (a typed text, the model's update): a programmed header that the lines no
+    // longer show uncompletes the step.
+    void HeaderChanged();
     void AfterTranslation() override;
     void UpdateControls();
 
@@ -69,7 +75,8 @@ public:
     void QLMButtonExportToFileClick();
     // The header command file: one line, the printable form of the header request.
     void ExportToFile(const QString &FileName);
-    bool DataWasSent() const { return FDataWasSent; }
+    // The header was programmed and the lines still show what the device holds.
+    bool DataWasSent() const;
 
     // ---- Controls ----
     TQLMLabel *RequiredLabel;
@@ -104,6 +111,8 @@ private:
     THeaderLines *FLines = nullptr;
     TInformationType FInformationType = TInformationType::Unknown;
     bool FDataWasSent = false;
+    // What the lines showed when the header was programmed (alignment, attributes, text, fields per line).
+    QString FSentHeader;
     QList<TWordBox> FBoxes;
     TStepCaptions FCaptions;
 };

@@ -6,6 +6,7 @@
 #include "FiscalPrinter.TextHeader.Reader.h"
 #include "FiscalPrinter.TextHeader.Writer.h"
 #include "Form.Main.h"
+#include "Frame.Creator.HeaderContentsFrame.h"
 
 #include <QKeyEvent>
 
@@ -186,7 +187,14 @@ TFiscalizationHeaderTextFrame::TFiscalizationHeaderTextFrame(QWidget *parent)
         Line[i]->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         Line[i]->installEventFilter(this);
         FLineControls[i] = std::make_unique<TLineControls>(Line[i], LineBackground[i], LineNumber[i]);
-        connect(Line[i], &QLineEdit::textChanged, this, [this] { CheckData(); });
+        connect(Line[i], &QLineEdit::textChanged, this, [this] {
+            CheckData();
+            // A header programmed from the contents step no longer holds once its text changes.
+            if (auto *contents =
+                    FLines ? dynamic_cast<TFiscalizationHeaderContentsFrame *>(FLines->ContentsFrame())
+                           : nullptr)
+                contents->HeaderChanged();
+        });
         connect(Line[i], &QLineEdit::textEdited, this, [this] { FModified = true; });
     }
 

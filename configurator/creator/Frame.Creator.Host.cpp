@@ -69,10 +69,19 @@ void TCreatorSaveBatch::AddFile(const QString &FileName, const QByteArray &Data)
 
 void TCreatorSaveBatch::Commit()
 {
-    // rename() replaces the old file in one step, so a reader sees the old picture or the new one.
+    // rename() replaces the old file in one step, so a reader sees the old picture or the new one. A file
+    // that cannot take its name fails the save; the temporary files left are removed.
+    QString failed;
     for (const auto &[temporary, real] : std::as_const(FFiles))
-        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(real).constData());
-    FFiles.clear();
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(real).constData()) != 0 &&
+            failed.isEmpty())
+            failed = real;
+    if (failed.isEmpty()) {
+        FFiles.clear();
+        return;
+    }
+    Rollback();
+    throw EIniFileException(QString(rstrIniFileWriteError).replace(QStringLiteral("%s"), failed));
 }
 
 void TCreatorSaveBatch::Rollback()
@@ -191,9 +200,18 @@ void TCreatorHostFrame::SetCreatorDataFileName(const QString &Value)
 {
     if (Value == FCreatorDataFileName)
         return;
+    if (!Value.isEmpty()) {
+        try {
+            LoadCreatorDataFromFile(Value);
+        } catch (...) {
+            // No step keeps another file's data beside this file's, and the name is not taken, so the file
+            // can be chosen again.
+            ClearCreatorData();
+            throw;
+        }
+    }
+    // Taken only once the whole file is in the steps.
     FCreatorDataFileName = Value;
-    if (!Value.isEmpty())
-        LoadCreatorDataFromFile(Value);
     ResetCreatorControls();
     FLastActiveTabIndex = 0;
     if (FOnProgress)
@@ -253,6 +271,7 @@ void TCreatorHostFrame::SaveToFile(const QString &FileName, bool Whole)
         for (int i = 0; i < FSteps.size(); ++i)
             FSteps[i]->SaveData(ini, FRows[i].Section);
         ini.EndUpdate();
+        batch.Commit();
     } catch (...) {
         ini.CancelUpdate();
         batch.Rollback();
@@ -261,7 +280,6 @@ void TCreatorHostFrame::SaveToFile(const QString &FileName, bool Whole)
                 FSteps[i]->SetModified();
         throw;
     }
-    batch.Commit();
 }
 
 void TCreatorHostFrame::LoadCreatorDataFromFile(const QString &FileName)

@@ -85,8 +85,30 @@ void TCreatorFrame::AfterTranslation()
 
 void TCreatorFrame::BeforeReset()
 {
-    FSteps[0]->Uncomplete();
-    FSteps[1]->Uncomplete();
+    for (int index : {DateAndTimeStepIndex, TaxRatesStepIndex, HeaderContentsStepIndex, GraphicLogoStepIndex})
+        FSteps[index]->Uncomplete();
+    FFiscalizationSent = false;
+    FFiscalBeforeRun = false;
+}
+
+QString TCreatorFrame::ConnectedDeviceNumber()
+{
+    return MainForm ? MainForm->GetDeviceInfo()->NumerUnikatowy() : QString();
+}
+
+void TCreatorFrame::ForgetDeviceState()
+{
+    FStepsDevice = ConnectedDeviceNumber();
+    ResetCreatorControls();
+}
+
+void TCreatorFrame::showEvent(QShowEvent *Event)
+{
+    TCreatorHostFrame::showEvent(Event);
+    const QString device = ConnectedDeviceNumber();
+    if (FStepsDevice && *FStepsDevice != device)
+        ForgetDeviceState();
+    FStepsDevice = device;
 }
 
 void TCreatorFrame::SetStepIndex(int Value)

@@ -6,6 +6,7 @@
 #include "Frame.Creator.Host.h"
 
 #include <QDate>
+#include <optional>
 
 class TFiscalizationSummaryFrame;
 
@@ -39,9 +40,14 @@ public:
 
     TNotifyEvent &FOnGoToDeviceCategory = FOnGoBack;
 
+    // Opening the creator for a device (from the category page): the data stay, but nothing counts as sent
+    // to the device any more; the step buttons are reset and the creator shows step 0.
+    void ForgetDeviceState();
+
     static constexpr int DateAndTimeStepIndex = 0;
     static constexpr int TaxRatesStepIndex = 1;
     static constexpr int HeaderDataStepIndex = 2;
+    static constexpr int HeaderContentsStepIndex = 4;
     static constexpr int GraphicLogoStepIndex = 5;
     static constexpr int TaxOfficeStepIndex = 6;
     static constexpr int ServiceStepIndex = 7;
@@ -79,7 +85,11 @@ public:
     void ShowServiceInspectionStatus(bool Confirmed, const QDate &Date, const QString &Phone);
 
 protected:
+    // A reset forgets what was sent: the clock, the rates, the header and the logo are uncompleted, and the
+    // fiscalization run starts afresh.
     void BeforeReset() override;
+    // Shown again with another device connected (another unique number): the device state is forgotten.
+    void showEvent(QShowEvent *Event) override;
     // Entering the date-and-time step reads the device's clock, then the computer's.
     void StepEntered(int Index) override;
 
@@ -90,11 +100,16 @@ private:
     TQLMProgressBar *InProgressBar() const;
     void SetInProgressButtons(bool Running);
     void FiscalizationFailed(bool Cancelled, const QString &BeforeSending);
-    // True when a retry finds the device fiscal already (one ENQ), so no second command is sent.
-    bool DeviceIsFiscalAlready();
+    // The device's fiscal flag (one ENQ).
+    bool DeviceIsFiscal();
     void SetReadyToWork();
     // Runs both reads of the date-and-time step in the order asked. A failure of one (a device that does
     // not answer) goes to the main window's exception handler and does not stop the other one, nor the
     // step change or reset that asked for them.
     void ReadStepZeroTimes(bool SystemFirst);
+    // The connected device's unique number as the main window knows it; empty without a main window.
+    static QString ConnectedDeviceNumber();
+
+    // The device the steps were last shown (and sent) for.
+    std::optional<QString> FStepsDevice;
 };

@@ -1,10 +1,10 @@
 #include "Common.IniFile.h"
 
 #include "Common.Conversions.h"
+#include "Common.SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 
@@ -316,10 +316,7 @@ void TIniFile::Save()
         }
     }
 
-    QSaveFile file(FFileName);
-    const bool ok =
-        !FReadFailed && file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-    if (!ok) {
+    if (FReadFailed || !SaveWholeFile(FFileName, data)) {
         // Forget what did not reach the disk; the next access reads the file as it is.
         FLoaded = false;
         FPending.clear();
@@ -478,6 +475,17 @@ void TIniFile::Apply(const TOperation &operation) const
                 FDirty = true;
             }
         }
+        return;
+    }
+    case TOperation::Encode: {
+        const TEncoding encoding = TEncoding(operation.Value.toInt());
+        if (encoding == FEncoding)
+            return;
+        FEncoding = encoding;
+        // Every line is written again from its text in the new encoding.
+        for (TLine &line : FLines)
+            line.Raw = QByteArray();
+        FDirty = true;
         return;
     }
     }
@@ -650,4 +658,9 @@ TIniFile::TEncoding TIniFile::Encoding() const
 {
     Refresh();
     return FEncoding;
+}
+
+void TIniFile::SetEncoding(TEncoding Encoding)
+{
+    Perform({TOperation::Encode, QString(), QString(), QString::number(int(Encoding))});
 }

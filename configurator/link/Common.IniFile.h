@@ -72,6 +72,9 @@ public:
     enum class TEncoding { Windows1250, Utf8Bom, Utf16LEBom };
     // The encoding the file is written in (that of the file on disk, Windows-1250 for a new one).
     TEncoding Encoding() const;
+    // Writes the file in Encoding from now on: every line again from its text, a character the encoding
+    // lacks as "?". A write like any other (saved at once, or with the batch it belongs to).
+    void SetEncoding(TEncoding Encoding);
 
 private:
     struct TLine {
@@ -94,7 +97,7 @@ private:
         bool operator==(const TStamp &) const = default;
     };
     struct TOperation {
-        enum Kind { Write, DeleteKey, EraseSection } Op;
+        enum Kind { Write, DeleteKey, EraseSection, Encode } Op;
         QString Section, Key, Value;
     };
 

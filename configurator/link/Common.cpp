@@ -1,5 +1,7 @@
 #include "Common.h"
 
+#include "Common.SaveFile.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -8,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
@@ -151,13 +152,13 @@ void WriteResource(const QString &resourceId, const QString &fileName)
 {
     QFile resource;
     OpenResource(resource, resourceId);
-    QSaveFile file(fileName);
-    bool ok = file.open(QIODevice::WriteOnly);
+    TSafeFile file(fileName);
+    bool ok = file.Open();
     while (ok && !resource.atEnd()) {
         const QByteArray chunk = resource.read(ResourceChunk);
-        ok = !chunk.isEmpty() && file.write(chunk) == chunk.size();
+        ok = !chunk.isEmpty() && file.Write(chunk);
     }
-    if (!ok || !file.commit())
+    if (!ok || !file.Commit())
         throw EFCreateError(Formatted(rstrFileCreateError, fileName));
 }
 

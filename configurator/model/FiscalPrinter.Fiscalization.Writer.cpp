@@ -218,14 +218,16 @@ bool TFiscalPrinterFiscalizationWriter::CheckContinuously(bool &Aborted,
         requeststeps::FinishStatusRound(round, FCommunication->Timeout());
         if (OnProgress)
             OnProgress(0, 100, -1);
-        if (FCancelled) {
-            Aborted = true;
-            return false;
-        }
+        // What the device reported in this round wins over a cancel pressed meanwhile: a device that turned
+        // fiscal is fiscal, whatever the technician asked for.
         if (fiscal)
             return result;
         if (FData.CreatorMode == TCreatorMode::Training && result)
             return true;
+        if (FCancelled) {
+            Aborted = true;
+            return false;
+        }
         if (!answered && sinceAnswer.elapsed() >= FSilenceLimit)
             throw ECanNotReadFromDevice(silentMessage);
     }

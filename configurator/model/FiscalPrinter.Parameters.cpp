@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -430,22 +429,25 @@ QString Protected(const QString &value)
 // Parameter files are Windows-1250 without a byte-order mark, as the Windows programs write and read them;
 // the values hold device bytes as their Windows-1250 characters, so they are written as the same bytes. A
 // file an earlier version turned into UTF-8 with a byte-order mark, which those programs cannot read, is
-// turned back before it is written (its lines keep their text; a character Windows-1250 lacks becomes "?").
+// turned back with the save that writes it (its lines keep their text; a character Windows-1250 lacks
+// becomes "?"), so a failed save leaves it as it was.
 void KeepWindows1250(TIniFile &IniFile)
 {
-    if (IniFile.Encoding() != TIniFile::TEncoding::Utf8Bom)
-        return;
-    QFile in(IniFile.FileName());
-    if (!in.open(QIODevice::ReadOnly))
-        return; // the write that follows reports the file
-    const QByteArray present = in.readAll();
-    in.close();
-    const QByteArray data = TConverter::StrToAnsi(QString::fromUtf8(present.mid(3)));
-    QSaveFile out(IniFile.FileName());
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
-        QString message = rstrIniFileWriteError;
-        throw EIniFileException(message.replace(QStringLiteral("%s"), IniFile.FileName()));
+    if (IniFile.Encoding() == TIniFile::TEncoding::Utf8Bom)
+        IniFile.SetEncoding(TIniFile::TEncoding::Windows1250);
+}
+
+// The writes of Body saved together: a failure of any of them leaves the file as it was.
+template <class TBody> void InOneSave(TIniFile &IniFile, TBody Body)
+{
+    IniFile.BeginUpdate();
+    try {
+        Body();
+    } catch (...) {
+        IniFile.CancelUpdate();
+        throw;
     }
+    IniFile.EndUpdate();
 }
 
 } // namespace
@@ -467,10 +469,12 @@ QString TFiscalPrinterParam::FileText() const
 void TFiscalPrinterParam::SaveToIniFile(TIniFile &IniFile) const
 {
     const QString text = FileText();
-    KeepWindows1250(IniFile);
     const int index = FOption.OptionIndex;
-    IniFile.WriteBool(ParametersSection, ExistsKey(index), FExists);
-    IniFile.WriteString(ParametersSection, QString::number(index), Protected(text));
+    InOneSave(IniFile, [&] {
+        KeepWindows1250(IniFile);
+        IniFile.WriteBool(ParametersSection, ExistsKey(index), FExists);
+        IniFile.WriteString(ParametersSection, QString::number(index), Protected(text));
+    });
 }
 
 void TFiscalPrinterParam::LoadFromIniFile(const TIniFile &IniFile)
@@ -499,14 +503,14 @@ void TFiscalPrinterParam::LoadFromIniFile(const TIniFile &IniFile)
 
 void TFiscalPrinterParams::SaveToIniFile(TIniFile &IniFile) const
 {
-    KeepWindows1250(IniFile);
     // All keys go to disk in one save.
-    IniFile.BeginUpdate();
-    IniFile.WriteString(DeviceSection, NameKey, FDeviceName);
-    IniFile.WriteString(DeviceSection, VersionKey, FDeviceVersion);
-    for (const auto &param : FItems)
-        param->SaveToIniFile(IniFile);
-    IniFile.EndUpdate();
+    InOneSave(IniFile, [&] {
+        KeepWindows1250(IniFile);
+        IniFile.WriteString(DeviceSection, NameKey, FDeviceName);
+        IniFile.WriteString(DeviceSection, VersionKey, FDeviceVersion);
+        for (const auto &param : FItems)
+            param->SaveToIniFile(IniFile);
+    });
 }
 
 void TFiscalPrinterParams::LoadFromIniFile(const TIniFile &IniFile)

@@ -141,8 +141,9 @@ void TFileDownloader::Begin(const QString &URL, const QString &FileName)
 {
     if (!FClient)
         FClient = std::make_unique<QNetworkAccessManager>();
-    FDownloadStream = std::make_unique<QFile>(FileName);
-    if (!FDownloadStream->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    FDownloadStream = std::make_unique<TSafeFile>(FileName);
+    FStreamFileName = FileName;
+    if (!FDownloadStream->Open()) {
         FDownloadStream.reset();
         // Reported once the caller has installed its handlers.
         QMetaObject::invokeMethod(
@@ -156,7 +157,7 @@ void TFileDownloader::Begin(const QString &URL, const QString &FileName)
     FAsyncResult = reply;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (FDownloadStream)
-            FDownloadStream->write(reply->readAll());
+            FDownloadStream->Write(reply->readAll());
         if (FOnReceiveData)
             FOnReceiveData(this);
     });
@@ -188,23 +189,21 @@ void TFileDownloader::RequestFinished()
         return;
     reply->deleteLater();
     FAsyncResult = nullptr;
-    bool written = true;
-    if (FDownloadStream) {
-        if (reply->isOpen())
-            written = FDownloadStream->write(reply->readAll()) >= 0;
-        written = FDownloadStream->flush() && written;
-        FDownloadStream->close();
-        FDownloadStream.reset();
-    }
+    // A cancelled or failed download leaves no file (and an older one of the name as it was).
+    const std::unique_ptr<TSafeFile> stream = std::move(FDownloadStream);
     if (FCancelled)
         return;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = written && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    // A missing signature makes the archive unverifiable, not the download failed.
+    const TFailure failure = FFetchingSignature ? NotVerified : TransferFailed;
     if (!ok) {
-        const QString text = status ? QString::number(status) : reply->errorString();
-        // A missing signature makes the archive unverifiable, not the download failed.
-        Fail(FFetchingSignature ? NotVerified : TransferFailed, text);
+        Fail(failure, status ? QString::number(status) : reply->errorString());
+        return;
+    }
+    if (stream && !((!reply->isOpen() || stream->Write(reply->readAll())) && stream->Commit())) {
+        Fail(failure, FormatMessage(rstrFileCreateError, {FStreamFileName}));
         return;
     }
     if (!FFetchingSignature) {

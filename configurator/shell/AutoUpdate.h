@@ -11,6 +11,7 @@
 // portable copy runs, unelevated, the embedded copy written out beside it. Nothing in a folder the user can
 // write is ever elevated.
 
+#include "Common.SaveFile.h"
 #include "Form.Main.Dialog.h"
 
 #include <QFile>
@@ -88,7 +89,9 @@ private:
     void VerifyAndUnpack();
 
     std::unique_ptr<QNetworkAccessManager> FClient;
-    std::unique_ptr<QFile> FDownloadStream;
+    // The file being downloaded: it replaces an older one of its name only when the whole answer arrived.
+    std::unique_ptr<TSafeFile> FDownloadStream;
+    QString FStreamFileName;
     QPointer<QNetworkReply> FAsyncResult;
     QString FArchiveFileName;
     bool FFetchingSignature = false;

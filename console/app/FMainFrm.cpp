@@ -9,6 +9,7 @@
 #include "DocumentEditor.h"
 #include "FDTypDlg.h"
 #include "FKAVRComHubPropDlg.h"
+#include "FailureShown.h"
 #include "FileChooser.h"
 #include "MessageBoxes.h"
 #include "OperationsDlg.h"
@@ -71,6 +72,9 @@ QString ProgramFolder()
 
 void ShowException(const std::exception &E)
 {
+    // A failure that showed its message when it was raised is not shown twice.
+    if (ShownWhenRaised(E))
+        return;
     console::TMessageRequest request;
     request.Kind = console::TMessageKind::Error;
     if (const auto *e = dynamic_cast<const Exception *>(&E))

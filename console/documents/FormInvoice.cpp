@@ -187,21 +187,23 @@ void TInvoiceForm::LoadFromFile(const QString &FileName)
 
 void TInvoiceForm::SaveToFile(const QString &FileName)
 {
-    TIniFile ini(FileName);
-    ini.EraseSection(ItemsSection);
-    WriteGridToIni(ini, ItemsSection, InvoiceItemsGrid);
-    WriteTextToIni(ini, ItemsSection, TotalDiscountED);
-    WriteGridToIni(ini, ItemsSection, PaymentFormsGrid);
-    WriteMemoToIni(ini, ItemsSection, FooterStringsME);
-    WriteCheckBoxToIni(ini, ItemsSection, SendTransactionID);
-    for (const QLineEdit *edit : {TransactionID, ParUnitCodeEd, CopiesEd})
-        WriteTextToIni(ini, ItemsSection, edit);
-    WriteCheckBoxToIni(ini, ItemsSection, ShortEndCB);
-    WriteComboToIni(ini, ItemsSection, EndTypeCO);
-    WriteComboToIni(ini, ItemsSection, ReceiptCloseCO);
-    ini.EraseSection(DataSection);
-    WriteControlsToIni(ini, DataSection, *InvoiceDataFrame, InvoiceOpenFileKeys());
-    InvoiceOptionsFrame->SaveToIni(ini);
+    // The whole file is built in memory and written once: a failed save leaves the old invoice whole.
+    SaveInvoiceDocument(FileName, [this](TIniFile &ini) {
+        ini.EraseSection(ItemsSection);
+        WriteGridToIni(ini, ItemsSection, InvoiceItemsGrid);
+        WriteTextToIni(ini, ItemsSection, TotalDiscountED);
+        WriteGridToIni(ini, ItemsSection, PaymentFormsGrid);
+        WriteMemoToIni(ini, ItemsSection, FooterStringsME);
+        WriteCheckBoxToIni(ini, ItemsSection, SendTransactionID);
+        for (const QLineEdit *edit : {TransactionID, ParUnitCodeEd, CopiesEd})
+            WriteTextToIni(ini, ItemsSection, edit);
+        WriteCheckBoxToIni(ini, ItemsSection, ShortEndCB);
+        WriteComboToIni(ini, ItemsSection, EndTypeCO);
+        WriteComboToIni(ini, ItemsSection, ReceiptCloseCO);
+        ini.EraseSection(DataSection);
+        WriteControlsToIni(ini, DataSection, *InvoiceDataFrame, InvoiceOpenFileKeys());
+        InvoiceOptionsFrame->SaveToIni(ini);
+    });
     FSaved = Snapshot();
 }
 

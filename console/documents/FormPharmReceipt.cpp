@@ -3,6 +3,7 @@
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "DocumentCodePage.h"
+#include "DocumentLimits.h"
 #include "EditorSupport.h"
 #include "PharmReceiptSender.h"
 #include "ReceiptSender.h"
@@ -70,7 +71,7 @@ TPharmReceiptForm::TPharmReceiptForm(QWidget *Parent, TQX210 *Link)
     ParUnitCodeEd =
         form.Edit(QStringLiteral("ParUnitCodeEd"), QStringLiteral("Kasjer"), QStringLiteral("00A"));
     CopiesEd = form.Edit(QStringLiteral("CopiesEd"), QStringLiteral("Ilość kopii"), QStringLiteral("1"));
-    CopiesEd->setMaxLength(2);
+    ApplyEditLimit(CopiesEd, PharmCopiesLimit);
     CashED = form.Edit(QStringLiteral("CashED"), QStringLiteral("Wpłata [zł]"), QStringLiteral("0"));
     CalcBt = form.Button(QStringLiteral("CalcBt"), QStringLiteral("Podlicz"));
     FooterStringsME = form.Memo(QStringLiteral("FooterStringsME"), QStringLiteral("Linie dodatkowe :"));

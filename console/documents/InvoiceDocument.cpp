@@ -1,5 +1,6 @@
 #include "InvoiceDocument.h"
 
+#include "Common.IniFile.h"
 #include "DQX210.h"
 #include "DateTimeSelector.h"
 #include "FrameInvoiceOpen.h"
@@ -56,11 +57,11 @@ QByteArray CalculateInvoice(TReceiptDocument &Doc, const TReceiptContext &Ctx)
 
 std::unique_ptr<TEndChoice> ChooseInvoiceEnd(const TReceiptDocument &Doc, const TReceiptContext &Ctx)
 {
+    // The Polish end forms on the Polish layout, with the total and the change of the device's own version
+    // (a Macedonian total is rounded to halves), as "Podlicz" shows them.
     TReceiptDocument polish = Doc;
     polish.Layout = 0;
-    TReceiptContext polishCtx = Ctx;
-    polishCtx.PrinterVersion = 0;
-    std::unique_ptr<TEndChoice> end = ChooseEnd(polish, polishCtx);
+    std::unique_ptr<TEndChoice> end = ChooseEndInForms(polish, Ctx, 0);
     const QByteArray zero = FormatMoney(Money(), 2, Ctx.DecimalSeparator);
     end->End2Args.A7 = end->End2Args.A8 = zero;
     end->End2Args.N9 = end->End2Args.N10 = 0;
@@ -68,6 +69,19 @@ std::unique_ptr<TEndChoice> ChooseInvoiceEnd(const TReceiptDocument &Doc, const 
                               &end->ReturnedAmounts, &end->ReturnedNumbers, &end->ReturnedQuantities})
         list->clear();
     return end;
+}
+
+void SaveInvoiceDocument(const QString &FileName, const std::function<void(TIniFile &)> &Write)
+{
+    TIniFile ini(FileName);
+    ini.BeginUpdate();
+    try {
+        Write(ini);
+    } catch (...) {
+        ini.CancelUpdate();
+        throw;
+    }
+    ini.EndUpdate();
 }
 
 QByteArray InvoiceStartPacket(TFrameState &Data, const TBuildContext &Ctx)

@@ -8,8 +8,11 @@
 #include "ReceiptDocument.h"
 
 #include <QByteArray>
+#include <QString>
+#include <functional>
 #include <memory>
 
+class TIniFile;
 class TQX210;
 
 // The form lines of the invoice-start frame with its file buttons left out, the payment date starting on
@@ -24,9 +27,15 @@ console::TBuildContext InvoiceBuildContext(const TQX210 *Link);
 // other amount and name is cleared. Returns the text shown beside " zł" ("0" below zero).
 QByteArray CalculateInvoice(TReceiptDocument &Doc, const TReceiptContext &Ctx);
 
-// The end command: the receipt editor's choice in the Polish forms, with the deposits of the end command
-// zero and their lists empty (an invoice sends no deposit; the change still counts them).
+// The end command: the receipt editor's choice in the Polish forms, with the total and the change of the
+// link's device version, and the deposits of the end command zero and their lists empty (an invoice sends no
+// deposit; the change still counts them).
 std::unique_ptr<TEndChoice> ChooseInvoiceEnd(const TReceiptDocument &Doc, const TReceiptContext &Ctx);
+
+// The invoice file in one save: Write puts every section into the file as it is held in memory, and the
+// disk gets the whole new file at once. A failure anywhere (which propagates) leaves the file on disk as it
+// was, so an invoice never stays there without its lines.
+void SaveInvoiceDocument(const QString &FileName, const std::function<void(TIniFile &)> &Write);
 
 // The start packet of the "Dane faktury" state; an empty address memo gets its three empty lines there.
 QByteArray InvoiceStartPacket(console::TFrameState &Data, const console::TBuildContext &Ctx);

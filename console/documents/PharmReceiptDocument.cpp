@@ -2,6 +2,7 @@
 
 #include "Common.Conversions.h"
 #include "Common.IniFile.h"
+#include "DocumentLimits.h"
 #include "ReceiptDocument.h"
 #include "ReceiptFile.h"
 
@@ -65,7 +66,7 @@ Money PharmLineFee(const TPharmReceiptDocument &Doc, char Separator, int Row)
 
 Money FeesTotal(const TPharmReceiptDocument &Doc, char Separator)
 {
-    Money total;
+    TDecimal total;
     const int lines = PharmLineCount(Doc);
     for (int row = 1; row <= lines; ++row) {
         const std::optional<TDecimal> quantity =
@@ -73,15 +74,15 @@ Money FeesTotal(const TPharmReceiptDocument &Doc, char Separator)
         const std::optional<Money> fee = MoneyOfText(Doc.Cell(TPharmReceiptDocument::ColFee, row), Separator);
         if (!quantity || !fee)
             continue;
-        const Money rounded = RoundMoney(Abs(fee->ToDecimal()));
+        const TDecimal rounded = RoundMoney(Abs(fee->ToDecimal())).ToDecimal();
         total += *quantity > TDecimal() ? rounded : -rounded;
     }
-    return total;
+    return Money::FromDecimal(total).value_or(Money());
 }
 
 Money GroupTotal(const TPharmReceiptDocument &Doc, char Separator)
 {
-    std::array<Money, std::size(GroupLetters)> groups{};
+    std::array<TDecimal, std::size(GroupLetters)> groups{};
     const int lines = PharmLineCount(Doc);
     for (int row = 1; row <= lines; ++row) {
         const QByteArray &rate = Doc.Cell(TPharmReceiptDocument::ColRate, row);
@@ -89,12 +90,13 @@ Money GroupTotal(const TPharmReceiptDocument &Doc, char Separator)
             continue;
         const auto letter = std::find(std::begin(GroupLetters), std::end(GroupLetters), rate[0]);
         if (letter != std::end(GroupLetters))
-            groups[letter - std::begin(GroupLetters)] += RoundMoney(LineValue(Doc, Separator, row));
+            groups[letter - std::begin(GroupLetters)] +=
+                RoundMoney(LineValue(Doc, Separator, row)).ToDecimal();
     }
-    Money total;
-    for (const Money &sum : groups)
-        total += RoundMoney(sum.ToDecimal());
-    return total;
+    TDecimal total;
+    for (const TDecimal &sum : groups)
+        total += RoundMoney(sum).ToDecimal();
+    return Money::FromDecimal(total).value_or(Money());
 }
 
 Money PaidAmount(const TPharmReceiptDocument &Doc, char Separator)
@@ -173,8 +175,9 @@ TPharmReceiptDocument LoadPharmReceiptDocument(const QString &FileName)
         for (int col = 0; col < TPharmReceiptDocument::ColCount; ++col) {
             doc.Cells[row][col] = ReadDocumentCell(ini, SectionLines, row, col);
         }
-    doc.Cash = Bytes(ini.ReadString(SectionEnding, "Cash", "0"));
-    doc.Cashier = Bytes(ini.ReadString(SectionEnding, "Cashier", "00A"));
-    doc.Copies = Bytes(ini.ReadString(SectionEnding, "CopyCount", "1"));
+    // Each edit takes what typing could leave in it; anything else reads as its default.
+    doc.Cash = Limited(Bytes(ini.ReadString(SectionEnding, "Cash", "0")), PlainEditLimit, "0");
+    doc.Cashier = Limited(Bytes(ini.ReadString(SectionEnding, "Cashier", "00A")), PlainEditLimit, "00A");
+    doc.Copies = Limited(Bytes(ini.ReadString(SectionEnding, "CopyCount", "1")), PharmCopiesLimit, "1");
     return doc;
 }

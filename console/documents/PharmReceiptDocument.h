@@ -64,6 +64,7 @@ void DeletePharmLine(TPharmReceiptDocument &Doc, int Row);
 
 // The ".apt" file: INI text in Windows-1250. Saving writes the lines up to the first empty name; loading
 // reads every cell of rows 1 to 299 (a missing key leaves the cell empty) and takes the file's metadata, with
-// the defaults of a new document where a key is missing.
+// the defaults of a new document where a key is missing or holds what its edit could not (a copy count of
+// more than 2 characters).
 void SavePharmReceiptDocument(const QString &FileName, const TPharmReceiptDocument &Doc);
 TPharmReceiptDocument LoadPharmReceiptDocument(const QString &FileName);

@@ -36,11 +36,22 @@ QString Text(const QByteArray &Bytes)
     return TConverter::AnsiToStr(Bytes);
 }
 
-// The line value after its own discount (step 2 of the totals); nothing when a cell is no number.
+// A rounded amount as a number; the out-of-range value where RoundMoney refused (so it counts 0).
+TDecimal MoneyValue(const TDecimal &X)
+{
+    const std::optional<Money> money = RoundedMoney(X);
+    return money ? money->ToDecimal() : TDecimal::OutOfRange();
+}
+
+// The line value after its own discount (step 2 of the totals); nothing when a cell is no number or an
+// amount is beyond money.
 std::optional<TDecimal> DiscountedLineValue(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row)
 {
     const TDecimal quantity = LineQuantity(Doc, Ctx, Row);
-    TDecimal value = RoundMoney(quantity * LinePrice(Doc, Ctx, Row).ToDecimal()).ToDecimal();
+    const std::optional<Money> product = RoundedMoney(quantity * LinePrice(Doc, Ctx, Row).ToDecimal());
+    if (!product)
+        return std::nullopt;
+    const TDecimal value = product->ToDecimal();
     const QByteArray discount = Doc.Cell(TReceiptDocument::ColDiscount, Row).trimmed();
     if (discount.isEmpty())
         return value;
@@ -50,8 +61,8 @@ std::optional<TDecimal> DiscountedLineValue(const TReceiptDocument &Doc, const T
             return std::nullopt;
         const TDecimal r = rate->Rounded(2, TDecimal::TRounding::HalfEven);
         if (Ctx.DiscountMethod == 1)
-            return RoundMoney((TDecimal::FromInt(1) - r / Hundred()) * value).ToDecimal();
-        return value - RoundMoney(value * r / Hundred()).ToDecimal();
+            return MoneyValue((TDecimal::FromInt(1) - r / Hundred()) * value);
+        return value - MoneyValue(value * r / Hundred());
     }
     const std::optional<TDecimal> amount = LocalNumber(discount, Ctx.DecimalSeparator);
     if (!amount)
@@ -59,18 +70,31 @@ std::optional<TDecimal> DiscountedLineValue(const TReceiptDocument &Doc, const T
     return quantity > TDecimal() ? value - *amount : value + *amount;
 }
 
+// A sum of amounts as money; 0 beyond the money range.
+Money MoneyOrZero(const TDecimal &Sum)
+{
+    return Money::FromDecimal(Sum).value_or(Money());
+}
+
 Money DepositSum(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int KindA, int KindB)
 {
-    Money sum;
+    TDecimal sum;
     const int lines = LineCount(Doc);
     for (int row = 1; row <= lines; ++row) {
         if (!IsDepositLine(Doc, row))
             continue;
         const int kind = DepositKind(Doc, Ctx, row);
         if (kind == KindA || kind == KindB)
-            sum += RoundMoney(LineQuantity(Doc, Ctx, row) * LinePrice(Doc, Ctx, row).ToDecimal());
+            sum += RoundMoney(LineQuantity(Doc, Ctx, row) * LinePrice(Doc, Ctx, row).ToDecimal()).ToDecimal();
     }
-    return sum;
+    return MoneyOrZero(sum);
+}
+
+// An amount cell as money (the locale's separator only); nothing when no number or beyond money.
+std::optional<Money> LocalMoney(const QByteArray &Text, char Separator)
+{
+    const std::optional<TDecimal> value = LocalNumber(Text, Separator);
+    return value ? Money::FromDecimal(*value) : std::nullopt;
 }
 
 unsigned char Flag(bool On)
@@ -116,6 +140,7 @@ std::optional<Money> MoneyOfText(const QByteArray &Text, char Separator)
     const std::optional<TDecimal> value = LocalNumber(Replaced(Text.trimmed(), '.', Separator), Separator);
     if (!value)
         return std::nullopt;
+    // Beyond the money range a cell is no number, as a text is.
     return Money::FromDecimal(*value);
 }
 
@@ -192,9 +217,8 @@ std::optional<char> NormalizeTaxLetter(const QByteArray &Cell)
 
 bool PaymentGiven(const TReceiptDocument &Doc, const TReceiptContext &Ctx, int Row)
 {
-    const std::optional<TDecimal> amount =
-        LocalNumber(Doc.Payments[Row].Amount.trimmed(), Ctx.DecimalSeparator);
-    return amount && *amount > TDecimal();
+    const std::optional<Money> amount = LocalMoney(Doc.Payments[Row].Amount.trimmed(), Ctx.DecimalSeparator);
+    return amount && *amount > Money();
 }
 
 QByteArray PaymentAmount(const TReceiptDocument &Doc, int Row)
@@ -205,8 +229,7 @@ QByteArray PaymentAmount(const TReceiptDocument &Doc, int Row)
 
 Money TotalDiscount(const TReceiptDocument &Doc, const TReceiptContext &Ctx)
 {
-    const std::optional<TDecimal> value = LocalNumber(Doc.TotalDiscount.trimmed(), Ctx.DecimalSeparator);
-    return value ? Money::FromDecimal(*value) : Money();
+    return LocalMoney(Doc.TotalDiscount.trimmed(), Ctx.DecimalSeparator).value_or(Money());
 }
 
 int DiscountKind(const TReceiptDocument &Doc, const TReceiptContext &Ctx)
@@ -230,13 +253,13 @@ Money ComputeTotal(const TReceiptDocument &Doc, const TReceiptContext &Ctx, bool
     if (ApplyTotalDiscount) {
         const TDecimal t = TotalDiscount(Doc, Ctx).ToDecimal();
         for (TDecimal &s : sums)
-            s = Ctx.DiscountMethod == 1 ? RoundMoney((TDecimal::FromInt(1) - t / Hundred()) * s).ToDecimal()
-                                        : s - RoundMoney(s * t / Hundred()).ToDecimal();
+            s = Ctx.DiscountMethod == 1 ? MoneyValue((TDecimal::FromInt(1) - t / Hundred()) * s)
+                                        : s - MoneyValue(s * t / Hundred());
     }
-    Money total;
+    TDecimal total;
     for (const TDecimal &s : sums)
-        total += RoundMoney(s);
-    return Ctx.PrinterVersion == 1 ? RoundToHalf(total.ToDecimal()) : total;
+        total += RoundMoney(s).ToDecimal();
+    return Ctx.PrinterVersion == 1 ? RoundToHalf(total) : MoneyOrZero(total);
 }
 
 Money DepositsCollected(const TReceiptDocument &Doc, const TReceiptContext &Ctx)
@@ -259,9 +282,7 @@ Money Change(const TReceiptDocument &Doc, const TReceiptContext &Ctx)
     TDecimal given;
     for (int row = 1; row <= Doc.PaymentRows(); ++row)
         if (PaymentGiven(Doc, Ctx, row))
-            given +=
-                Money::FromDecimal(*LocalNumber(Doc.Payments[row].Amount.trimmed(), Ctx.DecimalSeparator))
-                    .ToDecimal();
+            given += LocalMoney(Doc.Payments[row].Amount.trimmed(), Ctx.DecimalSeparator)->ToDecimal();
     const Money change = RoundMoney(given) - (ComputeTotal(Doc, Ctx, true) + NetDeposits(Doc, Ctx));
     return change < Money() ? Money() : change;
 }
@@ -325,10 +346,16 @@ QByteArray TEndChoice::Packet(const qx210cmd::TPacketContext &C) const
 
 std::unique_ptr<TEndChoice> ChooseEnd(const TReceiptDocument &Doc, const TReceiptContext &Ctx)
 {
+    return ChooseEndInForms(Doc, Ctx, Ctx.PrinterVersion);
+}
+
+std::unique_ptr<TEndChoice> ChooseEndInForms(const TReceiptDocument &Doc, const TReceiptContext &Ctx,
+                                             int FormVersion)
+{
     auto choice = std::make_unique<TEndChoice>();
     for (const QByteArray &line : Doc.FooterLines)
         choice->FooterLines << Text(line);
-    const bool macedonian = Ctx.PrinterVersion == 1;
+    const bool macedonian = FormVersion == 1;
     const QByteArray total = Money2(ComputeTotal(Doc, Ctx, false), Ctx);
     const TDecimal discount = Abs(TotalDiscount(Doc, Ctx).ToDecimal());
     // The discount goes with "." whatever the locale: one end-command form carries it as a packet parameter,
@@ -356,9 +383,10 @@ std::unique_ptr<TEndChoice> ChooseEnd(const TReceiptDocument &Doc, const TReceip
             if (kind < 1)
                 continue;
             const bool collected = kind <= 2;
+            const TDecimal amount = Abs(LineQuantity(Doc, Ctx, row) * LinePrice(Doc, Ctx, row).ToDecimal());
+            // Beyond money the amount counts 0.
             (collected ? choice->CollectedAmounts : choice->ReturnedAmounts)
-                << Text(FormatMoney(Abs(LineQuantity(Doc, Ctx, row) * LinePrice(Doc, Ctx, row).ToDecimal()),
-                                    2, Ctx.DecimalSeparator));
+                << Text(FormatMoney(Money::Holds(amount) ? amount : TDecimal(), 2, Ctx.DecimalSeparator));
             (collected ? choice->CollectedNumbers : choice->ReturnedNumbers) << Text(DepositNumber(Doc, row));
             (collected ? choice->CollectedQuantities : choice->ReturnedQuantities)
                 << Text(DepositQuantity(Doc, Ctx, row));

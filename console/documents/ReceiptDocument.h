@@ -174,3 +174,7 @@ struct TEndChoice {
     QByteArray Packet(const qx210cmd::TPacketContext &C) const;
 };
 std::unique_ptr<TEndChoice> ChooseEnd(const TReceiptDocument &Doc, const TReceiptContext &Ctx);
+// The same in the end forms of device version FormVersion; Ctx's version still computes the total and the
+// change.
+std::unique_ptr<TEndChoice> ChooseEndInForms(const TReceiptDocument &Doc, const TReceiptContext &Ctx,
+                                             int FormVersion);

@@ -1,6 +1,7 @@
 #include "ReceiptEditorWindow.h"
 
 #include "ConsoleControls.h"
+#include "DocumentLimits.h"
 #include "ReceiptSender.h"
 #include "StdUtils.h"
 
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -76,8 +76,7 @@ void TReceiptEditorWindow::AddEndControls(TFormBuilder &Form, const QString &Tra
     ParUnitCodeEd =
         Form.Edit(QStringLiteral("ParUnitCodeEd"), QStringLiteral("Kasjer"), QStringLiteral("00A"));
     CopiesEd = Form.Edit(QStringLiteral("CopiesEd"), QStringLiteral("Ilość kopii"), QStringLiteral("1"));
-    CopiesEd->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), CopiesEd));
+    ApplyEditLimit(CopiesEd, ReceiptCopiesLimit);
     ShortEndCB = Form.CheckBox(QStringLiteral("ShortEndCB"), QStringLiteral("Podsumowanie skrócone"), true);
     EndTypeCO = Form.Combo(QStringLiteral("EndTypeCO"), {}, EndTypes());
     ReceiptCloseCO = Form.Combo(QStringLiteral("ReceiptCloseCO"), {}, CloseItems);

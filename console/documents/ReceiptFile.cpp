@@ -2,6 +2,7 @@
 
 #include "Common.Conversions.h"
 #include "Common.IniFile.h"
+#include "DocumentLimits.h"
 
 namespace {
 
@@ -33,6 +34,13 @@ QString Text(const QByteArray &Bytes)
 QByteArray Bytes(const QString &Text)
 {
     return TConverter::StrToAnsi(Text);
+}
+
+// A text key for an edit: the file's value where the edit admits it, else Default.
+QByteArray EditValue(const TIniFile &Ini, const QString &Section, const QString &Key,
+                     const QByteArray &Default, const TEditLimit &Limit = PlainEditLimit)
+{
+    return Limited(Bytes(Ini.ReadString(Section, Key, Text(Default))), Limit, Default);
 }
 
 } // namespace
@@ -110,30 +118,31 @@ TLoadedReceipt LoadReceiptDocument(const QString &FileName, TReceiptDocument &Do
     TLoadedReceipt loaded;
     Doc.ReceiptType = (ini.ReadBool(SectionType, "ONLINE", true) ? 0 : 1) +
                       (ini.ReadBool(SectionType, "RETURN", false) ? 2 : 0);
-    loaded.PrinterVersion = ini.ReadInteger(SectionType, "PRINTERVERSION", Ctx.PrinterVersion);
+    // The options dialog offers the versions 0 and 1 only; any other number keeps the current one.
+    const int version = ini.ReadInteger(SectionType, "PRINTERVERSION", Ctx.PrinterVersion);
+    loaded.PrinterVersion = version == 0 || version == 1 ? version : Ctx.PrinterVersion;
     Ctx.PrinterVersion = loaded.PrinterVersion;
     Doc.FooterLines.clear();
     for (const QString &key : ini.ReadSection(SectionExtraLines))
         Doc.FooterLines << Bytes(ini.ReadString(SectionExtraLines, key, QString()));
     Doc.PrintCustomerIdentifier =
         ini.ReadBool(SectionMetadata, "PrintCustomerIdentifier", Doc.PrintCustomerIdentifier);
-    Doc.CustomerIdentifier =
-        Bytes(ini.ReadString(SectionMetadata, "CustomerIdentifier", Text(Doc.CustomerIdentifier)));
+    Doc.CustomerIdentifier = EditValue(ini, SectionMetadata, "CustomerIdentifier", Doc.CustomerIdentifier);
     Doc.SendTransactionID = ini.ReadBool(SectionMetadata, "SendTransactionID", Doc.SendTransactionID);
-    Doc.TransactionID = Bytes(ini.ReadString(SectionMetadata, "TransactionID", Text(Doc.TransactionID)));
+    Doc.TransactionID = EditValue(ini, SectionMetadata, "TransactionID", Doc.TransactionID);
     for (int row = 1; row < TReceiptDocument::RowCount; ++row)
         for (int col = 0; col < TReceiptDocument::ColCount; ++col) {
             Doc.Cells[row][col] = ReadDocumentCell(ini, SectionBillLines, row, col);
         }
-    Doc.TotalDiscount = Bytes(ini.ReadString(SectionEnding, "Bonus", "0"));
+    Doc.TotalDiscount = EditValue(ini, SectionEnding, "Bonus", "0");
     loaded.TotalText = Calculate(Doc, Ctx);
     Doc.Payments[1].Amount = Bytes(ini.ReadString(SectionEnding, "Cash", "0"));
     for (const TPaymentKeys &k : PaymentKeys) {
         Doc.Payments[k.Row].Name = Bytes(ini.ReadString(SectionEnding, k.Name, QString()));
         Doc.Payments[k.Row].Amount = Bytes(ini.ReadString(SectionEnding, k.Amount, "0"));
     }
-    Doc.Cashier = Bytes(ini.ReadString(SectionEnding, "Cashier", "00A"));
-    Doc.Copies = Bytes(ini.ReadString(SectionEnding, "CopyCount", "1"));
+    Doc.Cashier = EditValue(ini, SectionEnding, "Cashier", "00A");
+    Doc.Copies = EditValue(ini, SectionEnding, "CopyCount", "1", ReceiptCopiesLimit);
     Doc.ShortEnd = ini.ReadBool(SectionEnding, "ShortEnd", true);
     Doc.EndType = ini.ReadInteger(SectionEnding, "EndType", 0);
     Doc.CloseKind = ini.ReadInteger(SectionEnding, "CloseEx2", 0);

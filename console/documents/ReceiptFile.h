@@ -23,5 +23,7 @@ struct TLoadedReceipt {
     QByteArray TotalText;   // what "Podlicz" showed while loading
 };
 // Reads the file over Doc, whose current values are the defaults of the metadata keys; Ctx holds the current
-// device version, the default of the file's.
+// device version, the default of the file's (and what a version other than 0 or 1 reads as). An edit's value
+// that typing could not have left in the edit (too long, the copy count not up to 3 digits) reads as the
+// edit's default.
 TLoadedReceipt LoadReceiptDocument(const QString &FileName, TReceiptDocument &Doc, TReceiptContext Ctx);

@@ -2,12 +2,14 @@
 
 #include "Common.Conversions.h"
 #include "Common.IniFile.h"
+#include "DocumentLimits.h"
 #include "Translation.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 namespace console {
 
@@ -118,7 +120,9 @@ TDecimal LineQuantity(const GeneratorSettings &S, IRandomSource &R)
     const int q = EditInteger(S.Quantity);
     if (S.QuantitiesOption != 1)
         return TDecimal::FromInt(q);
-    return TDecimal::FromInt(1) + TDecimal::FromTenThousandths(R.Random(q * 10000));
+    // The edit holds up to 999; the product never leaves the range of a draw whatever the text.
+    const qint64 draws = std::clamp<qint64>(qint64(q) * 10000, 0, std::numeric_limits<int>::max());
+    return TDecimal::FromInt(1) + TDecimal::FromTenThousandths(R.Random(int(draws)));
 }
 
 QString RandomName(const GeneratorSettings &S, IRandomSource &R)
@@ -171,7 +175,8 @@ QString AvailableTaxLetters(bool Check, const QString &Reported)
 TDecimal LinePrice(const QString &PriceCell)
 {
     const std::optional<TDecimal> price = TDecimal::Parse(TConverter::StrToAnsi(PriceCell));
-    if (!price)
+    // A price beyond the money range is no price either.
+    if (!price || !Money::Holds(*price))
         throw EConvertError("'" + PriceCell + "' is not a valid floating point value");
     return *price;
 }
@@ -179,7 +184,12 @@ TDecimal LinePrice(const QString &PriceCell)
 TDecimal LineValue(const TDecimal &Price, const TDecimal &Quantity)
 {
     static const TDecimal minimum = TDecimal::FromTenThousandths(100);
-    const TDecimal value = (Price * Quantity).Rounded(2);
+    const TDecimal product = Price * Quantity;
+    const TDecimal value = product.Rounded(2);
+    // An amount beyond the money range cannot be sent: the run ends as for a price that is no number.
+    if (!Money::Holds(value))
+        throw EConvertError("'" + QString::fromLatin1(FormatMoney(product, 4)) +
+                            "' is not a valid floating point value");
     return value < minimum ? minimum : value;
 }
 
@@ -324,26 +334,31 @@ void WriteGeneratorDocument(TIniFile &Ini, const GeneratorSettings &S, bool With
 
 GeneratorSettings ReadGeneratorDocument(const TIniFile &Ini, bool &RowsLimited)
 {
+    // Each edit takes what typing could leave in it; anything else reads as the key's default.
+    const auto edit = [&Ini](const char *Section, const char *Key, const QString &Default,
+                             const TEditLimit &Limit = PlainEditLimit) {
+        return Limited(Ini.ReadString(Section, Key, Default), Limit, Default);
+    };
     GeneratorSettings s;
     s.SectionOption = Ini.ReadInteger("Section", "Option", 0);
-    s.Items = Ini.ReadString("Section", "Items", "10");
-    s.Beg = Ini.ReadString("Section", "Beg", "1");
-    s.End = Ini.ReadString("Section", "End", "1");
+    s.Items = edit("Section", "Items", "10", GeneratorItemsLimit);
+    s.Beg = edit("Section", "Beg", "1", GeneratorRangeBeginLimit);
+    s.End = edit("Section", "End", "1", GeneratorRangeEndLimit);
     s.LinesOption = Ini.ReadInteger("Lines", "Option", 0);
-    s.Lines = Ini.ReadString("Lines", "Lines", "1");
+    s.Lines = edit("Lines", "Lines", "1", GeneratorLinesLimit);
     s.QuantitiesOption = Ini.ReadInteger("Quantities", "Option", 0);
-    s.Quantity = Ini.ReadString("Quantities", "Quantity", "1");
-    s.Copies = Ini.ReadString("Sending", "Copies", "1");
+    s.Quantity = edit("Quantities", "Quantity", "1", GeneratorQuantityLimit);
+    s.Copies = edit("Sending", "Copies", "1", GeneratorReceiptsLimit);
     s.FrequencyOption = Ini.ReadInteger("Sending", "Option", 0);
-    s.Frequency = Ini.ReadString("Sending", "Frequency", "3");
+    s.Frequency = edit("Sending", "Frequency", "3", GeneratorFrequencyLimit);
     s.DailyReportOption = Ini.ReadInteger("DailyReport", "Option", 0);
-    s.ReceiptCount = Ini.ReadString("DailyReport", "ReceiptCount", "3");
+    s.ReceiptCount = edit("DailyReport", "ReceiptCount", "3", GeneratorReportCountLimit);
     s.RandomNames = Ini.ReadInteger("RandomNames", "RandomNames", 0);
-    s.RandomNameMinLength = Ini.ReadString("RandomNames", "RandomNameMinLength", "3");
-    s.RandomNameMaxLength = Ini.ReadString("RandomNames", "RandomNameMaxLength", "40");
-    s.RandomNameCharacters = Ini.ReadString("RandomNames", "RandomNameCharacters", "");
+    s.RandomNameMinLength = edit("RandomNames", "RandomNameMinLength", "3", GeneratorNameLengthLimit);
+    s.RandomNameMaxLength = edit("RandomNames", "RandomNameMaxLength", "40", GeneratorNameLengthLimit);
+    s.RandomNameCharacters = edit("RandomNames", "RandomNameCharacters", "");
     s.Save = Ini.ReadBool("Results", "Save", false);
-    s.FileName = Ini.ReadString("Results", "FileName", "");
+    s.FileName = edit("Results", "FileName", "");
     s.Check = Ini.ReadBool("Calculations", "Check", false);
     s.Protocol = Ini.ReadInteger("Calculations", "Protocol", 0);
     s.ENQ = Ini.ReadBool("Status", "ENQ", false);

@@ -91,8 +91,9 @@ QString TaxLetterFromName(const QString &Name, const QString &Available);
 QString LineTaxLetter(const GeneratorSettings &S, int Row, const QString &Name, const QString &Available);
 // The letters the device reported when the totals are checked, else (or when none were reported) "A".
 QString AvailableTaxLetters(bool Check, const QString &Reported);
-// RoundMoney(price x quantity), at least 0.01; raises EConvertError for a price that is no number.
+// The price of a cell; raises EConvertError for a price that is no number or lies beyond the money range.
 TDecimal LinePrice(const QString &PriceCell);
+// RoundMoney(price x quantity), at least 0.01; raises EConvertError for an amount beyond the money range.
 TDecimal LineValue(const TDecimal &Price, const TDecimal &Quantity);
 
 // The two protocol flags of the tax-letter and totalizer reads for an item of FstRqProtocolCO.
@@ -122,7 +123,9 @@ int NextReportAt(const GeneratorSettings &S, IRandomSource &R, int I);
 // name is empty, and LinesCount.
 void WriteGeneratorDocument(TIniFile &Ini, const GeneratorSettings &S, bool WithCharacters,
                             bool WithDatabase);
-// Reads a document with the keys' defaults; RowsLimited tells that LinesCount asked for more rows than load.
+// Reads a document with the keys' defaults; an edit's value that typing could not have left in the edit
+// (DocumentLimits.h) reads as its default too. RowsLimited tells that LinesCount asked for more rows than
+// load.
 GeneratorSettings ReadGeneratorDocument(const TIniFile &Ini, bool &RowsLimited);
 inline constexpr int MaxLoadedRows = 100000;
 // The settings of a receipt document (which holds none of them, so they read as the defaults) and its goods:

@@ -5,6 +5,8 @@
 #include "ConsoleBusy.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
+#include "DocumentLimits.h"
+#include "EditorSupport.h"
 #include "FileChooser.h"
 #include "MessageBoxes.h"
 #include "SeqUtils.h"
@@ -25,11 +27,12 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace console {
 
@@ -53,12 +56,11 @@ QString DialogFilter(const QString &Filter)
     return entries.join(QStringLiteral(";;"));
 }
 
-QLineEdit *DigitsEdit(const QString &Name, const QString &Text, int Digits, QWidget *Parent)
+QLineEdit *LimitedEdit(const QString &Name, const QString &Text, const TEditLimit &Limit, QWidget *Parent)
 {
     auto *edit = new QLineEdit(Text, Parent);
     edit->setObjectName(Name);
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(Digits)), edit));
+    ApplyEditLimit(edit, Limit);
     return edit;
 }
 
@@ -118,6 +120,35 @@ protected:
     }
 };
 
+// The results of one receipt go to the file together: its lines are collected in memory and saved once when
+// the receipt ends (one save per line rewrote the whole file for every line). A receipt that ends with a
+// failure saves what it logged on the way out.
+class TResultsBatch {
+public:
+    explicit TResultsBatch(TIniFile *Results) : FResults(Results)
+    {
+        if (FResults)
+            FResults->BeginUpdate();
+    }
+    ~TResultsBatch()
+    {
+        if (FResults)
+            try {
+                FResults->EndUpdate();
+            } catch (const Exception &) {
+                // The failure that ends the receipt is the one to report; the next receipt meets the disk.
+            }
+    }
+    void Save()
+    {
+        if (TIniFile *results = std::exchange(FResults, nullptr))
+            results->EndUpdate();
+    }
+
+private:
+    TIniFile *FResults;
+};
+
 } // namespace
 
 // What one run keeps between its receipts.
@@ -174,30 +205,28 @@ void TReceiptGeneratorForm::BuildControls()
                        QStringLiteral("Uwzględniaj tylko towary z zakresu"),
                        QStringLiteral("Losuj towary z tabeli - ilość losowanych")},
                       receipts);
-    SecBegEd = DigitsEdit("SecBegEd", "1", 5, receipts);
-    SecEndEd = DigitsEdit("SecEndEd", "1", 4, receipts);
-    ItemsEd = DigitsEdit("ItemsEd", "10", 4, receipts);
+    SecBegEd = LimitedEdit("SecBegEd", "1", GeneratorRangeBeginLimit, receipts);
+    SecEndEd = LimitedEdit("SecEndEd", "1", GeneratorRangeEndLimit, receipts);
+    ItemsEd = LimitedEdit("ItemsEd", "10", GeneratorItemsLimit, receipts);
     rf->addRow(Row(receipts, {SectionCO, new QLabel(QStringLiteral("Od:")), SecBegEd,
                               new QLabel(QStringLiteral("Do:")), SecEndEd, ItemsEd}));
     BillLinesCO =
         Combo("BillLinesCO", {QStringLiteral("Stała ilość linii"), QStringLiteral("Losowa ilość linii - do")},
               receipts);
-    LinesEd = DigitsEdit("LinesEd", "1", 3, receipts);
+    LinesEd = LimitedEdit("LinesEd", "1", GeneratorLinesLimit, receipts);
     rf->addRow(Row(receipts, {BillLinesCO, LinesEd}));
     QuantitiesCO = Combo(
         "QuantitiesCO",
         {QStringLiteral("Stełe ilości towarów"), QStringLiteral("Losowe ilości towarów - do")}, receipts);
-    QuantityEd = DigitsEdit("QuantityEd", "1", 3, receipts);
+    QuantityEd = LimitedEdit("QuantityEd", "1", GeneratorQuantityLimit, receipts);
     rf->addRow(Row(receipts, {QuantitiesCO, QuantityEd}));
-    ReceiptsEd = new QLineEdit(QStringLiteral("1"), receipts);
-    ReceiptsEd->setObjectName("ReceiptsEd");
-    ReceiptsEd->setMaxLength(5);
+    ReceiptsEd = LimitedEdit("ReceiptsEd", "1", GeneratorReceiptsLimit, receipts);
     rf->addRow(QStringLiteral("Ilość paragonów"), ReceiptsEd);
     FrequencyCO = Combo(
         "FrequencyCO",
         {QStringLiteral("Drukuj paragony bez przerwy"), QStringLiteral("Drukuj paragony w odstępach - co")},
         receipts);
-    FrequencyEd = DigitsEdit("FrequencyEd", "3", 4, receipts);
+    FrequencyEd = LimitedEdit("FrequencyEd", "3", GeneratorFrequencyLimit, receipts);
     SecondsLb = new QLabel(QStringLiteral("sek."), receipts);
     rf->addRow(Row(receipts, {FrequencyCO, FrequencyEd, SecondsLb}));
     BaseGridSG = new TStringGrid(4, GridRows, 1, 1, receipts);
@@ -225,7 +254,7 @@ void TReceiptGeneratorForm::BuildControls()
                           {QStringLiteral("Nie drukuj"), QStringLiteral("Drukuj co"),
                            QStringLiteral("Drukuj losowo, nie rzadziej niż co")},
                           control);
-    ReceiptCountEd = DigitsEdit("ReceiptCountEd", "3", 4, control);
+    ReceiptCountEd = LimitedEdit("ReceiptCountEd", "3", GeneratorReportCountLimit, control);
     ReceiptCountLb = new QLabel(QStringLiteral("paragonów"), control);
     cf->addRow(QStringLiteral("Raport dobowy"),
                Row(control, {DailyReportCO, ReceiptCountEd, ReceiptCountLb}));
@@ -252,8 +281,8 @@ void TReceiptGeneratorForm::BuildControls()
     RandomNamesCO =
         Combo("RandomNamesCO", {QStringLiteral("Pobierane z tabeli"), QStringLiteral("Losowe")}, advanced);
     af->addRow(QStringLiteral("Nazwy towarów i stawki PTU"), RandomNamesCO);
-    RandomNameMinLengthEd = DigitsEdit("RandomNameMinLengthEd", "3", 4, advanced);
-    RandomNameMaxLengthEd = DigitsEdit("RandomNameMaxLengthEd", "40", 4, advanced);
+    RandomNameMinLengthEd = LimitedEdit("RandomNameMinLengthEd", "3", GeneratorNameLengthLimit, advanced);
+    RandomNameMaxLengthEd = LimitedEdit("RandomNameMaxLengthEd", "40", GeneratorNameLengthLimit, advanced);
     RandomNameMinLengthLb = new QLabel(QStringLiteral("Ilość znaków od"), advanced);
     RandomNameMaxLengthLb = new QLabel(QStringLiteral("do"), advanced);
     af->addRow(
@@ -537,12 +566,16 @@ void TReceiptGeneratorForm::DailyReport()
         OnDailyReport();
 }
 
-void TReceiptGeneratorForm::Pause(int Milliseconds)
+void TReceiptGeneratorForm::Pause(qint64 Milliseconds)
 {
+    // No interval the edit can hold is longer; a negative or longer one (which the timer would refuse, so
+    // that the wait never ended) is not waited for.
+    if (Milliseconds <= 0 || Milliseconds > MaxPause)
+        return;
     TBusyGuard::TDispatchScope nested;
     TInputDropper dropper;
     QEventLoop loop;
-    QTimer::singleShot(Milliseconds, &loop, &QEventLoop::quit);
+    QTimer::singleShot(std::chrono::milliseconds(Milliseconds), &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -625,6 +658,7 @@ void TReceiptGeneratorForm::SendReceipt(TRun &R, int I, int N)
     PollStatus(R);
 
     const int k = LinesPerReceipt(s, *FRandom);
+    TResultsBatch results(R.Results.get());
     TDecimal total;
     for (int j = 1; j <= k; ++j) {
         const TGoodsRow row = s.Row(R.Row);
@@ -666,6 +700,7 @@ void TReceiptGeneratorForm::SendReceipt(TRun &R, int I, int N)
         R.Row = NextGoodsRow(s, *FRandom, R.Row);
         Pause(1);
     }
+    results.Save();
 
     const QByteArray sum = FormatMoney(total, 2);
     if (s.Pharmacy) {
@@ -692,7 +727,7 @@ void TReceiptGeneratorForm::SendReceipt(TRun &R, int I, int N)
         ResetTotalsWithDevice(R);
     }
     if (s.FrequencyOption == 1)
-        Pause(EditInteger(s.Frequency) * 1000);
+        Pause(qint64(EditInteger(s.Frequency)) * 1000);
 }
 
 void TReceiptGeneratorForm::Run(TRun &R)
@@ -760,21 +795,10 @@ void TReceiptGeneratorForm::SendToPrinter()
 
 void TReceiptGeneratorForm::closeEvent(QCloseEvent *Event)
 {
-    if (FModified) {
-        const TMessageButton answer = AskQuestion(
-            TranslateText(QStringLiteral("Pytanie")), TranslateText(QStringLiteral("Czy zapisac zmiany?")),
-            {TMessageButton::Yes, TMessageButton::No, TMessageButton::Cancel}, TMessageButton::Yes);
-        if (answer == TMessageButton::Yes) {
-            const QString name = ChooseFileName(false);
-            if (name.isEmpty()) {
-                Event->ignore();
-                return;
-            }
-            SaveToFile(name);
-        } else if (answer != TMessageButton::No) {
-            Event->ignore();
-            return;
-        }
+    // The editors' close question: a failed save is shown and the window stays with its document.
+    if (!ConfirmEditorClose(*this, FModified)) {
+        Event->ignore();
+        return;
     }
     QMdiSubWindow::closeEvent(Event);
 }

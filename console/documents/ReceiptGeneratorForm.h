@@ -31,6 +31,8 @@ extern QString rstrCalculationError;
 class TReceiptGeneratorForm : public QMdiSubWindow, public TDocumentEditor {
     Q_OBJECT
 public:
+    // The longest pause between receipts: the 9999 seconds that "sek." can hold.
+    static constexpr qint64 MaxPause = 9999 * 1000LL;
     // Random: the source of the run's draws (not owned); nullptr: the window's own clock-seeded one.
     TReceiptGeneratorForm(QWidget *Parent, TQX210 *Link, IRandomSource *Random = nullptr);
     ~TReceiptGeneratorForm() override;
@@ -65,7 +67,9 @@ private:
     void SetDocumentName(const QString &Name);
     void SetGoods(const QList<TGoodsRow> &Goods, int Rows);
     void DailyReport();
-    void Pause(int Milliseconds);
+    // Waits with the program painting and its input dropped; nothing for an interval below 1 ms or above
+    // MaxPause.
+    void Pause(qint64 Milliseconds);
     bool RefusedBeforeStart(const GeneratorSettings &S);
     void Run(TRun &R);
     void SendReceipt(TRun &R, int I, int N);

@@ -5,6 +5,7 @@
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "DocumentEditor.h"
+#include "FailureShown.h"
 #include "FileChooser.h"
 #include "FiscalPrinter.DataReader.h"
 #include "MessageBoxes.h"
@@ -46,6 +47,8 @@ const QString ErrorCaption = QStringLiteral("Błąd");
 
 void ShowFailure(const std::exception &E)
 {
+    if (ShownWhenRaised(E))
+        return;
     TMessageRequest request;
     request.Kind = TMessageKind::Error;
     request.Text = QString::fromUtf8(E.what());

@@ -4,6 +4,7 @@
 #include "Common.h"
 #include "ConsoleControls.h"
 #include "DateTimeSelector.h"
+#include "EditAdmits.h"
 #include "FileChooser.h"
 #include "FrameBasic.h"
 
@@ -153,7 +154,11 @@ void WriteTextToIni(TIniFile &Ini, const QString &Section, const QWidget *Contro
 
 void ReadTextFromIni(const TIniFile &Ini, const QString &Section, QWidget *Control)
 {
-    SetTextOf(Control, Ini.ReadString(Section, Control->objectName(), TextOf(Control)));
+    const QString text = Ini.ReadString(Section, Control->objectName(), TextOf(Control));
+    if (auto *edit = qobject_cast<QLineEdit *>(Control))
+        SetAdmittedText(edit, text);
+    else
+        SetTextOf(Control, text);
 }
 
 void WriteMemoToIni(TIniFile &Ini, const QString &Section, const QPlainTextEdit *Memo)

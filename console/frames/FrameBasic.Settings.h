@@ -25,7 +25,8 @@ bool IniTextToDateTime(const QString &Text, double &Value);
 
 // ---- control persistence ----
 // Each writer saves the file once; none erases anything. A reader keeps the control's value where the file
-// has no key.
+// has no key, and an edit keeps its value where the file holds one that typing could not leave in it (too
+// long, or refused by the edit's validator).
 
 void WriteTextToIni(TIniFile &Ini, const QString &Section, const QWidget *Control);
 void ReadTextFromIni(const TIniFile &Ini, const QString &Section, QWidget *Control);

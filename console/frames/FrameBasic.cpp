@@ -5,6 +5,7 @@
 #include "ConsoleControls.h"
 #include "DQX210.Errors.h"
 #include "DQX210.h"
+#include "FailureShown.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "MessageBoxes.h"
 #include "SeqUtils.h"
@@ -328,6 +329,8 @@ QPushButton *TBasicFrame::AddRunButton(const QString &Caption, bool First, std::
         try {
             Handler();
         } catch (const std::exception &e) {
+            if (ShownWhenRaised(e))
+                return;
             console::TMessageRequest request;
             request.Kind = console::TMessageKind::Error;
             request.Text = QString::fromUtf8(e.what());

@@ -2,8 +2,10 @@
 
 #include "Common.Conversions.h"
 #include "Common.IniFile.h"
+#include "Common.SaveFile.h"
 #include "ConsoleBusy.h"
 #include "DQX210.Errors.h"
+#include "FailureShown.h"
 #include "LinkServices.h"
 #include "MessageBoxes.h"
 #include "SeqUtils.h"
@@ -132,6 +134,11 @@ qsizetype TerminatorEnd(const QByteArray &Data, const QByteArray &Terminator)
 ECommError::ECommError(const QString &Message) : Exception(Message)
 {
     ShowBox(TMessageKind::Error, Message, rstrCommErrorCaption);
+}
+
+bool ShownWhenRaised(const std::exception &E)
+{
+    return dynamic_cast<const ECommError *>(&E) != nullptr;
 }
 
 QList<TSecretField> NAAKKeyRule(const QByteArray &Answer)
@@ -1194,11 +1201,8 @@ void TQx210ErrorDlg::ClearSequences()
 
 bool TQx210ErrorDlg::SaveSequences(const QString &FileName) const
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     QByteArray text;
     for (const QString &line : SequencesMem->toPlainText().split(QLatin1Char('\n')))
         text += TConverter::StrToAnsi(line) + "\r\n";
-    return file.write(text) == text.size();
+    return SaveWholeFile(FileName, text);
 }

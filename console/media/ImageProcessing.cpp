@@ -1,9 +1,9 @@
 #include "ImageProcessing.h"
 
+#include "Common.SaveFile.h"
 #include "FiscalPrinter.ErrorList.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <gif_lib.h>
 
@@ -95,10 +95,10 @@ bool SaveGif(const QImage &Bitmap, const QString &FileName)
         map->Colors[i] = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
     }
 
-    QSaveFile file(FileName);
-    bool ok = file.open(QIODevice::WriteOnly);
+    TSafeFile file(FileName);
+    bool ok = file.Open();
     int error = 0;
-    GifFileType *gif = ok ? EGifOpen(&file, &WriteToDevice, &error) : nullptr;
+    GifFileType *gif = ok ? EGifOpen(&file.Device(), &WriteToDevice, &error) : nullptr;
     ok = gif != nullptr;
     if (ok) {
         ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), bits, 0, map) == GIF_OK &&
@@ -113,7 +113,7 @@ bool SaveGif(const QImage &Bitmap, const QString &FileName)
         ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
     }
     GifFreeMapObject(map);
-    return ok && file.commit();
+    return ok && file.Commit();
 }
 
 } // namespace
@@ -329,19 +329,20 @@ bool SaveBitmapToFile(const QImage &Bitmap, const QString &FileName)
 {
     try {
         const QString extension = UpperFileExtension(FileName);
+        const char *format = nullptr;
         if (extension == QLatin1String(".BMP")) {
-            return Bitmap.save(FileName, "BMP");
-        }
-        if (extension == QLatin1String(".JPG") || extension == QLatin1String(".JPEG")) {
-            return Bitmap.save(FileName, "JPEG");
-        }
-        if (extension == QLatin1String(".GIF")) {
+            format = "BMP";
+        } else if (extension == QLatin1String(".JPG") || extension == QLatin1String(".JPEG")) {
+            format = "JPEG";
+        } else if (extension == QLatin1String(".PNG")) {
+            format = "PNG";
+        } else if (extension == QLatin1String(".GIF")) {
             return SaveGif(Bitmap, FileName);
+        } else {
+            return false;
         }
-        if (extension == QLatin1String(".PNG")) {
-            return Bitmap.save(FileName, "PNG");
-        }
-        return false;
+        TSafeFile file(FileName);
+        return file.Open() && Bitmap.save(&file.Device(), format) && file.Commit();
     } catch (...) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "ConsoleFolders.h"
 
 #include "Common.IniFile.h"
+#include "Common.SaveFile.h"
 #include "FileChooser.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "ImageProcessing.h"
@@ -15,7 +16,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -121,22 +121,20 @@ QString ChangeFileExt(const QString &FileName, const QString &Extension)
 
 void SaveImage(const QImage &Bitmap, const QString &FileName, const char *Format)
 {
-    if (!Bitmap.save(FileName, Format)) {
+    TSafeFile file(FileName);
+    if (!file.Open() || !Bitmap.save(&file.Device(), Format) || !file.Commit()) {
         RaiseSaveFailed(FileName);
     }
 }
 
 void SaveLines(const QByteArrayList &Lines, const QString &FileName)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        RaiseSaveFailed(FileName);
-    }
+    QByteArray text;
     for (const QByteArray &line : Lines) {
-        file.write(line);
-        file.write("\r\n", 2);
+        text += line;
+        text += "\r\n";
     }
-    if (!file.commit()) {
+    if (!SaveWholeFile(FileName, text)) {
         RaiseSaveFailed(FileName);
     }
 }
@@ -328,7 +326,11 @@ int PrintoutCaptionFontSize(const QString &Title, const std::function<int(int)> 
 
 void WritePrintoutPdf(const QImage &Bitmap, const QString &FileName, const QString &Title)
 {
-    QPdfWriter writer(FileName);
+    TSafeFile file(FileName);
+    if (!file.Open()) {
+        RaiseSaveFailed(FileName);
+    }
+    QPdfWriter writer(&file.Device());
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageOrientation(QPageLayout::Portrait);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -376,7 +378,7 @@ void WritePrintoutPdf(const QImage &Bitmap, const QString &FileName, const QStri
         painter.drawImage(PrintoutPictureRect(placement, geometry.Margin), Bitmap,
                           QRect(0, placement.FirstRow, Bitmap.width(), placement.RowCount));
     }
-    if (!painter.end()) {
+    if (!painter.end() || !file.Commit()) {
         RaiseSaveFailed(FileName);
     }
 }

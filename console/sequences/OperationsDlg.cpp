@@ -2,6 +2,7 @@
 
 #include "ConsoleBusy.h"
 #include "DQX210.h"
+#include "FailureShown.h"
 #include "FileChooser.h"
 #include "FrameBasic.h"
 #include "MessageBoxes.h"
@@ -88,7 +89,8 @@ QString ChooseOperationsFile(TFileDialogKind Kind, const QString &Title)
 
 void ShowFailure(const std::exception &E)
 {
-    ShowBox(TMessageKind::Error, {}, QString::fromUtf8(E.what()));
+    if (!ShownWhenRaised(E))
+        ShowBox(TMessageKind::Error, {}, QString::fromUtf8(E.what()));
 }
 
 // Upper case of the letters a to z only: Polish letters keep their case.

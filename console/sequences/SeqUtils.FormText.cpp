@@ -17,6 +17,7 @@
 #include "Common.Conversions.h"
 #include "ConsoleControls.h"
 #include "DateTimeSelector.h"
+#include "EditAdmits.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -478,8 +479,9 @@ void ApplyProperties(const QMap<QByteArray, TFormValue> &P, QWidget *Control)
             group->SetItemIndex(IntegerOf(*v, "ItemIndex"));
     }
     if (auto *edit = qobject_cast<QLineEdit *>(Control)) {
+        // A recorded text the edit could not take by typing leaves the edit as it is.
         if (const auto v = Take(P, "Text"))
-            edit->setText(StringOf(*v, "Text"));
+            SetAdmittedText(edit, StringOf(*v, "Text"));
     }
     if (auto *combo = qobject_cast<QComboBox *>(Control)) {
         if (const auto v = Take(P, "Items.Strings")) {

@@ -3,6 +3,8 @@
 // The form-description text of a command frame's control: how the recorded operations keep a control's
 // state and put it back.
 
+#include "Common.Conversions.h"
+
 #include <QByteArray>
 
 class QWidget;

@@ -2,6 +2,7 @@
 // operations file.
 #include "SeqUtils.Sequences.h"
 
+#include "Common.SaveFile.h"
 #include "Common.h"
 #include "ConsoleControls.h"
 #include "DateTimeSelector.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QtEndian>
@@ -333,20 +333,15 @@ void CopySequences(TSequences &Target, const TSequences &Source)
 
 bool SaveSequences(const TSequences &List, const QString &FileName)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
+    TSafeFile file(FileName);
+    if (!file.Open())
         throw EFCreateError(FormatMessage(rstrFileCreateError, {FileName}));
-    // The new file replaces the old one, whose mode QSaveFile would keep: set it on the new one.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The new file replaces the old one, whose mode would be kept otherwise.
+    file.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (const TSequence &s : List)
-        if (!WriteSequence(file, s)) {
-            file.cancelWriting();
+        if (!WriteSequence(file.Device(), s))
             return false;
-        }
-    if (!file.commit())
-        return false;
-    QFile::setPermissions(FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return file.Commit();
 }
 
 bool LoadSequences(TSequences &List, const QString &FileName)

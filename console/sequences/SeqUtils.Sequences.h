@@ -3,6 +3,8 @@
 // The console's recorded operations: what one operation keeps (the packet, its delay and the state of its
 // frame's controls), capturing a frame's controls and putting them back, and the operations file.
 
+#include "Common.Conversions.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include "SeqUtils.Steps.h"
 
+#include "Common.SaveFile.h"
 #include "Common.h"
 #include "ConsoleControls.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "Translation.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -153,10 +153,10 @@ void FillStepGrid(const TSeq &List, TStringGrid *Grid)
 
 void SaveToFile(const TSeq &List, const QString &FileName)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
+    TSafeFile file(FileName);
+    if (!file.Open())
         throw EFCreateError(FormatMessage(rstrFileCreateError, {FileName}));
-    QXmlStreamWriter xml(&file);
+    QXmlStreamWriter xml(&file.Device());
     xml.setAutoFormatting(true);
     xml.writeStartDocument(QStringLiteral("1.0"));
     xml.writeStartElement(QStringLiteral("Items"));
@@ -170,7 +170,9 @@ void SaveToFile(const TSeq &List, const QString &FileName)
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit())
+    if (xml.hasError())
+        file.Fail();
+    if (!file.Commit())
         throw EFCreateError(FormatMessage(rstrFileCreateError, {FileName}));
 }
 

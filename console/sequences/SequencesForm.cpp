@@ -1,5 +1,6 @@
 #include "SequencesForm.h"
 
+#include "Common.SaveFile.h"
 #include "Common.h"
 #include "ConsoleControls.h"
 #include "DQX210.Protocol.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 QString rstrSequencesCaption = QStringLiteral("Zarejestrowane operacje");
@@ -236,8 +236,8 @@ void TSequencesForm::IntervalsClick()
 
 void TSequencesForm::ExportScript(const QString &FileName) const
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
+    TSafeFile file(FileName);
+    if (!file.Open())
         throw EFCreateError(FormatMessage(rstrFileCreateError, {FileName}));
     QByteArray text;
     for (int r = 1; r < SequencesSG->RowCount(); ++r) {
@@ -249,11 +249,9 @@ void TSequencesForm::ExportScript(const QString &FileName) const
                 "\r\n";
         text += "// Kontrola\r\nPC <- CheckPrinter\r\n";
     }
-    file.write(text);
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!file.commit())
+    file.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!file.Write(text) || !file.Commit())
         throw EFCreateError(FormatMessage(rstrFileCreateError, {FileName}));
-    QFile::setPermissions(FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool TSequencesForm::eventFilter(QObject *Watched, QEvent *Event)

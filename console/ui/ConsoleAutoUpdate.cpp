@@ -2,6 +2,7 @@
 
 #include "Common.Conversions.h"
 #include "Common.IniFile.h"
+#include "Common.SaveFile.h"
 #include "Common.h"
 #include "CommonDialogs.h"
 #include "ConsoleBusy.h"
@@ -15,7 +16,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -106,9 +106,10 @@ bool Fetch(const QString &URL, QByteArray &Body)
 
 bool Save(const QString &FileName, const QByteArray &Body)
 {
-    QFile::remove(FileName);
-    QSaveFile file(FileName);
-    return file.open(QIODevice::WriteOnly) && file.write(Body) == Body.size() && file.commit();
+    // A link at the name goes first, so the download never lands where it points.
+    if (QFileInfo(FileName).isSymLink())
+        QFile::remove(FileName);
+    return SaveWholeFile(FileName, Body);
 }
 
 QString SettingsFile()

@@ -47,14 +47,57 @@ QString EntryName(unzFile Zip, unz_file_info64 &Info)
     return (Info.flag & 0x800) ? QString::fromUtf8(name) : QString::fromLatin1(name);
 }
 
+// A file written whole or not at all, as the programs' save helper writes theirs (the updater links none of
+// their libraries): every write and the final flush checked, and on any failure the temporary file goes
+// instead of being committed. QSaveFile::commit() alone renames a cut file over the old one when the
+// buffered rest fails at the flush, and reports success.
+class TUnpackedFile {
+public:
+    explicit TUnpackedFile(const QString &FileName) : FFile(FileName)
+    {
+        FOk = FFile.open(QIODevice::WriteOnly);
+    }
+    ~TUnpackedFile()
+    {
+        if (FFile.isOpen())
+            Cancel();
+    }
+    bool Opened() const { return FFile.isOpen(); }
+    bool Write(const char *Data, qint64 Size)
+    {
+        FOk = FOk && FFile.write(Data, Size) == Size;
+        return FOk;
+    }
+    bool Commit()
+    {
+        if (!FFile.isOpen())
+            return false;
+        if (!FOk || !FFile.flush() || FFile.error() != QFileDevice::NoError) {
+            Cancel();
+            return false;
+        }
+        return FFile.commit();
+    }
+
+private:
+    void Cancel()
+    {
+        FOk = false;
+        FFile.cancelWriting();
+        FFile.commit(); // a cancelled commit removes the temporary file
+    }
+    QSaveFile FFile;
+    bool FOk = false;
+};
+
 bool WriteEntry(unzFile Zip, const QString &Target, QString &Error)
 {
     if (unzOpenCurrentFile(Zip) != UNZ_OK) {
         Error = QStringLiteral("cannot open the entry %1").arg(Target);
         return false;
     }
-    QSaveFile file(Target);
-    bool ok = file.open(QIODevice::WriteOnly);
+    TUnpackedFile file(Target);
+    bool ok = file.Opened();
     QByteArray buffer(Chunk, Qt::Uninitialized);
     while (ok) {
         const int count = unzReadCurrentFile(Zip, buffer.data(), Chunk);
@@ -62,11 +105,11 @@ bool WriteEntry(unzFile Zip, const QString &Target, QString &Error)
             ok = false;
         if (count <= 0)
             break;
-        ok = file.write(buffer.constData(), count) == count;
+        ok = file.Write(buffer.constData(), count);
     }
     // The CRC check of the entry happens when it is closed.
     ok = unzCloseCurrentFile(Zip) == UNZ_OK && ok;
-    ok = ok && file.commit();
+    ok = ok && file.Commit();
     if (!ok) {
         Error = QStringLiteral("cannot unpack %1").arg(Target);
         return false;
@@ -288,8 +331,8 @@ bool UnpackStream(const QString &ArchiveFileName, const QString &TargetFileName,
             return false;
         }
     }
-    QSaveFile target(TargetFileName);
-    if (!target.open(QIODevice::WriteOnly) || target.write(out) != out.size() || !target.commit()) {
+    TUnpackedFile target(TargetFileName);
+    if (!target.Write(out.constData(), out.size()) || !target.Commit()) {
         Error = QStringLiteral("%1 cannot be written").arg(TargetFileName);
         return false;
     }

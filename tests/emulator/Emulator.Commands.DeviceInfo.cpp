@@ -5,7 +5,9 @@
 // row.
 //
 // Each answer is the answer identifier followed by a body. A test replaces the body of one answer by setting
-// state.values["deviceinfo " + request key] (for example "deviceinfo 3$i").
+// state.values["deviceinfo " + request key] (for example "deviceinfo 3$i"). The unique number that "23#s",
+// "10$i" and "51$i" report is state.values["uniqueNumber"] ("ABC12345678" when unset), so two emulators can
+// be two devices.
 #include "Emulator.Commands.h"
 
 namespace {
@@ -32,6 +34,7 @@ QByteArray joined(const QList<QByteArray> &fields, char separator)
 QByteArray defaultBody(const QByteArray &key, const EmulatorState &s)
 {
     const QByteArray mode = s.fiscal ? "1" : "0";
+    const QByteArray unique = s.values.value("uniqueNumber", "ABC12345678");
     if (key == "23#s") {
         QByteArray body = QByteArray::number(s.lastError) + ';' + mode + ';' + (s.receiptOpen ? "1" : "0") +
                           ';' + (s.lastReceiptOK ? "1" : "0") + ";0;2;2025;6;29/";
@@ -42,7 +45,7 @@ QByteArray defaultBody(const QByteArray &key, const EmulatorState &s)
         for (qsizetype i = 0; i < sample.size(); ++i)
             body += s.values.value("totalizer " + QByteArray(1, static_cast<char>('A' + i)), sample[i]) + '/';
         body += "500.00/";
-        return body + "ABC12345678" + CR;
+        return body + unique + CR;
     }
     if (key == "0$i")
         return lines({s.deviceName, s.deviceVersion, "1.12", "QOS", "4.1", "X", "56", "0", "67108864"});
@@ -56,7 +59,7 @@ QByteArray defaultBody(const QByteArray &key, const EmulatorState &s)
         return lines({"67108864",
                       "64",
                       mode,
-                      "ABC12345678",
+                      unique,
                       "5260250274",
                       "1048576",
                       "2345",
@@ -78,7 +81,7 @@ QByteArray defaultBody(const QByteArray &key, const EmulatorState &s)
     if (key == "20$i")
         return lines({"1", "12100", "7400", "3050", "2", "2", "95"});
     if (key == "51$i")
-        return "ABC12345678" + QByteArray(1, CR) + "SN123456" + CR + "8/" + "00:1B:2C:3D:4E:5F" + CR +
+        return unique + QByteArray(1, CR) + "SN123456" + CR + "8/" + "00:1B:2C:3D:4E:5F" + CR +
                "cpd.example.invalid" + CR;
     if (key == "210#s")
         return "17;KARTA 17" + QByteArray(1, CR) + "4321;301;100;4000;";

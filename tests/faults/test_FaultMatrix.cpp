@@ -108,6 +108,15 @@ const Outcome FiscalizationFailed{"rstrFiscalizationErrorTitle / rstrFiscalizati
                                       return rstrFiscalizationErrorTitle + u'\n' +
                                              fiscalizationrun::RunSteps::Flat(rstrFiscalizationErrorDetails);
                                   }};
+// On the pty a status answer held back past its time-out reaches the next request: the fiscal-flag query
+// that opens the run's next attempt then fails on it and names that, or the fiscalization's wait gives up.
+const Outcome FiscalizationFailedOrNoENQ{
+    "rstrFiscalizationErrorTitle / rstrFiscalizationErrorDetails or rstrNoENQAnswer",
+    [] {
+        return rstrFiscalizationErrorTitle + u'\n' +
+               fiscalizationrun::RunSteps::Flat(rstrFiscalizationErrorDetails);
+    },
+    [] { return rstrFiscalizationErrorTitle + u'\n' + rstrNoENQAnswer; }};
 const Outcome PrintoutNotConfirmed{"the error panel with rstrFiscalPrintoutNotConfirmed",
                                    [] { return QStringLiteral("%s\n") + rstrFiscalPrintoutNotConfirmed; }};
 const Outcome FiscalizationFailedOnOpen{"rstrFiscalizationErrorTitle / rstrCOMPortIsNotOpen", [] {
@@ -506,8 +515,8 @@ std::vector<Exchange> Exchanges()
                   PrintoutNotConfirmed, Ok, PrintoutNotConfirmed, PrintoutNotConfirmed, FiscalizationFailed,
                   PrintoutNotConfirmed},
                  {PrintoutNotConfirmed, PrintoutNotConfirmed, PrintoutNotConfirmed, PrintoutNotConfirmed, Ok,
-                  PrintoutNotConfirmed, Ok, FiscalizationFailed, FiscalizationFailed, FiscalizationFailed,
-                  FiscalizationFailedOnOpen},
+                  PrintoutNotConfirmed, Ok, FiscalizationFailedOrNoENQ, FiscalizationFailedOrNoENQ,
+                  FiscalizationFailed, FiscalizationFailedOnOpen},
                  true,
                  2000});
     // The console's runs through a frame description, on the console's own link with a 1000 ms time-out. The

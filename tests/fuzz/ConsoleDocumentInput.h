@@ -1,6 +1,7 @@
 #pragma once
 // The document values of the console's editor targets: texts that the document files keep as they are, the
-// documents built from fuzz input, and a document as its file keeps it.
+// documents built from fuzz input (each edit's value one that typing could leave in it), and a document as
+// its file keeps it.
 #include "Common.Conversions.h"
 #include "ConsoleFuzzSupport.h"
 #include "FuzzSupport.h"
@@ -33,6 +34,15 @@ inline QByteArray Representable(const QByteArray &Raw)
 inline QByteArray Text(TInput &In, unsigned MaxLength = 12)
 {
     return Representable(In.Chunk(MaxLength));
+}
+
+// Up to MaxLength digits, as an edit that takes digits only holds them.
+inline QByteArray Digits(TInput &In, unsigned MaxLength)
+{
+    QByteArray digits = In.Chunk(MaxLength);
+    for (char &c : digits)
+        c = char('0' + static_cast<unsigned char>(c) % 10);
+    return digits;
 }
 
 // The item lines and footer lines as the file keeps them: the lines up to the first empty name, the rest
@@ -83,7 +93,7 @@ inline TReceiptDocument ReceiptFrom(TInput &In, bool Macedonian)
     doc.SendTransactionID = In.Bool();
     doc.TransactionID = Text(In);
     doc.Cashier = Text(In);
-    doc.Copies = Text(In);
+    doc.Copies = Digits(In, 3);
     doc.ShortEnd = In.Bool();
     doc.EndType = int(In.Below(3));
     doc.CloseKind = int(In.Below(3));

@@ -1,9 +1,13 @@
-// Invariant: a receipt (".par") or pharmacy receipt (".apt") file of any bytes loads into a document; saved
-// and loaded again it gives that document as the INI class keeps its values, and a document built from the
-// input comes back from its file unchanged, its second file byte for byte the first.
+// Invariant: a receipt (".par"), pharmacy receipt (".apt") or receipt generator (".pgr") file of any bytes
+// loads into a document in which every field of an edit is within that edit's limit; a receipt saved and
+// loaded again gives that document as the INI class keeps its values, and a document built from the input
+// comes back from its file unchanged, its second file byte for byte the first.
+#include "Common.IniFile.h"
 #include "ConsoleDocumentInput.h"
+#include "DocumentLimits.h"
 #include "PharmReceiptDocument.h"
 #include "ReceiptFile.h"
+#include "ReceiptGenerator.Steps.h"
 
 namespace {
 
@@ -20,6 +24,11 @@ void Receipt(TInput &In, const QString &Input)
 {
     TReceiptContext ctx;
     const TReceiptDocument loaded = LoadReceipt(Input, ctx);
+    FUZZ_CHECK(ReceiptCopiesLimit.Admits(loaded.Copies));
+    for (const QByteArray *text :
+         {&loaded.Cashier, &loaded.TotalDiscount, &loaded.TransactionID, &loaded.CustomerIdentifier})
+        FUZZ_CHECK(PlainEditLimit.Admits(*text));
+    FUZZ_CHECK(ctx.PrinterVersion == 0 || ctx.PrinterVersion == 1);
     const QString saved = FreshFile(QStringLiteral(".par"));
     SaveReceiptDocument(saved, loaded, ctx);
     TReceiptContext again;
@@ -58,6 +67,8 @@ TPharmReceiptDocument StoredPharm(TPharmReceiptDocument Doc)
 void Pharm(TInput &In, const QString &Input)
 {
     const TPharmReceiptDocument loaded = LoadPharmReceiptDocument(Input);
+    FUZZ_CHECK(PharmCopiesLimit.Admits(loaded.Copies));
+    FUZZ_CHECK(PlainEditLimit.Admits(loaded.Cash) && PlainEditLimit.Admits(loaded.Cashier));
     const QString saved = FreshFile(QStringLiteral(".apt"));
     SavePharmReceiptDocument(saved, loaded);
     FUZZ_CHECK(LoadPharmReceiptDocument(saved) == StoredPharm(loaded));
@@ -70,7 +81,7 @@ void Pharm(TInput &In, const QString &Input)
         doc.FooterLines << Text(In);
     doc.Cash = Text(In);
     doc.Cashier = Text(In);
-    doc.Copies = Text(In);
+    doc.Copies = Text(In, 2);
     const QString first = FreshFile(QStringLiteral(".apt")), second = FreshFile(QStringLiteral(".apt"));
     SavePharmReceiptDocument(first, doc);
     const TPharmReceiptDocument read = LoadPharmReceiptDocument(first);
@@ -81,18 +92,46 @@ void Pharm(TInput &In, const QString &Input)
     QFile::remove(second);
 }
 
+// ---- receipt generator documents ----
+
+void Generator(const QString &Input)
+{
+    bool limited = false;
+    const console::GeneratorSettings s = console::ReadGeneratorDocument(TIniFile(Input), limited);
+    const std::pair<const QString *, TEditLimit> fields[] = {
+        {&s.Items, GeneratorItemsLimit},
+        {&s.Beg, GeneratorRangeBeginLimit},
+        {&s.End, GeneratorRangeEndLimit},
+        {&s.Lines, GeneratorLinesLimit},
+        {&s.Quantity, GeneratorQuantityLimit},
+        {&s.Copies, GeneratorReceiptsLimit},
+        {&s.Frequency, GeneratorFrequencyLimit},
+        {&s.ReceiptCount, GeneratorReportCountLimit},
+        {&s.RandomNameMinLength, GeneratorNameLengthLimit},
+        {&s.RandomNameMaxLength, GeneratorNameLengthLimit},
+        {&s.RandomNameCharacters, PlainEditLimit},
+        {&s.FileName, PlainEditLimit},
+    };
+    for (const auto &[value, limit] : fields)
+        FUZZ_CHECK(limit.Admits(*value));
+    FUZZ_CHECK(!s.Goods.isEmpty() && s.Goods.size() <= console::MaxLoadedRows);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     TInput In(Data, Size);
-    const bool pharmacy = In.Bool();
+    // 0 receipt, 1 pharmacy receipt, 2 generator.
+    const unsigned kind = In.Below(3);
     // The file is the input's next bytes, as many as the two length bytes say; what follows builds a
     // document.
     const size_t length = size_t(In.Byte()) | size_t(In.Byte()) << 8;
     const QString input = halvor::fuzz::WrittenFile(In.Bytes(length), QStringLiteral(".doc"));
     TInput &Build = In;
-    if (pharmacy)
+    if (kind == 2)
+        Generator(input);
+    else if (kind == 1)
         Pharm(Build, input);
     else
         Receipt(Build, input);

@@ -1,8 +1,13 @@
-// Invariant: an invoice file (".fv") of any bytes loads into the invoice editor, unchanged after loading;
-// saved and loaded again it shows the same document as the INI class keeps its values, and a document built
-// from the input comes back from its file with the same packets, its second file byte for byte the first.
+// Invariant: an invoice file (".fv") of any bytes loads into the invoice editor, unchanged after loading,
+// with every edit holding what typing could leave in it; saved and loaded again it shows the same document as
+// the INI class keeps its values, and a document built from the input comes back from its file with the same
+// packets, its second file byte for byte the first.
+#include "ConsoleControls.h"
 #include "ConsoleDocumentInput.h"
+#include "EditAdmits.h"
 #include "FormInvoice.h"
+
+#include <QLineEdit>
 
 #include <memory>
 
@@ -25,6 +30,8 @@ void Invoice(TInput &In, const QString &Input)
     Editor.Reset();
     form.LoadFromFile(Input);
     FUZZ_CHECK(!form.Modified());
+    for (const QLineEdit *edit : form.findChildren<QLineEdit *>())
+        FUZZ_CHECK(EditAdmits(edit, edit->text()));
     const TReceiptDocument loaded = form.Document();
     const QString saved = FreshFile(QStringLiteral(".fv"));
     form.SaveToFile(saved);

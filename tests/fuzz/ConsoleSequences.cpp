@@ -2,6 +2,7 @@
 // EConvertError for a page number, EXmlError for a list that is no XML, the list then unchanged) and never
 // allocates past what the file holds; what was read, saved and read again is the same list, saved again the
 // same bytes.
+#include "Common.Conversions.h"
 #include "ConsoleFuzzSupport.h"
 #include "FuzzSupport.h"
 #include "SeqUtils.Sequences.h"

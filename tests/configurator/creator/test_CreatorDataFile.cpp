@@ -2,6 +2,8 @@
 // and the dialogs' filters.
 
 #include "Common.Exception.h"
+#include "Common.IniFile.h"
+#include "Common.h"
 #include "Creator.FileDialog.h"
 #include "Frame.Creator.h"
 #include "Frame.OfflineCreator.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -27,6 +30,12 @@ public:
     QString PictureFile;
     QByteArray Picture;
     bool Fail = false;
+    bool FailLoad = false;
+    void ClearData() override
+    {
+        TFiscalizationStepBasicFrame::ClearData();
+        Value.clear();
+    }
     void SaveData(TIniFile &IniFile, const QString &Section) override
     {
         TFiscalizationStepBasicFrame::SaveData(IniFile, Section);
@@ -39,6 +48,8 @@ public:
     void LoadData(TIniFile &IniFile, const QString &Section) override
     {
         TFiscalizationStepBasicFrame::LoadData(IniFile, Section);
+        if (FailLoad)
+            throw Exception(QStringLiteral("step failed"));
         Value = IniFile.ReadString(Section, QStringLiteral("Value"), {});
     }
 };
@@ -145,6 +156,55 @@ TEST_F(CreatorFile, AStepFailingMidSaveLeavesTheOldFileAndPictureUntouched)
     Online->SaveCreatorDataToFile(Path("a_kreator.txt"));
     EXPECT_EQ(testsupport::readFile(Path("a_kreator.png")), QByteArray("new picture"));
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(CreatorFile, APictureThatCannotTakeItsNameFailsTheSave)
+{
+    TRecordingStep *logo = Step(Online.get(), 5);
+    logo->PictureFile = Path("d_kreator.png");
+    logo->Picture = "new picture";
+    logo->SetModified();
+    // A folder stands where the picture goes: the rename cannot replace it.
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("d_kreator.png/x")));
+    EXPECT_THROW(Online->SaveCreatorDataToFile(Path("d_kreator.txt")), EIniFileException);
+    EXPECT_TRUE(Online->GetNotSavedYet()) << "a failed save keeps the edits marked";
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"d_kreator.txt"})
+        << "no temporary picture left";
+}
+
+// A step whose load raises: no step keeps data of either file beside the other's, and the name is not
+// taken, so the same file chosen again is loaded again.
+TEST_F(CreatorFile, ALoadThatRaisesClearsTheCreatorAndForgetsTheName)
+{
+    for (int i = 0; i < Online->StepCount(); ++i)
+        Step(Online.get(), i)->Value = QStringLiteral("new %1").arg(i);
+    Online->SaveCreatorDataToFile(Path("n_kreator.txt"));
+    for (int i = 0; i < Online->StepCount(); ++i)
+        Step(Online.get(), i)->Value = QStringLiteral("old %1").arg(i);
+    Step(Online.get(), 5)->FailLoad = true;
+    EXPECT_THROW(Online->SetCreatorDataFileName(Path("n_kreator.txt")), Exception);
+    for (int i = 0; i < Online->StepCount(); ++i)
+        EXPECT_EQ(Step(Online.get(), i)->Value, QString()) << "step " << i;
+    EXPECT_EQ(Online->GetCreatorDataFileName(), QString());
+
+    Step(Online.get(), 5)->FailLoad = false;
+    Online->SetCreatorDataFileName(Path("n_kreator.txt"));
+    for (int i = 0; i < Online->StepCount(); ++i)
+        EXPECT_EQ(Step(Online.get(), i)->Value, QStringLiteral("new %1").arg(i)) << "step " << i;
+    EXPECT_EQ(Online->GetCreatorDataFileName(), Path("n_kreator.txt"));
+}
+
+// The next device's temporary file goes with a save that fails; the creator keeps its data.
+TEST_F(CreatorFile, TheNextDeviceLeavesNoFileWhenItsSaveFails)
+{
+    SetProgramFileName(Dir.filePath(QStringLiteral("Halvor2")));
+    const auto forget = qScopeGuard([] { SetProgramFileName(QString()); });
+    const QString folder = GetFiscalizationDataFolder(true);
+    Step(Online.get(), 7)->Value = QStringLiteral("service");
+    Step(Online.get(), 8)->Fail = true;
+    EXPECT_THROW(Online->FiscalizeSimiliarDeviceClick(), Exception);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(Step(Online.get(), 7)->Value, QStringLiteral("service"));
 }
 
 // A child process saves two different states in turn and is killed at a random moment: what is left is

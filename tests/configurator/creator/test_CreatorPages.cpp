@@ -232,6 +232,35 @@ TEST_F(CreatorOnMainForm, TrainingWithoutAFileLoadsTheDemoOfThePaperWidth)
     EXPECT_EQ(testsupport::readFile(demo80), before);
 }
 
+// What the steps sent belongs to the device they were sent to: the creator shown again while another
+// device (another unique number) is connected forgets it; shown again for the same device it keeps it.
+TEST_F(CreatorOnMainForm, ShownForAnotherDeviceTheSendingStepsAreUncompleted)
+{
+    TCreatorFrame *creator = Pages->CreatorFrame;
+    Form->GetDeviceInfo()->SetNumerUnikatowy(QStringLiteral("AAA00000001"));
+    Form->MainTabControl->setCurrentWidget(Form->TabItemCreator);
+    for (int i = 0; i < creator->StepCount(); ++i)
+        creator->FindFrame(i)->SetIsCompleted(true);
+    const auto showAgain = [this](const char *Device) {
+        Form->MainTabControl->setCurrentWidget(Form->TabItemMain);
+        Form->GetDeviceInfo()->SetNumerUnikatowy(QString::fromLatin1(Device));
+        Form->MainTabControl->setCurrentWidget(Form->TabItemCreator);
+    };
+    showAgain("AAA00000001");
+    for (int i = 0; i < creator->StepCount(); ++i)
+        EXPECT_TRUE(creator->FindFrame(i)->GetIsCompleted()) << "step " << i;
+    EXPECT_TRUE(creator->FindButton(9)->isEnabled());
+
+    showAgain("BBB00000002");
+    const QList<int> sending = {TCreatorFrame::DateAndTimeStepIndex, TCreatorFrame::TaxRatesStepIndex,
+                                TCreatorFrame::HeaderContentsStepIndex, TCreatorFrame::GraphicLogoStepIndex};
+    for (int i = 0; i < creator->StepCount(); ++i)
+        EXPECT_EQ(creator->FindFrame(i)->GetIsCompleted(), !sending.contains(i)) << "step " << i;
+    EXPECT_EQ(creator->GetStepIndex(), 0);
+    for (int i = 1; i < creator->StepCount(); ++i)
+        EXPECT_FALSE(creator->FindButton(i)->isEnabled()) << "button " << i;
+}
+
 TEST_F(CreatorOnMainForm, TheClosingQuestionNotesUnsavedCreatorData)
 {
     Pages->OfflineCreatorFrame->FindFrame(3)->SetModified();

@@ -121,6 +121,20 @@ TEST_F(FiscalizationRun, FiscalizesWaitsForThePrintoutAndRestoresTheLogo)
     EXPECT_TRUE(state.graphics.contains(0)) << "the device's cleared logo is programmed again";
 }
 
+TEST_F(FiscalizationRun, AGroupWithoutAChoiceShowsNothingOfTheLastConfirmation)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    Creator->StartFiscalization(nullptr);
+    ASSERT_EQ(Creator->QLMLabelOwnership->Text(), Summary->QLMRadioButtonLeased->GetText());
+    Creator->HidePopup(Creator->FiscalizationPopup1);
+    for (TQLMRadioButton *radio : Summary->findChildren<TQLMRadioButton *>())
+        if (radio->objectName().endsWith(QStringLiteral("Device")) || radio == Summary->QLMRadioButtonLeased)
+            radio->setChecked(false);
+    Creator->StartFiscalization(nullptr);
+    EXPECT_EQ(Creator->QLMLabelOwnership->Text(), QString());
+    EXPECT_EQ(Creator->QLMLabelUseType->Text(), QString());
+}
+
 TEST_F(FiscalizationRun, TheCommandCarriesTheOfficeChosenAfterTheVerificationStepWasSeen)
 {
     UseMode(TCreatorMode::Fiscalization);
@@ -303,6 +317,220 @@ TEST_F(FiscalizationRun, ARetryOfADeviceThatTurnedFiscalSendsNoSecondCommand)
     EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterReadyToWork);
     EXPECT_TRUE(emu.state().graphics.contains(0));
 }
+
+// ---- Who decides that a device is fiscalized ----
+
+// What a whole run sent, by command: the fiscalization, the clock, the rates, the header and the graphic
+// chunks programmed.
+struct RunCounts {
+    int Fiscalization = 0;
+    int Clock = 0;
+    int Rates = 0;
+    int Header = 0;
+    int GraphicWrites = 0;
+    bool operator==(const RunCounts &) const = default;
+};
+
+void PrintTo(const RunCounts &c, std::ostream *os)
+{
+    *os << "@f " << c.Fiscalization << ", $c " << c.Clock << ", $p " << c.Rates << ", #a " << c.Header
+        << ", graphic writes " << c.GraphicWrites;
+}
+
+enum class Link { TCP, Pty };
+
+class RunCase;
+
+// One run: the device before it, what happens while it goes on, then the retry button when asked for.
+struct RunRow {
+    const char *Name;
+    std::function<void(RunCase &)> Arrange;
+    bool Retry;
+    // The dialog's title and details after the run (and its retry), none for a run that ends in success.
+    QString *Title;
+    QString *Details;
+    RunCounts Sent;
+};
+
+void PrintTo(const RunRow &Row, std::ostream *os)
+{
+    *os << Row.Name;
+}
+
+class RunCase : public MainFormTest,
+                public fiscalizationrun::RunSteps,
+                public ::testing::WithParamInterface<std::tuple<RunRow, Link>> {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        fiscalizationrun::InstallRunSteps();
+        MakeForm();
+        if (std::get<1>(GetParam()) == Link::TCP)
+            UseDeviceOverTCP(emu.tcpPort());
+        else
+            UseDeviceOverSerial(emu.ptyPath());
+        ASSERT_NO_FATAL_FAILURE(Prepare(*Form, emu));
+        UseMode(TCreatorMode::Fiscalization);
+        ASSERT_NO_FATAL_FAILURE(GiveLogo());
+        emu.withState([](EmulatorState &s) { s.graphics.clear(); });
+    }
+    void TearDown() override
+    {
+        MainFormTest::TearDown();
+        fiscalizationrun::UninstallRunSteps();
+    }
+
+public:
+    RunCounts Sent() const
+    {
+        emu.waitForIdle();
+        RunCounts c;
+        for (const EmulatorTranscriptEntry &e : emu.transcript()) {
+            const QByteArray &command = e.request.command;
+            c.Fiscalization += command == "@f";
+            c.Clock += command == "$c";
+            c.Rates += command == "$p";
+            c.Header += command == "#a" || command == "!a";
+            c.GraphicWrites += command == "^f" && e.request.params.split(';').first() == "0";
+        }
+        return c;
+    }
+    // Runs Check at every pass of the event loop until it returns true (inside the run's progress updates).
+    void Whenever(std::function<bool()> Check)
+    {
+        auto *timer = new QTimer(Creator);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, Check = std::move(Check)] {
+            if (Check())
+                timer->deleteLater();
+        });
+        timer->start(0);
+    }
+
+    DeviceEmulator emu;
+    // Seen while the printout wait went on.
+    bool CloseImageShownDuringTheWait = false;
+    bool WaitSeen = false;
+};
+
+const RunRow RunRows[] = {
+    // Another taxpayer's device: refused before any command, and a retry refuses it again.
+    {"FiscalBeforeTheRun",
+     [](RunCase &t) { t.emu.withState([](EmulatorState &s) { s.fiscal = true; }); },
+     true,
+     &rstrFiscalizationErrorTitle,
+     &rstrDeviceFiscalBeforeRun,
+     {0, 0, 0, 0, 0}},
+    // The device turns fiscal at the first status query after the command, but its answers do not come
+    // through: the attempt fails; the retry finds it fiscal and finishes without a second command.
+    {"TurnsFiscalDuringAFailedAttemptAndARetryFinishes",
+     [](RunCase &t) {
+         t.Creator->FFiscalizationSilenceLimit = 700;
+         t.emu.withState([](EmulatorState &s) {
+             s.fiscalizationRounds = 1;
+             // The status read before the command answers; every later one is lost, and so is every DLE.
+             s.enqQueue = {QByteArray(1, '\x65')};
+             for (int i = 0; i < 400; ++i)
+                 s.enqQueue.push_back(QByteArray());
+             s.dleFixed = QByteArray();
+         });
+     },
+     true,
+     nullptr,
+     nullptr,
+     {1, 0, 0, 0, 3}},
+    // "ANULUJ" pressed in the progress update of the round whose status shows the device fiscal.
+    {"CancelInTheRoundTheDeviceTurnsFiscal",
+     [](RunCase &t) {
+         t.Whenever([&t] {
+             if (!t.emu.state().fiscal)
+                 return false;
+             t.Creator->QLMButtonCancelFiscalization->click();
+             return true;
+         });
+     },
+     false,
+     nullptr,
+     nullptr,
+     {1, 0, 0, 0, 3}},
+    // A click where popup 3's close image stands, while the printout wait goes on, closes nothing.
+    {"Popup3ClosedDuringTheWait",
+     [](RunCase &t) {
+         t.emu.withState([](EmulatorState &s) { s.fiscalPrintoutSubQueries = -1; });
+         t.Whenever([&t] {
+             if (!t.Creator->FiscalizationPopup3->isVisible() ||
+                 !t.Creator->QLMButtonCancelWaitingForFiscalizationFinalization->isEnabled())
+                 return false;
+             t.WaitSeen = true;
+             t.CloseImageShownDuringTheWait = !t.Creator->CloseFiscalizationPopup3->isHidden();
+             TQLMPanel *popup = t.Creator->FiscalizationPopup3;
+             const QPoint at = t.Creator->CloseFiscalizationPopup3->geometry().center();
+             QWidget *under = popup->childAt(at);
+             QTest::mouseClick(under ? under : popup, Qt::LeftButton, {},
+                               under ? under->mapFrom(popup, at) : at);
+             EXPECT_TRUE(popup->isVisible()) << "the wait's popup was closed";
+             t.Creator->QLMButtonCancelWaitingForFiscalizationFinalization->click();
+             return true;
+         });
+     },
+     false,
+     nullptr,
+     nullptr,
+     {1, 0, 0, 0, 3}},
+};
+
+TEST_P(RunCase, ReportsFiscalOnlyForADeviceThisRunFiscalized)
+{
+    const RunRow &row = std::get<0>(GetParam());
+    row.Arrange(*this);
+    emu.clearTranscript();
+    Start();
+    if (row.Retry) {
+        ASSERT_TRUE(DialogOpen()) << "the first attempt fails";
+        emu.withState([](EmulatorState &s) {
+            s.enqQueue.clear();
+            s.dleFixed.reset();
+        });
+        Form->QLMPanelDialog->CloseDialog();
+        ASSERT_TRUE(Creator->RetryFiscalization->isEnabled());
+        Handle([this] { Creator->RetryFiscalization->click(); });
+    }
+    if (row.Title) {
+        EXPECT_TRUE(DialogOpen());
+        EXPECT_EQ(DialogText(), *row.Title);
+        EXPECT_EQ(DialogDetails(), Flat(*row.Details));
+        EXPECT_FALSE(Creator->FiscalizationPopup3->isVisible()) << "no printout wait";
+        EXPECT_TRUE(Creator->FiscalizationPopup2->isVisible());
+        EXPECT_FALSE(emu.state().graphics.contains(0));
+    } else {
+        EXPECT_FALSE(DialogOpen()) << DialogText().toStdString() << " / " << DialogDetails().toStdString();
+        EXPECT_TRUE(Creator->FiscalizationPopup3->isVisible());
+        EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterReadyToWork);
+        EXPECT_FALSE(Creator->CloseFiscalizationPopup3->isHidden()) << "closable once the restore ended";
+        EXPECT_TRUE(emu.state().graphics.contains(0));
+    }
+    if (WaitSeen) {
+        EXPECT_FALSE(CloseImageShownDuringTheWait);
+    }
+    EXPECT_EQ(Sent(), row.Sent);
+    const QList<QByteArray> keys = emu.requestKeys();
+    const auto command =
+        std::find_if(keys.begin(), keys.end(), [](const QByteArray &k) { return k.endsWith("@f"); });
+    const qsizetype f = command == keys.end() ? -1 : command - keys.begin();
+    if (f >= 0) {
+        EXPECT_EQ(keys.mid(0, f).count("ENQ"), 1) << "the fiscal flag read once before the command";
+    } else {
+        EXPECT_GE(keys.count("ENQ"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RunCase,
+                         ::testing::Combine(::testing::ValuesIn(RunRows),
+                                            ::testing::Values(Link::TCP, Link::Pty)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).Name) +
+                                    (std::get<1>(info.param) == Link::TCP ? "_TCP" : "_Pty");
+                         });
 
 TEST_F(FiscalizationRun, APrintoutThatNeverComesWaitsForCancelAndStillRestoresTheLogo)
 {

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <functional>
 
 namespace {
 
@@ -97,6 +98,54 @@ TEST_F(HeaderOnDevice, TheProgrammedHeaderReadsBackTheSameIntoTheLinesAndTheFiel
     EXPECT_EQ(Data->MemoTaxPayerAdditionalInfo->toPlainText(), QStringLiteral("/ tel. 58 123"));
     EXPECT_EQ(Data->EditInstallationPlaceCity->text(), QStringLiteral("Gdańsk"));
     EXPECT_FALSE(Data->FieldsChanged());
+}
+
+// The step counts as done only while the device holds what the lines show: a header entered after
+// "WYCZYŚĆ DANE KREATORA" waits for its own "#a", and every kind of edit after a send takes the tick back.
+TEST_F(HeaderOnDevice, IsCompletedOnlyWhileTheLinesShowTheProgrammedHeader)
+{
+    SampleHeader();
+    Contents->SendData();
+    ASSERT_TRUE(Contents->GetIsCompleted());
+    Creator->ClearCreatorData();
+    SampleHeader();
+    Contents->CheckData();
+    EXPECT_TRUE(Contents->GetIsPrepared());
+    EXPECT_FALSE(Contents->GetIsCompleted()) << "the device never received this header";
+    EXPECT_FALSE(Contents->QLMButtonNext->isEnabled());
+    Contents->SendData();
+    EXPECT_EQ(HeaderAndReportCommands(), (QList<QByteArray>{"#a", "#a"}));
+    EXPECT_TRUE(Contents->GetIsCompleted());
+
+    const struct {
+        const char *Name;
+        std::function<void()> Edit;
+    } edits[] = {
+        {"typed text",
+         [this] {
+             Text->Line[3]->setText(Text->Line[3]->text() + QStringLiteral(" 1"));
+             Lines().RefreshWords();
+         }},
+        {"alignment",
+         [this] {
+             Line(0).SetAlignment(TTextAlign::Trailing);
+             Lines().Update();
+         }},
+        {"a word's kind",
+         [this] {
+             Contents->RectangleInformationTypeClick(Contents->RectangleOther);
+             Contents->WordClick(Contents->WordBoxes(3).first());
+         }},
+    };
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        edit.Edit();
+        EXPECT_FALSE(Contents->GetIsCompleted());
+        EXPECT_FALSE(Contents->DataWasSent());
+        Contents->SendData();
+        EXPECT_TRUE(Contents->GetIsCompleted());
+    }
+    EXPECT_EQ(HeaderAndReportCommands().count("#a"), 5);
 }
 
 TEST_F(HeaderOnDevice, SalesNotClosedMakeOneDailyReportBeforeTheHeader)

@@ -1,8 +1,10 @@
 // The receipt document as pure functions: money rounding, line readings, totals, deposits, change, the
 // code pages of the two layouts and the choice of the end command with the packet it builds.
 #include "DocumentCodePage.h"
+#include "InvoiceDocument.h"
 #include "ReceiptDocument.h"
 #include "ReceiptFixtures.h"
+#include "ReceiptSender.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,98 @@ TEST(ReceiptMoney, RoundMoneyAndRoundToHalfFollowTheirFormulas)
         EXPECT_EQ(Shown(RoundToHalf(Dec(c.in))), c.half) << c.in;
     }
     EXPECT_EQ(TypedQuantity(Dec("1.123456789")), Dec("1.12345679"));
+}
+
+// Money never wraps: a cell beyond the 64-bit money range is no number (counts 0, as an unconvertible cell),
+// a product or sum beyond it is refused and counts 0, and whatever is in range comes out exactly.
+TEST(ReceiptMoney, NothingBeyondTheMoneyRangeWraps)
+{
+    struct Case {
+        const char *what, *quantity, *price;
+        const char *price2, *amount, *total;
+    };
+    const Case cases[] = {
+        // 2^64 + 15000 ten-thousandths once cast to 64 bits read 1.50.
+        {"price of 2^64 + 1.50", "1", "1844674407370956.6616", "0.00", "0.00", "0.00"},
+        // 10^15 cast to 64 bits went out as -844674407370955.16.
+        {"price of 10^15", "1", "1000000000000000", "0.00", "0.00", "0.00"},
+        {"a product in range, whose rounding overflowed", "1800000", "1000000", "1000000.00",
+         "1800000000000.00", "1800000000000.00"},
+        {"the largest money value", "1", "922337203685477.5807", "922337203685477.58", "922337203685477.58",
+         "922337203685477.58"},
+        {"one unit above it", "1", "922337203685477.5808", "0.00", "0.00", "0.00"},
+        {"the largest negative value", "1", "-922337203685477.5807", "-922337203685477.58",
+         "922337203685477.58", "-922337203685477.58"},
+        {"a product beyond money", "10", "922337203685477", "922337203685477.00", "0.00", "0.00"},
+        {"a quantity of 10^24", "1000000000000000000000000", "1", "1.00", "0.00", "0.00"},
+        {"a quantity beyond every number", "10000000000000000000000000", "1", "1.00", "0.00", "0.00"},
+    };
+    for (const Case &c : cases) {
+        const TReceiptDocument doc = ReceiptOf({{"X", c.quantity, "A", c.price, ""}});
+        const qx210cmd::TReceiptLine line = ReceiptLineOf(doc, Polish(), 1);
+        EXPECT_EQ(line.Price, c.price2) << c.what;
+        EXPECT_EQ(line.Gross, c.amount) << c.what;
+        EXPECT_EQ(Shown(ComputeTotal(doc, Polish(), true)), c.total) << c.what;
+    }
+
+    // Two of the largest: each line is money, their sum is not, so the total counts 0; the change too.
+    TReceiptDocument twice =
+        ReceiptOf({{"X", "1", "A", "922337203685477.5807", ""}, {"Y", "1", "B", "922337203685477.5807", ""}});
+    EXPECT_EQ(Shown(ComputeTotal(twice, Polish(), true)), "0.00");
+    twice.Payments[1].Amount = "922337203685477.5807";
+    EXPECT_EQ(Shown(Change(twice, Polish())), "922337203685477.58");
+    // A payment beyond money is not given.
+    twice.Payments[1].Amount = "1000000000000000";
+    EXPECT_FALSE(PaymentGiven(twice, Polish(), 1));
+    // A discount whose amount goes beyond money leaves the line out, as one that is no number.
+    const TReceiptDocument discounted = ReceiptOf({{"X", "1", "A", "10", "1000000000000000000000%"}});
+    EXPECT_EQ(Shown(ComputeTotal(discounted, Polish(), true)), "0.00");
+
+    // The numbers underneath: products and quotients exact or out of range, never wrapped.
+    const TDecimal big = Dec("1000000000000000000000000"); // 10^24
+    EXPECT_FALSE((big * Dec("10")).InRange()) << "10^25 is beyond every number";
+    EXPECT_EQ(FormatMoney(big * Dec("9.999999999999"), 0), "9999999999999000000000000");
+    EXPECT_EQ(FormatMoney(big / Dec("0.5"), 0), "2000000000000000000000000")
+        << "no overflow of the scaled dividend";
+    EXPECT_FALSE((big / Dec("0.01")).InRange());
+    EXPECT_EQ(Dec("1") / Dec("3"), Dec("0.333333333333"));
+    EXPECT_EQ(Dec("2") / Dec("3"), Dec("0.666666666667"));
+    EXPECT_EQ(Dec("-1800000") * Dec("1000000"), Dec("-1800000000000"));
+    EXPECT_FALSE((TDecimal::OutOfRange() + Dec("1")).InRange());
+    EXPECT_FALSE(Dec("1844674407370956.6616").ToTenThousandths().has_value());
+    EXPECT_EQ(Dec("922337203685477.5807").ToTenThousandths(), 9223372036854775807LL);
+    EXPECT_FALSE(Money::FromDecimal(Dec("-922337203685477.5808")).has_value());
+    EXPECT_EQ(FormatMoney(Dec("123456789012345678901.125"), 2), "123456789012345678901.13")
+        << "the whole integer part, beyond 64 bits";
+    EXPECT_EQ(FormatMoney(TDecimal::OutOfRange(), 2), "0.00");
+    EXPECT_TRUE(RoundMoney(Dec("922337203685477.5807") * Dec("2")).IsZero());
+    EXPECT_FALSE(RoundedMoney(Dec("922337203685477.5807") * Dec("2")).has_value());
+    const Money largest{Money::MaxTenThousandths};
+    EXPECT_TRUE((largest + Money{1}).IsZero()) << "a sum beyond money counts 0";
+    EXPECT_EQ((largest + -largest), Money());
+}
+
+// The invoice ends in the Polish forms, with the total and the change of the device's version: under the
+// Macedonian version a line of 10.20 totals 10.00, as "Podlicz" shows and puts into the cash row.
+TEST(InvoiceEnd, TheMacedonianVersionEndsWithItsOwnTotal)
+{
+    TReceiptDocument doc = ReceiptOf({{"X", "1", "A", "10.20", ""}});
+    EXPECT_EQ(CalculateInvoice(doc, Macedonian()), "10.00");
+    const std::unique_ptr<TEndChoice> end = ChooseInvoiceEnd(doc, Macedonian());
+    EXPECT_EQ(end->Helper, TEndChoice::End);
+    EXPECT_EQ(end->Packet({}), "1;0;0;0;0;1$e00A\r10.00/10.00/0.00/");
+
+    doc.Payments[1].Amount = "20";
+    doc.CloseKind = 1;
+    const std::unique_ptr<TEndChoice> end2 = ChooseInvoiceEnd(doc, Macedonian());
+    EXPECT_EQ(end2->End2Args.A1, "10.00");
+    EXPECT_EQ(end2->End2Args.A9, "10.00") << "the change from the rounded total";
+    EXPECT_EQ(end2->End2Args.LineLimit, 5) << "the Polish form";
+    EXPECT_FALSE(end2->End2Args.OptionsOn);
+    doc.CloseKind = 2;
+    const std::unique_ptr<TEndChoice> end3 = ChooseInvoiceEnd(doc, Macedonian());
+    EXPECT_EQ(end3->End3Args.A1, "10.00");
+    EXPECT_EQ(end3->End3Args.A5, "10.00");
 }
 
 TEST(ReceiptTotals, LineValuesUnderBothDiscountFormulas)

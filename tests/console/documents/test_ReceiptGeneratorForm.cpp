@@ -388,6 +388,17 @@ TEST_F(ReceiptGeneratorForm, ClosingAChangedGeneratorAsks)
     EXPECT_FALSE(Form->close()) << "a cancelled save keeps the window";
     EXPECT_EQ(files.Requests().size(), 1);
 
+    // A save that fails is shown, and the window stays with its document.
+    QTemporaryDir dir;
+    files.Answer(dir.filePath("brak/generator.pgr"));
+    Boxes.Answer(TMessageButton::Yes);
+    EXPECT_FALSE(Form->close()) << "a failed save keeps the window";
+    ASSERT_EQ(Boxes.Requests().size(), 4) << "the question, then the failure";
+    EXPECT_EQ(Boxes.Requests()[3].Kind, TMessageKind::Error);
+    EXPECT_TRUE(Boxes.Requests()[3].Text.contains("generator.pgr")) << Boxes.Requests()[3].Text.toStdString();
+    EXPECT_TRUE(Form->Modified());
+    EXPECT_EQ(Form->Settings().Copies, "5");
+
     Boxes.Answer(TMessageButton::No);
     EXPECT_TRUE(Form->close());
 }

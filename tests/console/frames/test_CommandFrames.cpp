@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -387,6 +388,38 @@ TEST(CommandFrameForm, RunButtonsCarryTagOneReadFirst)
     EXPECT_EQ(frame.ProtocolFlags, 3);
     EXPECT_EQ(frame.MaxAnswerLength, 0x40000);
     EXPECT_EQ(frame.AnswerTerminator, QByteArray("\x1b\\"));
+}
+
+// The break of a TCP read shows its box when it is raised; the frames' run buttons, which show every failure
+// of a run, pass it over, so the technician sees one box, not two.
+TEST(CommandFrameRunFailures, EscDuringATcpReadShowsOneBox)
+{
+    TScriptedMessageBoxes boxes;
+    DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};
+    TLinkOnEmulator on{emu, true};
+    ASSERT_TRUE(on.Connected);
+    emu.addFault(EmulatorFault::silence("#v"));
+    QWidget window;
+    window.show();
+    struct TProbeFrame : TBasicFrame {
+        using TBasicFrame::AddRunButton;
+    } frame;
+    QPushButton *run = frame.AddRunButton("Wyślij", true, [&] {
+        on.Link->Send("#v");
+        QByteArray text = "\\";
+        on.Link->Read(text, 256);
+    });
+    QTimer::singleShot(200, [&] { QTest::keyClick(&window, Qt::Key_Escape); });
+    run->click();
+    ASSERT_EQ(boxes.Requests().size(), 1);
+    EXPECT_EQ(boxes.Requests()[0].Caption, "Błąd komunikacji z drukarką");
+    EXPECT_EQ(boxes.Requests()[0].Text, "Błędna komunikacja z drukarką przerwana przez użytkownika");
+
+    // Any other failure of a run is shown by the button.
+    QPushButton *failing = frame.AddRunButton("Inny", false, [] { throw EQX210CommError("Inny błąd"); });
+    failing->click();
+    ASSERT_EQ(boxes.Requests().size(), 2);
+    EXPECT_EQ(boxes.Requests()[1].Text, "Inny błąd");
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 // The form-description text of controls: what recorded operations store of a frame's controls.
-#include "Common.Conversions.h"
 #include "SeqUtils.FormText.h"
 
 #include <QCheckBox>
