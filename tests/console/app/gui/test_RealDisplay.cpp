@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
@@ -509,13 +510,30 @@ TEST_F(ConsoleRealDisplay, TheOperationsWindowWorksByKeyboardAlone)
     Key(QStringLiteral("Left"));
     EXPECT_TRUE(WaitFor([&] { return !group->isExpanded(); })) << "Left did not close the group";
     // The tool bar's pictures and hints.
+    QRect bar;
     for (QToolButton *b :
          {dialog->ConfigureCOMSbt, dialog->RecordBT, dialog->PlayBT, dialog->RepeatBT, dialog->StopBT,
           dialog->ShowOperationsBT, dialog->LoadOperationsBT, dialog->SaveOperationsBT}) {
         EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
         EXPECT_EQ(b->accessibleName(), b->toolTip());
+        bar |= QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
     }
-    Shot("console-operations-toolbar" + Suffix());
+    const QImage screen = Shot("console-operations-toolbar" + Suffix());
+    // The tool bar alone, three times its size, for a person to judge the pictures.
+    const QImage icons = screen.copy(bar.adjusted(-6, -6, 6, 6));
+    EXPECT_TRUE(icons.scaled(icons.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .save(testsupport::outputDir(QStringLiteral("gui")) +
+                          QStringLiteral("/console-operations-toolbar-icons") + Suffix() +
+                          QStringLiteral(".png")));
+    // A hint shows under the pointer.
+    const QPoint over = dialog->RecordBT->mapToGlobal(dialog->RecordBT->rect().center());
+    Xdotool({QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y())});
+    EXPECT_TRUE(WaitFor([&] { return QToolTip::isVisible(); }, 5000)) << "the tool bar shows no hint";
+    EXPECT_EQ(QToolTip::text(), dialog->RecordBT->toolTip());
+    QTest::qWait(100);
+    Shot("console-operations-toolbar-hint" + Suffix());
+    Xdotool({QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y() + 200)});
+    QTest::qWait(100);
 
     ASSERT_TRUE(TabTo(dialog->Search));
     Xdotool(
