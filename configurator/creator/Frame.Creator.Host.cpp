@@ -228,6 +228,11 @@ TCreatorHostFrame::~TCreatorHostFrame()
         step->SetOnIsCompletedChange(nullptr);
         step->FOnStepChange = nullptr;
     }
+    // Nor the popups' hiding as they go.
+    for (const auto &[popup, before] : std::as_const(FShownPopups))
+        if (popup)
+            popup->removeEventFilter(this);
+    FShownPopups.clear();
 }
 
 void TCreatorHostFrame::SetCreatorMode(TCreatorMode Value)
