@@ -15,9 +15,11 @@
 #include "Splash.h"
 #include "Translation.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
+#include <QTranslator>
 #include <memory>
 
 namespace {
@@ -52,6 +54,11 @@ int main(int argc, char *argv[])
     THalvorApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Halvor2"));
     QApplication::setApplicationVersion(GetAppVersion());
+    // Qt's own dialogs (files, colours, printing) in Polish, as the program speaks; without the
+    // distribution's translation they stay in English.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     TAppInstances instances(GetProgramFileName());
     if (!instances.CheckInstance()) {

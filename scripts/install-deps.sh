@@ -10,6 +10,7 @@ PACKAGES=(
   lld
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev
   qt6-l10n-tools qt6-qpa-plugins libgl-dev
+  qt6-translations-l10n
   nlohmann-json3-dev libminizip-dev libqrencode-dev libssl-dev zlib1g-dev libjpeg-dev libgif-dev
   fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -1,5 +1,7 @@
 #include "Creator.FileDialog.h"
 
+#include "QLM.Controls.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QStringList>
@@ -19,6 +21,7 @@ TCreatorFileChooser &Chooser()
 QString PlatformDialog(const TCreatorFileDialog &Dialog)
 {
     QFileDialog dialog(nullptr, Dialog.Title, Dialog.InitialFolder, QtFileDialogFilter(Dialog.Filter));
+    CloseCompleterWithDialog(dialog);
     dialog.setDefaultSuffix(Dialog.DefaultSuffix);
     if (Dialog.Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

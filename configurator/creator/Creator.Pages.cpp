@@ -162,6 +162,28 @@ void TCreatorPages::AfterTranslation()
     OfflineCreatorFrame->AfterTranslation();
 }
 
+TCreatorHostFrame *TCreatorPages::CurrentCreator() const
+{
+    QWidget *page = FForm.MainTabControl->currentWidget();
+    if (page == FForm.TabItemCreator)
+        return CreatorFrame;
+    if (page == FForm.TabItemOfflineCreator)
+        return OfflineCreatorFrame;
+    return nullptr;
+}
+
+QWidget *TCreatorPages::ShownPopup() const
+{
+    TCreatorHostFrame *creator = CurrentCreator();
+    return creator ? creator->ShownPopup() : nullptr;
+}
+
+bool TCreatorPages::EscapePopup()
+{
+    TCreatorHostFrame *creator = CurrentCreator();
+    return creator && creator->EscapePopup();
+}
+
 void TCreatorPages::CreatorModeSelected(QObject *, TCreatorMode Mode, const TCreatorProgressEvent &OnProgress,
                                         const QString &FileName)
 {

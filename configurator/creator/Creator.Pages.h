@@ -18,6 +18,8 @@ public:
 
     void OpenFiscalizationCreator() override;
     void AfterTranslation() override;
+    QWidget *ShownPopup() const override;
+    bool EscapePopup() override;
 
     void CreatorModeSelected(QObject *Sender, TCreatorMode Mode, const TCreatorProgressEvent &OnProgress,
                              const QString &FileName);
@@ -38,6 +40,9 @@ public:
     TOfflineCreatorFrame *OfflineCreatorFrame;
 
 private:
+    // The creator on the main window's current page, or none.
+    TCreatorHostFrame *CurrentCreator() const;
+
     TMainForm &FForm;
 };
 

@@ -211,8 +211,11 @@ TQLMProgressBar *PopupProgressBar(QWidget *Popup, const QString &Name, int Y)
 
 TQLMImage *PopupCloseImage(QWidget *Popup, const QString &Name)
 {
-    return CreatorImage(Popup, Name, QStringLiteral(":/icons/sys-close.svg"),
-                        QRect(PopupWidth - 36, 12, 24, 24));
+    TQLMImage *image = CreatorImage(Popup, Name, QStringLiteral(":/icons/sys-close.svg"),
+                                    QRect(PopupWidth - 36, 12, 24, 24));
+    // Esc on the popup does what a click on this image does.
+    image->setProperty("popupCloseImage", true);
+    return image;
 }
 
 // The six value rows of a confirmation popup.
@@ -704,6 +707,8 @@ void TCreatorFrame::FinalizeFiscalization()
     QLMLabel53->show();
     QLMLabel25->SetText(rstrPrinterFiscalized);
     QLMLabel25->SetTextColor(QLMLogoBackgroundColor);
+    // The bar of an earlier device's run stood full: this run starts with nothing done.
+    QLMProgressBar3->UpdateProgress(0, 1, 0);
     ShowPopup(FiscalizationPopup3);
     {
         // Closing the popup now would take "ANULUJ" away from a wait that goes on inside the busy guard.
@@ -712,6 +717,9 @@ void TCreatorFrame::FinalizeFiscalization()
         WaitForFiscalPrintout();
         RestoreGraphicLogo();
     }
+    // Done: the bar stands full under "DRUKARKA JEST GOTOWA DO PRACY" (the wait left it running to and fro,
+    // the logo restore empty).
+    QLMProgressBar3->UpdateProgress(0, 1, 1);
     SetReadyToWork();
 }
 

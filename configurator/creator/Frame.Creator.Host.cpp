@@ -4,15 +4,25 @@
 
 #include "Creator.Controls.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHash>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QTemporaryFile>
+#include <QTextEdit>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -24,6 +34,51 @@ QHash<const TIniFile *, TCreatorSaveBatch *> &Batches()
 {
     static QHash<const TIniFile *, TCreatorSaveBatch *> batches;
     return batches;
+}
+
+// Whether Tab may stop at the widget now: it takes the focus by Tab, is shown and enabled, and no panel
+// between it and Root is fogged as disabled.
+bool TakesTabFocus(const QWidget *Widget, const QWidget *Root)
+{
+    if (!(Widget->focusPolicy() & Qt::TabFocus) || !Widget->isVisible() || !Widget->isEnabled())
+        return false;
+    for (const QWidget *w = Widget; w && w != Root; w = w->parentWidget())
+        if (auto *panel = qobject_cast<const TQLMPanel *>(w); panel && !panel->Enabled())
+            return false;
+    return true;
+}
+
+// Whether the widget takes the technician's data: an edit or memo that is not read-only, a list, a spin
+// box, a check box, a radio button or a grid. Buttons and the expandable panels are not inputs.
+bool IsInput(const QWidget *Widget)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(Widget))
+        return !edit->isReadOnly();
+    if (auto *memo = qobject_cast<const QPlainTextEdit *>(Widget))
+        return !memo->isReadOnly();
+    if (auto *memo = qobject_cast<const QTextEdit *>(Widget))
+        return !memo->isReadOnly();
+    return qobject_cast<const QComboBox *>(Widget) || qobject_cast<const QAbstractSpinBox *>(Widget) ||
+           qobject_cast<const QCheckBox *>(Widget) || qobject_cast<const QRadioButton *>(Widget) ||
+           qobject_cast<const QAbstractItemView *>(Widget);
+}
+
+// The control itself for a part of it that holds the focus for it (a combo box's edit).
+QWidget *OwnerOfFocus(QWidget *Widget)
+{
+    while (Widget && Widget->parentWidget() && Widget->parentWidget()->focusProxy() == Widget)
+        Widget = Widget->parentWidget();
+    return Widget;
+}
+
+// The controls under Root that Tab stops at now, in focus-chain (reading) order.
+QList<QWidget *> TabStopsUnder(QWidget *Root)
+{
+    QList<QWidget *> out;
+    for (QWidget *w = Root->nextInFocusChain(); w && w != Root; w = w->nextInFocusChain())
+        if (Root->isAncestorOf(w) && !w->focusProxy() && TakesTabFocus(w, Root))
+            out << w;
+    return out;
 }
 
 } // namespace
@@ -173,6 +228,11 @@ TCreatorHostFrame::~TCreatorHostFrame()
         step->SetOnIsCompletedChange(nullptr);
         step->FOnStepChange = nullptr;
     }
+    // Nor the popups' hiding as they go.
+    for (const auto &[popup, before] : std::as_const(FShownPopups))
+        if (popup)
+            popup->removeEventFilter(this);
+    FShownPopups.clear();
 }
 
 void TCreatorHostFrame::SetCreatorMode(TCreatorMode Value)
@@ -375,10 +435,19 @@ void TCreatorHostFrame::StepChange(QObject *Sender)
         SetButtonTheme(FButtons[i], i == index ? TQLMColorTheme::QLMDark : TQLMColorTheme::QLMBright);
     FLastActiveTabIndex = std::max(FLastActiveTabIndex, index);
     ReportProgress();
+    // A step left by its "DALEJ" or "WSTECZ" hands the focus on to the tab control, which gives it to the new
+    // step's first control in its chain, its "WSTECZ" (or, when the check before the slide disabled the
+    // button, Qt gave it to the next control of the window): the step starts on its first input instead.
+    const bool byItsButton = std::exchange(FStepLeftByItsButton, false);
+    QWidget *focused = QApplication::focusWidget();
+    if (byItsButton || !focused || TabControl->currentWidget()->isAncestorOf(focused) ||
+        !focused->isVisible())
+        FocusCurrentStep(byItsButton);
 }
 
 void TCreatorHostFrame::PrevStepHandler(QObject *Sender)
 {
+    FStepLeftByItsButton = true;
     if (TabControl->currentIndex() == 0 && FOnGoBack)
         FOnGoBack(Sender);
 }
@@ -387,6 +456,7 @@ void TCreatorHostFrame::NextStepHandler(QObject *Sender)
 {
     if (!qobject_cast<TFiscalizationStepBasicFrame *>(Sender))
         return;
+    FStepLeftByItsButton = true;
     // The next step's state (and its button) is up to date when it is shown.
     if (TFiscalizationStepBasicFrame *next = FindFrame(TabControl->currentIndex() + 1))
         next->CheckData();
@@ -400,6 +470,10 @@ void TCreatorHostFrame::SetPopupBars(QWidget *CaptionBar, QWidget *BottomBar)
 
 void TCreatorHostFrame::ShowPopup(TQLMPanel *Popup)
 {
+    // The focus moves into the popup and comes back to where it was when the popup closes.
+    QWidget *focused = QApplication::focusWidget();
+    FShownPopups.removeIf([&](const auto &shown) { return !shown.first || shown.first == Popup; });
+    FShownPopups.append({Popup, focused && !Popup->isAncestorOf(focused) ? focused : nullptr});
     if (FCaptionBar)
         FCaptionBar->setEnabled(false);
     if (FBottomBar)
@@ -410,6 +484,10 @@ void TCreatorHostFrame::ShowPopup(TQLMPanel *Popup)
     Popup->installEventFilter(this);
     Popup->show();
     Popup->raise();
+    if (const QList<QWidget *> stops = TabStopsUnder(Popup); !stops.isEmpty())
+        stops.first()->setFocus(Qt::PopupFocusReason);
+    else
+        Popup->setFocus(Qt::PopupFocusReason);
 }
 
 void TCreatorHostFrame::HidePopup(TQLMPanel *Popup)
@@ -421,6 +499,84 @@ void TCreatorHostFrame::HidePopup(TQLMPanel *Popup)
         FBottomBar->setEnabled(true);
     if (FCaptionBar)
         FCaptionBar->setEnabled(true);
+    QPointer<QWidget> before;
+    for (qsizetype i = FShownPopups.size() - 1; i >= 0; --i)
+        if (FShownPopups[i].first == Popup) {
+            before = FShownPopups.takeAt(i).second;
+            break;
+        }
+    // Another popup may have been shown in its place already (the next one of a run): it keeps the focus.
+    if (ShownPopup())
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (before && before->isVisible() && before->isEnabled() && (!focused || Popup->isAncestorOf(focused)))
+        before->setFocus(Qt::OtherFocusReason);
+    else if (!focused || !focused->isVisible() || Popup->isAncestorOf(focused))
+        FocusCurrentStep();
+}
+
+TQLMPanel *TCreatorHostFrame::ShownPopup() const
+{
+    for (qsizetype i = FShownPopups.size() - 1; i >= 0; --i)
+        if (TQLMPanel *popup = FShownPopups[i].first; popup && popup->isVisible())
+            return popup;
+    return nullptr;
+}
+
+bool TCreatorHostFrame::EscapePopup()
+{
+    TQLMPanel *popup = ShownPopup();
+    if (!popup)
+        return false;
+    // Esc is the close image's click: the same release reaches what the image does (hide the popup, or the
+    // last popup's way back to the main page).
+    for (auto *image : popup->findChildren<TQLMImage *>())
+        if (image->property("closesPopup").toBool() || image->property("popupCloseImage").toBool()) {
+            if (!image->isVisibleTo(popup))
+                return true;
+            const QPointF centre = QRectF(image->rect()).center();
+            QMouseEvent release(QEvent::MouseButtonRelease, centre, image->mapToGlobal(centre),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(image, &release);
+            return true;
+        }
+    return true;
+}
+
+QWidget *TCreatorHostFrame::FirstFocusOfStep(TFiscalizationStepBasicFrame *Step)
+{
+    if (!Step)
+        return nullptr;
+    const QList<QWidget *> stops = TabStopsUnder(Step);
+    for (QWidget *w : stops)
+        if (IsInput(w))
+            return w;
+    if (TakesTabFocus(Step->QLMButtonNext, Step))
+        return Step->QLMButtonNext;
+    for (QWidget *w : stops)
+        if (w != Step->QLMButtonBack)
+            return w;
+    return nullptr;
+}
+
+void TCreatorHostFrame::FocusCurrentStep(bool EvenFromTheColumn)
+{
+    if (!isVisible() || ShownPopup())
+        return;
+    QWidget *focused = OwnerOfFocus(QApplication::focusWidget());
+    if (!EvenFromTheColumn && focused && FButtons.contains(focused) && focused->isVisible())
+        return;
+    if (QWidget *first = FirstFocusOfStep(FindFrame(TabControl->currentIndex())))
+        first->setFocus(Qt::TabFocusReason);
+}
+
+void TCreatorHostFrame::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    // Entered from the category page (whose button has gone with it) the keyboard starts in the step.
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !focused->isVisible() || !isAncestorOf(focused))
+        FocusCurrentStep();
 }
 
 void TCreatorHostFrame::InstallPopupCloseImage(TQLMImage *Image)

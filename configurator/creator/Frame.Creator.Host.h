@@ -98,6 +98,14 @@ public:
     void HidePopup(TQLMPanel *Popup);
     // A click on the image hides the nearest panel among its parents (the popup).
     void InstallPopupCloseImage(TQLMImage *Image);
+    // The popup shown last and still shown, or none.
+    TQLMPanel *ShownPopup() const;
+    // Esc on the shown popup: does what a click on its close image does while the image is shown; nothing
+    // while it is hidden (a run goes on). True when a popup was shown.
+    bool EscapePopup();
+    // The control a step's keyboard work starts on: its first input (edit, list, box, grid), else its
+    // "DALEJ", else its first other control that is not "WSTECZ"; none when it has nothing to focus.
+    static QWidget *FirstFocusOfStep(TFiscalizationStepBasicFrame *Step);
 
     // The width passes on to the steps that follow it (the logo step), whose width is then the host's.
     void SetPaperWidth(int PaperWidth) override;
@@ -144,6 +152,11 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     // The steps fill what the button column leaves.
     void resizeEvent(QResizeEvent *Event) override;
+    // The page entered by keyboard starts on the current step's first input.
+    void showEvent(QShowEvent *Event) override;
+    // Gives the current step's first focus to the keyboard, unless a popup is shown or (without
+    // EvenFromTheColumn) the focus is on a step button: the technician chooses steps in the column.
+    void FocusCurrentStep(bool EvenFromTheColumn = false);
 
     QList<TCreatorStepRow> FRows;
     QList<TFiscalizationStepBasicFrame *> FSteps;
@@ -158,6 +171,10 @@ protected:
     QPointer<QWidget> FCaptionBar;
     QPointer<QWidget> FBottomBar;
     std::unique_ptr<THeaderLines> FHeaderLines;
+    // The popups shown, the last on top, each with the control that had the focus before it.
+    QList<std::pair<QPointer<TQLMPanel>, QPointer<QWidget>>> FShownPopups;
+    // Set by a step's own "DALEJ" or "WSTECZ" until the step change it starts.
+    bool FStepLeftByItsButton = false;
 
 private:
     void SaveToFile(const QString &FileName, bool Whole);

@@ -11,10 +11,12 @@
 #include "Frame.Creator.TaxRatesFrame.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextBlock>
+#include <QtMath>
 
 QString rstrPTU = QStringLiteral("Stawka %s: %s");
 QString rstrVerificationTitle = QStringLiteral("Weryfikacja wprowadzonych danych");
@@ -30,6 +32,8 @@ namespace {
 
 constexpr int PanelTop = 90;
 constexpr int CaptionHeight = 26;
+// The rates' memo: its margin round the text.
+constexpr int TaxRatesMargin = 2;
 constexpr int IconSize = 20;
 const QString Separator = QStringLiteral("   ");
 
@@ -86,17 +90,22 @@ TFiscalizationVerificationFrame::TFiscalizationVerificationFrame(QWidget *parent
 {
     setObjectName(QStringLiteral("FiscalizationVerificationFrame"));
     QLMButtonSend->hide();
+    // The collapsed logo and tax-rate panels hold the caption and four whole lines of rates (A to D), the
+    // fifth starting at their edge; what lies under them moves down by what they grew.
+    const int SmallPanelHeight =
+        CaptionHeight + 2 + TaxRatesMargin + 4 * qCeil(QFontMetricsF(QLMFont(10)).lineSpacing());
+    const int Below = std::max(0, SmallPanelHeight - 70);
 
     // The logo: a small panel left of the tax rates, the preview drawn pixel for pixel.
     GraphicLogoBackground = SectionPanel(
-        StepBackground, QStringLiteral("GraphicLogoBackground"), QRect(20, PanelTop, 270, 70),
+        StepBackground, QStringLiteral("GraphicLogoBackground"), QRect(20, PanelTop, 270, SmallPanelHeight),
         GraphicLogoBackgroundShadow, QLMImageGraphicLogoExpand, QStringLiteral("QLMImageGraphicLogoExpand"));
     Image = new TGraphicLogoPreview(GraphicLogoBackground);
     Image->setObjectName(QStringLiteral("Image"));
     Image->setGeometry(8, CaptionHeight + 2, 254, 132);
 
     TaxRatesBackground = SectionPanel(StepBackground, QStringLiteral("TaxRatesBackground"),
-                                      QRect(310, PanelTop, 270, 70), TaxRatesBackgroundShadow,
+                                      QRect(310, PanelTop, 270, SmallPanelHeight), TaxRatesBackgroundShadow,
                                       QLMImageTaxRatesExpand, QStringLiteral("QLMImageTaxRatesExpand"));
     TaxRates = new QPlainTextEdit(TaxRatesBackground);
     TaxRates->setObjectName(QStringLiteral("TaxRates"));
@@ -105,13 +114,14 @@ TFiscalizationVerificationFrame::TFiscalizationVerificationFrame(QWidget *parent
     TaxRates->setFrameShape(QFrame::NoFrame);
     TaxRates->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TaxRates->setFont(QLMFont(10));
+    TaxRates->document()->setDocumentMargin(TaxRatesMargin);
     TaxRates->setGeometry(8, CaptionHeight + 2, 254, 7 * 18 + 8);
     TaxRates->viewport()->setCursor(Qt::PointingHandCursor);
 
     // The header: the line block of the header text step's width, lines shown down to the last text.
-    TextHeaderBackground = SectionPanel(StepBackground, QStringLiteral("TextHeaderBackground"),
-                                        QRect(20, PanelTop + 80, 560, 100), TextHeaderBackgroundShadow,
-                                        QLMImageHeaderExpand, QStringLiteral("QLMImageHeaderExpand"));
+    TextHeaderBackground = SectionPanel(
+        StepBackground, QStringLiteral("TextHeaderBackground"), QRect(20, PanelTop + Below + 80, 560, 100),
+        TextHeaderBackgroundShadow, QLMImageHeaderExpand, QStringLiteral("QLMImageHeaderExpand"));
     TextHeaderLinesBackground = new QWidget(TextHeaderBackground);
     TextHeaderLinesBackground->setObjectName(QStringLiteral("TextHeaderLinesBackground"));
     TextHeaderLinesBackground->setGeometry(90, CaptionHeight + 2, 380, 0);
@@ -130,28 +140,29 @@ TFiscalizationVerificationFrame::TFiscalizationVerificationFrame(QWidget *parent
     }
 
     NIPCaption = CreatorLabel(StepBackground, QStringLiteral("NIPCaption"), {}, 10);
-    NIPCaption->setGeometry(20, PanelTop + 190, 150, 24);
+    NIPCaption->setGeometry(20, PanelTop + Below + 190, 150, 24);
     NIP = new QLineEdit(StepBackground);
     NIP->setObjectName(QStringLiteral("NIP"));
     NIP->setReadOnly(true);
     NIP->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), NIP));
-    NIP->setGeometry(170, PanelTop + 188, 160, 26);
+    NIP->setGeometry(170, PanelTop + Below + 188, 160, 26);
 
     SelectedTaxOfficeCaption =
         CreatorLabel(StepBackground, QStringLiteral("SelectedTaxOfficeCaption"), {}, 10);
-    SelectedTaxOfficeCaption->setGeometry(20, PanelTop + 222, 150, 24);
+    SelectedTaxOfficeCaption->setGeometry(20, PanelTop + Below + 222, 150, 24);
     SelectedTaxOfficeCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    SelectedTaxOffice =
-        ValueLabel(StepBackground, QStringLiteral("SelectedTaxOffice"), QRect(170, PanelTop + 222, 410, 40));
+    SelectedTaxOffice = ValueLabel(StepBackground, QStringLiteral("SelectedTaxOffice"),
+                                   QRect(170, PanelTop + Below + 222, 410, 40));
     ServiceCaption = CreatorLabel(StepBackground, QStringLiteral("ServiceCaption"), {}, 10);
-    ServiceCaption->setGeometry(20, PanelTop + 264, 150, 24);
+    ServiceCaption->setGeometry(20, PanelTop + Below + 264, 150, 24);
     ServiceCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Service = ValueLabel(StepBackground, QStringLiteral("Service"), QRect(170, PanelTop + 264, 410, 24));
+    Service =
+        ValueLabel(StepBackground, QStringLiteral("Service"), QRect(170, PanelTop + Below + 264, 410, 24));
     ServicemanCaption = CreatorLabel(StepBackground, QStringLiteral("ServicemanCaption"), {}, 10);
-    ServicemanCaption->setGeometry(20, PanelTop + 292, 150, 24);
+    ServicemanCaption->setGeometry(20, PanelTop + Below + 292, 150, 24);
     ServicemanCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Serviceman =
-        ValueLabel(StepBackground, QStringLiteral("Serviceman"), QRect(170, PanelTop + 292, 410, 24));
+        ValueLabel(StepBackground, QStringLiteral("Serviceman"), QRect(170, PanelTop + Below + 292, 410, 24));
 
     for (QWidget *clickable : std::initializer_list<QWidget *>{
              GraphicLogoBackground, Image, TextHeaderBackground, TextHeaderLinesBackground,

@@ -8,6 +8,7 @@
 #include <memory>
 
 class TMainForm;
+class QWidget;
 
 class TCreatorHook {
 public:
@@ -16,6 +17,12 @@ public:
     virtual void OpenFiscalizationCreator() = 0;
     // After a language change: texts the creator pages composed at run time.
     virtual void AfterTranslation() = 0;
+    // The creator pop-up shown over the current page (a run's confirmation, progress or result), or none.
+    // Tab stays inside it as inside the window's own pop-ups.
+    virtual QWidget *ShownPopup() const { return nullptr; }
+    // Esc while a creator pop-up is shown: closes that pop-up as its close image does, or does nothing while
+    // the image is hidden (a run goes on). True when a pop-up was shown: Esc then goes no further.
+    virtual bool EscapePopup() { return false; }
 };
 
 using TCreatorHookFactory = std::function<std::unique_ptr<TCreatorHook>(TMainForm &Form)>;

@@ -488,8 +488,8 @@ void TMainForm::FormCreate()
         ShowError(QString(), e.Message(), false);
     }
 
-    // The window holds the focus itself at first: the first Tab goes to the first control in reading order
-    // (without this the window system would hand it to the first control created, in the bottom bar).
+    // The window holds the focus itself at first: the first Tab goes to the page's first control in reading
+    // order (without this the window system would hand it to the first control created, in the bottom bar).
     setFocus(Qt::OtherFocusReason);
 
     if (SplashForm) {
@@ -881,16 +881,20 @@ void TMainForm::HideLicenseLabelClick()
 bool TMainForm::HandleKey(int Key)
 {
     if (Key == Qt::Key_Escape) {
-        if (QLMPanelAbout->isVisible())
+        if (QLMPanelAbout->isVisible()) {
             QLMButtonCloseAboutClick();
-        else if (QLMPanelDialog->isVisible())
+        } else if (QLMPanelDialog->isVisible()) {
             QLMPanelDialog->QLMButtonCloseDialogClick();
-        else if (MoreDeviceInfoFrame->PrintingDevicePropertiesPopupVisible())
+        } else if (MoreDeviceInfoFrame->PrintingDevicePropertiesPopupVisible()) {
             MoreDeviceInfoFrame->ClosePrintingDevicePropertiesPopupClick(this);
-        else if (MainTabControl->currentWidget() == TabItemMain)
+        } else if (FCreatorHook && FCreatorHook->EscapePopup()) {
+            // A creator pop-up stands over its page while the caption and bottom bars are disabled: Esc
+            // closes that pop-up only and never leaves the creator under it.
+        } else if (MainTabControl->currentWidget() == TabItemMain) {
             TryToClose(this);
-        else
+        } else {
             ReturnToMainTab(this);
+        }
         return true;
     }
     if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && QLMPanelDialog->isVisible()) {
@@ -934,6 +938,8 @@ QWidget *TMainForm::TopPopup() const
         return QLMPanelLicense;
     if (QLMPanelAbout->isVisible())
         return QLMPanelAbout;
+    if (FCreatorHook)
+        return FCreatorHook->ShownPopup();
     return nullptr;
 }
 
@@ -1001,7 +1007,15 @@ bool TMainForm::focusNextPrevChild(bool next)
         if (cycle[i] == focused || cycle[i]->isAncestorOf(focused))
             index = i;
     const qsizetype count = cycle.size();
-    const qsizetype target = index < 0 ? (next ? 0 : count - 1) : (index + (next ? 1 : count - 1)) % count;
+    qsizetype target = index < 0 ? (next ? 0 : count - 1) : (index + (next ? 1 : count - 1)) % count;
+    // The first Tab, with the focus on no control yet, starts on the page: the caption bar's buttons (the
+    // settings, minimise) are not where a technician's work begins.
+    if (index < 0 && next && !TopPopup())
+        for (qsizetype i = 0; i < count; ++i)
+            if (MainTabControl->currentWidget()->isAncestorOf(cycle[i])) {
+                target = i;
+                break;
+            }
     cycle[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }

@@ -168,7 +168,7 @@ public:
     // shown (the focus never leaves it), else the caption bar's from left to right, the page's, then the
     // bottom bar's.
     QList<QWidget *> TabCycle() const;
-    // The pop-up on top (dialog panel, licence sheet, about box), or none.
+    // The pop-up on top (dialog panel, licence sheet, about box, a creator pop-up), or none.
     QWidget *TopPopup() const;
 
     // ---- Controls ----

@@ -9,6 +9,7 @@
 #include "Form.Main.Busy.h"
 #include "Form.Main.h"
 #include "QLM.Consts.h"
+#include "QLM.Controls.h"
 #include "SVGImages.SVGTexts.h"
 
 #include <QFileDialog>
@@ -131,8 +132,13 @@ TParametersFrame::TFileDialog &FileDialog()
         const QString folder = GetParametersFolder(true);
         const QString start = QDir(folder).filePath(proposed);
         const QString filter = FilterForQt(rstrPrinterParametersFilesFilter);
-        QString name = save ? QFileDialog::getSaveFileName(MainForm, title, start, filter)
-                            : QFileDialog::getOpenFileName(MainForm, title, start, filter);
+        QFileDialog chooser(MainForm, title, start, filter);
+        CloseCompleterWithDialog(chooser);
+        chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        chooser.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        QString name;
+        if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
+            name = chooser.selectedFiles().constFirst();
         if (!name.isEmpty() && save && QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".cfg");
         return name;

@@ -2,9 +2,12 @@
 
 #include "SVGImages.SVGTexts.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCompleter>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -1588,3 +1591,12 @@ QAccessibleInterface *QLMAccessibleFactory(const QString &classname, QObject *ob
 const bool QLMAccessibilityInstalled = (QAccessible::installFactory(QLMAccessibleFactory), true);
 
 } // namespace
+
+void CloseCompleterWithDialog(QFileDialog &Dialog)
+{
+    QObject::connect(&Dialog, &QDialog::finished, &Dialog, [&Dialog] {
+        for (QCompleter *completer : Dialog.findChildren<QCompleter *>())
+            if (QAbstractItemView *popup = completer->popup(); popup && popup->isVisible())
+                popup->hide();
+    });
+}

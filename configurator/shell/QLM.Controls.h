@@ -650,3 +650,8 @@ void SetAccessibleRole(QWidget *widget, int role);
 // window of the control in question counts as the main form.
 QWidget *ApplicationMainForm();
 void SetApplicationMainForm(QWidget *form);
+
+// The file-name completer's pop-up is a window of its own: left open when its dialog closes, it would take
+// the next click anywhere in the program. Every file dialog of Halvor2 closes it with itself.
+class QFileDialog;
+void CloseCompleterWithDialog(QFileDialog &Dialog);

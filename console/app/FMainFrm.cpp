@@ -10,6 +10,7 @@
 #include "FDTypDlg.h"
 #include "FKAVRComHubPropDlg.h"
 #include "FailureShown.h"
+#include "FileChooser.h"
 #include "MessageBoxes.h"
 #include "OperationsDlg.h"
 #include "OptionsDlgs.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -111,6 +113,12 @@ void ScrollToFocus(QMdiArea *Area, QWidget *Focus)
     QWidget *view = Area->viewport();
     if (!Focus || !view->isAncestorOf(Focus))
         return;
+    // A press on a child's frame (its title bar and buttons) activates the child, which gives the focus back
+    // to its last control: scrolling to that control would move the frame from under the pointer, and the
+    // release would miss the button pressed.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        if (qobject_cast<QMdiSubWindow *>(QApplication::widgetAt(QCursor::pos())))
+            return;
     const QRect at(Focus->mapTo(view, QPoint(0, 0)), Focus->size());
     // Scrolls the least that shows the control's far edge, but never past its near edge.
     const auto follow = [](QScrollBar *Bar, int Start, int End, int Size) {
@@ -147,6 +155,7 @@ TMainForm::TMainForm(QWidget *Parent) : QMainWindow(Parent)
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     OpenDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    console::CloseCompleterWithDialog(*OpenDialog);
 
     BeepTimer = new QTimer(this);
     BeepTimer->setObjectName(QStringLiteral("BeepTimer"));
@@ -379,6 +388,23 @@ void TMainForm::BuildActions()
                                      [this] { MdiArea->cascadeSubWindows(); });
     ActionWindowArrange = MakeAction("ActionWindowArrange", QStringLiteral("&Uporzadkuj ikony"), noHint,
                                      [this] { ArrangeIcons(); });
+    // The multiple-document keys: Ctrl+F4 closes the active child through its own close question, Ctrl+Tab
+    // and Ctrl+Shift+Tab go to the next and the previous child.
+    ActionWindowClose = MakeAction(
+        "ActionWindowClose", QStringLiteral("&Zamknij"), noHint,
+        [this] {
+            if (QMdiSubWindow *child = MdiArea->activeSubWindow())
+                child->close();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_F4));
+    ActionWindowNext =
+        MakeAction("ActionWindowNext", QString(), noHint, [this] { MdiArea->activateNextSubWindow(); });
+    ActionWindowNext->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    ActionWindowPrevious = MakeAction("ActionWindowPrevious", QString(), noHint,
+                                      [this] { MdiArea->activatePreviousSubWindow(); });
+    ActionWindowPrevious->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+    addActions({ActionWindowClose, ActionWindowNext, ActionWindowPrevious});
 }
 
 void TMainForm::BuildMenus()
@@ -418,8 +444,8 @@ void TMainForm::BuildMenus()
     // The window menu lists the child windows after the arranging actions.
     connect(Window1, &QMenu::aboutToShow, this, [this] {
         Window1->clear();
-        Window1->addActions(
-            {ActionWindowTileHorizontal, ActionWindowTileVertical, ActionWindowCascade, ActionWindowArrange});
+        Window1->addActions({ActionWindowTileHorizontal, ActionWindowTileVertical, ActionWindowCascade,
+                             ActionWindowArrange, ActionWindowClose});
         const QList<QMdiSubWindow *> windows = MdiArea->subWindowList();
         if (!windows.isEmpty())
             Window1->addSeparator();
@@ -434,8 +460,8 @@ void TMainForm::BuildMenus()
             });
         }
     });
-    Window1->addActions(
-        {ActionWindowTileHorizontal, ActionWindowTileVertical, ActionWindowCascade, ActionWindowArrange});
+    Window1->addActions({ActionWindowTileHorizontal, ActionWindowTileVertical, ActionWindowCascade,
+                         ActionWindowArrange, ActionWindowClose});
 
     QMenu *help = bar->addMenu(QStringLiteral("Po&moc"));
     help->setObjectName(QStringLiteral("Help1"));
@@ -647,8 +673,26 @@ console::TDocumentEditor *TMainForm::NewDocument(int Type)
     if (!MdiArea->subWindowList().contains(window))
         MdiArea->addSubWindow(window);
     window->show();
+    PlaceInsideArea(window);
     MdiArea->setActiveSubWindow(window);
     return editor;
+}
+
+// A new child lies wholly inside the area: moved back from the area's right and bottom edges, and no larger
+// than the area where its controls allow. One taller than the area even so starts at the area's top, its
+// title bar and buttons in sight.
+void TMainForm::PlaceInsideArea(QMdiSubWindow *Window)
+{
+    const QSize view = MdiArea->viewport()->size();
+    const QSize least = Window->minimumSizeHint().expandedTo(Window->minimumSize());
+    const QSize size(std::min(Window->width(), std::max(view.width(), least.width())),
+                     std::min(Window->height(), std::max(view.height(), least.height())));
+    if (size != Window->size())
+        Window->resize(size);
+    const QPoint at(std::max(0, std::min(Window->x(), view.width() - size.width())),
+                    std::max(0, std::min(Window->y(), view.height() - size.height())));
+    if (at != Window->pos())
+        Window->move(at);
 }
 
 console::TDocumentEditor *TMainForm::ActiveEditor() const

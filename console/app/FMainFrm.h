@@ -99,6 +99,7 @@ public:
     console::TDocumentEditor *NewDocument(int Type);
     // The editor of the active child window, or nullptr.
     console::TDocumentEditor *ActiveEditor() const;
+    void PlaceInsideArea(QMdiSubWindow *Window);
 
     // COMMenu: the item whose caption matches PortName is checked (nothing when none does); every item
     // unchecked.
@@ -150,7 +151,8 @@ public:
         *SetQuelmarZgodnyProtocolInPrinter, *SetQuelmarProtocolInPrinter, *SetXMLProtocolInPrinter,
         *ActionCheckUpdates, *SelectPLK, *SelectMKI, *Seqac, *AdvEditor, *ActionHelpContents, *ActionHelpOn,
         *ActionHelpAbout, *ActionFileExit, *ActionWindowTileHorizontal, *ActionWindowTileVertical,
-        *ActionWindowCascade, *ActionWindowArrange;
+        *ActionWindowCascade, *ActionWindowArrange, *ActionWindowClose, *ActionWindowNext,
+        *ActionWindowPrevious;
 
     // The current document type and the beep gesture.
     int DocumentType = 0;

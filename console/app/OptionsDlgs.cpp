@@ -83,6 +83,7 @@ void TOptionsDlg::BuildControls()
     setWindowTitle(QStringLiteral("Ustawienia programu"));
     auto *layout = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
+    SkipHiddenTabs(PageControl);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     layout->addWidget(PageControl);
     const auto page = [this](const char *Name, const QString &Caption) {

@@ -85,7 +85,7 @@ TInvoiceForm::TInvoiceForm(QWidget *Parent, TQX210 *Link)
     auto *totalLayout = new QHBoxLayout(totalRow);
     totalLayout->setContentsMargins(0, 0, 0, 0);
     totalLayout->addWidget(new QLabel(QStringLiteral("Razem: "), totalRow));
-    TotalLB = new QLabel(QStringLiteral("0,00 zl"), totalRow);
+    TotalLB = new QLabel(QStringLiteral("0.00 zł"), totalRow);
     TotalLB->setObjectName(QStringLiteral("TotalLB"));
     totalLayout->addWidget(TotalLB, 1);
     form.Layout()->addRow(totalRow);

@@ -90,7 +90,7 @@ TReceiptForm::TReceiptForm(QWidget *Parent, TQX210 *Link)
     auto *side = new QWidget(content);
     TFormBuilder form(side);
     AddDiscountControls(form);
-    TotalLB = form.Label(QStringLiteral("TotalLB"), QStringLiteral("0,00 zl"));
+    TotalLB = form.Label(QStringLiteral("TotalLB"), QStringLiteral("0.00 zł"));
     PaymentFormSG = form.Grid(QStringLiteral("PaymentFormSG"), 4, TReceiptDocument::PaymentRowCount, 1, 1);
     FPaymentsGrid = PaymentFormSG;
     FooterStringsME = form.Memo(QStringLiteral("FooterStringsME"), QStringLiteral("Linie dodatkowe :"));

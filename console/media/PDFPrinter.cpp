@@ -4,6 +4,7 @@
 
 #include "Common.IniFile.h"
 #include "Common.SaveFile.h"
+#include "FileChooser.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "ImageProcessing.h"
 
@@ -67,6 +68,7 @@ bool RowIsBlank(const QImage &Picture, int Row)
 std::optional<TPrintoutSaveChoice> DialogChooser(const TPrintoutSaveRequest &Request)
 {
     QFileDialog dialog;
+    console::CloseCompleterWithDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(Request.Filters);

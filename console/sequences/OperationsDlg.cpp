@@ -13,9 +13,14 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -34,6 +39,8 @@ QString rstrReadSettingsFailed =
                    "ustawianiem parametrów należy odczytać ich bieżące wartości.");
 QString rstrReadSettingsFailedCaption = QStringLiteral("Nie można odczytac parametrów");
 QString rstrExecutionTimeCaption = QStringLiteral("Czas wykonania: ");
+// %1: the text searched for.
+QString rstrSearchNotFound = QStringLiteral("Nie znaleziono: \"%1\"");
 QString rstrRepeatCountCaption = QStringLiteral("Ilość powtórzeń");
 QString rstrRepeatCountPrompt = QStringLiteral("Ile razy wykonać zarejestrowane operacje?");
 QString rstrOperationsSaveFailed = QStringLiteral("Zapis listy operacji nie powiódł się...");
@@ -96,6 +103,88 @@ QString FoldAscii(const QString &Text)
     return folded;
 }
 
+// The speed buttons' pictures, drawn at 16x16 (twice that for a dense screen); the disabled look comes from
+// the style.
+QIcon SpeedButtonIcon(const QString &Name)
+{
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pixmap(16 * scale, 16 * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor ink(40, 40, 40);
+        p.setPen(QPen(ink, 1.2));
+        if (Name == QLatin1String("ConfigureCOMSbt")) {
+            // A gear: eight teeth round a ring.
+            p.setBrush(QColor(120, 120, 130));
+            for (int i = 0; i < 8; ++i) {
+                p.save();
+                p.translate(8, 8);
+                p.rotate(45 * i);
+                p.drawRect(QRectF(-1.5, -7.5, 3, 3));
+                p.restore();
+            }
+            p.drawEllipse(QPointF(8, 8), 5, 5);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(8, 8), 2, 2);
+        } else if (Name == QLatin1String("RecordBT")) {
+            p.setBrush(QColor(210, 30, 30));
+            p.drawEllipse(QPointF(8, 8), 5.5, 5.5);
+        } else if (Name == QLatin1String("PlayBT") || Name == QLatin1String("RepeatBT")) {
+            p.setBrush(QColor(30, 150, 50));
+            const bool repeat = Name == QLatin1String("RepeatBT");
+            const QPolygonF play(
+                {QPointF(repeat ? 2 : 4, 2.5), QPointF(repeat ? 10 : 13, 8), QPointF(repeat ? 2 : 4, 13.5)});
+            p.drawPolygon(play);
+            if (repeat) {
+                // A turning arrow beside the triangle.
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(QColor(30, 90, 180), 1.6));
+                p.drawArc(QRectF(9, 4, 6, 8), 90 * 16, -270 * 16);
+                p.setBrush(QColor(30, 90, 180));
+                p.setPen(Qt::NoPen);
+                p.drawPolygon(QPolygonF({QPointF(11, 2), QPointF(14, 4), QPointF(11, 6)}));
+            }
+        } else if (Name == QLatin1String("StopBT")) {
+            p.setBrush(QColor(50, 60, 150));
+            p.drawRect(QRectF(3.5, 3.5, 9, 9));
+        } else if (Name == QLatin1String("ShowOperationsBT")) {
+            // A sheet with lines.
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(2.5, 1.5, 11, 13));
+            for (const double y : {4.5, 7.5, 10.5})
+                p.drawLine(QPointF(4.5, y), QPointF(11.5, y));
+        } else if (Name == QLatin1String("LoadOperationsBT")) {
+            // An open folder.
+            p.setBrush(QColor(230, 190, 80));
+            p.drawPolygon(QPolygonF({QPointF(1.5, 3.5), QPointF(6, 3.5), QPointF(7.5, 5), QPointF(13.5, 5),
+                                     QPointF(13.5, 13.5), QPointF(1.5, 13.5)}));
+            p.setBrush(QColor(250, 220, 120));
+            p.drawPolygon(
+                QPolygonF({QPointF(3.5, 7.5), QPointF(15.5, 7.5), QPointF(13.5, 13.5), QPointF(1.5, 13.5)}));
+        } else if (Name == QLatin1String("SaveOperationsBT")) {
+            // A diskette.
+            p.setBrush(QColor(60, 90, 170));
+            p.drawRect(QRectF(1.5, 1.5, 13, 13));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(4.5, 1.5, 7, 5));
+            p.setBrush(QColor(200, 200, 200));
+            p.drawRect(QRectF(4.5, 9.5, 7, 5));
+        } else if (Name == QLatin1String("SearchButton")) {
+            // A magnifying glass.
+            p.setBrush(QColor(200, 230, 250));
+            p.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
+            p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(10, 10), QPointF(14, 14));
+        }
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 QToolButton *SpeedButton(QWidget *Parent, QHBoxLayout *Row, const char *Name, const QString &Hint)
 {
     auto *b = new QToolButton(Parent);
@@ -104,9 +193,22 @@ QToolButton *SpeedButton(QWidget *Parent, QHBoxLayout *Row, const char *Name, co
     b->setFixedSize(24, 24);
     b->setToolTip(Hint);
     b->setAccessibleName(Hint);
-    b->setText(QString(QLatin1String(Name)).left(2));
+    b->setText(Hint);
+    b->setIcon(SpeedButtonIcon(QLatin1String(Name)));
+    b->setIconSize(QSize(16, 16));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     Row->addWidget(b);
     return b;
+}
+
+// The first control of Page that takes the focus by Tab, or nullptr.
+QWidget *FirstFocusOf(QWidget *Page)
+{
+    for (QWidget *w = Page->nextInFocusChain(); w && w != Page; w = w->nextInFocusChain())
+        if (Page->isAncestorOf(w) && w->isVisibleTo(Page) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
 }
 
 // The first button with "Tag" 1 below Root, depth first in child order.
@@ -165,8 +267,15 @@ TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Li
     searchRow->addWidget(Search, 1);
     SearchButton = SpeedButton(FTreeSheet, searchRow, "SearchButton", QStringLiteral("Szukaj"));
     SearchButton->setText(QStringLiteral("Szukaj"));
-    SearchButton->setFixedSize(QSize(60, 24));
+    SearchButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SearchButton->setFixedSize(QSize(72, 24));
     left->addLayout(searchRow);
+    SearchMissLabel = new QLabel(FTreeSheet);
+    SearchMissLabel->setObjectName(QStringLiteral("SearchMissLabel"));
+    SearchMissLabel->hide();
+    left->addWidget(SearchMissLabel);
+    connect(Search, &QLineEdit::returnPressed, this, [this] { SearchButtonClick(); });
+    connect(Search, &QLineEdit::textChanged, SearchMissLabel, &QWidget::hide);
     Tree = new QTreeWidget(FTreeSheet);
     Tree->setObjectName(QStringLiteral("Tree"));
     Tree->setHeaderHidden(true);
@@ -389,12 +498,27 @@ void TOperationsDlg::TreeChange()
     }
     TimePanel->hide();
     TimePanel->setText(TranslateText(rstrExecutionTimeCaption) + QStringLiteral("..."));
-    PageControl->setFocus();
+    // The arrow keys walk the tree: a node chosen by keyboard leaves the focus there. Otherwise (a click, a
+    // search) the page's first control takes it.
+    if (Tree->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton)
+        return;
+    QWidget *first = PageControl->currentWidget() ? FirstFocusOf(PageControl->currentWidget()) : nullptr;
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        PageControl->setFocus();
+}
+
+void TOperationsDlg::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    Tree->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TOperationsDlg::SearchButtonClick()
 {
     const QString wanted = FoldAscii(Search->text());
+    SearchMissLabel->hide();
     if (wanted.isEmpty())
         return;
     const QList<QTreeWidgetItem *> nodes = NodesInOrder();
@@ -409,8 +533,12 @@ void TOperationsDlg::SearchButtonClick()
     QTreeWidgetItem *found = find(start);
     if (!found && start > 0)
         found = find(0);
-    if (found)
+    if (found) {
         Tree->setCurrentItem(found);
+        return;
+    }
+    SearchMissLabel->setText(TranslateText(rstrSearchNotFound).arg(Search->text()));
+    SearchMissLabel->show();
 }
 
 void TOperationsDlg::ConfigureCOMSbtClick()

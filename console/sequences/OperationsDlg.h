@@ -92,6 +92,8 @@ public:
     QToolButton *ConfigureCOMSbt, *RecordBT, *PlayBT, *RepeatBT, *StopBT, *ShowOperationsBT,
         *LoadOperationsBT, *SaveOperationsBT, *SearchButton;
     QLineEdit *Search;
+    // Says that the last search found nothing; hidden otherwise.
+    QLabel *SearchMissLabel;
     QTreeWidget *Tree;
     QStackedWidget *PageControl;
     QLabel *TimePanel;
@@ -132,6 +134,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
 
 private:
     void BuildTree(const TOperationsCatalogue &Catalogue);
@@ -153,6 +156,7 @@ private:
 } // namespace console
 
 extern QString rstrOperationsCaption;
+extern QString rstrSearchNotFound;
 extern QString rstrReadSettingsFirst;
 extern QString rstrReadSettingsCaption;
 extern QString rstrReadSettingsFailed;

@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 TStringGrid::TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRows, QWidget *Parent)
@@ -21,6 +23,47 @@ TStringGrid::TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRow
     verticalHeader()->hide();
     // Tab goes on to the next control; the arrow keys move between the cells.
     setTabKeyNavigation(false);
+    // Typing into an editable cell starts editing it with the key typed, besides F2 and a double click.
+    setEditTriggers(editTriggers() | QAbstractItemView::AnyKeyPressed);
+}
+
+namespace {
+
+class THiddenTabSkipper : public QObject {
+public:
+    explicit THiddenTabSkipper(QTabWidget *Tabs) : QObject(Tabs), FTabs(Tabs) {}
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched != FTabs || Event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(Event);
+        if (!(key->modifiers() & Qt::ControlModifier) ||
+            (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
+            return false;
+        const int count = FTabs->count();
+        const int step = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+        int page = FTabs->currentIndex();
+        for (int pass = 0; pass < count; ++pass) {
+            page = (page + step + count) % count;
+            if (FTabs->isTabVisible(page) && FTabs->isTabEnabled(page)) {
+                FTabs->setCurrentIndex(page);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    QTabWidget *FTabs;
+};
+
+} // namespace
+
+void SkipHiddenTabs(QTabWidget *Tabs)
+{
+    Tabs->installEventFilter(new THiddenTabSkipper(Tabs));
 }
 
 void TStringGrid::SetRowCount(int Rows)

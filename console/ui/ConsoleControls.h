@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
 class TDateTimeSelector;
 
 // Cells are addressed (column, row) with the fixed rows and columns counted, as the frames count them.
@@ -39,6 +40,10 @@ public:
 private:
     int FFixedCols, FFixedRows;
 };
+
+// Ctrl+Tab and Ctrl+Shift+Tab in Tabs pass over its hidden tabs as over its disabled ones (Qt's own walk
+// skips disabled tabs only, and stops on a hidden one).
+void SkipHiddenTabs(QTabWidget *Tabs);
 
 // A group of radio buttons with the item index of the checked one (-1: none). Setting it by code notifies,
 // as a click does.

@@ -1,6 +1,8 @@
 #include "FileChooser.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -28,9 +30,19 @@ QString ChooseFile(const TFileDialogRequest &Request)
     return FileChooser().Choose(Request);
 }
 
+void CloseCompleterWithDialog(QFileDialog &Dialog)
+{
+    QObject::connect(&Dialog, &QDialog::finished, &Dialog, [&Dialog] {
+        for (QCompleter *completer : Dialog.findChildren<QCompleter *>())
+            if (QAbstractItemView *popup = completer->popup(); popup && popup->isVisible())
+                popup->hide();
+    });
+}
+
 QString TQtFileChooser::Choose(const TFileDialogRequest &Request)
 {
     QFileDialog dialog(QApplication::activeWindow(), Request.Title);
+    CloseCompleterWithDialog(dialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog, false);
     if (!Request.Filter.isEmpty())
         dialog.setNameFilters(Request.Filter.split(QStringLiteral(";;")));

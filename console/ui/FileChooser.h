@@ -34,6 +34,9 @@ IFileChooser &FileChooser();
 // Installs Chooser (not owned) in place of the real dialogs; nullptr restores them.
 void SetFileChooser(IFileChooser *Chooser);
 QString ChooseFile(const TFileDialogRequest &Request);
+// The file-name completer's pop-up is a window of its own: left open when its dialog closes, it would take
+// the next click anywhere in the program. Every file dialog of the console closes it with itself.
+void CloseCompleterWithDialog(QFileDialog &Dialog);
 
 // The real dialogs: the save dialog asks before overwriting, the open dialog wants an existing file; neither
 // starts in a folder of its own; the default extension is added to a name without one.

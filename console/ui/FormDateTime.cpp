@@ -1,4 +1,5 @@
 #include "FormDateTime.h"
+#include "ConsoleControls.h"
 
 #include "Translation.h"
 
@@ -53,6 +54,7 @@ TDateTimeForm::TDateTimeForm(QWidget *Parent) : QDialog(Parent, Qt::FramelessWin
     bar->addStretch(1);
     layout->addWidget(ToolBar);
     Calendar = new QTabWidget(this);
+    SkipHiddenTabs(Calendar);
     Calendar->setObjectName(QStringLiteral("Calendar"));
     layout->addWidget(Calendar, 1);
     Years = MakePage(QStringLiteral("Years"), QStringLiteral("  Rok"));

@@ -12,6 +12,7 @@
 #include "FiscalPrinter.Fiscalization.Writer.h"
 #include "Form.Main.Application.h"
 #include "Frame.Creator.GraphicLogoFrame.h"
+#include "Frame.Creator.HeaderDataFrame.h"
 #include "Frame.Creator.HeaderTextFrame.h"
 #include "Frame.Creator.ServiceFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
@@ -62,6 +63,14 @@ protected:
     {
         return int(std::count(Keys.begin(), Keys.end(), Key));
     }
+    // The last popup's bar: standing full (not running to and fro) exactly when the run ended ready.
+    void ExpectBarFull(bool Full) const
+    {
+        const TQLMProgressBar *bar = Creator->QLMProgressBar3;
+        EXPECT_EQ(bar->StepDelta() == 0 && bar->Pos() == bar->Max() && bar->Max() > bar->Min(), Full)
+            << "the bar stands at " << bar->Pos() << " of " << bar->Min() << "…" << bar->Max()
+            << (bar->StepDelta() ? ", running" : "");
+    }
     static qsizetype IndexOf(const QList<QByteArray> &Keys, const QByteArray &Suffix, qsizetype From = 0)
     {
         for (qsizetype i = From; i < Keys.size(); ++i)
@@ -96,6 +105,7 @@ TEST_F(FiscalizationRun, FiscalizesWaitsForThePrintoutAndRestoresTheLogo)
     EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterReadyToWork);
     EXPECT_TRUE(Creator->QLMButtonFiscalizeSimiliarDevice->isEnabled());
     EXPECT_FALSE(Creator->QLMButtonCancelWaitingForFiscalizationFinalization->isEnabled());
+    ExpectBarFull(true);
 
     const QList<QByteArray> keys = Keys();
     ASSERT_EQ(Count(keys, "@f"), 1);
@@ -555,6 +565,7 @@ TEST_F(FiscalizationRun, APrintoutThatNeverComesWaitsForCancelAndStillRestoresTh
     EXPECT_GE(Count(keys.mid(sub), "SUB"), 4);
     EXPECT_LE(Count(keys.mid(sub), "SUB"), 30);
     EXPECT_TRUE(emu.state().graphics.contains(0));
+    ExpectBarFull(true);
 }
 
 TEST_F(FiscalizationRun, ASilentDeviceEndsTheWaitWithoutRestoringTheLogo)
@@ -573,6 +584,7 @@ TEST_F(FiscalizationRun, ASilentDeviceEndsTheWaitWithoutRestoringTheLogo)
     EXPECT_FALSE(Creator->QLMButtonFiscalizeSimiliarDevice->isEnabled());
     const QList<QByteArray> keys = Keys();
     EXPECT_EQ(IndexOf(keys, "^f"), -1);
+    ExpectBarFull(false);
     // Every failed read lasts the read interval: about four in 1.2 s, never a spin.
     const int subs = Count(keys, "SUB");
     EXPECT_GE(subs, 3);
@@ -590,6 +602,7 @@ TEST_F(FiscalizationRun, AFailedLogoRestoreIsShownAndLeavesTheCancelButton)
     EXPECT_FALSE(emu.state().graphics.contains(0));
     EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterFiscalized);
     EXPECT_TRUE(Creator->QLMButtonCancelWaitingForFiscalizationFinalization->isEnabled());
+    ExpectBarFull(false);
     Handle([this] { Creator->QLMButtonCancelWaitingForFiscalizationFinalization->click(); });
     EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterReadyToWork);
 }
@@ -777,6 +790,124 @@ TEST_F(ServiceInspection, ADeviceErrorReachesTheHandlerAfterTheCleanUp)
 
 // Every popup in both themes, saved for a person to look at: its controls lie inside it and its panel takes
 // the theme's colours.
+// ---- The keyboard on the creator ----
+
+// Esc on a popup of the creator does what its close image does and never leaves the creator under it; while
+// the run goes on (the image hidden) Esc does nothing.
+TEST_F(FiscalizationRun, EscClosesTheCreatorsPopupOnlyAndNothingWhileARunGoesOn)
+{
+    for (TCreatorMode mode : {TCreatorMode::Fiscalization, TCreatorMode::Training}) {
+        SCOPED_TRACE(int(mode));
+        UseMode(mode);
+        const bool training = mode == TCreatorMode::Training;
+        TQLMPanel *confirmation = training ? Creator->TrainingPopup1 : Creator->FiscalizationPopup1;
+        TQLMButton *start = training ? Creator->ActivateTrainigMode : Creator->Fiscalize;
+        Creator->SetStepIndex(TCreatorFrame::SummaryStepIndex);
+        Summary->QLMButtonStartFiscalization->setFocus(Qt::TabFocusReason);
+        Handle([this] { Summary->QLMButtonStartFiscalization->click(); });
+        ASSERT_TRUE(confirmation->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), start) << "the popup takes the keyboard";
+        EXPECT_EQ(Form->TabCycle(), QList<QWidget *>{start}) << "Tab stays inside the popup";
+        Press(Qt::Key_Escape);
+        EXPECT_FALSE(confirmation->isVisible());
+        EXPECT_FALSE(Creator->PopupFog->isVisible());
+        EXPECT_EQ(Form->MainTabControl->currentWidget(), Form->TabItemCreator) << "Esc left the creator";
+        EXPECT_EQ(Creator->GetStepIndex(), TCreatorFrame::SummaryStepIndex);
+        EXPECT_TRUE(Form->CaptionBar->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), Summary->QLMButtonStartFiscalization)
+            << "the focus comes back to the start button";
+    }
+
+    // During the run Esc changes nothing; after it, Esc on the last popup is its close image: the main page.
+    UseMode(TCreatorMode::Fiscalization);
+    emu.withState([](EmulatorState &s) { s.fiscalizationRounds = 6; });
+    bool stillRunning = false;
+    QTimer::singleShot(300, Creator, [&] {
+        Press(Qt::Key_Escape);
+        stillRunning = Creator->FiscalizationPopup2->isVisible() &&
+                       !Creator->CloseFiscalizationPopup2->isVisible() &&
+                       Form->MainTabControl->currentWidget() == Form->TabItemCreator;
+    });
+    Start();
+    EXPECT_TRUE(stillRunning);
+    ASSERT_TRUE(Creator->FiscalizationPopup3->isVisible());
+    EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterReadyToWork);
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(Creator->FiscalizationPopup3->isVisible());
+    EXPECT_EQ(Form->MainTabControl->currentWidget(), Form->TabItemMain);
+}
+
+// A step shown by "DALEJ" or "WSTECZ" from the keyboard starts on its first input, or on its "DALEJ" when it
+// has none; never on its "WSTECZ", where a Return would lead back. A step chosen in the column of step
+// buttons leaves the focus on its button.
+TEST_F(FiscalizationRun, AStepShownByTheKeyboardStartsOnItsFirstInputNeverOnWstecz)
+{
+    UseMode(TCreatorMode::Fiscalization);
+    for (int i = 0; i < Creator->StepCount(); ++i)
+        Creator->ActivateButton(i, true, true);
+    // Where each step starts. The clock step is a stand-in here (it reads the device on every entry) with
+    // nothing but its buttons, and "DALEJ" is off on a step not sent yet: such a step starts on its
+    // "WYŚLIJ DO DRUKARKI" (the header contents' tiles are no inputs either).
+    const QStringList expected = {QStringLiteral("QLMButtonSend"),
+                                  QStringLiteral("TaxRate"),
+                                  QStringLiteral("NIP"),
+                                  QStringLiteral("Line01"),
+                                  QStringLiteral("QLMButtonSend"),
+                                  QStringLiteral("QLMButtonNext"),
+                                  QStringLiteral("TaxOfficesGrid"),
+                                  QStringLiteral("EditMode"),
+                                  QStringLiteral("QLMButtonNext"),
+                                  QStringLiteral("QLMRadioButtonFirstFiscalization")};
+    QStringList byNext, byBack;
+    const auto focusedName = [] {
+        QWidget *w = QApplication::focusWidget();
+        while (w && w->parentWidget() && w->parentWidget()->focusProxy() == w)
+            w = w->parentWidget();
+        return w ? w->objectName() : QStringLiteral("<none>");
+    };
+    // Forward: "DALEJ" by Return on each step (each may go on here although not every step was sent).
+    auto *headerData = qobject_cast<TFiscalizationHeaderDataFrame *>(Creator->FindFrame(2));
+    ASSERT_NE(headerData, nullptr);
+    headerData->EditTaxPayerName->setText(QStringLiteral("ORBA SPÓŁKA AKCYJNA"));
+    headerData->EditTaxPayerStreet->setText(QStringLiteral("Piotrkowska"));
+    headerData->EditTaxPayerBuilding->setText(QStringLiteral("1"));
+    headerData->EditTaxPayerPostalCode->setText(QStringLiteral("90-001"));
+    headerData->EditTaxPayerCity->setText(QStringLiteral("Łódź"));
+    headerData->EditTaxPayerPostOffice->setText(QStringLiteral("Łódź"));
+    Creator->SetStepIndex(0);
+    byNext << focusedName();
+    for (int i = 0; i + 1 < Creator->StepCount(); ++i) {
+        TFiscalizationStepBasicFrame *step = Creator->FindFrame(i);
+        step->SetCanBeUnprepared(true);
+        step->QLMButtonNext->setEnabled(true);
+        step->QLMButtonNext->setFocus(Qt::TabFocusReason);
+        Press(Qt::Key_Return);
+        ASSERT_EQ(Creator->GetStepIndex(), i + 1) << "Return on DALEJ of step " << i;
+        EXPECT_NE(QApplication::focusWidget(), Creator->FindFrame(i + 1)->QLMButtonBack) << "step " << i + 1;
+        byNext << focusedName();
+        EXPECT_TRUE(Creator->FindFrame(i + 1)->isAncestorOf(QApplication::focusWidget())) << "step " << i + 1;
+    }
+    // Back: "WSTECZ" by Return on each step.
+    byBack.resize(Creator->StepCount());
+    for (int i = Creator->StepCount() - 1; i > 0; --i) {
+        Creator->FindFrame(i)->QLMButtonBack->setFocus(Qt::TabFocusReason);
+        Press(Qt::Key_Return);
+        ASSERT_EQ(Creator->GetStepIndex(), i - 1) << "Return on WSTECZ of step " << i;
+        EXPECT_NE(QApplication::focusWidget(), Creator->FindFrame(i - 1)->QLMButtonBack) << "step " << i - 1;
+        byBack[i - 1] = focusedName();
+    }
+    EXPECT_EQ(byNext, expected);
+    byBack.last() = expected.last();
+    EXPECT_EQ(byBack, expected);
+
+    // A step button chosen by the keyboard keeps the focus in the column.
+    TQLMButton *button = Creator->FindButton(TCreatorFrame::ServiceStepIndex);
+    button->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Creator->GetStepIndex(), TCreatorFrame::ServiceStepIndex);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+}
+
 TEST_F(FiscalizationRun, PopupsLookRightInBothThemes)
 {
     UseMode(TCreatorMode::Fiscalization);

@@ -19,6 +19,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
 
 namespace {
 
@@ -178,6 +179,35 @@ TEST_F(VerificationStep, WithoutTheTaxpayersNipTheCreatorCannotGoOn)
     EXPECT_EQ(TaxRateLines(), QStringList(7, QString()));
     EXPECT_TRUE(Step->Serviceman->Text().isEmpty());
     EXPECT_FALSE(Step->GetIsCompleted());
+}
+
+// The collapsed tax-rate panel shows its first four lines (A to D) whole, none cut by its edge; expanded
+// it shows all seven.
+TEST_F(VerificationStep, TheCollapsedTaxRatesShowFourWholeLines)
+{
+    ASSERT_NE(Step, nullptr);
+    Enter();
+    Creator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Creator));
+    const auto lastWhole = [this] {
+        const int visible =
+            Step->TaxRatesBackground->height() - Step->TaxRates->y() - Step->TaxRates->viewport()->y();
+        int whole = 0;
+        for (QTextBlock block = Step->TaxRates->document()->begin(); block.isValid(); block = block.next()) {
+            // The block's line in the memo's viewport, as it is drawn.
+            const QRect line = Step->TaxRates->cursorRect(QTextCursor(block));
+            const QRectF at(line);
+            if (at.bottom() <= visible)
+                ++whole;
+            else if (at.top() < visible)
+                ADD_FAILURE() << "line " << block.blockNumber() << " is cut by the panel's edge";
+        }
+        return whole;
+    };
+    EXPECT_EQ(lastWhole(), 4);
+    Step->TaxRatesBackgroundClick();
+    EXPECT_EQ(lastWhole(), 7);
+    Step->TaxRatesBackgroundClick();
 }
 
 TEST_F(VerificationStep, OnePanelExpandsAtATimeAndCollapsesToItsFormerGeometry)

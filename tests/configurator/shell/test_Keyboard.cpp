@@ -60,15 +60,22 @@ TEST_F(Keyboard, TabFollowsReadingOrderCaptionPageBottom)
 {
     TMainForm &form = MakeForm();
     QStringList order;
-    for (int i = 0; i < 40 && (order.size() < 2 || !order.endsWith("USTAWIENIA")); ++i) {
+    for (int i = 0; i < 40 && (order.size() < 2 || !order.endsWith("ZAREJESTRUJ PRZEGLĄD")); ++i) {
         Press(Qt::Key_Tab);
         order << NameOf(QApplication::focusWidget());
     }
-    // The main page without a device: its groups column by column, the disabled data buttons skipped.
+    // The first Tab starts on the page, never on the caption bar's buttons; then the main page without a
+    // device, its groups column by column (the disabled data buttons skipped), the bottom bar and round
+    // through the caption bar.
     EXPECT_EQ(order,
-              (QStringList{"USTAWIENIA", "O programie", "Minimalizuj", "Maksymalizuj", "Zamknij",
-                           "ZAREJESTRUJ PRZEGLĄD", "Urządzenie", "PARAMETRY PRACY", "USB / BT / RS232",
-                           "EDYTUJ", "WYKRYJ", "OPCJE ZAAWANSOWANE", "KREATOR FISKALIZACJI", "USTAWIENIA"}));
+              (QStringList{"ZAREJESTRUJ PRZEGLĄD", "Urządzenie", "PARAMETRY PRACY", "USB / BT / RS232",
+                           "EDYTUJ", "WYKRYJ", "OPCJE ZAAWANSOWANE", "KREATOR FISKALIZACJI", "USTAWIENIA",
+                           "O programie", "Minimalizuj", "Maksymalizuj", "Zamknij", "ZAREJESTRUJ PRZEGLĄD"}));
+    Press(Qt::Key_Backtab);
+    Press(Qt::Key_Backtab);
+    Press(Qt::Key_Backtab);
+    Press(Qt::Key_Backtab);
+    Press(Qt::Key_Backtab);
     Press(Qt::Key_Backtab);
     EXPECT_EQ(NameOf(QApplication::focusWidget()), "KREATOR FISKALIZACJI");
     EXPECT_TRUE(form.QLMButtonOpenFiscalizationCreator->FocusVisible());

@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -401,6 +402,37 @@ TEST_F(MainFormTest, FileActionsGoToTheActiveChild)
     Form->MdiArea->closeAllSubWindows();
     Form->ActionFileSend->trigger();
     EXPECT_TRUE(Boxes.Requests().isEmpty());
+}
+
+TEST_F(MainFormTest, TheChildWindowKeysAndTheCloseEntry)
+{
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    Form->ActionFileNewReceipt->trigger();
+    TStandInEditor *first = TStandInEditor::LastCreated;
+    Form->ActionFileNewPharmReceipt->trigger();
+    TStandInEditor *second = TStandInEditor::LastCreated;
+    ASSERT_EQ(Form->MdiArea->activeSubWindow(), second);
+    // A new child lies inside the area.
+    const QRect view(QPoint(0, 0), Form->MdiArea->viewport()->size());
+    EXPECT_TRUE(view.contains(second->geometry()));
+    QWidget *focus = second->findChild<QLineEdit *>();
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Form->MdiArea->activeSubWindow(), first) << "Ctrl+Tab";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Form->MdiArea->activeSubWindow(), second) << "Ctrl+Shift+Tab";
+    // Ctrl+F4 and "Zamknij" in "Okno" close the active child through its close question: a refusal keeps it.
+    EXPECT_EQ(Form->ActionWindowClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+    EXPECT_TRUE(Form->Window1->actions().contains(Form->ActionWindowClose));
+    second->Changed = second->RefuseClose = true;
+    Form->ActionWindowClose->trigger();
+    EXPECT_TRUE(Form->MdiArea->subWindowList().contains(second));
+    second->RefuseClose = false;
+    QPointer<QMdiSubWindow> closing(second);
+    Form->ActionWindowClose->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !closing; }, 1000)) << "the child stays";
+    EXPECT_EQ(Form->MdiArea->subWindowList(), QList<QMdiSubWindow *>{first});
 }
 
 TEST_F(MainFormTest, ClosingWithAChildThatRefusesKeepsTheProgram)

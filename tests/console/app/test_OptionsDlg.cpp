@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTcpSocket>
 #include <QTest>
@@ -101,6 +102,23 @@ TEST_F(OptionsOnEmulator, CreationSendsModeZeroOnceAndKeepsThePort)
         EXPECT_EQ(link.Link->IsTCP(), tcp);
         EXPECT_TRUE(boxes.Requests().isEmpty());
     }
+}
+
+TEST_F(OptionsOnEmulator, CtrlTabWalksTheShownPagesOnly)
+{
+    TLinkOnEmulator link(emu, true);
+    ASSERT_TRUE(link.Connected);
+    TOptionsDlg dlg(*link.Link);
+    dlg.show();
+    const int hidden = dlg.PageControl->indexOf(dlg.ErrorsTab);
+    QList<int> seen;
+    for (int i = 0; i < 2 * dlg.PageControl->count(); ++i) {
+        QTest::keyClick(dlg.PageControl, Qt::Key_Tab, Qt::ControlModifier);
+        seen << dlg.PageControl->currentIndex();
+    }
+    EXPECT_FALSE(seen.contains(hidden)) << "Ctrl+Tab reached the hidden page";
+    EXPECT_EQ(QSet<int>(seen.begin(), seen.end()).size(), dlg.PageControl->count() - 1)
+        << "Ctrl+Tab stuck on a page";
 }
 
 TEST_F(OptionsOnEmulator, WithoutAPortNothingIsSent)

@@ -125,6 +125,7 @@ TEST_F(InvoiceFormTest, CreatedWithItsDefaultsAndTheOptionsFrameReset)
     window.show();
     TInvoiceForm *form = NewEditor();
     EXPECT_EQ(form->windowTitle(), "Nowa faktura");
+    EXPECT_EQ(form->TotalLB->text(), "0.00 zł") << "the total in the form \"Podlicz\" shows";
     EXPECT_EQ(form->MainPageControl->currentIndex(), 0);
     EXPECT_EQ(form->MainPageControl->tabText(1), "Dane faktury");
     const TFrameState data = form->InvoiceDataFrame->State();

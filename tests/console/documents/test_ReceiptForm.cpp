@@ -75,6 +75,7 @@ TEST_F(ReceiptForm, BothLayoutsWithTheirChoicesRowsAndCodePages)
         EXPECT_EQ(EditorOf(form), form);
         EXPECT_EQ(form->DocumentType(), 1);
         EXPECT_EQ(form->windowTitle(), "Nowy paragon");
+        EXPECT_EQ(form->TotalLB->text(), "0.00 zł") << "the total in the form \"Podlicz\" shows";
         EXPECT_EQ(form->ReceiptTypeCO->count(), c.types);
         EXPECT_EQ(form->ReceiptCloseCO->count(), c.closeKinds);
         EXPECT_EQ(form->ReceiptTypeCO->currentIndex(), 0);

@@ -13,6 +13,9 @@
 #include "Creator.Pages.h"
 #include "DeviceEmulator.h"
 #include "Frame.AdvancedSettings.h"
+#include "Frame.Creator.HeaderDataFrame.h"
+#include "Frame.Creator.HeaderTextFrame.h"
+#include "Frame.Creator.SummaryFrame.h"
 #include "Frame.MoreDeviceInfo.h"
 #include "LinkTestSupport.h"
 #include "RealDisplaySupport.h"
@@ -362,6 +365,103 @@ TEST_F(CreatorRealDisplay, TheCreatorsStepsByKeyboardInBothThemes)
         // Esc leaves the creator for the main page.
         EscToMainPage();
     }
+}
+
+// ---- The creator walked by keyboard: where each step starts, Esc in the last confirmation ----
+
+TEST_F(CreatorRealDisplay, TheCreatorWalkedByKeyboardStartsEachStepOnItsFirstInput)
+{
+    REQUIRE_REAL_DISPLAY();
+    TMainForm &form = Start(QLMBright);
+    Connect();
+    ASSERT_TRUE(TabUntil(form.QLMButtonOpenFiscalizationCreator));
+    Open(form.TabItemCreatorMode);
+    ASSERT_TRUE(TabUntil(Pages->CreatorModeFrame->QLMButtonFiscalization));
+    Open(form.TabItemDeviceCategory);
+    ASSERT_TRUE(TabUntil(Pages->DeviceCategoryFrame->Categories.Find(TDeviceCategory::General)->Button));
+    Open(form.TabItemCreator);
+    TCreatorFrame *creator = Pages->CreatorFrame;
+    // The tax payer, which the header steps after it need.
+    auto *headerData = qobject_cast<TFiscalizationHeaderDataFrame *>(creator->FindFrame(2));
+    ASSERT_NE(headerData, nullptr);
+    headerData->EditTaxPayerName->setText(QStringLiteral("ORBA SPÓŁKA AKCYJNA"));
+    headerData->EditTaxPayerStreet->setText(QStringLiteral("Piotrkowska"));
+    headerData->EditTaxPayerBuilding->setText(QStringLiteral("1"));
+    headerData->EditTaxPayerPostalCode->setText(QStringLiteral("90-001"));
+    headerData->EditTaxPayerCity->setText(QStringLiteral("Łódź"));
+    headerData->EditTaxPayerPostOffice->setText(QStringLiteral("Łódź"));
+    auto *headerText = qobject_cast<TFiscalizationHeaderTextFrame *>(creator->FindFrame(3));
+    ASSERT_NE(headerText, nullptr);
+    headerText->NIP->setText(QStringLiteral("1234563218"));
+
+    // Where each step starts: its first input, or "DALEJ" where it has none ("WYŚLIJ DO DRUKARKI" while
+    // "DALEJ" is off on a step not sent yet); never "WSTECZ".
+    const QStringList expected = {QStringLiteral("SelectedHour"),
+                                  QStringLiteral("TaxRate"),
+                                  QStringLiteral("NIP"),
+                                  QStringLiteral("Line01"),
+                                  QStringLiteral("QLMButtonSend"),
+                                  QStringLiteral("QLMButtonNext"),
+                                  QStringLiteral("TaxOfficesGrid"),
+                                  QStringLiteral("EditMode"),
+                                  QStringLiteral("QLMButtonNext"),
+                                  QStringLiteral("QLMRadioButtonFirstFiscalization")};
+    QStringList shown;
+    for (int i = 0; i < creator->StepCount(); ++i) {
+        SCOPED_TRACE(creator->Rows()[i].FrameName.toStdString());
+        ASSERT_EQ(creator->GetStepIndex(), i);
+        if (Dialog().isVisible()) {
+            ADD_FAILURE() << "the step opened with a message: "
+                          << Dialog().QLMLabelDialogDetails->Text().toStdString();
+            Key(QStringLiteral("Escape"));
+            ASSERT_TRUE(WaitFor([&] { return !Dialog().isVisible(); }));
+        }
+        TFiscalizationStepBasicFrame *step = creator->FindFrame(i);
+        EXPECT_TRUE(WaitFor([&] { return Focused() && step->isAncestorOf(Focused()); }))
+            << "the step starts with the focus on " << NameOf(Focused()).toStdString();
+        EXPECT_NE(Focused(), step->QLMButtonBack) << "the step starts on WSTECZ";
+        shown << (Focused() ? Focused()->objectName() : QStringLiteral("<none>"));
+        Shot(QStringLiteral("creator-first-focus-%1-").arg(i) + ScreenSize());
+        if (i + 1 == creator->StepCount())
+            break;
+        // On to the next step by its "DALEJ" and Return, as after the step's data were sent.
+        step->SetCanBeUnprepared(true);
+        step->QLMButtonNext->setEnabled(true);
+        step->QLMButtonNext->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return Focused() == step->QLMButtonNext; }));
+        Key(QStringLiteral("Return"));
+        ASSERT_TRUE(WaitFor([&] { return creator->GetStepIndex() == i + 1; })) << "Return on DALEJ";
+        QTest::qWait(300); // the step slides in
+    }
+    EXPECT_EQ(shown, expected);
+
+    // The summary's start by keyboard, then Esc in the confirmation: it closes, the creator stays.
+    auto *summary =
+        qobject_cast<TFiscalizationSummaryFrame *>(creator->FindFrame(TCreatorFrame::SummaryStepIndex));
+    ASSERT_NE(summary, nullptr);
+    ASSERT_TRUE(TabUntil(summary->QLMButtonStartFiscalization));
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] { return creator->FiscalizationPopup1->isVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return Focused() == creator->Fiscalize; }))
+        << "the confirmation starts on " << NameOf(Focused()).toStdString();
+    QTest::qWait(100);
+    ExpectNothingCutOff(creator->FiscalizationPopup1, QStringLiteral("confirmation"));
+    Shot(QStringLiteral("creator-confirmation-") + ScreenSize());
+    // Tab stays inside the popup.
+    Key(QStringLiteral("Tab"));
+    QTest::qWait(50);
+    EXPECT_TRUE(Focused() && creator->FiscalizationPopup1->isAncestorOf(Focused()))
+        << "Tab left the popup for " << NameOf(Focused()).toStdString();
+    Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(WaitFor([&] { return !creator->FiscalizationPopup1->isVisible(); }))
+        << "Esc did not close the confirmation";
+    QTest::qWait(100);
+    EXPECT_EQ(form.MainTabControl->currentWidget(), form.TabItemCreator) << "Esc left the creator";
+    EXPECT_EQ(creator->GetStepIndex(), TCreatorFrame::SummaryStepIndex);
+    EXPECT_EQ(Focused(), summary->QLMButtonStartFiscalization);
+    Shot(QStringLiteral("creator-confirmation-closed-") + ScreenSize());
+    // With no popup Esc leaves the creator for the main page.
+    EscToMainPage();
 }
 
 // ---- The device details page and its pop-up ----

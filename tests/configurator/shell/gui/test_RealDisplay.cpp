@@ -191,8 +191,15 @@ TEST_F(RealDisplay, FocusLookDarkAboutBoxAndAListTickedBySpace)
         SCOPED_TRACE(ThemeName(theme).toStdString());
         TMainForm &form = StartForm(theme);
         const QString t = ThemeName(theme);
-        // The focus look: the first Tab reaches the first caption button in reading order.
-        TabTo(form.QLMButtonApplicationSettings);
+        // The first Tab starts on the page, never on the caption bar's buttons.
+        Key(QStringLiteral("Tab"));
+        EXPECT_TRUE(WaitFor([&] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && form.MainTabControl->currentWidget()->isAncestorOf(focused);
+        })) << "the first Tab went to "
+            << NameOf(QApplication::focusWidget()).toStdString();
+        // The focus look on the caption bar's buttons.
+        form.QLMButtonApplicationSettings->setFocus(Qt::TabFocusReason);
         TabTo(form.QLMButtonAbout);
         QImage shot = Shot("focus-caption-button-" + t);
         const QPoint ring = form.QLMButtonAbout->mapToGlobal(QPoint(4, 15));

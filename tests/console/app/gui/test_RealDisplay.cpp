@@ -10,21 +10,35 @@
 // Screenshots go to $HALVOR_TEST_OUTPUT/gui.
 #include "../MainFormFixture.h"
 
+#include "ConsoleControls.h"
 #include "ConsoleStartup.h"
 #include "DocumentEditors.h"
+#include "FileChooser.h"
+#include "OperationsDlg.h"
 #include "RealDisplaySupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -271,6 +285,284 @@ TEST_F(ConsoleRealDisplay, TheSequenceListWorksByMouseAndKeyboard)
     Form().MdiArea->setActiveSubWindow(list);
     QTest::qWait(150); // painted
     CheckChildWindow(list, "console-sequence-list", 3);
+}
+
+namespace {
+
+// Presses and releases the left button at a point of the screen, as a person does.
+void ClickAt(const QPoint &At)
+{
+    Xdotool({QStringLiteral("mousemove"), QString::number(At.x()), QString::number(At.y())});
+    QTest::qWait(50);
+    Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    QTest::qWait(20);
+    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+// The centre of a child window's close button on its title bar, in screen coordinates.
+QPoint CloseButtonOf(QMdiSubWindow *Child)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(Child);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = Child->windowFlags();
+    option.titleBarState = Child->windowState();
+    option.state |= QStyle::State_Active;
+    option.text = Child->windowTitle();
+    const int height = Child->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, Child);
+    option.rect = QRect(0, 0, Child->width(), height);
+    const QRect button =
+        Child->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, Child);
+    return Child->mapToGlobal(button.center());
+}
+
+// The index of the first frame from From on that contains Text, -1 when none does.
+qsizetype FrameWith(const QList<QByteArray> &Frames, const QByteArray &Text, qsizetype From = 0)
+{
+    for (qsizetype i = From; i < Frames.size(); ++i)
+        if (Frames[i].contains(Text))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// Each editor: two lines filled (the first line's name typed into its cell), saved, closed by Ctrl+F4,
+// reopened by Ctrl+O in the real open dialog, and sent by one click on the tool bar's send button.
+TEST_F(ConsoleRealDisplay, AReopenedDocumentSendsAtTheFirstClickAfterTheOpenDialog)
+{
+    RegisterDocumentEditors();
+    console::TScriptedFileChooser saves;
+    const struct {
+        int Type;
+        const char *Grid;
+        const char *File;
+        QStringList First, Second;
+    } editors[] = {
+        {1, "ReceiptLinesSG", "paragon.par", {"Chleb", "2", "A", "1.50"}, {"Mleko", "1", "A", "2.00"}},
+        {2,
+         "ReceiptLinesSG",
+         "apteka.apt",
+         {"Apap", "2", "A", "5.00", "3.20", "R1"},
+         {"Syrop", "1", "A", "8.00", "1.00", ""}},
+        {3,
+         "InvoiceItemsGrid",
+         "faktura.fv",
+         {"Chleb", "2", "A", "1.50", ""},
+         {"Mleko", "1", "A", "2.00", ""}},
+    };
+    QMdiArea *area = Form().MdiArea;
+    for (const auto &e : editors) {
+        SCOPED_TRACE(e.File);
+        const qsizetype boxes = Boxes.Requests().size();
+        const auto newBox = [&] {
+            return Boxes.Requests().size() > boxes ? Boxes.Requests().constLast().Text.toStdString()
+                                                   : std::string();
+        };
+        console::TDocumentEditor *editor = Form().NewDocument(e.Type);
+        ASSERT_NE(editor, nullptr);
+        QMdiSubWindow *child = editor->Window();
+        ASSERT_TRUE(WaitFor([&] { return area->activeSubWindow() == child && child->isVisible(); }));
+        const QRect view(QPoint(0, 0), area->viewport()->size());
+        // Wholly inside the area; one taller than the area starts at its top.
+        const QRect at = child->geometry();
+        EXPECT_TRUE(at.left() >= 0 && at.right() <= view.right() &&
+                    (view.contains(at) || (at.top() == 0 && at.height() > view.height())))
+            << "the new editor reaches out of the area: " << child->x() << "," << child->y() << " "
+            << child->width() << "x" << child->height() << " in " << view.width() << "x" << view.height();
+        auto *grid = child->findChild<TStringGrid *>(QLatin1String(e.Grid));
+        ASSERT_NE(grid, nullptr);
+        // Typing into the name cell starts editing it; Return ends the editing.
+        grid->setFocus(Qt::OtherFocusReason);
+        grid->setCurrentCell(1, 0);
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == grid; }));
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), e.First[0]});
+        Key(QStringLiteral("Return"));
+        EXPECT_TRUE(WaitFor([&] { return grid->Cell(0, 1) == e.First[0]; }, 3000))
+            << "typing into the cell did not edit it: " << grid->Cell(0, 1).toStdString();
+        for (int col = 0; col < e.First.size(); ++col) {
+            grid->SetCell(col, 1, e.First[col]);
+            grid->SetCell(col, 2, e.Second[col]);
+        }
+        const QString file = Dir.filePath(QLatin1String(e.File));
+        saves.Answer(file);
+        Key(QStringLiteral("ctrl+s"));
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(file); })) << "Ctrl+S saved nothing";
+        Key(QStringLiteral("ctrl+F4"));
+        ASSERT_TRUE(WaitFor([&] { return !area->subWindowList().contains(child); }))
+            << "Ctrl+F4 did not close the editor";
+        EXPECT_EQ(newBox(), "");
+
+        // The real open dialog: the file's name typed (the completer pops up under it), Return. The dialog
+        // runs its own loop: a timer inside it types and presses Return.
+        bool answered = false;
+        QFileDialog *open = Form().OpenDialog;
+        QTimer look;
+        look.setInterval(50);
+        QObject::connect(&look, &QTimer::timeout, &Form(), [&] {
+            if (!open->isVisible() || QApplication::activeWindow() != open)
+                return;
+            look.stop();
+            QTest::qWait(200);
+            open->selectNameFilter(open->nameFilters().constLast());
+            Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                     file.left(file.size() - 2)});
+            QTest::qWait(300);
+            Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), file.right(2)});
+            QTest::qWait(300);
+            Shot(QStringLiteral("console-open-dialog-%1").arg(e.Type) + Suffix());
+            for (int i = 0; i < 3 && open->isVisible(); ++i) {
+                Key(QStringLiteral("Return")); // the first one may only take the completer's choice
+                WaitFor([&] { return !open->isVisible(); }, 1500);
+            }
+            answered = true;
+        });
+        look.start();
+        Key(QStringLiteral("ctrl+o"));
+        ASSERT_TRUE(WaitFor([&] { return answered; }, 20000)) << "no open dialog";
+        ASSERT_FALSE(open->isVisible()) << "the open dialog did not take the typed name";
+        ASSERT_TRUE(WaitFor([&] {
+            console::TDocumentEditor *active = console::EditorOf(area->activeSubWindow());
+            return active && active->DocumentType() == e.Type;
+        })) << "the file did not open in its editor";
+        for (QCompleter *c : Form().OpenDialog->findChildren<QCompleter *>())
+            EXPECT_FALSE(c->popup() && c->popup()->isVisible()) << "the completer stays on screen";
+        QTest::qWait(200);
+
+        Emu.clearTranscript();
+        QWidget *send = Form().ToolBar1->widgetForAction(Form().ActionFileSend);
+        ASSERT_TRUE(send && send->isVisible());
+        ClickAt(send->mapToGlobal(send->rect().center()));
+        ASSERT_TRUE(WaitFor([&] { return FrameWith(Frames(Emu), e.Second[0].toUtf8()) >= 0; }, 8000))
+            << "one click on \"Wyślij do drukarki\" sent nothing";
+        Emu.waitForIdle();
+        const QList<QByteArray> frames = Frames(Emu);
+        const qsizetype first = FrameWith(frames, e.First[0].toUtf8());
+        const qsizetype second = FrameWith(frames, e.Second[0].toUtf8(), first + 1);
+        EXPECT_TRUE(first >= 0 && second > first) << "the lines reached the device out of order";
+        EXPECT_GE(FrameWith(frames, "$e", second + 1), 0) << "no end of the transaction after the lines";
+        EXPECT_EQ(newBox(), "");
+        Boxes.Answer(console::TMessageButton::No);
+        area->activeSubWindow()->close();
+        QTest::qWait(100);
+    }
+}
+
+// An editor taller than the area, the area scrolled to its foot and back: its title bar's close button
+// closes it at the first click.
+TEST_F(ConsoleRealDisplay, AScrolledEditorClosesByItsTitleBarButtonAtTheFirstClick)
+{
+    RegisterDocumentEditors();
+    QMdiArea *area = Form().MdiArea;
+    for (const int type : {1, 2, 3}) {
+        SCOPED_TRACE(type);
+        console::TDocumentEditor *editor = Form().NewDocument(type);
+        ASSERT_NE(editor, nullptr);
+        QMdiSubWindow *child = editor->Window();
+        ASSERT_TRUE(WaitFor([&] { return area->activeSubWindow() == child && child->isVisible(); }));
+        child->move(0, 0);
+        child->resize(child->width(), std::max(child->height(), area->viewport()->height() + 200));
+        // The last control of the window takes the focus: the area scrolls to it.
+        QWidget *last = nullptr;
+        for (QWidget *w : child->widget()->findChildren<QWidget *>())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                (!last || w->mapTo(child, QPoint(0, 0)).y() > last->mapTo(child, QPoint(0, 0)).y()))
+                last = w;
+        ASSERT_NE(last, nullptr);
+        last->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return area->verticalScrollBar()->value() > 0; }))
+            << "the area did not scroll to the focused control";
+        // Back to the top by the scroll bar: the focus stays at the foot, out of sight.
+        area->verticalScrollBar()->setValue(0);
+        QTest::qWait(150);
+        Shot(QStringLiteral("console-scrolled-editor-%1").arg(type) + Suffix());
+        ClickAt(CloseButtonOf(child));
+        EXPECT_TRUE(WaitFor([&] { return !area->subWindowList().contains(child); }, 3000))
+            << "the first click on the close button missed; the area scrolled to "
+            << area->verticalScrollBar()->value();
+        if (area->subWindowList().contains(child))
+            child->close();
+    }
+    EXPECT_TRUE(Boxes.Requests().isEmpty()) << Boxes.Requests().value(0).Text.toStdString();
+}
+
+// The operations window by keyboard alone from its first focus: the tree, Right and Left on a group, a
+// search by Return, a search without a hit, and a frame's run button.
+TEST_F(ConsoleRealDisplay, TheOperationsWindowWorksByKeyboardAlone)
+{
+    console::TOperationsDlg *dialog = Windows->OperationsDlg.get();
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == dialog; }));
+    QTest::qWait(150);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->Tree)
+        << "the first focus is on " << NameOf(QApplication::focusWidget()).toStdString();
+    QTreeWidgetItem *group = dialog->Tree->currentItem();
+    ASSERT_TRUE(group && group->childCount() > 0);
+    ASSERT_FALSE(group->isExpanded());
+    Key(QStringLiteral("Right"));
+    EXPECT_TRUE(WaitFor([&] { return group->isExpanded(); })) << "Right did not open the group";
+    Key(QStringLiteral("Down"));
+    EXPECT_TRUE(WaitFor([&] { return dialog->Tree->currentItem() == group->child(0); }));
+    EXPECT_EQ(QApplication::focusWidget(), dialog->Tree)
+        << "a command chosen by the arrows took the focus away";
+    Key(QStringLiteral("Left"));
+    Key(QStringLiteral("Left"));
+    EXPECT_TRUE(WaitFor([&] { return !group->isExpanded(); })) << "Left did not close the group";
+    // The tool bar's pictures and hints.
+    QRect bar;
+    for (QToolButton *b :
+         {dialog->ConfigureCOMSbt, dialog->RecordBT, dialog->PlayBT, dialog->RepeatBT, dialog->StopBT,
+          dialog->ShowOperationsBT, dialog->LoadOperationsBT, dialog->SaveOperationsBT}) {
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+        EXPECT_EQ(b->accessibleName(), b->toolTip());
+        bar |= QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+    }
+    const QImage screen = Shot("console-operations-toolbar" + Suffix());
+    // The tool bar alone, three times its size, for a person to judge the pictures.
+    const QImage icons = screen.copy(bar.adjusted(-6, -6, 6, 6));
+    EXPECT_TRUE(icons.scaled(icons.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .save(testsupport::outputDir(QStringLiteral("gui")) +
+                          QStringLiteral("/console-operations-toolbar-icons") + Suffix() +
+                          QStringLiteral(".png")));
+    // A hint shows under the pointer.
+    const QPoint over = dialog->RecordBT->mapToGlobal(dialog->RecordBT->rect().center());
+    Xdotool({QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y())});
+    EXPECT_TRUE(WaitFor([&] { return QToolTip::isVisible(); }, 5000)) << "the tool bar shows no hint";
+    EXPECT_EQ(QToolTip::text(), dialog->RecordBT->toolTip());
+    QTest::qWait(100);
+    Shot("console-operations-toolbar-hint" + Suffix());
+    Xdotool({QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y() + 200)});
+    QTest::qWait(100);
+
+    ASSERT_TRUE(TabTo(dialog->Search));
+    Xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("zzqx")});
+    Key(QStringLiteral("Return"));
+    EXPECT_TRUE(WaitFor([&] { return dialog->SearchMissLabel->isVisible(); }))
+        << "a search without a hit said nothing";
+    EXPECT_TRUE(dialog->SearchMissLabel->text().contains(QStringLiteral("zzqx")));
+    Shot("console-operations-search-miss" + Suffix());
+    Key(QStringLiteral("ctrl+a"));
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+             QStringLiteral("Szuflada")});
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] {
+        return dialog->Tree->currentItem() &&
+               dialog->Tree->currentItem()->text(0) == QStringLiteral("Szuflada");
+    })) << "Return in the search field found no \"Szuflada\"";
+    EXPECT_FALSE(dialog->SearchMissLabel->isVisible());
+    QWidget *page = dialog->PageControl->currentWidget();
+    QAbstractButton *run = nullptr;
+    for (QAbstractButton *b : page->findChildren<QAbstractButton *>())
+        if (!run && b->property("Tag").toInt() == 1 && b->isVisible())
+            run = b;
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(TabTo(run)) << "Tab never reached the frame's run button";
+    Emu.clearTranscript();
+    Key(QStringLiteral("space"));
+    EXPECT_TRUE(WaitFor([&] { return !Frames(Emu).isEmpty(); }, 5000)) << "the run button sent nothing";
+    dialog->hide();
 }
 
 TEST(ConsoleSplash, TheSplashIsCentredAtItsLogoSize)
