@@ -965,6 +965,7 @@ void TSpecFrameCore::React(const QString &Changed)
     TFrameState s = State();
     FSpec.React(s, Changed);
     SetState(s);
+    AfterReact(Changed);
 }
 
 TBuildContext TSpecFrameCore::Context() const

@@ -287,6 +287,9 @@ public:
 protected:
     // A button of the form was clicked; by default React with its name.
     virtual void ButtonClicked(const QString &Name) { React(Name); }
+    // After React wrote its state back: a frame's hook for what it keeps outside the state (an embedded
+    // editor).
+    virtual void AfterReact(const QString & /*Changed*/) {}
     // Builds the form and runs React(""); the generic classes call it from their constructors.
     void CreateForm();
 

@@ -264,10 +264,6 @@ TFiscalizationFrame::TFiscalizationFrame(QWidget *Parent) : TSpecSendFrame(TFisc
     connect(identifier, &QLineEdit::textChanged, this, [identifier] {
         CheckEditChars(identifier, false, rstrIdentifierAllowedChars, ErrorColor, true, true);
     });
-    auto sync = [this] { SyncTaxOfficeEditor(); };
-    connect(qobject_cast<QComboBox *>(Control(u"TaxOfficeName"_s)), &QComboBox::currentIndexChanged, this,
-            sync);
-    connect(qobject_cast<QLineEdit *>(Control(u"TaxOfficeCode"_s)), &QLineEdit::textChanged, this, sync);
     if (QTabWidget *pages = Pages())
         connect(pages, &QTabWidget::currentChanged, this, [this] {
             TaxOfficeRTFEditor->FrameResize();
@@ -307,7 +303,12 @@ void TFiscalizationFrame::ButtonClicked(const QString &Name)
         return;
     }
     TSpecSendFrame::ButtonClicked(Name);
-    SyncTaxOfficeEditor();
+}
+
+void TFiscalizationFrame::AfterReact(const QString &Changed)
+{
+    if (Changed == u"TaxOfficeName" || Changed == u"TaxOfficeCode" || Changed == u"ButtonSearech")
+        SyncTaxOfficeEditor();
 }
 
 void TFiscalizationFrame::BuildPackets(TPackets &Packets)

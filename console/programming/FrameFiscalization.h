@@ -61,6 +61,8 @@ public:
 
 protected:
     void ButtonClicked(const QString &Name) override;
+    // The tax office's editor shows the office chosen by the list, the code or the filter.
+    void AfterReact(const QString &Changed) override;
 
 private:
     void Recolour();
