@@ -24,12 +24,18 @@ TRTFEditorFrame::TRTFEditorFrame(QWidget *Parent) : TSendAndReadFrame(Parent)
     TFormBuilder form(this, Content);
     PrinterType =
         form.Combo(QStringLiteral("PrinterType"), QStringLiteral("Szerokość linii"), PrinterTypeNames(), 8);
+    // The entries name many models: the box need not be as wide as the longest (its list still is).
+    PrinterType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    PrinterType->setMinimumContentsLength(20);
     Ruler = form.Memo(QStringLiteral("Ruler"), QString());
     Ruler->setReadOnly(true);
     Ruler->setMaximumHeight(Ruler->fontMetrics().height() * 2 + 8);
     RTF = new QTextEdit(this);
     RTF->setObjectName(QStringLiteral("RTF"));
     RTF->setAcceptRichText(true);
+    // Tab leads on to the next control: a tab character means nothing in a printout line.
+    RTF->setTabChangesFocus(true);
+    Ruler->setTabChangesFocus(true);
     form.Layout()->addRow(RTF);
 }
 

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <cmath>
 #include <memory>
@@ -145,7 +147,13 @@ TQRCodeForm::TQRCodeForm(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(u"QRCodeForm"_s);
     setWindowTitle(u"Kod QR"_s);
+    // The code with its buttons and the payload on the left, the data on the right: the dialog fits an
+    // 800x600 screen.
     auto *layout = new QVBoxLayout(this);
+    auto *columns = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    columns->addLayout(left);
+    layout->addLayout(columns, 1);
 
     auto *codePanel = new QWidget(this);
     codePanel->setObjectName(u"QRCodePanel"_s);
@@ -168,14 +176,15 @@ TQRCodeForm::TQRCodeForm(QWidget *Parent) : QDialog(Parent)
     PrintButton = button(u"Print"_s, u"Drukuj..."_s);
     codeButtons->addStretch(1);
     codeLayout->addLayout(codeButtons);
-    layout->addWidget(codePanel);
+    left->addWidget(codePanel);
 
     auto *jsonPanel = new QWidget(this);
     jsonPanel->setObjectName(u"JSONPanel"_s);
     TFormBuilder json(jsonPanel, new QVBoxLayout(jsonPanel));
     QRCodeJSON = json.Edit(u"QRCodeJSON"_s, u"Dane do wygenerowania kodu QR / odczytane z kodu QR"_s);
     ParseButton = json.Button(u"Parse"_s, u"Analizuj"_s);
-    layout->addWidget(jsonPanel);
+    left->addWidget(jsonPanel);
+    left->addStretch(1);
 
     auto *dataPanel = new QWidget(this);
     dataPanel->setObjectName(u"DataPanel"_s);
@@ -192,7 +201,7 @@ TQRCodeForm::TQRCodeForm(QWidget *Parent) : QDialog(Parent)
     RTFEditor->setObjectName(u"RTFEditor"_s);
     editorLabel->setBuddy(RTFEditor->RTF);
     dataLayout->addWidget(RTFEditor, 1);
-    layout->addWidget(dataPanel, 1);
+    columns->addWidget(dataPanel, 1);
 
     auto *buttons = new QDialogButtonBox(this);
     buttons->setObjectName(u"BottomPanel"_s);
@@ -215,7 +224,10 @@ TQRCodeForm::TQRCodeForm(QWidget *Parent) : QDialog(Parent)
     });
     connect(ServicePointTaxPayerID, &QLineEdit::textChanged, this,
             [this] { CheckNIPEdit(ServicePointTaxPayerID, ErrorColor, true); });
-    resize(640, 720);
+    QSize size(760, 480);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    resize(size);
 }
 
 TServiceData TQRCodeForm::Data() const

@@ -104,7 +104,7 @@ const FrameSpec TServiceInspectionConfirmationFrameSpec = [] {
         DateLine(u"NextInspectionDate"_s, u"Kolejny przegląd"_s, dtDate),
     };
     s.React = [](TFrameState &S, const QString &Changed) {
-        if (Changed.isEmpty() && S["NextInspectionDate"].Date == EmptyDateTime)
+        if (Changed.isEmpty())
             S["NextInspectionDate"].Date =
                 EncodeDateTime(DefaultNextInspectionDate(QDate::currentDate()), QTime(0, 0));
         S.Enable({u"ServicemanPhoneNumber"_s, u"ServicemanForename"_s, u"ServicemanSurname"_s,

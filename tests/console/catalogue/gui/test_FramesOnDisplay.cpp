@@ -84,8 +84,9 @@ QString CutOff(QWidget *w)
             if (grid->model()->headerData(c, Qt::Horizontal).toString() != grid->Cell(c, 0))
                 return QStringLiteral("header %1 differs from its fixed cell").arg(c);
     }
+    // (A read-only memo, such as the rich-text editor's ruler, is a guide of its own height.)
     if (auto *memo = qobject_cast<QPlainTextEdit *>(w);
-        memo && memo->viewport()->height() < 4 * memo->fontMetrics().lineSpacing())
+        memo && !memo->isReadOnly() && memo->viewport()->height() < 4 * memo->fontMetrics().lineSpacing())
         return QStringLiteral("shows less than four lines");
     return {};
 }
@@ -357,9 +358,11 @@ TEST_F(FramesOnDisplay, ProgrammingAndServiceFramesByKeyboard)
     for (int index = 0; index < pages->count(); ++index) {
         SCOPED_TRACE(index);
         FocusTree();
-        for (int i = 0; i < 40 && Focused() != pages->tabBar(); ++i)
+        // The page tabs are the tab widget's focus proxy.
+        for (int i = 0; i < 40 && Focused() != pages; ++i)
             Press(QStringLiteral("Tab"));
-        ASSERT_EQ(Focused(), pages->tabBar()) << "Tab never reaches the page tabs";
+        ASSERT_EQ(Focused(), pages) << "Tab never reaches the page tabs, it stops at "
+                                    << NameOf(Focused()).toStdString();
         for (int i = 0; i < 5 && pages->currentIndex() != index; ++i)
             Press(pages->currentIndex() < index ? QStringLiteral("Right") : QStringLiteral("Left"));
         ASSERT_EQ(pages->currentIndex(), index);
