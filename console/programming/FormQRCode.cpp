@@ -195,7 +195,8 @@ TQRCodeForm::TQRCodeForm(QWidget *Parent) : QDialog(Parent)
     ServicemanSurname = data.Edit(u"ServicemanSurname"_s, {}, u"Kowalski"_s);
     ServicemanIdentifierNumber =
         data.Edit(u"ServicemanIdentifierNumber"_s, u"Nr i data identyfikatora"_s, u"JXQ\\975"_s);
-    ServicemanIdentifierDate = data.DateSelector(u"ServicemanIdentifierDate"_s, {}, dtDate);
+    ServicemanIdentifierDate =
+        data.DateSelector(u"ServicemanIdentifierDate"_s, u"Data identyfikatora"_s, dtDate);
     auto *editorLabel = data.Label(u"RTFEditorLabel"_s, u"Nazwa i adres firmy serwisującej"_s);
     RTFEditor = new TRTFEditorFrame(dataPanel);
     RTFEditor->setObjectName(u"RTFEditor"_s);

@@ -178,7 +178,7 @@ const FrameSpec TFiscalizationFrameSpec = [] {
         Edit(u"ServicemanName"_s, u"Imię i nazwisko serwisanta"_s, u"Jan"_s),
         Edit(u"ServicemanSurname"_s, {}, u"Kowalski"_s),
         Edit(u"ServicemanIdentifierNumber"_s, u"Nr i data identyfikatora"_s, u"JXQ/975"_s),
-        DateLine(u"ServicemanIdentifierDate"_s, {}, dtDate),
+        DateLine(u"ServicemanIdentifierDate"_s, u"Data identyfikatora"_s, dtDate),
         Edit(u"ServicePointTaxPayerID"_s, u"NIP serwisu"_s, u"123-456-78-90"_s),
         Button(u"ButtonQRCode"_s, u"Kod QR..."_s),
         CheckBox(u"ApplyIdentifierPatch"_s, u"Popraw \"Ł\" w identyfikatorze (dla starszych urządzeń)"_s),
