@@ -36,11 +36,14 @@
 #include "FrameEFTRefundReceipt.h"
 #include "FrameEFTSaleReceipt.h"
 #include "FrameErrorList.h"
+#include "FrameFiscalization.h"
+#include "FrameInspectionDate.h"
 #include "FrameInvoiceOpen.h"
 #include "FrameInvoiceOptions.h"
 #include "FrameInvoiceVerification.h"
 #include "FrameLastReceipt.h"
 #include "FrameNonFiscalPrintoutOperations.h"
+#include "FrameNonFiscalPrintouts.h"
 #include "FramePaymentForms.h"
 #include "FramePaymentFormsWithAuthorization.h"
 #include "FramePharmacyCashdeskReport.h"
@@ -56,6 +59,7 @@
 #include "FrameReceiptOpen.h"
 #include "FrameResetDiscountsTable.h"
 #include "FrameSalePossibility.h"
+#include "FrameServiceInspection.h"
 #include "FrameSetDateAndTime.h"
 #include "FrameSetDiscountFromXQRT.h"
 #include "FrameSingleLineReceipt.h"
@@ -335,15 +339,19 @@ const std::vector<TOperationEntry> &OperationEntries()
         {111, "TPreparePTUChangeFrame", u"Przygotowanie zmiany stawek PTU"_s, nullptr, 0},
         {161, "TTextHeaderFrame", u"Programowanie nagłówka"_s, nullptr, 0},
         {145, "TPrintoutHeaderFrame", u"Programowanie nagłówka (urządzenia online)"_s, nullptr, 0},
-        {4, "TFiscalizationFrame", u"NIP/Fiskalizacja"_s, nullptr, 0},
+        {4, "TFiscalizationFrame", u"NIP/Fiskalizacja"_s, &Make<TFiscalizationFrame>, 0,
+         &TFiscalizationFrameSpec},
         {5, "TProducerDataFrame", u"Numer unikatowy i protokół komunikacyjny"_s, nullptr, 1},
         {37, "TEndFiscalModeFrame", u"Koniec trybu fiskalnego"_s, nullptr, 0},
-        {19, "TNonFiscalPrintoutsOptionsFrame", u"Dokumenty niefiskalne"_s, nullptr, 1},
+        {19, "TNonFiscalPrintoutsOptionsFrame", u"Dokumenty niefiskalne"_s, nullptr, 1,
+         &TNonFiscalPrintoutsOptionsFrameSpec},
         {39, "TExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0},
         {197, "TConcessionCalculationMethodFrame", u"Metoda liczenia rabatu / ulgi"_s, nullptr, 0,
          &TConcessionCalculationMethodFrameSpec},
-        {67, "TInspectionDateFrame", u"Data przeglądu okresowego i data blokady"_s, nullptr, 0},
-        {68, "TAuthorizationCodeFrame", u"Wprowadzanie kodu autoryzacyjnego"_s, nullptr, 0},
+        {67, "TInspectionDateFrame", u"Data przeglądu okresowego i data blokady"_s,
+         &Make<TInspectionDateFrame>, 0, &TInspectionDateFrameSpec},
+        {68, "TAuthorizationCodeFrame", u"Wprowadzanie kodu autoryzacyjnego"_s, nullptr, 0,
+         &TAuthorizationCodeFrameSpec},
         {74, "TPrinterSettingsFrame", u"Parametry pracy drukarki"_s, nullptr, 0},
         {85, "TNetworkSettingsFrame", u"Ustawienia sieci"_s, nullptr, 1},
         {87, "TSerialNumberFrame", u"Numer seryjny"_s, nullptr, 1},
@@ -414,11 +422,13 @@ const std::vector<TOperationEntry> &OperationEntries()
         {28, "TShiftReport2Frame", u"Z formami płatności (1)"_s, nullptr, 0},
         {6, "TShiftReport3Frame", u"Z formami płatności (2)"_s, nullptr, 0},
         {17, "TPeriodicalReportsFrame", u"Raporty okresowe"_s, nullptr, 0},
-        {72, "TNonFiscalPrintoutsFrame", u"Wydruki niefiskalne"_s, nullptr, 0},
+        {72, "TNonFiscalPrintoutsFrame", u"Wydruki niefiskalne"_s, &Make<TNonFiscalPrintoutsFrame>, 0,
+         &TNonFiscalPrintoutsFrameSpec},
         {119, "TEventsReportFrame", u"Raport zdarzeń"_s, nullptr, 0},
         {120, "TServiceInspectionConfirmationFrame", u"Potwierdzenie wykonania przeglądu serwisowego"_s,
-         nullptr, 0},
-        {121, "TServiceInspectionReportFrame", u"Raport z przeglądów serwisowych"_s, nullptr, 0},
+         nullptr, 0, &TServiceInspectionConfirmationFrameSpec},
+        {121, "TServiceInspectionReportFrame", u"Raport z przeglądów serwisowych"_s,
+         &Make<TServiceInspectionReportFrame>, 0, &TServiceInspectionReportFrameSpec},
         {113, "TECopyPrintoutsFrame", u"Wydruki z kopii elektronicznej"_s, nullptr, 1},
         {35, "TDepositReturnFrame", u"Zwrot kaucji"_s, nullptr, 0, &TDepositReturnFrameSpec},
         {36, "TArticleReturnFrame", u"Zwrot towaru"_s, nullptr, 1, &TArticleReturnFrameSpec},

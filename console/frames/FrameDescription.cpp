@@ -29,6 +29,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QToolButton>
 #include <algorithm>
 
 namespace console {
@@ -250,6 +251,12 @@ TFormLine Page(const QString &PageName, const QString &Caption, const QString &P
 TFormLine EndPages()
 {
     return MakeLine(TLineKind::EndPages);
+}
+
+TFormLine Masked(TFormLine Line)
+{
+    Line.Masked = true;
+    return Line;
 }
 
 TFormLine InColumn(TFormLine Line, int Column)
@@ -504,6 +511,41 @@ void EqualColumns(const QList<QWidget *> &Columns)
     }
 }
 
+// A masked edit's text shows as dots; the toggle "<Name>Reveal" beside it shows it in the clear while it is
+// down. The edit keeps its row and its label.
+void AddRevealToggle(QFormLayout *Form, QLineEdit *Edit, const QString &Name)
+{
+    Edit->setEchoMode(QLineEdit::Password);
+    int row = -1;
+    QFormLayout::ItemRole role;
+    Form->getWidgetPosition(Edit, &row, &role);
+    auto *holder = new QWidget(Edit->parentWidget());
+    holder->setObjectName(Name + QStringLiteral("Holder"));
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *reveal = new QToolButton(holder);
+    reveal->setObjectName(Name + QStringLiteral("Reveal"));
+    reveal->setText(QStringLiteral("Pokaż"));
+    reveal->setCheckable(true);
+    reveal->setFocusPolicy(Qt::StrongFocus);
+    reveal->setAccessibleName(QStringLiteral("Pokaż"));
+    reveal->setAccessibleDescription(QStringLiteral("Ukryte"));
+    QObject::connect(reveal, &QToolButton::toggled, Edit, [Edit, reveal](bool On) {
+        Edit->setEchoMode(On ? QLineEdit::Normal : QLineEdit::Password);
+        reveal->setText(On ? QStringLiteral("Ukryj") : QStringLiteral("Pokaż"));
+        reveal->setAccessibleName(reveal->text());
+        reveal->setAccessibleDescription(On ? QStringLiteral("Widoczne") : QStringLiteral("Ukryte"));
+    });
+    if (row >= 0)
+        Form->removeWidget(Edit);
+    layout->addWidget(Edit, 1);
+    layout->addWidget(reveal);
+    if (row >= 0)
+        Form->setWidget(row, role, holder);
+    else
+        Form->addRow(holder);
+}
+
 } // namespace
 
 TSpecFrameCore::TSpecFrameCore(TBasicFrame *Frame, const FrameSpec &Spec) : FFrame(Frame), FSpec(Spec) {}
@@ -598,6 +640,8 @@ void TSpecFrameCore::CreateForm()
             if (line.Length > 0)
                 edit->setMaxLength(line.Length);
             edit->setReadOnly(line.ReadOnly);
+            if (line.Masked)
+                AddRevealToggle(form.Layout(), edit, line.Name);
             control = edit;
             break;
         }
@@ -901,6 +945,10 @@ void TSpecFrameCore::SetState(const TFrameState &State)
             label->setEnabled(c.Enabled);
             label->setVisible(c.Visible);
         }
+        if (auto *reveal = FFrame->findChild<QToolButton *>(name + QStringLiteral("Reveal"))) {
+            reveal->setEnabled(c.Enabled);
+            reveal->setVisible(c.Visible);
+        }
         if (QLabel *label = BuddyLabel(name, w); label && label->text() != c.Caption)
             label->setText(c.Caption);
     }
@@ -917,6 +965,7 @@ void TSpecFrameCore::React(const QString &Changed)
     TFrameState s = State();
     FSpec.React(s, Changed);
     SetState(s);
+    AfterReact(Changed);
 }
 
 TBuildContext TSpecFrameCore::Context() const
@@ -938,9 +987,32 @@ TPackets TSpecFrameCore::RunBuild(const TBuild &Build)
     if (!Build)
         return {};
     TFrameState s = State();
-    const TPackets packets = Build(s, Context());
+    TPackets packets;
+    try {
+        packets = Build(s, Context());
+    } catch (const EFrameInputError &e) {
+        ShowInputError(e);
+        throw;
+    }
     SetState(s);
     return packets;
+}
+
+void TSpecFrameCore::ShowInputError(const EFrameInputError &Error)
+{
+    if (QWidget *page = FControls.value(Error.Page()))
+        if (auto *tabs = qobject_cast<QTabWidget *>(
+                page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
+            tabs->setCurrentWidget(page);
+    if (QWidget *control = FControls.value(Error.Control())) {
+        // A control on a page shows that page too.
+        for (QWidget *w = control->parentWidget(); w && w != FFrame; w = w->parentWidget())
+            if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget()
+                                                                          : nullptr);
+                tabs && tabs->indexOf(w) >= 0)
+                tabs->setCurrentWidget(w);
+        control->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TSpecFrameCore::RunParse(const QByteArray &Answer)

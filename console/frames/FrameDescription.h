@@ -163,6 +163,8 @@ struct TFormLine {
     // The control stands to the right of the previous line's control, on its row (lines without a label:
     // check boxes, buttons, labels, caption-less lines).
     bool Beside = false;
+    // An edit whose text is a secret: shown as dots, with a reveal toggle "<Name>Reveal" beside it.
+    bool Masked = false;
 };
 
 // Shorthands for the tables of form lines.
@@ -180,10 +182,29 @@ TFormLine Button(const QString &Name, const QString &Caption, const QString &Hin
 TFormLine Label(const QString &Name, const QString &Caption);
 TFormLine Page(const QString &PageName, const QString &Caption, const QString &Pages = {});
 TFormLine EndPages();
+// The same line with its text masked (see TFormLine::Masked).
+TFormLine Masked(TFormLine Line);
 // The same line in column Column.
 TFormLine InColumn(TFormLine Line, int Column);
 // The same line on the row of the line before it (see TFormLine::Beside).
 TFormLine Beside(TFormLine Line);
+
+// ---- input checks ----
+
+// A check of a builder that stops the run before anything is sent: the run shows the page Page (when set),
+// gives the control Control the focus and shows the message.
+class EFrameInputError : public Exception {
+public:
+    EFrameInputError(const QString &Message, const QString &Control, const QString &Page = {})
+        : Exception(Message), FControl(Control), FPage(Page)
+    {
+    }
+    const QString &Control() const { return FControl; }
+    const QString &Page() const { return FPage; }
+
+private:
+    QString FControl, FPage;
+};
 
 // ---- the frame description ----
 
@@ -255,14 +276,20 @@ public:
     void React(const QString &Changed);
     QWidget *Control(const QString &Name) const;
     TBuildContext Context() const;
-    // Builds with the state of the controls and writes the state after back.
+    // Builds with the state of the controls and writes the state after back. An EFrameInputError shows its
+    // page and focuses its control before it goes on to the run's error handling.
     TPackets RunBuild(const TBuild &Build);
+    // Shows the page and focuses the control an input error names.
+    void ShowInputError(const EFrameInputError &Error);
     void RunParse(const QByteArray &Answer);
     QTabWidget *Pages(const QString &Name = QStringLiteral("Pages")) const;
 
 protected:
     // A button of the form was clicked; by default React with its name.
     virtual void ButtonClicked(const QString &Name) { React(Name); }
+    // After React wrote its state back: a frame's hook for what it keeps outside the state (an embedded
+    // editor).
+    virtual void AfterReact(const QString & /*Changed*/) {}
     // Builds the form and runs React(""); the generic classes call it from their constructors.
     void CreateForm();
 

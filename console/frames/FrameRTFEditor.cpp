@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 
 TRTFEditorFrame::TRTFEditorFrame(QWidget *Parent) : TSendAndReadFrame(Parent)
@@ -22,16 +23,19 @@ TRTFEditorFrame::TRTFEditorFrame(QWidget *Parent) : TSendAndReadFrame(Parent)
     Title->hide();
     TFormBuilder form(this, Content);
     PrinterType =
-        form.Combo(QStringLiteral("PrinterType"), QStringLiteral("Szerokość linii"),
-                   {QStringLiteral("32 znaki"), QStringLiteral("40 znaków"), QStringLiteral("48 znaków"),
-                    QStringLiteral("56 znaków"), QStringLiteral("64 znaki")},
-                   0);
+        form.Combo(QStringLiteral("PrinterType"), QStringLiteral("Szerokość linii"), PrinterTypeNames(), 8);
+    // The entries name many models: the box need not be as wide as the longest (its list still is).
+    PrinterType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    PrinterType->setMinimumContentsLength(20);
     Ruler = form.Memo(QStringLiteral("Ruler"), QString());
     Ruler->setReadOnly(true);
     Ruler->setMaximumHeight(Ruler->fontMetrics().height() * 2 + 8);
     RTF = new QTextEdit(this);
     RTF->setObjectName(QStringLiteral("RTF"));
     RTF->setAcceptRichText(true);
+    // Tab leads on to the next control: a tab character means nothing in a printout line.
+    RTF->setTabChangesFocus(true);
+    Ruler->setTabChangesFocus(true);
     form.Layout()->addRow(RTF);
 }
 
@@ -56,6 +60,62 @@ QByteArray TRTFEditorFrame::GetRTFText() const
         lines.append(line);
     }
     return lines.join('\n');
+}
+
+const QStringList &TRTFEditorFrame::PrinterTypeNames()
+{
+    static const QStringList names{
+        QStringLiteral("18 znaków (DP 630)"),
+        QStringLiteral("22 znaki (LT482 - HALVOR)"),
+        QStringLiteral("33 znaki (FTP634 - HERON)"),
+        QStringLiteral("40 znaków (DP 614)"),
+        QStringLiteral("48 znaków (LT286 - SMEW)"),
+        QStringLiteral("22 znaki (MLT288 - OUZEL MOBIL)"),
+        QStringLiteral("44 znaki (LT483 - PLOVER, EGRET, EGRET E)"),
+        QStringLiteral("48 znaków (SKUA E, VIREO E)"),
+        QStringLiteral("64 znaki (EIDERE, EIDER ONLINE, EIDER II ONLINE, DUNLIN)"),
+        QStringLiteral("44 znaki (EIDERE, EIDER ONLINE, EIDER II ONLINE, DUNLIN)"),
+        QStringLiteral("42 znaki (SKUA LAN E, VIREO LAN E, SKUA ONLINE, VIREO ONLINE, TOWHEE, PIPIT)"),
+    };
+    return names;
+}
+
+void TRTFEditorFrame::SetRTFText(const QByteArray &Value)
+{
+    RTF->clear();
+    QTextCursor cursor(RTF->document());
+    QByteArray text = Value;
+    text.replace("\n", "\r\n");
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        Qt::Alignment align = Qt::AlignLeft;
+        bool bold = false;
+        while (line.startsWith('\x1b')) {
+            line.remove(0, 1);
+            if (line.startsWith('+')) {
+                line.remove(0, 1);
+                bold = true;
+            } else if (line.startsWith('>')) {
+                line.remove(0, 1);
+                align = Qt::AlignRight;
+            } else if (line.startsWith('|')) {
+                line.remove(0, 1);
+                align = Qt::AlignHCenter;
+            }
+        }
+        if (i > 0)
+            cursor.insertBlock();
+        QTextBlockFormat block;
+        block.setAlignment(align);
+        cursor.setBlockFormat(block);
+        QTextCharFormat format;
+        format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+        cursor.setCharFormat(format);
+        cursor.insertText(console::FromBytes(line));
+    }
 }
 
 void TRTFEditorFrame::SaveToIni(TIniFile &Ini)

@@ -29,6 +29,15 @@ public:
     // Each line: ESC "+" when its first character is bold, ESC "|" when centred or ESC ">" when right
     // aligned, then its text (Windows-1250); lines joined by LF, nothing after the last. Not encoded.
     QByteArray GetRTFText() const;
+    // The reverse: each line's leading ESC "+", ESC "|" and ESC ">" become its bold and alignment.
+    void SetRTFText(const QByteArray &Value);
+    // The widths of the printing mechanisms, entry 8 chosen at creation.
+    static const QStringList &PrinterTypeNames();
+    // The width, the caret's paragraph and the frame's size are not applied to the editor yet: the
+    // handlers embedding frames call do nothing.
+    void PrinterTypeChange() {}
+    void RTFChange() {}
+    void FrameResize() {}
 
     // The section named after the frame: erased, then PrinterType, Ruler and RTF (plain lines).
     void SaveToIni(TIniFile &Ini) override;

@@ -87,8 +87,8 @@ QByteArray defaultBody(const QByteArray &key, const EmulatorState &s)
         return "17;KARTA 17" + QByteArray(1, CR) + "4321;301;100;4000;";
     if (key == "?PROC")
         return lines({"2025-06-30 08:00:00", "2025-06-30 08:00:05"}) + "4322/4321/";
-    if (key == "12^t")
-        return "27/1/15/";
+    if (key == "12^t") // the lock date, password and phone last programmed with "2^t"
+        return s.values.value("inspection.lock", "27/1/15/");
     if (key == "2?EPAR")
         return "https://e.example.invalid" + QByteArray(1, CR) + "1/0/1/" + "KEY" + CR +
                "1/30/10/1/0/1/1/1/1/";

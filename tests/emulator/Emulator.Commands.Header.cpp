@@ -152,23 +152,30 @@ EMULATOR_COMMANDS(Header)
         const bool open = v.value("printout.open") == "1";
         const QByteArray &params = x.request.params;
         const QByteArray text = x.request.data.mid(params.size() + 2);
-        if (params == "0;200;1;12" && text.isEmpty()) {
+        const QList<QByteArray> p = params.split(';');
+        const bool numbers =
+            std::all_of(p.begin(), p.end(), [](const QByteArray &n) { return number(n).has_value(); });
+        // The start with or without its options ("0;200;1;12", the console's "0;200;1"), the end with or
+        // without its system-number flag and line count.
+        if (numbers && p.size() >= 3 && p.size() <= 6 && p.size() != 5 && p[0] == "0" && p[1] == "200" &&
+            text.isEmpty()) {
             if (open)
                 return x.fail(ERROR_NOT_ALLOWED_NOW);
             v["printout.open"] = "1";
             v["printout.current"].clear();
             return;
         }
-        if (params == "1;200" && text.isEmpty()) {
+        if (numbers && (p.size() == 2 || p.size() == 4) && p[0] == "1" && p[1] == "200" &&
+            (p.size() == 4 || text.isEmpty())) {
             if (!open)
                 return x.fail(ERROR_NOT_ALLOWED_NOW);
             v["printout.open"].clear();
             v["printout"] = v.value("printout.current");
             return;
         }
-        const QList<QByteArray> p = params.split(';');
-        bool good = p.size() >= 2 && p.size() <= 7 && p[0] == "200" && p[1] == "1" &&
-                    text.endsWith(emulator::CR) && text.count(emulator::CR) == 1;
+        // A line: its number (1 the configurator's header lines, any other the console's) and its texts.
+        bool good = p.size() >= 2 && p.size() <= 7 && p[0] == "200" && number(p[1]) &&
+                    (text.isEmpty() || text.endsWith(emulator::CR));
         for (qsizetype i = 2; good && i < p.size(); ++i)
             good = number(p[i]).has_value();
         if (!good)
@@ -178,7 +185,7 @@ EMULATOR_COMMANDS(Header)
         QByteArray &lines = v["printout.current"];
         if (!lines.isEmpty())
             lines += '\n';
-        lines += params + '|' + text.chopped(1);
+        lines += params + '|' + text.left(std::max<qsizetype>(0, text.size() - 1));
     };
     table.add(EmulatorCommand{"$w 200", isPrintout, printout, false});
 }

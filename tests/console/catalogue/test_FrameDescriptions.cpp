@@ -35,6 +35,16 @@ QStringList FormNames(const FrameSpec &Spec)
     return names;
 }
 
+// The packets a state builds, or the control an input check stops at.
+TPackets BuiltOrStopped(const FrameSpec &Spec, const TFrameState &State)
+{
+    try {
+        return BuildPackets(Spec, State, {});
+    } catch (const EFrameInputError &e) {
+        return {"stopped at " + e.Control().toLatin1()};
+    }
+}
+
 std::vector<const TOperationEntry *> SpecEntries()
 {
     std::vector<const TOperationEntry *> entries;
@@ -80,7 +90,16 @@ TEST(FrameSpecs, BuildFromTheirDefaults)
         ASSERT_NO_THROW(state = InitialState(spec)) << tag;
         const TBuildContext context;
         if (spec.Build) {
-            EXPECT_NO_THROW(BuildPackets(spec, state, context)) << tag;
+            // A frame whose defaults ask for input first (a choice left open, a prompt in an edit) stops at
+            // a control of its form.
+            try {
+                BuildPackets(spec, state, context);
+            } catch (const EFrameInputError &e) {
+                EXPECT_TRUE(FormNames(spec).contains(e.Control()))
+                    << tag << ": " << e.Control().toStdString();
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << tag << ": " << e.what();
+            }
         }
         if (spec.BuildRequest) {
             TFrameState copy = state;
@@ -108,7 +127,7 @@ TEST(FrameSpecs, FramesCarryTheNamesOfTheirSpecs)
         // The frame's own state builds as the frame description does from its defaults.
         const TFrameState state = core->State();
         if (spec.Build) {
-            EXPECT_EQ(BuildPackets(spec, state, {}), BuildPackets(spec, InitialState(spec), {})) << tag;
+            EXPECT_EQ(BuiltOrStopped(spec, state), BuiltOrStopped(spec, InitialState(spec))) << tag;
         }
     }
 }

@@ -8,6 +8,7 @@
 // Without a display that answers, the program runs offscreen and skips what needs the real one, saying so.
 // Screenshots go to $HALVOR_TEST_OUTPUT/gui.
 #include "ConsoleControls.h"
+#include "FormQRCode.h"
 #include "FrameBasic.h"
 #include "OperationsCatalogue.h"
 #include "OperationsDlg.h"
@@ -18,11 +19,17 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <memory>
@@ -77,8 +84,9 @@ QString CutOff(QWidget *w)
             if (grid->model()->headerData(c, Qt::Horizontal).toString() != grid->Cell(c, 0))
                 return QStringLiteral("header %1 differs from its fixed cell").arg(c);
     }
+    // (A read-only memo, such as the rich-text editor's ruler, is a guide of its own height.)
     if (auto *memo = qobject_cast<QPlainTextEdit *>(w);
-        memo && memo->viewport()->height() < 4 * memo->fontMetrics().lineSpacing())
+        memo && !memo->isReadOnly() && memo->viewport()->height() < 4 * memo->fontMetrics().lineSpacing())
         return QStringLiteral("shows less than four lines");
     return {};
 }
@@ -287,6 +295,100 @@ TEST_F(FramesOnDisplay, PagesOutsideTheTreeFitToo)
         ExpectNothingCutOff(page, QString::fromUtf8(what));
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
         Shot(Name(QString::fromUtf8(what)));
+    }
+}
+
+// The programming and service frames, reached by keyboard: the fiscalization frame's every page Tab by Tab to
+// its run button, the reveal toggle of the lock password, the printout grid with its header and rows, and the
+// QR code dialog opened and closed by keys.
+TEST_F(FramesOnDisplay, ProgrammingAndServiceFramesByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    struct Case {
+        const char *Folder;
+        int Tag;
+        const char *What;
+    };
+    for (const Case &c :
+         {Case{"Programowanie", 67, "inspection-date"}, Case{"Programowanie", 68, "authorization"},
+          Case{"Raporty", 72, "non-fiscal-printouts"}, Case{"Raporty", 120, "inspection-confirmation"},
+          Case{"Raporty", 121, "inspection-report"}}) {
+        SCOPED_TRACE(c.What);
+        Dlg->Tree->collapseAll();
+        ASSERT_TRUE(GoToTag(QString::fromUtf8(c.Folder), c.Tag));
+        QWidget *page = Dlg->FindPageByTag(c.Tag);
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, QString::fromUtf8(c.What));
+        TBasicFrame *frame = TOperationsDlg::FrameOf(page);
+        if (c.Tag == 72) {
+            auto *grid = frame->findChild<TStringGrid *>(QStringLiteral("Lines"));
+            ASSERT_NE(grid, nullptr);
+            EXPECT_TRUE(grid->isVisible() && grid->horizontalHeader()->isVisible());
+            EXPECT_GE(grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize(), 3);
+        }
+        if (c.Tag == 67) {
+            // The third mode by the arrow keys, then Tab to the reveal toggle.
+            auto *reveal = frame->findChild<QToolButton *>(QStringLiteral("LockPasswordReveal"));
+            ASSERT_NE(reveal, nullptr);
+            for (int i = 0; i < 10 && !qobject_cast<QRadioButton *>(Focused()); ++i)
+                Press(QStringLiteral("Tab"));
+            ASSERT_TRUE(qobject_cast<QRadioButton *>(Focused())) << NameOf(Focused()).toStdString();
+            Press(QStringLiteral("Down"));
+            Press(QStringLiteral("Down"));
+            for (int i = 0; i < 30 && Focused() != reveal; ++i)
+                Press(QStringLiteral("Tab"));
+            EXPECT_EQ(Focused(), reveal) << "Tab never reaches the reveal toggle";
+            EXPECT_TRUE(Seen(reveal));
+            Press(QStringLiteral("space"));
+            EXPECT_EQ(frame->findChild<QLineEdit *>(QStringLiteral("LockPassword"))->echoMode(),
+                      QLineEdit::Normal);
+            Press(QStringLiteral("space"));
+        }
+        TabToRunButton(frame, QString::fromUtf8(c.What));
+        Shot(Name(QString::fromUtf8(c.What)));
+    }
+
+    // The fiscalization frame: each page chosen on its tab bar by the arrow keys, then Tab to the run button.
+    Dlg->Tree->collapseAll();
+    ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 4));
+    QWidget *page = Dlg->FindPageByTag(4);
+    TBasicFrame *frame = TOperationsDlg::FrameOf(page);
+    auto *pages = frame->findChild<QTabWidget *>(QStringLiteral("Pages"));
+    ASSERT_NE(pages, nullptr);
+    for (int index = 0; index < pages->count(); ++index) {
+        SCOPED_TRACE(index);
+        FocusTree();
+        // The page tabs are the tab widget's focus proxy.
+        for (int i = 0; i < 40 && Focused() != pages; ++i)
+            Press(QStringLiteral("Tab"));
+        ASSERT_EQ(Focused(), pages) << "Tab never reaches the page tabs, it stops at "
+                                    << NameOf(Focused()).toStdString();
+        for (int i = 0; i < 5 && pages->currentIndex() != index; ++i)
+            Press(pages->currentIndex() < index ? QStringLiteral("Right") : QStringLiteral("Left"));
+        ASSERT_EQ(pages->currentIndex(), index);
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, QStringLiteral("fiscalization page %1").arg(index));
+        Shot(Name(QStringLiteral("fiscalization-%1").arg(index)));
+        if (index == 2) {
+            // The QR code dialog: opened by Space on its button, closed by Escape.
+            auto *button = frame->findChild<QPushButton *>(QStringLiteral("ButtonQRCode"));
+            for (int i = 0; i < 40 && Focused() != button; ++i)
+                Press(QStringLiteral("Tab"));
+            ASSERT_EQ(Focused(), button);
+            bool shown = false;
+            TQRCodeForm::OnShow = [&shown](TQRCodeForm &Form) {
+                QTimer::singleShot(400, &Form, [&shown, &Form] {
+                    shown = Form.isVisible() && QApplication::activeWindow() == &Form;
+                    Shot(QStringLiteral("console-qr-code-") + GScreen);
+                    ExpectNothingCutOff(&Form, QStringLiteral("QR code dialog"));
+                    realdisplay::Key(QStringLiteral("Escape"));
+                });
+            };
+            Press(QStringLiteral("space"));
+            ASSERT_TRUE(WaitFor([&] { return shown && !QApplication::activeModalWidget(); }));
+            TQRCodeForm::OnShow = nullptr;
+        }
+        TabToRunButton(frame, QStringLiteral("fiscalization page %1").arg(index));
     }
 }
 
