@@ -117,6 +117,11 @@ QByteArray MaskSecretParameterValues(const QByteArray &Answer)
     return MaskSecretFields(Answer, SecretValueFields(Answer));
 }
 
+QList<TSecretField> SecretParameterValueFields(const QByteArray &Answer)
+{
+    return SecretValueFields(Answer);
+}
+
 bool ValueIsWLANName(const TFiscalPrinterParam &Param)
 {
     return QLocale().toUpper(Param.Option().Label()).contains(QStringLiteral("SSID"));

@@ -3,6 +3,7 @@
 // and the frame builds its packets from its defaults.
 #include "ConsoleControls.h"
 #include "FrameDescription.h"
+#include "FramePrinterSettings.h"
 #include "OperationsCatalogue.h"
 
 #include <QSet>
@@ -33,6 +34,16 @@ QStringList FormNames(const FrameSpec &Spec)
         }
     }
     return names;
+}
+
+// The packets of a state; a frame whose defaults mark nothing to send (the parameter editor) builds none.
+TPackets BuiltOrNothing(const FrameSpec &Spec, const TFrameState &State)
+{
+    try {
+        return BuildPackets(Spec, State, {});
+    } catch (const console::ENothingToSend &) {
+        return {};
+    }
 }
 
 std::vector<const TOperationEntry *> SpecEntries()
@@ -80,7 +91,7 @@ TEST(FrameSpecs, BuildFromTheirDefaults)
         ASSERT_NO_THROW(state = InitialState(spec)) << tag;
         const TBuildContext context;
         if (spec.Build) {
-            EXPECT_NO_THROW(BuildPackets(spec, state, context)) << tag;
+            EXPECT_NO_THROW(BuiltOrNothing(spec, state)) << tag;
         }
         if (spec.BuildRequest) {
             TFrameState copy = state;
@@ -108,7 +119,7 @@ TEST(FrameSpecs, FramesCarryTheNamesOfTheirSpecs)
         // The frame's own state builds as the frame description does from its defaults.
         const TFrameState state = core->State();
         if (spec.Build) {
-            EXPECT_EQ(BuildPackets(spec, state, {}), BuildPackets(spec, InitialState(spec), {})) << tag;
+            EXPECT_EQ(BuiltOrNothing(spec, state), BuiltOrNothing(spec, InitialState(spec))) << tag;
         }
     }
 }
