@@ -799,15 +799,18 @@ void ReadPrinterSettingsFile(const TIniFile &Ini, TControlState &Grid)
                      QByteArray(1, Ini.ReadBool(section, CheckedKey, marked) ? MarkedRow : UnmarkedRow));
         QByteArray value = ToBytes(Ini.ReadString(section, ValueKey, FromBytes(Grid.Cell(2, row))));
         if (option->IsList()) {
-            // A file saved in either language: the item in its Polish or its shown form, compared without
-            // the blanks the file's reading trims, is shown in the current language.
+            // A file saved in either language: the item in its Polish, its shown or its English form,
+            // compared without the blanks the file's reading trims, is shown in the current language.
             const QList<QByteArray> polish = option->Items();
             const QList<QByteArray> shown = option->ShownItems();
-            for (qsizetype i = 0; i < polish.size(); ++i)
-                if (polish[i].trimmed() == value.trimmed() || shown[i].trimmed() == value.trimmed()) {
+            for (qsizetype i = 0; i < polish.size(); ++i) {
+                const QByteArray english = ToBytes(TTranslator::Instance().EnglishText(FromBytes(polish[i])));
+                if (polish[i].trimmed() == value.trimmed() || shown[i].trimmed() == value.trimmed() ||
+                    (!english.isEmpty() && english.trimmed() == value.trimmed())) {
                     value = shown[i];
                     break;
                 }
+            }
         }
         Grid.SetCell(2, row, value);
     }
@@ -1084,6 +1087,13 @@ public:
         Model->setData(Index, value);
     }
 
+    void destroyEditor(QWidget *Editor, const QModelIndex &Index) const override
+    {
+        if (Open == Editor)
+            const_cast<TPrinterSettingsDelegate *>(this)->Open = nullptr;
+        QStyledItemDelegate::destroyEditor(Editor, Index);
+    }
+
     void updateEditorGeometry(QWidget *Editor, const QStyleOptionViewItem &Option,
                               const QModelIndex &) const override
     {
@@ -1243,6 +1253,11 @@ void TPrinterSettingsFrame::ProcessAnswer(const QByteArray &Answer)
     MessageBoxes().Show(box);
 }
 
+QWidget *TPrinterSettingsFrame::ValueEditor() const
+{
+    return static_cast<TPrinterSettingsDelegate *>(Grid->itemDelegate())->Open;
+}
+
 void TPrinterSettingsFrame::HideEditors()
 {
     auto *delegate = static_cast<TPrinterSettingsDelegate *>(Grid->itemDelegate());
@@ -1315,9 +1330,17 @@ void TPrinterSettingsFrame::PlaceFindButtons()
 
 void TPrinterSettingsFrame::resizeEvent(QResizeEvent *Event)
 {
-    TSpecSendOrReadFrame::resizeEvent(Event);
     HideEditors();
+    TSpecSendOrReadFrame::resizeEvent(Event);
+}
+
+void TPrinterSettingsFrame::LayoutColumns()
+{
+    // The first layout: the value 150 pixels, the mark as wide as a row is high, the name the rest; later
+    // changes of the width go half to the name and half to the value.
     const int width = Grid->viewport()->width();
+    if (width <= 0)
+        return;
     if (FGridWidth == 0) {
         FCol2 = 150;
         FCol1 = Grid->verticalHeader()->defaultSectionSize();
@@ -1333,6 +1356,11 @@ void TPrinterSettingsFrame::resizeEvent(QResizeEvent *Event)
 
 bool TPrinterSettingsFrame::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == Grid->viewport() && Event->type() == QEvent::Resize) {
+        HideEditors();
+        LayoutColumns();
+        return false;
+    }
     if (Watched == Grid->viewport() && Event->type() == QEvent::Wheel) {
         // One line per notch; the editor goes first.
         HideEditors();
@@ -1343,6 +1371,10 @@ bool TPrinterSettingsFrame::eventFilter(QObject *Watched, QEvent *Event)
     }
     if (Watched == Grid && Event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(Event);
+        if (key->key() == Qt::Key_F3) {
+            Search(false);
+            return true;
+        }
         if (key->key() == Qt::Key_Space && Grid->currentColumn() == 1) {
             ToggleRow(Grid->currentRow());
             return true;

@@ -106,6 +106,8 @@ public:
     void Search(bool Prompt);
     // Closes the open editor (its value stays).
     void HideEditors();
+    // The editor open over a value cell, nullptr when none is.
+    QWidget *ValueEditor() const;
     // The Wi-Fi names the SSID editor offers; by default the computer's visible networks.
     static std::function<QByteArrayList()> WiFiNetworks;
     // The search prompt: the text to look for, false when cancelled. By default an input box.
@@ -122,6 +124,7 @@ private:
     void ToggleRow(int Row);
     void ToggleAll();
     void PlaceFindButtons();
+    void LayoutColumns();
     void ShowHeaderMark();
     QString FSearchText;
     int FCol0 = 0, FCol1 = 0, FCol2 = 0, FGridWidth = 0;
