@@ -9,6 +9,8 @@
 // Screenshots go to $HALVOR_TEST_OUTPUT/gui.
 #include "ConsoleControls.h"
 #include "FrameBasic.h"
+#include "FramePrinterSettings.h"
+#include "MessageBoxes.h"
 #include "OperationsCatalogue.h"
 #include "OperationsDlg.h"
 #include "RealDisplaySupport.h"
@@ -23,6 +25,8 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <memory>
@@ -288,6 +292,55 @@ TEST_F(FramesOnDisplay, PagesOutsideTheTreeFitToo)
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
         Shot(Name(QString::fromUtf8(what)));
     }
+}
+
+// The programming pages a technician reaches (the parameter editor, the tax-rate change and its schedule,
+// the end of fiscal mode) by arrow keys, Tab to each run button; in the parameter grid the header and three
+// rows show, the value editor opens by keyboard, and the search and F3 find the next row.
+TEST_F(FramesOnDisplay, ProgrammingPagesByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    // The parameter page asks to read the parameters first: answered here, the read has no link.
+    console::TScriptedMessageBoxes boxes;
+    for (const auto &[tag, what] : {std::pair{74, "printer-settings"}, std::pair{2, "set-ptu"},
+                                    std::pair{111, "prepare-ptu"}, std::pair{37, "end-fiscal-mode"}}) {
+        SCOPED_TRACE(what);
+        Dlg->Tree->collapseAll();
+        ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), tag));
+        QWidget *page = Dlg->FindPageByTag(tag);
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, QString::fromUtf8(what));
+        TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
+        Shot(Name(QString::fromUtf8(what)));
+    }
+    auto *frame =
+        dynamic_cast<console::TPrinterSettingsFrame *>(TOperationsDlg::FrameOf(Dlg->FindPageByTag(74)));
+    ASSERT_NE(frame, nullptr);
+    Dlg->Tree->collapseAll();
+    ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 74));
+    frame->Grid->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == frame->Grid; }));
+    Press(QStringLiteral("ctrl+Home"));
+    Press(QStringLiteral("Right"));
+    Press(QStringLiteral("Right"));
+    ASSERT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; })) << "the value editor opens by keys";
+    EXPECT_TRUE(Seen(frame->ValueEditor()));
+    Shot(Name(QStringLiteral("printer-settings-editor")));
+    // The search: its button by keyboard, the text typed into the prompt, then F3 for the next row.
+    frame->Find->setFocus();
+    QTimer::singleShot(500, [] {
+        Xdotool({QStringLiteral("type"), QStringLiteral("kontrast")});
+        realdisplay::Key(QStringLiteral("Return"));
+    });
+    Press(QStringLiteral("space"));
+    ASSERT_TRUE(WaitFor([&] {
+        return console::RowParameter(frame->State()["Grid"], frame->Grid->currentRow()) == 2;
+    })) << "the search finds 2: Kontrast wydruku";
+    Press(QStringLiteral("F3"));
+    EXPECT_TRUE(WaitFor([&] {
+        return console::RowParameter(frame->State()["Grid"], frame->Grid->currentRow()) == 30;
+    })) << "F3 finds 30";
+    Shot(Name(QStringLiteral("printer-settings-search")));
 }
 
 } // namespace
