@@ -9,6 +9,7 @@
 // Screenshots go to $HALVOR_TEST_OUTPUT/gui.
 #include "ConsoleControls.h"
 #include "FrameBasic.h"
+#include "FrameEndFiscalMode.h"
 #include "FramePrinterSettings.h"
 #include "MessageBoxes.h"
 #include "OperationsCatalogue.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -27,6 +29,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <memory>
@@ -341,6 +344,67 @@ TEST_F(FramesOnDisplay, ProgrammingPagesByKeyboard)
         return console::RowParameter(frame->State()["Grid"], frame->Grid->currentRow()) == 30;
     })) << "F3 finds 30";
     Shot(Name(QStringLiteral("printer-settings-search")));
+}
+
+// Pictures for a person to look at: the parameter grid with each kind of editor open (a list, the checked
+// list, the Wi-Fi names, an edit with its hint), a password row masked in the cell and in its editor, the
+// Kosowska form of the tax-rate change and the question before the end of fiscal mode.
+TEST_F(FramesOnDisplay, ProgrammingPictures)
+{
+    REQUIRE_REAL_DISPLAY();
+    console::TScriptedMessageBoxes boxes;
+    console::TPrinterSettingsFrame::WiFiNetworks = [] { return QByteArrayList{"Biuro", "Magazyn"}; };
+    ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 74));
+    auto *frame =
+        dynamic_cast<console::TPrinterSettingsFrame *>(TOperationsDlg::FrameOf(Dlg->FindPageByTag(74)));
+    ASSERT_NE(frame, nullptr);
+    const auto row = [&](int Index) { return console::ParameterRow(frame->State()["Grid"], Index); };
+    for (const auto &[index, what] : {std::pair{13, "list"}, std::pair{141, "checked-list"},
+                                      std::pair{151, "wifi-names"}, std::pair{0, "edit-hint"}}) {
+        frame->Grid->setCurrentCell(row(index), 0);
+        frame->Grid->scrollToItem(frame->Grid->item(row(index), 0));
+        frame->Grid->setCurrentCell(row(index), 2);
+        ASSERT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; })) << what;
+        QWidget *editor = frame->ValueEditor();
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            combo->showPopup();
+        else
+            QToolTip::showText(editor->mapToGlobal(QPoint(4, editor->height())), editor->toolTip(), editor);
+        QTest::qWait(400);
+        Shot(Name(QStringLiteral("printer-settings-%1").arg(QString::fromUtf8(what))));
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            combo->hidePopup();
+        QToolTip::hideText();
+    }
+    frame->Grid->SetCell(2, row(152), QStringLiteral("Tajne-Haslo-42"));
+    frame->Grid->setCurrentCell(row(152), 0);
+    frame->Grid->scrollToItem(frame->Grid->item(row(152), 0));
+    QTest::qWait(200);
+    Shot(Name(QStringLiteral("printer-settings-masked")));
+    frame->Grid->setCurrentCell(row(152), 2);
+    QTest::qWait(200);
+    Shot(Name(QStringLiteral("printer-settings-masked-editor")));
+    console::TPrinterSettingsFrame::WiFiNetworks = [] { return QByteArrayList(); };
+
+    ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 2));
+    auto *version = Dlg->FindPageByTag(2)->findChild<QComboBox *>(QStringLiteral("ProtocolVersion"));
+    ASSERT_NE(version, nullptr);
+    version->setCurrentIndex(4);
+    QTest::qWait(200);
+    Shot(Name(QStringLiteral("set-ptu-kosowska")));
+
+    ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 37));
+    console::TMessageRequest question;
+    question.Kind = console::TMessageKind::Warning;
+    question.Caption = rstrEndFiscalModeCaption;
+    question.Text = rstrEndFiscalModeQuestion;
+    question.Buttons = {console::TMessageButton::Yes, console::TMessageButton::No};
+    std::unique_ptr<QMessageBox> box = console::TQtMessageBoxes::CreateBox(question, Dlg.get());
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    QTest::qWait(300);
+    Shot(Name(QStringLiteral("end-fiscal-mode-question")));
+    box->close();
 }
 
 } // namespace
