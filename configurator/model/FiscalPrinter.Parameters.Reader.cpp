@@ -1,4 +1,5 @@
 #include "FiscalPrinter.Parameters.Reader.h"
+#include "FiscalPrinter.Parameters.Secrets.h"
 
 #include "Common.Conversions.h"
 #include "Communication.Config.Utils.h"

@@ -4,7 +4,6 @@
 // parameters in a number range and with its name and firmware version, and two routines on top of it.
 
 #include "Common.Exception.h"
-#include "Communication.Logger.h"
 #include "FiscalPrinter.DataReader.h"
 #include "FiscalPrinter.Parameters.h"
 
@@ -46,8 +45,6 @@ private:
 // number that is not one, more than the check characters after the last entry) has all of its values masked,
 // since any of them may be a password. Works on a framed answer and on a piece of one.
 QByteArray MaskSecretParameterValues(const QByteArray &Answer);
-// Where MaskSecretParameterValues finds the secret values of such an answer (the ranges it masks).
-QList<TSecretField> SecretParameterValueFields(const QByteArray &Answer);
 
 // WLAN names travel with every byte of a multi-byte character written as "\x" and two hexadecimal digits.
 // The device's form back to the name; a text without "\x" stays as it is. Raises EConvertError for an

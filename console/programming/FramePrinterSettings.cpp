@@ -5,12 +5,13 @@
 #include "DQX210.h"
 #include "FileChooser.h"
 #include "FiscalPrinter.ErrorList.h"
-#include "FiscalPrinter.Parameters.Reader.h"
+#include "FiscalPrinter.Parameters.Secrets.h"
 #include "FiscalPrinter.Parameters.Writer.h"
 #include "LinkServices.h"
 #include "MessageBoxes.h"
 #include "PaymentGridDelegate.h"
 #include "Translation.h"
+#include "TranslationDictionary.h"
 
 #include <QAction>
 #include <QApplication>
@@ -804,7 +805,7 @@ void ReadPrinterSettingsFile(const TIniFile &Ini, TControlState &Grid)
             const QList<QByteArray> polish = option->Items();
             const QList<QByteArray> shown = option->ShownItems();
             for (qsizetype i = 0; i < polish.size(); ++i) {
-                const QByteArray english = ToBytes(TTranslator::Instance().EnglishText(FromBytes(polish[i])));
+                const QByteArray english = ToBytes(DictionaryEnglishText(FromBytes(polish[i])));
                 if (polish[i].trimmed() == value.trimmed() || shown[i].trimmed() == value.trimmed() ||
                     (!english.isEmpty() && english.trimmed() == value.trimmed())) {
                     value = shown[i];
@@ -1136,6 +1137,36 @@ private:
     TStringGrid *FGrid;
 };
 
+// The column header: the mark column's header shows its mark (the byte A8 or FE of the fixed cell) as a
+// check box, as the rows show theirs.
+class TMarkHeader : public QHeaderView {
+public:
+    explicit TMarkHeader(TStringGrid *Grid) : QHeaderView(Qt::Horizontal, Grid), FGrid(Grid) {}
+
+protected:
+    void paintSection(QPainter *Painter, const QRect &Rect, int Logical) const override
+    {
+        if (Logical != 1) {
+            QHeaderView::paintSection(Painter, Rect, Logical);
+            return;
+        }
+        QStyleOptionHeader header;
+        initStyleOption(&header);
+        header.rect = Rect;
+        header.section = Logical;
+        header.text.clear();
+        style()->drawControl(QStyle::CE_Header, &header, Painter, this);
+        QStyleOptionViewItem box;
+        box.rect = Rect;
+        box.widget = FGrid;
+        box.palette = palette();
+        PaintCheckBox(Painter, box, ToBytes(FGrid->Cell(1, 0)) == QByteArray(1, MarkedRow));
+    }
+
+private:
+    TStringGrid *FGrid;
+};
+
 } // namespace
 
 // ---- the frame ----
@@ -1173,20 +1204,29 @@ TPrinterSettingsFrame::TPrinterSettingsFrame(QWidget *Parent)
         if (Col == 1)
             ToggleRow(Row);
     });
-    QHeaderView *header = Grid->horizontalHeader();
+    auto *header = new TMarkHeader(Grid);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionsClickable(true);
+    Grid->setHorizontalHeader(header);
+    header->show();
     connect(header, &QHeaderView::sectionClicked, this, [this](int Section) {
         if (Section == 1)
             ToggleAll();
         else if (Section == 0)
             Search(true);
     });
-    connect(Grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideEditors(); });
-    connect(Grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideEditors(); });
-    connect(Grid->model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &TopLeft) {
-        if (TopLeft.row() == 0)
-            ShowHeaderMark();
-    });
+    // A scroll by the scroll bars hides the editor; a scroll that follows the current cell keeps the editor
+    // the new cell opens (the view moves it with the cell).
+    connect(Grid->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { HideEditors(); });
+    connect(Grid->horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this] { HideEditors(); });
+    connect(Grid->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &TopLeft, const QModelIndex &BottomRight) {
+                if (TopLeft.row() == 0)
+                    ShowHeaderMark();
+                MaskAccessibleSecrets(TopLeft.row(), BottomRight.row());
+            });
+    MaskAccessibleSecrets(1, Grid->rowCount() - 1);
     auto *f3 =
         new QShortcut(QKeySequence(Qt::Key_F3), Grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(f3, &QShortcut::activated, this, [this] { Search(false); });
@@ -1283,8 +1323,12 @@ void TPrinterSettingsFrame::Search(bool Prompt)
     if (row < 0)
         return;
     Grid->setCurrentCell(row, 2);
-    Grid->scrollToItem(Grid->item(row, 2));
-    Grid->setFocus();
+    Grid->scrollToItem(Grid->item(row, 0));
+    // The found row's editor takes the focus (a focus moved away from it would close it).
+    if (QWidget *editor = ValueEditor())
+        editor->setFocus();
+    else
+        Grid->setFocus();
 }
 
 void TPrinterSettingsFrame::ToggleRow(int Row)
@@ -1309,12 +1353,28 @@ void TPrinterSettingsFrame::ToggleAll()
     SetState(s);
 }
 
+void TPrinterSettingsFrame::MaskAccessibleSecrets(int From, int To)
+{
+    // What assistive technology reads of a password cell is the mask the cell shows, never the value.
+    for (int row = std::max(1, From); row <= To && row < Grid->rowCount(); ++row) {
+        const QString name = Grid->Cell(0, row);
+        const qsizetype colon = name.indexOf(QLatin1Char(':'));
+        bool ok = false;
+        const int index = colon >= 1 ? name.left(colon).trimmed().toInt(&ok) : -1;
+        if (!ok)
+            continue;
+        QTableWidgetItem *item = Grid->item(row, 2);
+        if (index < 0 || !IsSecretParameter(index) || !item)
+            continue;
+        const QString shown = item->text().isEmpty() ? QString() : Mask;
+        if (item->data(Qt::AccessibleTextRole).toString() != shown)
+            item->setData(Qt::AccessibleTextRole, shown);
+    }
+}
+
 void TPrinterSettingsFrame::ShowHeaderMark()
 {
-    // The header's mark as a box: empty or ticked, as the rows show theirs.
-    const bool marked = ToBytes(Grid->Cell(1, 0)) == QByteArray(1, MarkedRow);
-    if (QTableWidgetItem *item = Grid->horizontalHeaderItem(1))
-        item->setText(marked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
+    Grid->horizontalHeader()->viewport()->update();
 }
 
 void TPrinterSettingsFrame::PlaceFindButtons()

@@ -126,6 +126,7 @@ private:
     void PlaceFindButtons();
     void LayoutColumns();
     void ShowHeaderMark();
+    void MaskAccessibleSecrets(int From, int To);
     QString FSearchText;
     int FCol0 = 0, FCol1 = 0, FCol2 = 0, FGridWidth = 0;
     TQX210 *FRuleLink = nullptr;

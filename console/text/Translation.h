@@ -22,13 +22,6 @@ public:
     // While a hook is set it translates every text; without one a text comes back as it is.
     void SetHook(std::function<QString(const QString &)> Hook) { FHook = std::move(Hook); }
     QString Translate(const QString &Text) const { return FHook ? FHook(Text) : Text; }
-    // The English form of a Polish text as the dictionary knows it, whether or not translation is on (files
-    // saved in English load in Polish); empty when no dictionary is set or it does not know the text.
-    void SetDictionary(std::function<QString(const QString &)> Dictionary)
-    {
-        FDictionary = std::move(Dictionary);
-    }
-    QString EnglishText(const QString &Text) const { return FDictionary ? FDictionary(Text) : QString(); }
 
 private:
     TTranslator() = default;
@@ -38,7 +31,6 @@ private:
     bool FEnabled = false;
     QString FDictionaryName;
     std::function<QString(const QString &)> FHook;
-    std::function<QString(const QString &)> FDictionary;
 };
 
 QString TranslateText(const QString &Text);

@@ -2,10 +2,11 @@
 // shape, the values each kind sends, the answer decoding with values outside a list, a file saved in one
 // language and loaded in the other, and where the secrets of a packet lie.
 #include "Common.IniFile.h"
-#include "FiscalPrinter.Parameters.Reader.h"
+#include "FiscalPrinter.Parameters.Secrets.h"
 #include "FramePrinterSettings.h"
 #include "ProgrammingTestSupport.h"
 #include "Translation.h"
+#include "TranslationDictionary.h"
 
 #include <QFile>
 #include <QSet>
@@ -50,12 +51,12 @@ public:
         if (Translate)
             TTranslator::Instance().SetHook(
                 [Dictionary](const QString &T) { return Dictionary.value(T, T); });
-        TTranslator::Instance().SetDictionary([Dictionary](const QString &T) { return Dictionary.value(T); });
+        SetTranslationDictionary([Dictionary](const QString &T) { return Dictionary.value(T); });
     }
     ~TranslationScope()
     {
         TTranslator::Instance().SetHook({});
-        TTranslator::Instance().SetDictionary({});
+        SetTranslationDictionary({});
     }
 };
 

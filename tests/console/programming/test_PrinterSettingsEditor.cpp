@@ -10,6 +10,7 @@
 #include "FramePrinterSettings.h"
 #include "LinkLogCapture.h"
 #include "MessageBoxes.h"
+#include "OperationsDlg.h"
 #include "ProgrammingTestSupport.h"
 
 #include <QAbstractItemView>
@@ -23,10 +24,12 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace console;
@@ -142,7 +145,8 @@ TEST_P(PrinterSettingsEditor, EditorsMarkWhatTheyChangeAndTheSendCarriesIt)
     EXPECT_TRUE(ssid->isEditable());
     EXPECT_EQ(ssid->count(), 2);
     EXPECT_EQ(ssid->maxVisibleItems(), 8);
-    Frame.HideEditors();
+    // A scroll by the scroll bar hides the editor.
+    Frame.Grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(Frame.ValueEditor(), nullptr);
     TPrinterSettingsFrame::WiFiNetworks = [] { return QByteArrayList(); };
 
@@ -238,6 +242,7 @@ TEST_P(PrinterSettingsEditor, SearchFindsTheNextRowAndWraps)
     Frame.Grid->setFocus();
     QTest::keyClick(Frame.Grid, Qt::Key_F3);
     found.append(RowParameter(Frame.State()["Grid"], Frame.Grid->currentRow()));
+    EXPECT_NE(Frame.ValueEditor(), nullptr) << "the editor opens on the row found again";
     Frame.Search(false);
     found.append(RowParameter(Frame.State()["Grid"], Frame.Grid->currentRow()));
     EXPECT_EQ(found, (QList<int>{2, 30, 85, 2}));
@@ -317,6 +322,8 @@ TEST_P(PrinterSettingsEditor, PasswordsAreMaskedEverywhereButOnTheWire)
     Frame.Grid->SetCell(2, Row(152), QStringLiteral("inne"));
     EXPECT_EQ(PaintedValue(Frame, Row(152)), painted);
     Frame.Grid->SetCell(2, Row(152), QString::fromLatin1(secret));
+    EXPECT_FALSE(Frame.Grid->item(Row(152), 2)->data(Qt::AccessibleTextRole).toString().contains("Tajne"))
+        << "assistive technology reads the mask";
 
     Frame.ButtonSendClick();
     const QList<QByteArray> frames = WaitForFrames(Emu, 1);
@@ -336,6 +343,32 @@ TEST_P(PrinterSettingsEditor, PasswordsAreMaskedEverywhereButOnTheWire)
     EXPECT_FALSE(log.Text().contains(QString::fromLatin1(secret))) << log.Text().toStdString();
     On.Link->SentView = nullptr;
     On.Link->ReceivedView = nullptr;
+}
+
+// The operations window reads the parameters the first time their page is shown, and only then.
+TEST_P(PrinterSettingsEditor, TheWindowReadsOnce)
+{
+    Emu.withState([](EmulatorState &S) { S.parameters = {{64, "0"}}; });
+    TOperationsCatalogue catalogue;
+    catalogue.Tree = {{0, QStringLiteral("[-1]Programowanie")},
+                      {1, QStringLiteral("[1]Ustawienie zegara")},
+                      {1, QStringLiteral("[74]Parametry pracy drukarki")}};
+    catalogue.Pages = {{1, QStringLiteral("SetDateAndTime"), [](QWidget *) { return nullptr; }},
+                       {74, QStringLiteral("PrinterSettings"),
+                        [](QWidget *Parent) { return new TPrinterSettingsFrame(Parent); }}};
+    TOperationsDlg dlg(catalogue, On.Link.get());
+    auto *page = dynamic_cast<TPrinterSettingsFrame *>(TOperationsDlg::FrameOf(dlg.FindPageByTag(74)));
+    ASSERT_NE(page, nullptr);
+    QTreeWidgetItem *folder = dlg.Tree->topLevelItem(0);
+    for (int round = 0; round < 2; ++round) {
+        dlg.Tree->setCurrentItem(folder->child(0));
+        dlg.Tree->setCurrentItem(folder->child(1));
+    }
+    EXPECT_EQ(WaitForFrames(Emu, 1), QList<QByteArray>{"^c"});
+    EXPECT_TRUE(page->SettingsRead());
+    EXPECT_EQ(ToBytes(page->Grid->Cell(2, ParameterRow(page->State()["Grid"], 64))), U("0 – 57 mm"));
+    ASSERT_EQ(Boxes.Requests().size(), 1);
+    EXPECT_EQ(Boxes.Requests()[0].Caption, "Odczyt parametrów");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, PrinterSettingsEditor, ::testing::Values(true, false),

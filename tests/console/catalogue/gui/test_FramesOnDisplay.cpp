@@ -339,10 +339,12 @@ TEST_F(FramesOnDisplay, ProgrammingPagesByKeyboard)
     ASSERT_TRUE(WaitFor([&] {
         return console::RowParameter(frame->State()["Grid"], frame->Grid->currentRow()) == 2;
     })) << "the search finds 2: Kontrast wydruku";
+    EXPECT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; })) << "the found row's editor opens";
     Press(QStringLiteral("F3"));
     EXPECT_TRUE(WaitFor([&] {
         return console::RowParameter(frame->State()["Grid"], frame->Grid->currentRow()) == 30;
     })) << "F3 finds 30";
+    EXPECT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; })) << "the editor opens again";
     Shot(Name(QStringLiteral("printer-settings-search")));
 }
 
