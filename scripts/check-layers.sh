@@ -32,7 +32,7 @@
 #| console/sequences        | recorded operations, the sequence views, the operations window                                 | console/frames
 #| console/transactions     | sector: the sale, cash, pharmacy, taxi, ticket, concession, invoice and card frames            | console/sequences
 #| console/documents        | sector: the document editors and their documents (the invoice editor shows two invoice frames) | console/sequences console/transactions/FrameInvoiceOpen.h console/transactions/FrameInvoiceOptions.h
-#| console/programming      | sector: the device programming frames                                                          | console/sequences configurator/model/TaxOffices.h
+#| console/programming      | sector: the device programming frames                                                          | console/sequences configurator/model/TaxOffices.h configurator/model/FiscalPrinter.Parameters.Secrets.h configurator/model/FiscalPrinter.Parameters.Writer.h
 #| console/reports          | sector: the report frames                                                                      | console/sequences
 #| console/catalogue        | the operations table: every page of the operations window and its frame                        | console/transactions console/documents console/programming console/reports
 #| console/app              | the HalvorPL program: main window, start-up, program settings                                  | console/catalogue

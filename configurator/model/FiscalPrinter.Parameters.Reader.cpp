@@ -1,4 +1,5 @@
 #include "FiscalPrinter.Parameters.Reader.h"
+#include "FiscalPrinter.Parameters.Secrets.h"
 
 #include "Common.Conversions.h"
 #include "Communication.Config.Utils.h"
@@ -115,6 +116,11 @@ QList<TSecretField> SecretValueFields(const QByteArray &Answer)
 QByteArray MaskSecretParameterValues(const QByteArray &Answer)
 {
     return MaskSecretFields(Answer, SecretValueFields(Answer));
+}
+
+QList<TSecretField> SecretParameterValueFields(const QByteArray &Answer)
+{
+    return SecretValueFields(Answer);
 }
 
 bool ValueIsWLANName(const TFiscalPrinterParam &Param)

@@ -15,6 +15,7 @@
 #include "FrameContribution.h"
 #include "FrameDailyReportConcessionsInfo.h"
 #include "FrameDailyReportsConcessionsInfo.h"
+#include "FrameDataInitialization.h"
 #include "FrameDeleteAllDrugEvaluations.h"
 #include "FrameDeleteDrugDescription.h"
 #include "FrameDeleteDrugEvaluation.h"
@@ -35,6 +36,7 @@
 #include "FrameEFTPayment.h"
 #include "FrameEFTRefundReceipt.h"
 #include "FrameEFTSaleReceipt.h"
+#include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
 #include "FrameFiscalization.h"
 #include "FrameInspectionDate.h"
@@ -42,16 +44,20 @@
 #include "FrameInvoiceOptions.h"
 #include "FrameInvoiceVerification.h"
 #include "FrameLastReceipt.h"
+#include "FrameMAC.h"
 #include "FrameNonFiscalPrintoutOperations.h"
 #include "FrameNonFiscalPrintouts.h"
 #include "FramePaymentForms.h"
 #include "FramePaymentFormsWithAuthorization.h"
 #include "FramePharmacyCashdeskReport.h"
 #include "FramePharmacyReceiptLines.h"
+#include "FramePreparePTUChange.h"
 #include "FramePrescriptionDrugEvaluation.h"
 #include "FramePrescriptionEvaluation.h"
 #include "FramePrintReceiptCopy.h"
+#include "FramePrinterSettings.h"
 #include "FramePrintouAfterReceipt.h"
+#include "FrameProducerData.h"
 #include "FrameReadDateAndTime.h"
 #include "FrameReceiptAdditionalLines.h"
 #include "FrameReceiptCancel.h"
@@ -59,9 +65,11 @@
 #include "FrameReceiptOpen.h"
 #include "FrameResetDiscountsTable.h"
 #include "FrameSalePossibility.h"
+#include "FrameSerialNumber.h"
 #include "FrameServiceInspection.h"
 #include "FrameSetDateAndTime.h"
 #include "FrameSetDiscountFromXQRT.h"
+#include "FrameSetPTU.h"
 #include "FrameSingleLineReceipt.h"
 #include "FrameSubtotalDiscount.h"
 #include "FrameTaxiReceiptCancel.h"
@@ -335,14 +343,17 @@ const std::vector<TOperationEntry> &OperationEntries()
 {
     static const std::vector<TOperationEntry> entries{
         {1, "TSetDateAndTimeFrame", u"Ustawienie zegara"_s, &Make<TSetDateAndTimeFrame>, 0},
-        {2, "TSetPTUFrame", u"Zmiana stawek PTU"_s, nullptr, 0},
-        {111, "TPreparePTUChangeFrame", u"Przygotowanie zmiany stawek PTU"_s, nullptr, 0},
+        {2, "TSetPTUFrame", u"Zmiana stawek PTU"_s, nullptr, 0, &TSetPTUFrameSpec},
+        {111, "TPreparePTUChangeFrame", u"Przygotowanie zmiany stawek PTU"_s, nullptr, 0,
+         &TPreparePTUChangeFrameSpec},
         {161, "TTextHeaderFrame", u"Programowanie nagłówka"_s, nullptr, 0},
         {145, "TPrintoutHeaderFrame", u"Programowanie nagłówka (urządzenia online)"_s, nullptr, 0},
         {4, "TFiscalizationFrame", u"NIP/Fiskalizacja"_s, &Make<TFiscalizationFrame>, 0,
          &TFiscalizationFrameSpec},
-        {5, "TProducerDataFrame", u"Numer unikatowy i protokół komunikacyjny"_s, nullptr, 1},
-        {37, "TEndFiscalModeFrame", u"Koniec trybu fiskalnego"_s, nullptr, 0},
+        {5, "TProducerDataFrame", u"Numer unikatowy i protokół komunikacyjny"_s, nullptr, 1,
+         &TProducerDataFrameSpec},
+        {37, "TEndFiscalModeFrame", u"Koniec trybu fiskalnego"_s, &Make<TEndFiscalModeFrame>, 0,
+         &TEndFiscalModeFrameSpec},
         {19, "TNonFiscalPrintoutsOptionsFrame", u"Dokumenty niefiskalne"_s, nullptr, 1,
          &TNonFiscalPrintoutsOptionsFrameSpec},
         {39, "TExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0},
@@ -352,9 +363,10 @@ const std::vector<TOperationEntry> &OperationEntries()
          &Make<TInspectionDateFrame>, 0, &TInspectionDateFrameSpec},
         {68, "TAuthorizationCodeFrame", u"Wprowadzanie kodu autoryzacyjnego"_s, nullptr, 0,
          &TAuthorizationCodeFrameSpec},
-        {74, "TPrinterSettingsFrame", u"Parametry pracy drukarki"_s, nullptr, 0},
+        {74, "TPrinterSettingsFrame", u"Parametry pracy drukarki"_s, &Make<console::TPrinterSettingsFrame>, 0,
+         &console::TPrinterSettingsFrameSpec},
         {85, "TNetworkSettingsFrame", u"Ustawienia sieci"_s, nullptr, 1},
-        {87, "TSerialNumberFrame", u"Numer seryjny"_s, nullptr, 1},
+        {87, "TSerialNumberFrame", u"Numer seryjny"_s, nullptr, 1, &TSerialNumberFrameSpec},
         {88, "TContrastAndBacklightFrame", u"Kontrast, podświetlanie"_s, nullptr, 0},
         {93, "TCurrencyChangeFrame", u"Zmiana waluty"_s, nullptr, 0},
         {94, "TCurrencyExchangeRatePrintModeFrame", u"Tryb wydruku przeliczenia"_s, nullptr, 0},
@@ -546,7 +558,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {83, "TGraphicHeaderFrame", u"Nagłówek graficzny"_s, nullptr, 1},
         {162, "TAutoPowerOffFrame", u"Autowyłączanie"_s, nullptr, 1},
         {91, "TDLEAndENQTestFrame", u"Testy DLE / ENQ"_s, nullptr, 1},
-        {158, "TMACFrame", u"Programowanie numeru MAC"_s, nullptr, 1},
+        {158, "TMACFrame", u"Programowanie numeru MAC"_s, nullptr, 1, &TMACFrameSpec},
         {141, "TSetCertificatesFrame", u"Programowanie certyfikatów"_s, nullptr, 0},
         {157, "TCertificatesFrame", u"Programowanie certyfikatu odczytanego z pliku"_s, nullptr, 1},
         {140, "TServerAddressFrame", u"Programowanie i odczyt adresów serwerów"_s, nullptr, 0},
@@ -557,7 +569,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {152, "TReadActualizationStateFrame", u"Odczyt informacji o stanie aktualizacji"_s, nullptr, 0},
         {153, "TActualizationControlFrame", u"Sterowanie procesem aktualizacji"_s, nullptr, 1},
         {150, "TPrintoutsFromProtectedMemoryFrame", u"Wydruki z pamięci chronionej"_s, nullptr, 1},
-        {151, "TDataInitializationFrame", u"Inicjalizacja danych początkowych"_s, nullptr, 1},
+        {151, "TDataInitializationFrame", u"Inicjalizacja danych początkowych"_s, nullptr, 1,
+         &TDataInitializationFrameSpec},
         {154, "TRepositoryInformationsFrame", u"Pobranie informacji o wysyłkach do repozytorium "_s, nullptr,
          1},
         {155, "TPrintProtectedMemoryDocumentFrame", u"Wydruk danych dokumentu z pamięci chronionej"_s,

@@ -3,6 +3,7 @@
 // and the frame builds its packets from its defaults.
 #include "ConsoleControls.h"
 #include "FrameDescription.h"
+#include "FramePrinterSettings.h"
 #include "OperationsCatalogue.h"
 
 #include <QSet>
@@ -35,13 +36,16 @@ QStringList FormNames(const FrameSpec &Spec)
     return names;
 }
 
-// The packets a state builds, or the control an input check stops at.
+// The packets a state builds, or the control an input check stops at; a frame whose defaults mark nothing
+// to send (the parameter editor) builds none.
 TPackets BuiltOrStopped(const FrameSpec &Spec, const TFrameState &State)
 {
     try {
         return BuildPackets(Spec, State, {});
     } catch (const EFrameInputError &e) {
         return {"stopped at " + e.Control().toLatin1()};
+    } catch (const console::ENothingToSend &) {
+        return {};
     }
 }
 
@@ -91,12 +95,13 @@ TEST(FrameSpecs, BuildFromTheirDefaults)
         const TBuildContext context;
         if (spec.Build) {
             // A frame whose defaults ask for input first (a choice left open, a prompt in an edit) stops at
-            // a control of its form.
+            // a control of its form; one whose defaults mark nothing to send builds none.
             try {
                 BuildPackets(spec, state, context);
             } catch (const EFrameInputError &e) {
                 EXPECT_TRUE(FormNames(spec).contains(e.Control()))
                     << tag << ": " << e.Control().toStdString();
+            } catch (const console::ENothingToSend &) {
             } catch (const std::exception &e) {
                 ADD_FAILURE() << tag << ": " << e.what();
             }

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the programming frames' tests share: a choice made as the technician makes it (the control's item
+// and its change handler), a locale switch and readable byte texts in failure messages.
+
+#include "FrameDescription.h"
+
+#include <QLocale>
+#include <ostream>
+
+inline void PrintTo(const QByteArray &Bytes, std::ostream *Out)
+{
+    *Out << '"';
+    for (const char c : Bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7f)
+            *Out << c;
+        else
+            *Out << '<' << "0123456789ABCDEF"[u >> 4] << "0123456789ABCDEF"[u & 15] << '>';
+    }
+    *Out << '"';
+}
+
+namespace progtest {
+
+// Picks item Index of a combo (or radio group) and runs the frame's change handler for it.
+inline void Choose(const console::FrameSpec &Spec, console::TFrameState &S, const QString &Name, int Index)
+{
+    console::TControlState &c = S[Name];
+    c.Index = Index;
+    c.Text = Index >= 0 && Index < c.Items.size() ? console::ToBytes(c.Items[Index]) : QByteArray();
+    if (Spec.React)
+        Spec.React(S, Name);
+}
+
+inline void Type(const console::FrameSpec &Spec, console::TFrameState &S, const QString &Name,
+                 const QByteArray &Text)
+{
+    S[Name].Text = Text;
+    if (Spec.React)
+        Spec.React(S, Name);
+}
+
+class LocaleScope {
+public:
+    explicit LocaleScope(const char *Name) : FOld(QLocale())
+    {
+        QLocale::setDefault(QLocale(QString::fromLatin1(Name)));
+    }
+    ~LocaleScope() { QLocale::setDefault(FOld); }
+
+private:
+    QLocale FOld;
+};
+
+inline const char *const Locales[] = {"pl_PL", "en_US"};
+
+} // namespace progtest
