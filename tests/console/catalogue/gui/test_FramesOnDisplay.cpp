@@ -395,120 +395,119 @@ TEST_F(FramesOnDisplay, ProgrammingAndServiceFramesByKeyboard)
         }
         TabToRunButton(frame, QStringLiteral("fiscalization page %1").arg(index));
     }
-    // The programming pages a technician reaches (the parameter editor, the tax-rate change and its schedule,
-    // the end of fiscal mode) by arrow keys, Tab to each run button; in the parameter grid the header and
-    // three rows show, the value editor opens by keyboard, and the search and F3 find the next row.
-    TEST_F(FramesOnDisplay, ProgrammingPagesByKeyboard)
-    {
-        REQUIRE_REAL_DISPLAY();
-        // The parameter page asks to read the parameters first: answered here, the read has no link.
-        console::TScriptedMessageBoxes boxes;
-        for (const auto &[tag, what] : {std::pair{74, "printer-settings"}, std::pair{2, "set-ptu"},
-                                        std::pair{111, "prepare-ptu"}, std::pair{37, "end-fiscal-mode"}}) {
-            SCOPED_TRACE(what);
-            Dlg->Tree->collapseAll();
-            ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), tag));
-            QWidget *page = Dlg->FindPageByTag(tag);
-            QTest::qWait(100);
-            ExpectNothingCutOff(page, QString::fromUtf8(what));
-            TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
-            Shot(Name(QString::fromUtf8(what)));
-        }
-        auto *frame =
-            dynamic_cast<console::TPrinterSettingsFrame *>(TOperationsDlg::FrameOf(Dlg->FindPageByTag(74)));
-        ASSERT_NE(frame, nullptr);
+}
+
+// The programming pages a technician reaches (the parameter editor, the tax-rate change and its schedule,
+// the end of fiscal mode) by arrow keys, Tab to each run button; in the parameter grid the header and
+// three rows show, the value editor opens by keyboard, and the search and F3 find the next row.
+TEST_F(FramesOnDisplay, ProgrammingPagesByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    // The parameter page asks to read the parameters first: answered here, the read has no link.
+    console::TScriptedMessageBoxes boxes;
+    for (const auto &[tag, what] : {std::pair{74, "printer-settings"}, std::pair{2, "set-ptu"},
+                                    std::pair{111, "prepare-ptu"}, std::pair{37, "end-fiscal-mode"}}) {
+        SCOPED_TRACE(what);
         Dlg->Tree->collapseAll();
-        ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 74));
-        frame->Grid->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == frame->Grid; }));
-        Press(QStringLiteral("ctrl+Home"));
-        Press(QStringLiteral("Right"));
-        Press(QStringLiteral("Right"));
-        ASSERT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; }))
-            << "the value editor opens by keys";
-        EXPECT_TRUE(Seen(frame->ValueEditor()));
-        Shot(Name(QStringLiteral("printer-settings-editor")));
-        // The search: its button by keyboard, the text typed into the prompt, then F3 for the next row.
-        frame->Find->setFocus();
-        QTimer::singleShot(500, [] {
-            Xdotool({QStringLiteral("type"), QStringLiteral("kontrast")});
-            realdisplay::Key(QStringLiteral("Return"));
-        });
-        Press(QStringLiteral("space"));
-        ASSERT_TRUE(WaitFor([&] {
-            return console::RowParameter(frame->State()["Grid"], frame->Grid->currentRow()) == 2;
-        })) << "the search finds 2: Kontrast wydruku";
-        EXPECT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; }))
-            << "the found row's editor opens";
-        Press(QStringLiteral("F3"));
-        EXPECT_TRUE(WaitFor([&] {
-            return console::RowParameter(frame->State()["Grid"], frame->Grid->currentRow()) == 30;
-        })) << "F3 finds 30";
-        EXPECT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; })) << "the editor opens again";
-        Shot(Name(QStringLiteral("printer-settings-search")));
+        ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), tag));
+        QWidget *page = Dlg->FindPageByTag(tag);
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, QString::fromUtf8(what));
+        TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
+        Shot(Name(QString::fromUtf8(what)));
     }
+    auto *frame =
+        dynamic_cast<console::TPrinterSettingsFrame *>(TOperationsDlg::FrameOf(Dlg->FindPageByTag(74)));
+    ASSERT_NE(frame, nullptr);
+    Dlg->Tree->collapseAll();
+    ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 74));
+    frame->Grid->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == frame->Grid; }));
+    Press(QStringLiteral("ctrl+Home"));
+    Press(QStringLiteral("Right"));
+    Press(QStringLiteral("Right"));
+    ASSERT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; })) << "the value editor opens by keys";
+    EXPECT_TRUE(Seen(frame->ValueEditor()));
+    Shot(Name(QStringLiteral("printer-settings-editor")));
+    // The search: its button by keyboard, the text typed into the prompt, then F3 for the next row.
+    frame->Find->setFocus();
+    QTimer::singleShot(500, [] {
+        Xdotool({QStringLiteral("type"), QStringLiteral("kontrast")});
+        realdisplay::Key(QStringLiteral("Return"));
+    });
+    Press(QStringLiteral("space"));
+    ASSERT_TRUE(WaitFor([&] {
+        return console::RowParameter(frame->State()["Grid"], frame->Grid->currentRow()) == 2;
+    })) << "the search finds 2: Kontrast wydruku";
+    EXPECT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; })) << "the found row's editor opens";
+    Press(QStringLiteral("F3"));
+    EXPECT_TRUE(WaitFor([&] {
+        return console::RowParameter(frame->State()["Grid"], frame->Grid->currentRow()) == 30;
+    })) << "F3 finds 30";
+    EXPECT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; })) << "the editor opens again";
+    Shot(Name(QStringLiteral("printer-settings-search")));
+}
 
-    // Pictures for a person to look at: the parameter grid with each kind of editor open (a list, the checked
-    // list, the Wi-Fi names, an edit with its hint), a password row masked in the cell and in its editor, the
-    // Kosowska form of the tax-rate change and the question before the end of fiscal mode.
-    TEST_F(FramesOnDisplay, ProgrammingPictures)
-    {
-        REQUIRE_REAL_DISPLAY();
-        console::TScriptedMessageBoxes boxes;
-        console::TPrinterSettingsFrame::WiFiNetworks = [] { return QByteArrayList{"Biuro", "Magazyn"}; };
-        ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 74));
-        auto *frame =
-            dynamic_cast<console::TPrinterSettingsFrame *>(TOperationsDlg::FrameOf(Dlg->FindPageByTag(74)));
-        ASSERT_NE(frame, nullptr);
-        const auto row = [&](int Index) { return console::ParameterRow(frame->State()["Grid"], Index); };
-        for (const auto &[index, what] : {std::pair{13, "list"}, std::pair{141, "checked-list"},
-                                          std::pair{151, "wifi-names"}, std::pair{0, "edit-hint"}}) {
-            frame->Grid->setCurrentCell(row(index), 0);
-            frame->Grid->scrollToItem(frame->Grid->item(row(index), 0));
-            frame->Grid->setCurrentCell(row(index), 2);
-            ASSERT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; })) << what;
-            QWidget *editor = frame->ValueEditor();
-            if (auto *combo = qobject_cast<QComboBox *>(editor))
-                combo->showPopup();
-            else
-                QToolTip::showText(editor->mapToGlobal(QPoint(4, editor->height())), editor->toolTip(),
-                                   editor);
-            QTest::qWait(400);
-            Shot(Name(QStringLiteral("printer-settings-%1").arg(QString::fromUtf8(what))));
-            if (auto *combo = qobject_cast<QComboBox *>(editor))
-                combo->hidePopup();
-            QToolTip::hideText();
-        }
-        frame->Grid->SetCell(2, row(152), QStringLiteral("Tajne-Haslo-42"));
-        frame->Grid->setCurrentCell(row(152), 0);
-        frame->Grid->scrollToItem(frame->Grid->item(row(152), 0));
-        QTest::qWait(200);
-        Shot(Name(QStringLiteral("printer-settings-masked")));
-        frame->Grid->setCurrentCell(row(152), 2);
-        QTest::qWait(200);
-        Shot(Name(QStringLiteral("printer-settings-masked-editor")));
-        console::TPrinterSettingsFrame::WiFiNetworks = [] { return QByteArrayList(); };
-
-        ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 2));
-        auto *version = Dlg->FindPageByTag(2)->findChild<QComboBox *>(QStringLiteral("ProtocolVersion"));
-        ASSERT_NE(version, nullptr);
-        version->setCurrentIndex(4);
-        QTest::qWait(200);
-        Shot(Name(QStringLiteral("set-ptu-kosowska")));
-
-        ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 37));
-        console::TMessageRequest question;
-        question.Kind = console::TMessageKind::Warning;
-        question.Caption = rstrEndFiscalModeCaption;
-        question.Text = rstrEndFiscalModeQuestion;
-        question.Buttons = {console::TMessageButton::Yes, console::TMessageButton::No};
-        std::unique_ptr<QMessageBox> box = console::TQtMessageBoxes::CreateBox(question, Dlg.get());
-        box->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-        QTest::qWait(300);
-        Shot(Name(QStringLiteral("end-fiscal-mode-question")));
-        box->close();
+// Pictures for a person to look at: the parameter grid with each kind of editor open (a list, the checked
+// list, the Wi-Fi names, an edit with its hint), a password row masked in the cell and in its editor, the
+// Kosowska form of the tax-rate change and the question before the end of fiscal mode.
+TEST_F(FramesOnDisplay, ProgrammingPictures)
+{
+    REQUIRE_REAL_DISPLAY();
+    console::TScriptedMessageBoxes boxes;
+    console::TPrinterSettingsFrame::WiFiNetworks = [] { return QByteArrayList{"Biuro", "Magazyn"}; };
+    ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 74));
+    auto *frame =
+        dynamic_cast<console::TPrinterSettingsFrame *>(TOperationsDlg::FrameOf(Dlg->FindPageByTag(74)));
+    ASSERT_NE(frame, nullptr);
+    const auto row = [&](int Index) { return console::ParameterRow(frame->State()["Grid"], Index); };
+    for (const auto &[index, what] : {std::pair{13, "list"}, std::pair{141, "checked-list"},
+                                      std::pair{151, "wifi-names"}, std::pair{0, "edit-hint"}}) {
+        frame->Grid->setCurrentCell(row(index), 0);
+        frame->Grid->scrollToItem(frame->Grid->item(row(index), 0));
+        frame->Grid->setCurrentCell(row(index), 2);
+        ASSERT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; })) << what;
+        QWidget *editor = frame->ValueEditor();
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            combo->showPopup();
+        else
+            QToolTip::showText(editor->mapToGlobal(QPoint(4, editor->height())), editor->toolTip(), editor);
+        QTest::qWait(400);
+        Shot(Name(QStringLiteral("printer-settings-%1").arg(QString::fromUtf8(what))));
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            combo->hidePopup();
+        QToolTip::hideText();
     }
+    frame->Grid->SetCell(2, row(152), QStringLiteral("Tajne-Haslo-42"));
+    frame->Grid->setCurrentCell(row(152), 0);
+    frame->Grid->scrollToItem(frame->Grid->item(row(152), 0));
+    QTest::qWait(200);
+    Shot(Name(QStringLiteral("printer-settings-masked")));
+    frame->Grid->setCurrentCell(row(152), 2);
+    QTest::qWait(200);
+    Shot(Name(QStringLiteral("printer-settings-masked-editor")));
+    console::TPrinterSettingsFrame::WiFiNetworks = [] { return QByteArrayList(); };
+
+    ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 2));
+    auto *version = Dlg->FindPageByTag(2)->findChild<QComboBox *>(QStringLiteral("ProtocolVersion"));
+    ASSERT_NE(version, nullptr);
+    version->setCurrentIndex(4);
+    QTest::qWait(200);
+    Shot(Name(QStringLiteral("set-ptu-kosowska")));
+
+    ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 37));
+    console::TMessageRequest question;
+    question.Kind = console::TMessageKind::Warning;
+    question.Caption = rstrEndFiscalModeCaption;
+    question.Text = rstrEndFiscalModeQuestion;
+    question.Buttons = {console::TMessageButton::Yes, console::TMessageButton::No};
+    std::unique_ptr<QMessageBox> box = console::TQtMessageBoxes::CreateBox(question, Dlg.get());
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    QTest::qWait(300);
+    Shot(Name(QStringLiteral("end-fiscal-mode-question")));
+    box->close();
+}
 
 } // namespace
 
