@@ -550,19 +550,34 @@ TEST_F(FiscalizationRun, APrintoutThatNeverComesWaitsForCancelAndStillRestoresTh
         s.fiscalizationRounds = 1;
         s.fiscalPrintoutSubQueries = -1;
     });
-    QTimer::singleShot(1000, Creator, [this] {
+    // ANULUJ once the wait has read the status five times, however slowly this machine runs the steps
+    // before it.
+    bool cancelled = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, Creator, [this, &poll, &cancelled] {
+        const QList<QByteArray> keys = emu.requestKeys();
+        const qsizetype f = IndexOf(keys, "@f");
+        if (f < 0 || Count(keys.mid(f), "SUB") < 5)
+            return;
+        poll.stop();
+        cancelled = true;
         EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterFiscalized) << "no success before ANULUJ";
         EXPECT_TRUE(Creator->QLMLabel53->isVisible());
         Handle([this] { Creator->QLMButtonCancelWaitingForFiscalizationFinalization->click(); });
     });
+    poll.start();
     Start();
+    poll.stop();
+    EXPECT_TRUE(cancelled) << "the wait ended before its fifth status read";
     EXPECT_FALSE(DialogOpen());
     EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterReadyToWork);
     EXPECT_FALSE(Creator->QLMButtonCancelWaitingForFiscalizationFinalization->isEnabled());
     const QList<QByteArray> keys = Keys();
     const qsizetype sub = IndexOf(keys, "SUB", IndexOf(keys, "@f"));
-    // Well over half a second of reads 50 ms apart: the wait goes on, paced, not a spin.
-    EXPECT_GE(Count(keys.mid(sub), "SUB"), 4);
+    // The wait went on until ANULUJ, paced, not a spin.
+    ASSERT_GE(sub, 0);
+    EXPECT_GE(Count(keys.mid(sub), "SUB"), 5);
     EXPECT_LE(Count(keys.mid(sub), "SUB"), 30);
     EXPECT_TRUE(emu.state().graphics.contains(0));
     ExpectBarFull(true);
@@ -821,14 +836,25 @@ TEST_F(FiscalizationRun, EscClosesTheCreatorsPopupOnlyAndNothingWhileARunGoesOn)
     // During the run Esc changes nothing; after it, Esc on the last popup is its close image: the main page.
     UseMode(TCreatorMode::Fiscalization);
     emu.withState([](EmulatorState &s) { s.fiscalizationRounds = 6; });
-    bool stillRunning = false;
-    QTimer::singleShot(300, Creator, [&] {
+    // Esc as soon as the run's popup shows with its close image hidden, however slowly this machine gets
+    // there.
+    bool pressed = false, stillRunning = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, Creator, [&] {
+        if (!Creator->FiscalizationPopup2->isVisible() || Creator->CloseFiscalizationPopup2->isVisible())
+            return;
+        poll.stop();
+        pressed = true;
         Press(Qt::Key_Escape);
         stillRunning = Creator->FiscalizationPopup2->isVisible() &&
                        !Creator->CloseFiscalizationPopup2->isVisible() &&
                        Form->MainTabControl->currentWidget() == Form->TabItemCreator;
     });
+    poll.start();
     Start();
+    poll.stop();
+    EXPECT_TRUE(pressed) << "the run's popup never showed with its close image hidden";
     EXPECT_TRUE(stillRunning);
     ASSERT_TRUE(Creator->FiscalizationPopup3->isVisible());
     EXPECT_EQ(Creator->QLMLabel25->Text(), rstrPrinterReadyToWork);
