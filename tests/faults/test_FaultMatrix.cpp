@@ -712,7 +712,13 @@ TEST_P(FaultMatrix, Cell)
                            TConverter::StrToPrintable(e.answer, false).toStdString();
                return seen;
            }();
-    EXPECT_LE(elapsed, x.boundMs) << "the exchange took " << elapsed << " ms";
+    // A sanitized build runs several times slower: its bound is twice as long.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int slowdown = 2;
+#else
+    constexpr int slowdown = 1;
+#endif
+    EXPECT_LE(elapsed, x.boundMs * slowdown) << "the exchange took " << elapsed << " ms";
 
     // Success only when the device executed the command the exchange stands for (its last try).
     if (!error && x.reportsSuccess) {

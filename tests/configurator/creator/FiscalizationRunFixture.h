@@ -42,9 +42,22 @@ inline void Handle(const std::function<void()> &Action)
 }
 
 // Clicks Button from the event loop After ms from now (while a run blocks the test's own call).
+// Clicks Button once it can be clicked (shown and enabled), at the earliest After ms from now: a slow machine
+// that reaches the button later does not lose the click.
 inline void ClickLater(QAbstractButton *Button, int After)
 {
-    QTimer::singleShot(After, Button, [Button] { Handle([Button] { Button->click(); }); });
+    QTimer::singleShot(After, Button, [Button] {
+        auto *poll = new QTimer(Button);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, Button, [Button, poll] {
+            if (!Button->isVisible() || !Button->isEnabled())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            Handle([Button] { Button->click(); });
+        });
+        poll->start();
+    });
 }
 
 // Installs the run's steps; call before the main window is made, and Uninstall after it is gone.
