@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #ifdef Q_OS_UNIX
@@ -221,8 +223,32 @@ TIniFile::TStamp TIniFile::CurrentStamp() const
     return stamp;
 }
 
+namespace {
+
+// Moves on with every scope begun and every file saved: what an object looked at in an earlier generation
+// is looked at again.
+std::atomic<quint64> ScopeGeneration{1};
+thread_local int ScopeDepth = 0;
+
+} // namespace
+
+TIniFile::TCurrentScope::TCurrentScope()
+{
+    if (ScopeDepth++ == 0)
+        ++ScopeGeneration;
+}
+
+TIniFile::TCurrentScope::~TCurrentScope()
+{
+    --ScopeDepth;
+}
+
 void TIniFile::Refresh() const
 {
+    const quint64 generation = ScopeGeneration.load();
+    if (FLoaded && ScopeDepth > 0 && FCurrentIn == generation)
+        return;
+    FCurrentIn = ScopeDepth > 0 ? generation : 0;
     if (FLoaded && CurrentStamp() == FStamp)
         return;
     Load();
@@ -326,6 +352,7 @@ void TIniFile::Save()
     }
     FStamp = CurrentStamp();
     FDirty = false;
+    ++ScopeGeneration; // the other objects on this file look at it again
 }
 
 void TIniFile::BuildIndex() const

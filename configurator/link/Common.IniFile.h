@@ -69,6 +69,18 @@ public:
     // Drops every write of the open batch: the file on disk stays as it was and is read again.
     void CancelUpdate();
 
+    // While a scope lives in a thread, every object of that thread looks at its file on disk once and then
+    // trusts what it read, until an object of this program saves an INI file (then each looks once more).
+    // For one piece of work that reads many keys in a row (a page refresh): the first read still sees an
+    // edit made by hand before the work began, and one made while it runs is seen by the next read after it.
+    class TCurrentScope {
+    public:
+        TCurrentScope();
+        ~TCurrentScope();
+        TCurrentScope(const TCurrentScope &) = delete;
+        TCurrentScope &operator=(const TCurrentScope &) = delete;
+    };
+
     enum class TEncoding { Windows1250, Utf8Bom, Utf16LEBom };
     // The encoding the file is written in (that of the file on disk, Windows-1250 for a new one).
     TEncoding Encoding() const;
@@ -125,6 +137,7 @@ private:
     mutable TEncoding FEncoding = TEncoding::Windows1250;
     mutable TStamp FStamp;
     mutable bool FLoaded = false;
+    mutable quint64 FCurrentIn = 0; // the scope generation in which the file was last looked at
     mutable bool FDirty = false;      // the lines differ from the file on disk
     mutable bool FReadFailed = false; // the file exists but could not be read
     // Case-folded section name -> its first header; folded section and key joined by "\n" -> the key's line

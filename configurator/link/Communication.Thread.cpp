@@ -274,6 +274,7 @@ bool TCommunicationThread::StartDirectIO(QIODevice *Device, int Fd)
     FDevice = Device;
     FEpoll = epoll;
     FFd = Fd;
+    FArmed = true;
     FChunk.resize(ChunkSize);
     FWatch = new QSocketNotifier(qintptr(epoll), QSocketNotifier::Read);
     QObject::connect(FWatch, &QSocketNotifier::activated, FContext, [this] { WatchDirect(); });
@@ -305,17 +306,27 @@ void TCommunicationThread::StopDirectIO()
 void TCommunicationThread::Arm()
 {
 #ifdef Q_OS_LINUX
+    std::lock_guard lock(FArmLock);
+    FHeldBack = false;
+    // A link marked lost stays out of the watch (MarkLost marks it before it takes the descriptor out).
+    if (FArmed || IsLost())
+        return;
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = FFd;
-    ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FFd, &event);
+    FArmed = ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FFd, &event) == 0;
 #endif
 }
 
 void TCommunicationThread::Disarm()
 {
 #ifdef Q_OS_LINUX
-    ::epoll_ctl(FEpoll, EPOLL_CTL_DEL, FFd, nullptr); // not there (a lost link): nothing to do
+    std::lock_guard lock(FArmLock);
+    FHeldBack = false;
+    if (!FArmed)
+        return;
+    ::epoll_ctl(FEpoll, EPOLL_CTL_DEL, FFd, nullptr);
+    FArmed = false;
 #endif
 }
 
@@ -328,9 +339,31 @@ void TCommunicationThread::BeginRead()
 
 void TCommunicationThread::EndRead()
 {
-    if (!IsLost())
-        Arm();
     FReadToken.unlock();
+    // While the check a write scheduled is pending, the owner is exchanging: the next request takes the
+    // descriptor out again at once, so it stays out and the check puts it back once the exchanges pause.
+    // What arrives meanwhile waits in the descriptor; TakeArrived takes it where the thread would have.
+    // The check clears FKickPending before it looks at the token, and this looks after the token is
+    // given back, so one of the two always puts the descriptor back.
+    if (FKickPending.load()) {
+        std::lock_guard lock(FArmLock);
+        if (!FArmed)
+            FHeldBack = true;
+        return;
+    }
+    Arm();
+}
+
+void TCommunicationThread::TakeArrived()
+{
+    {
+        std::lock_guard lock(FArmLock);
+        if (!FHeldBack)
+            return;
+    }
+    std::lock_guard token(FReadToken);
+    if (!IsLost())
+        PullDirect();
 }
 
 bool TCommunicationThread::ReceiveDirect(std::chrono::steady_clock::time_point Deadline)

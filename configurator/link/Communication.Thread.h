@@ -27,8 +27,8 @@ constexpr int CommunicationDataEventType = 1124;
 // is open, the thread switches the device's own notifiers off, so the device object never reads or writes and
 // its buffers stay empty. The link's owner then writes each unit of the send buffer to the descriptor itself,
 // and a waiting reader polls and reads the descriptor itself, so an exchange wakes no other thread. Between
-// reads the thread watches the descriptor (through an epoll set the reader takes the descriptor out of while
-// it reads) and appends whatever arrives. Whoever reads holds the read token from the read to the append, so
+// operations the thread watches the descriptor (through an epoll set that a request takes the descriptor out
+// of, and that it goes back into once the owner's exchanges pause) and appends whatever arrives. Whoever reads holds the read token from the read to the append, so
 // chunks reach the read buffer in the order they arrived; whoever writes holds the write lock, so units go
 // out in order. What the descriptor does not take at once is written by the thread when it becomes writable.
 //
@@ -63,6 +63,10 @@ public:
     void BeginRead();
     void EndRead();
     bool ReceiveDirect(std::chrono::steady_clock::time_point Deadline);
+    // Direct I/O: takes into the read buffer what arrived while the descriptor was kept out of the thread's
+    // watch between the exchanges of a busy owner (bytes the thread would have taken by now), so that a
+    // clearing of the read buffer discards them as before. Does nothing otherwise.
+    void TakeArrived();
 
     bool IsLost() const { return FLost.load(); }
     QString LostReason() const;
@@ -126,6 +130,9 @@ private:
     QString FLostReason;
 
     int FEpoll = -1;
+    std::mutex FArmLock;
+    bool FArmed = false;    // arm lock held: the descriptor is in the epoll set
+    bool FHeldBack = false; // arm lock held: out of the set only until the owner's exchanges pause
     QSocketNotifier *FWatch = nullptr;      // thread side: the epoll set is readable
     QSocketNotifier *FWriteWatch = nullptr; // thread side: the descriptor takes pending bytes
     std::mutex FReadToken;

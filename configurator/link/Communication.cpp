@@ -181,7 +181,12 @@ void TCommunication::RaisePendingLogError()
 
 bool TCommunication::IsOpen() const
 {
-    return FCommunicationThread && !FCommunicationThread->IsLost();
+    if (!FCommunicationThread)
+        return false;
+    // A connection the device ended after its last answer shows so once what waits in it is taken.
+    if (FCommunicationThread->DirectIO())
+        FCommunicationThread->TakeArrived();
+    return !FCommunicationThread->IsLost();
 }
 
 bool TCommunication::IsLost() const
@@ -351,8 +356,15 @@ void TCommunication::PurgeSerial()
         throw ELinkLost(rstrLinkLost);
 }
 
+void TCommunication::TakeArrived()
+{
+    if (FCommunicationThread && FCommunicationThread->DirectIO())
+        FCommunicationThread->TakeArrived();
+}
+
 void TCommunication::Clear()
 {
+    TakeArrived();
     PurgeSerial();
     FReadBuffer.Clear();
     FSendBuffer.Clear();
@@ -360,12 +372,14 @@ void TCommunication::Clear()
 
 void TCommunication::ClearReadBuffer()
 {
+    TakeArrived();
     PurgeSerial();
     FReadBuffer.Clear();
 }
 
 void TCommunication::ClearBuffers()
 {
+    TakeArrived();
     FReadBuffer.Clear();
     FSendBuffer.Clear();
 }

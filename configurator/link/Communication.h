@@ -135,6 +135,8 @@ private:
     void LogLost();
     void ReleaseThread() noexcept;
     void PurgeSerial();
+    // What arrived between exchanges and still waits in the port goes to the read buffer before it is cleared.
+    void TakeArrived();
 
     QObject *FReceiver;
     QString FConfigString;

@@ -732,6 +732,9 @@ bool TMainFrame::ApplyCodePages()
 
 void TMainFrame::RefreshData()
 {
+    // The settings are read many times on the way (the link's string, the code pages, the folders): each
+    // INI file is looked at on disk once per refresh, and what this program saves meanwhile is seen at once.
+    const TIniFile::TCurrentScope settingsCurrent;
     // The string the link is taken with; when step 3 gives the settings frame other code pages it is built
     // once more, and the steps that take the link again share it instead of reloading the frame's settings
     // from the INI file for every take.

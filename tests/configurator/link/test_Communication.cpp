@@ -420,6 +420,55 @@ TEST_P(LinkTest, ALargeUnitGoesOutWholeAndInOrderWithoutWaitingForTheDevice)
     EXPECT_TRUE(shared->received == big + next) << shared->received.size() << " bytes";
 }
 
+// Bytes a device sends after its answer, while the owner goes on exchanging, are there for the next clearing
+// to discard, as when the thread had taken them at once; and every line of the log reaches the file, in
+// order, also a request's that no read follows.
+TEST_P(LinkTest, StrayBytesAfterAnAnswerAreClearedAndEveryLogLineReachesTheFile)
+{
+    const auto strayOut = std::make_shared<std::atomic<bool>>(false);
+    FPeer->Serve([strayOut](int &fd) {
+        readFrame(fd);
+        sendAll(fd, frame("#a"));
+        std::this_thread::sleep_for(2ms);
+        sendAll(fd, "XYZ");
+        *strayOut = true;
+        readFrame(fd);
+        sendAll(fd, frame("#b"));
+        readFrame(fd);
+        readFrame(fd); // until the link goes
+    });
+    TCommunication &link = Link(5000);
+    link.Write(frame("A"));
+    QByteArray got;
+    ASSERT_TRUE(link.Read(got, {ESC_BS}));
+    EXPECT_EQ(got, frame("#a"));
+    for (int i = 0; i < 4000 && !*strayOut; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(*strayOut);
+    std::this_thread::sleep_for(1ms); // the last hop of a pseudo-terminal's bytes to its line
+    link.ClearReadBuffer();
+    link.Write(frame("B"));
+    ASSERT_TRUE(link.Read(got, {ESC_BS}));
+    EXPECT_EQ(got, frame("#b")) << "the stray bytes outlived the clearing";
+
+    link.Write(frame("C")); // no answer is read
+    const QString last = QStringLiteral("] -> <ESC>PC<ESC>\\ (5 bytes)\r\n");
+    for (int i = 0; i < 1000 && !LogText().endsWith(last); ++i)
+        std::this_thread::sleep_for(5ms);
+    const QString log = LogText();
+    EXPECT_TRUE(log.endsWith(last)) << qPrintable(log);
+    const QStringList lines = log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 5);
+    const QStringList tail = lines.mid(lines.size() - 5);
+    const QStringList expected = {QStringLiteral("-> <ESC>PA<ESC>\\ (5 bytes)"),
+                                  QStringLiteral("<- <ESC>P#a<ESC>\\ (6 bytes)"),
+                                  QStringLiteral("-> <ESC>PB<ESC>\\ (5 bytes)"),
+                                  QStringLiteral("<- <ESC>P#b<ESC>\\ (6 bytes)"),
+                                  QStringLiteral("-> <ESC>PC<ESC>\\ (5 bytes)")};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(tail[i].endsWith(QStringLiteral("] ") + expected[i])) << qPrintable(tail[i]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, LinkTest, ::testing::Values("tcp", "pty"),
                          [](const auto &info) { return std::string(info.param); });
 

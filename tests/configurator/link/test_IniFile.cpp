@@ -273,6 +273,38 @@ TEST_F(IniFileTest, TwoObjectsOnOneFileKeepEachOthersKeys)
     EXPECT_EQ(readFile(path()), "[S]\r\na=10\r\nb=20\r\n[T]\r\nc=3\r\n[U]\r\nd=4\r\n");
 }
 
+// Within a scope of current settings another object's save is seen at once, as outside it, and an edit by
+// hand is seen by the first read of the next scope and by any read outside one.
+TEST_F(IniFileTest, CurrentScopeSeesOwnSavesAtOnceAndHandEditsWithTheNextScope)
+{
+    writeFile(path(), "[S]\r\na=1\r\n");
+    TIniFile reader(path());
+    TIniFile writer(path());
+    EXPECT_EQ(reader.ReadString("S", "a", ""), "1"); // parsed before any scope
+    writeFile(path(), "[S]\r\na=2\r\nsize=changed\r\n"); // by hand, before the work begins
+    {
+        const TIniFile::TCurrentScope current;
+        EXPECT_EQ(reader.ReadString("S", "a", ""), "2");
+        writer.WriteString("S", "b", "3");
+        EXPECT_EQ(reader.ReadString("S", "b", ""), "3");
+        EXPECT_EQ(reader.ReadString("S", "a", ""), "2");
+        reader.WriteString("S", "c", "4");
+        EXPECT_EQ(writer.ReadString("S", "c", ""), "4");
+        {
+            const TIniFile::TCurrentScope nested;
+            writer.WriteString("S", "d", "5");
+            EXPECT_EQ(reader.ReadString("S", "d", ""), "5");
+        }
+        writeFile(path(), "[S]\r\na=by hand\r\n"); // while the work runs
+        (void)reader.ReadString("S", "a", "");
+    }
+    EXPECT_EQ(reader.ReadString("S", "a", ""), "by hand");
+    writeFile(path(), "[S]\r\na=again by hand, the same size\r\n");
+    const TIniFile::TCurrentScope next;
+    EXPECT_EQ(reader.ReadString("S", "a", ""), "again by hand, the same size");
+    EXPECT_FALSE(reader.ValueExists("S", "b"));
+}
+
 TEST_F(IniFileTest, BatchWritesOnceAtOutermostEnd)
 {
     TIniFile ini(path());
