@@ -137,7 +137,7 @@ private:
     mutable TEncoding FEncoding = TEncoding::Windows1250;
     mutable TStamp FStamp;
     mutable bool FLoaded = false;
-    mutable quint64 FCurrentIn = 0; // the scope generation in which the file was last looked at
+    mutable quint64 FCurrentIn = 0;   // the scope generation in which the file was last looked at
     mutable bool FDirty = false;      // the lines differ from the file on disk
     mutable bool FReadFailed = false; // the file exists but could not be read
     // Case-folded section name -> its first header; folded section and key joined by "\n" -> the key's line

@@ -28,9 +28,10 @@ constexpr int CommunicationDataEventType = 1124;
 // its buffers stay empty. The link's owner then writes each unit of the send buffer to the descriptor itself,
 // and a waiting reader polls and reads the descriptor itself, so an exchange wakes no other thread. Between
 // operations the thread watches the descriptor (through an epoll set that a request takes the descriptor out
-// of, and that it goes back into once the owner's exchanges pause) and appends whatever arrives. Whoever reads holds the read token from the read to the append, so
-// chunks reach the read buffer in the order they arrived; whoever writes holds the write lock, so units go
-// out in order. What the descriptor does not take at once is written by the thread when it becomes writable.
+// of, and that it goes back into once the owner's exchanges pause) and appends whatever arrives. Whoever
+// reads holds the read token from the read to the append, so chunks reach the read buffer in the order they
+// arrived; whoever writes holds the write lock, so units go out in order. What the descriptor does not take
+// at once is written by the thread when it becomes writable.
 //
 // Other devices (no descriptor) move their bytes in the thread: queued units are written as soon as the link
 // kicks it, and every chunk the device sends is appended to the read buffer, which wakes the waiting reader.
@@ -131,9 +132,9 @@ private:
 
     int FEpoll = -1;
     std::mutex FArmLock;
-    bool FArmed = false;    // arm lock held: the descriptor is in the epoll set
-    bool FHeldBack = false; // arm lock held: out of the set only until the owner's exchanges pause
-    QSocketNotifier *FWatch = nullptr;      // thread side: the epoll set is readable
+    bool FArmed = false;               // arm lock held: the descriptor is in the epoll set
+    bool FHeldBack = false;            // arm lock held: out of the set only until the owner's exchanges pause
+    QSocketNotifier *FWatch = nullptr; // thread side: the epoll set is readable
     QSocketNotifier *FWriteWatch = nullptr; // thread side: the descriptor takes pending bytes
     std::mutex FReadToken;
     QByteArray FChunk; // read token held

@@ -135,7 +135,7 @@ private:
     void LogLost();
     void ReleaseThread() noexcept;
     void PurgeSerial();
-    // What arrived between exchanges and still waits in the port goes to the read buffer before it is cleared.
+    // What arrived between exchanges and waits in the port goes to the read buffer (before a clearing).
     void TakeArrived();
 
     QObject *FReceiver;

@@ -421,16 +421,20 @@ TEST_P(LinkTest, ALargeUnitGoesOutWholeAndInOrderWithoutWaitingForTheDevice)
 }
 
 // Bytes a device sends after its answer, while the owner goes on exchanging, are there for the next clearing
-// to discard, as when the thread had taken them at once; and every line of the log reaches the file, in
-// order, also a request's that no read follows.
+// to discard, as when the thread had taken them at once; and the log's lines are in the file in order, each
+// once it is logged (a request's too, which no read follows).
 TEST_P(LinkTest, StrayBytesAfterAnAnswerAreClearedAndEveryLogLineReachesTheFile)
 {
+    // A serial line's clearing purges what its driver holds; a pseudo-terminal hands bytes on to its line at
+    // a pace of its own, so the stray bytes go over TCP only, where they are in the socket once sent.
+    const bool stray = QByteArray(GetParam()) == "tcp";
     const auto strayOut = std::make_shared<std::atomic<bool>>(false);
-    FPeer->Serve([strayOut](int &fd) {
+    FPeer->Serve([strayOut, stray](int &fd) {
         readFrame(fd);
         sendAll(fd, frame("#a"));
         std::this_thread::sleep_for(2ms);
-        sendAll(fd, "XYZ");
+        if (stray)
+            sendAll(fd, "XYZ");
         *strayOut = true;
         readFrame(fd);
         sendAll(fd, frame("#b"));
@@ -445,7 +449,6 @@ TEST_P(LinkTest, StrayBytesAfterAnAnswerAreClearedAndEveryLogLineReachesTheFile)
     for (int i = 0; i < 4000 && !*strayOut; ++i)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(*strayOut);
-    std::this_thread::sleep_for(1ms); // the last hop of a pseudo-terminal's bytes to its line
     link.ClearReadBuffer();
     link.Write(frame("B"));
     ASSERT_TRUE(link.Read(got, {ESC_BS}));
@@ -453,18 +456,15 @@ TEST_P(LinkTest, StrayBytesAfterAnAnswerAreClearedAndEveryLogLineReachesTheFile)
 
     link.Write(frame("C")); // no answer is read
     const QString last = QStringLiteral("] -> <ESC>PC<ESC>\\ (5 bytes)\r\n");
-    for (int i = 0; i < 1000 && !LogText().endsWith(last); ++i)
-        std::this_thread::sleep_for(5ms);
     const QString log = LogText();
     EXPECT_TRUE(log.endsWith(last)) << qPrintable(log);
     const QStringList lines = log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 5);
     const QStringList tail = lines.mid(lines.size() - 5);
-    const QStringList expected = {QStringLiteral("-> <ESC>PA<ESC>\\ (5 bytes)"),
-                                  QStringLiteral("<- <ESC>P#a<ESC>\\ (6 bytes)"),
-                                  QStringLiteral("-> <ESC>PB<ESC>\\ (5 bytes)"),
-                                  QStringLiteral("<- <ESC>P#b<ESC>\\ (6 bytes)"),
-                                  QStringLiteral("-> <ESC>PC<ESC>\\ (5 bytes)")};
+    const QStringList expected = {
+        QStringLiteral("-> <ESC>PA<ESC>\\ (5 bytes)"), QStringLiteral("<- <ESC>P#a<ESC>\\ (6 bytes)"),
+        QStringLiteral("-> <ESC>PB<ESC>\\ (5 bytes)"), QStringLiteral("<- <ESC>P#b<ESC>\\ (6 bytes)"),
+        QStringLiteral("-> <ESC>PC<ESC>\\ (5 bytes)")};
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(tail[i].endsWith(QStringLiteral("] ") + expected[i])) << qPrintable(tail[i]);
 }

@@ -280,7 +280,7 @@ TEST_F(IniFileTest, CurrentScopeSeesOwnSavesAtOnceAndHandEditsWithTheNextScope)
     writeFile(path(), "[S]\r\na=1\r\n");
     TIniFile reader(path());
     TIniFile writer(path());
-    EXPECT_EQ(reader.ReadString("S", "a", ""), "1"); // parsed before any scope
+    EXPECT_EQ(reader.ReadString("S", "a", ""), "1");     // parsed before any scope
     writeFile(path(), "[S]\r\na=2\r\nsize=changed\r\n"); // by hand, before the work begins
     {
         const TIniFile::TCurrentScope current;
