@@ -5,6 +5,7 @@
 #include "FrameArticleReturn.h"
 #include "FrameBarCodePrinting.h"
 #include "FrameBuyerIdentifier.h"
+#include "FrameCashiers.h"
 #include "FrameCheckEAN.h"
 #include "FrameConcessionCalculationMethod.h"
 #include "FrameConcessionGroups.h"
@@ -39,6 +40,7 @@
 #include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
 #include "FrameFiscalization.h"
+#include "FrameGoodsDatabase.h"
 #include "FrameInspectionDate.h"
 #include "FrameInvoiceOpen.h"
 #include "FrameInvoiceOptions.h"
@@ -92,6 +94,12 @@ namespace {
 template <class TFrame> TBasicFrame *Make(QWidget *Parent, const TOperationEntry &)
 {
     return new TFrame(Parent);
+}
+
+// A frame class that serves several descriptions: made from the entry's.
+template <class TFrame> TBasicFrame *MakeFromSpec(QWidget *Parent, const TOperationEntry &Entry)
+{
+    return new TFrame(*Entry.Spec, Parent);
 }
 
 TBasicFrame *MakeSequenceView(QWidget *Parent, const TOperationEntry &Entry)
@@ -417,17 +425,24 @@ const std::vector<TOperationEntry> &OperationEntries()
         {12, "TContributionFrame", u"Wpłata do kasy"_s, nullptr, 0, &TContributionFrameSpec},
         {13, "TDisbursementFrame", u"Wypłata z kasy"_s, nullptr, 0, &TDisbursementFrameSpec},
         {14, "TCashFrame", u"Stan kasy"_s, nullptr, 0},
-        {33, "TCashierLoginFrame", u"Zalogowanie"_s, nullptr, 0},
-        {34, "TCashierLogoutFrame", u"Wylogowanie"_s, nullptr, 0},
+        {33, "TCashierLoginFrame", u"Zalogowanie"_s, &MakeFromSpec<TCashierPasswordFrame>, 0,
+         &TCashierLoginFrameSpec},
+        {34, "TCashierLogoutFrame", u"Wylogowanie"_s, nullptr, 0, &TCashierLogoutFrameSpec},
         {127, "TCashierStatusFrame", u"Status"_s, nullptr, 0},
-        {167, "TCashierPasswordChangeFrame", u"Zmiana hasła"_s, nullptr, 0},
-        {168, "TCashierAddToListFrame", u"Dodanie kasjera do listy"_s, nullptr, 0},
-        {169, "TCashierRemoveFromListFrame", u"Usunięcie kasjera z listy"_s, nullptr, 0},
-        {170, "TCashiersListRemoveFrame", u"Wyzerowanie listy kasjerów"_s, nullptr, 0},
-        {172, "TCashiersReadFrame", u"Odczyt kasjerów"_s, nullptr, 0},
-        {173, "TDatabaseReadFrame", u"Odczyt bazy towarowej"_s, nullptr, 0},
-        {174, "TDatabaseClearFrame", u"Skasowanie bazy towarowej"_s, nullptr, 1},
-        {20, "TDatabaseCheckFrame", u"Kontrola bazy towarowej"_s, nullptr, 0},
+        {167, "TCashierPasswordChangeFrame", u"Zmiana hasła"_s, &MakeFromSpec<TCashierPasswordFrame>, 0,
+         &TCashierPasswordChangeFrameSpec},
+        {168, "TCashierAddToListFrame", u"Dodanie kasjera do listy"_s, &MakeFromSpec<TCashierPasswordFrame>,
+         0, &TCashierAddToListFrameSpec},
+        {169, "TCashierRemoveFromListFrame", u"Usunięcie kasjera z listy"_s, nullptr, 0,
+         &TCashierRemoveFromListFrameSpec},
+        {170, "TCashiersListRemoveFrame", u"Wyzerowanie listy kasjerów"_s, nullptr, 0,
+         &TCashiersListRemoveFrameSpec},
+        {172, "TCashiersReadFrame", u"Odczyt kasjerów"_s, &Make<TCashiersReadFrame>, 0,
+         &TCashiersReadFrameSpec},
+        {173, "TDatabaseReadFrame", u"Odczyt bazy towarowej"_s, &Make<TDatabaseReadFrame>, 0,
+         &TDatabaseReadFrameSpec},
+        {174, "TDatabaseClearFrame", u"Skasowanie bazy towarowej"_s, nullptr, 1, &TDatabaseClearFrameSpec},
+        {20, "TDatabaseCheckFrame", u"Kontrola bazy towarowej"_s, nullptr, 0, &TDatabaseCheckFrameSpec},
         {175, "TConfigurationChangesFrame", u"Zmiany konfiguracji kasy"_s, nullptr, 0},
         {18, "TDailyReportFrame", u"Raport dobowy"_s, nullptr, 0},
         {16, "TShiftReportFrame", u"Bez form płatności"_s, nullptr, 0},
@@ -591,13 +606,13 @@ const std::vector<TOperationEntry> &OperationEntries()
         {148, "TCheckEANFrame", u"Sprawdzenie, czy towar istnieje"_s, nullptr, 1, &TCheckEANFrameSpec},
         {149, "TResetDiscountsTableFrame", u"Zerowanie tabeli definicji rabatów"_s, nullptr, 1,
          &TResetDiscountsTableFrameSpec},
-        {100, "TPLUDBFrame", u"Towary"_s, nullptr, 1},
-        {109, "TPLUDeleteFrame", u"Usuwanie towarów"_s, nullptr, 1},
+        {100, "TPLUDBFrame", u"Towary"_s, &Make<TPLUDBFrame>, 1, &TPLUDBFrameSpec},
+        {109, "TPLUDeleteFrame", u"Usuwanie towarów"_s, nullptr, 1, &TPLUDeleteFrameSpec},
         {102, "TNonFiscalPrintoutOperationsFrame", u"Wydruki niefiskalne"_s, nullptr, 1,
          &TNonFiscalPrintoutOperationsFrameSpec},
-        {103, "TPLUDBReportFrame", u"Raport bazy towarów"_s, nullptr, 1},
+        {103, "TPLUDBReportFrame", u"Raport bazy towarów"_s, nullptr, 1, &TPLUDBReportFrameSpec},
         {104, "TNonResettingDailyReportFrame", u"Raport dobowy niezerujący"_s, nullptr, 1},
-        {105, "TPLUDBParametersFrame", u"Odczyt parametrów bazy"_s, nullptr, 1},
+        {105, "TPLUDBParametersFrame", u"Odczyt parametrów bazy"_s, nullptr, 1, &TPLUDBParametersFrameSpec},
         {106, "TSetLanguageFrame", u"Zmiana języka"_s, nullptr, 1},
         {107, "TPrintReceiptCopyFrame", u"Kopia paragonu"_s, nullptr, 1, &TPrintReceiptCopyFrameSpec},
         {101, "TPrintoutGraphicOperationsFrame", u"Programowanie grafiki"_s, nullptr, 1},

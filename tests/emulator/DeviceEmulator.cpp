@@ -751,8 +751,9 @@ private:
             state.lastCommandOK = !failure;
             if (failure || !state.keepErrorUntilRead)
                 state.lastError = failure.value_or(0);
-            // In modes 2 and 3 the device replies to every command with its error code first.
-            if (state.errorMode == 2 || state.errorMode == 3)
+            // In modes 2 and 3 the device replies to every command with its error code first, in mode 4 to
+            // the commands that send no answer.
+            if (state.errorMode == 2 || state.errorMode == 3 || (state.errorMode == 4 && answer.isEmpty()))
                 answer.prepend(frame(QByteArray::number(failure.value_or(0)) + "#Z" + req.command, false));
         }
         e.executed = row && !failure;
