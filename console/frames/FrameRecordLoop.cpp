@@ -18,7 +18,9 @@ constexpr qint64 ShowIntervalMs = 200;
 void RunRecordLoop(const FrameSpec &Spec, TFrameState &State, const TBuildContext &Context,
                    const TRecordLoopIO &IO, int MaxRecords, bool Capture)
 {
-    if (Spec.Build)
+    // A frame that also sends (TSendOrReadFrame) builds its send packets with Build: only a reading frame's
+    // Build is a start packet of the loop.
+    if (Spec.Build && Spec.Base == TFrameBase::SendAndRead)
         for (const QByteArray &packet : Spec.Build(State, Context))
             IO.Send(packet);
     State.Ints[RequestPhaseField] = 1;

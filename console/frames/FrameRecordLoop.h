@@ -33,9 +33,10 @@ struct TRecordLoopIO {
     std::function<void(const TFrameState &State)> Show;
 };
 
-// The loop over the frame description's Build (start packets, sent without an answer), BuildRequest and
-// Parse on State. Capture (the operations window records a sequence): the start packets and the first
-// request are sent, nothing is read. State holds what was read also when the loop fails.
+// The loop over the frame description's Build (start packets, sent without an answer; of a SendAndRead
+// description only, since a SendOrRead one's Build is its send), BuildRequest and Parse on State. Capture
+// (the operations window records a sequence): the start packets and the first request are sent, nothing is
+// read. State holds what was read also when the loop fails.
 void RunRecordLoop(const FrameSpec &Spec, TFrameState &State, const TBuildContext &Context,
                    const TRecordLoopIO &IO, int MaxRecords, bool Capture);
 

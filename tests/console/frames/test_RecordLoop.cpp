@@ -87,6 +87,16 @@ TEST(RecordLoop, RequestsFollowThePhasesUpToTheEndMark)
     }
 }
 
+TEST(RecordLoop, TheSendPacketsOfASendOrReadFrameAreNoStartPackets)
+{
+    FrameSpec spec = RecordLoopSpec(true);
+    spec.Base = TFrameBase::SendOrRead;
+    TFrameState s = InitialState(spec);
+    RecordLoopDevice device{.Records = 1};
+    RunRecordLoop(spec, s, {}, device.IO(), kMaxDeviceRecords, false);
+    EXPECT_EQ(device.Sent, (QList<QByteArray>{"first", "next"}));
+}
+
 TEST(RecordLoop, ParseStopsTheLoopEarly)
 {
     const FrameSpec spec = RecordLoopSpec(false, true);
