@@ -14,6 +14,7 @@
 #include "FrameConcessions.h"
 #include "FrameConcessionsInfo.h"
 #include "FrameContribution.h"
+#include "FrameCurrency.h"
 #include "FrameDailyReportConcessionsInfo.h"
 #include "FrameDailyReportsConcessionsInfo.h"
 #include "FrameDataInitialization.h"
@@ -364,7 +365,7 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TEndFiscalModeFrameSpec},
         {19, "TNonFiscalPrintoutsOptionsFrame", u"Dokumenty niefiskalne"_s, nullptr, 1,
          &TNonFiscalPrintoutsOptionsFrameSpec},
-        {39, "TExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0},
+        {39, "TExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0, &TExchangeRateFrameSpec},
         {197, "TConcessionCalculationMethodFrame", u"Metoda liczenia rabatu / ulgi"_s, nullptr, 0,
          &TConcessionCalculationMethodFrameSpec},
         {67, "TInspectionDateFrame", u"Data przeglądu okresowego i data blokady"_s,
@@ -376,8 +377,9 @@ const std::vector<TOperationEntry> &OperationEntries()
         {85, "TNetworkSettingsFrame", u"Ustawienia sieci"_s, nullptr, 1},
         {87, "TSerialNumberFrame", u"Numer seryjny"_s, nullptr, 1, &TSerialNumberFrameSpec},
         {88, "TContrastAndBacklightFrame", u"Kontrast, podświetlanie"_s, nullptr, 0},
-        {93, "TCurrencyChangeFrame", u"Zmiana waluty"_s, nullptr, 0},
-        {94, "TCurrencyExchangeRatePrintModeFrame", u"Tryb wydruku przeliczenia"_s, nullptr, 0},
+        {93, "TCurrencyChangeFrame", u"Zmiana waluty"_s, nullptr, 0, &TCurrencyChangeFrameSpec},
+        {94, "TCurrencyExchangeRatePrintModeFrame", u"Tryb wydruku przeliczenia"_s, nullptr, 0,
+         &TCurrencyExchangeRatePrintModeFrameSpec},
         {24, "TGraphicFrame", u"Programowanie grafiki"_s, nullptr, 0},
         {191, "TProgrammedGraphicIndexesFrame", u"Indeksy zaprogramowanych grafik"_s, nullptr, 0},
         {3, "TAnimationFrame", u"Programowanie animacji"_s, nullptr, 0},
@@ -467,7 +469,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {23, "TReadDateAndTimeFrame", u"Zegar"_s, &Make<TReadDateAndTimeFrame>, 0},
         {41, "TReadVersionFrame", u"Typ i wersja"_s, nullptr, 0},
         {25, "TSalePossibilityFrame", u"Możliwość sprzedaży"_s, nullptr, 0, &TSalePossibilityFrameSpec},
-        {40, "TReadExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0},
+        {40, "TReadExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0, &TReadExchangeRateFrameSpec},
         {76, "TLastReceiptFrame", u"Dane ostatniego paragonu"_s, &Make<TLastReceiptFrame>, 0,
          &TLastReceiptFrameSpec},
         {190, "TReadLastDailyReportFrame", u"Dane ostatniego raportu dobowego"_s, nullptr, 0},

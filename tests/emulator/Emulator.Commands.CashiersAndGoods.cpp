@@ -17,7 +17,9 @@
 //                     never ends; "$kI" answers "$kI" capacity "/" count "/" precision "/";
 //   "1?db", "2?db"    the virtual cash register's database in values["db"] (name TAB rate a line): "1$db"
 //   name
-//                     CR rate "/" per record, "0$db" past the last; values["db.endless"] = "1" never ends.
+//                     CR rate "/" per record, "0$db" past the last; values["db.endless"] = "1" never ends;
+//   "&c", "&m"        the exchange rates: "&c" name CR rate "/" keeps values["rate." + name], "&m" name CR
+//                     answers "#M" rate "/" (empty for a currency not programmed).
 #include "Emulator.Commands.h"
 
 namespace {
@@ -213,4 +215,16 @@ EMULATOR_COMMANDS(CashiersAndGoods)
         x.sendFrame("$kI4000/" + QByteArray::number(Table(x.state, "goods").size()) + "/2/");
     }));
     table.add(EmulatorCommand::onIdentifier("?db", &Database));
+    table.add(EmulatorCommand::onIdentifier("&c", [](EmulatorExchange &x) {
+        QByteArrayList f;
+        if (!Fields(identifierRest(x.request, "&c"), "\r/", f))
+            return x.fail(4);
+        x.state.values["rate." + f[0]] = f[1];
+    }));
+    table.add(EmulatorCommand::onIdentifier("&m", [](EmulatorExchange &x) {
+        QByteArrayList f;
+        if (!Fields(identifierRest(x.request, "&m"), "\r", f))
+            return x.fail(4);
+        x.sendFrame("#M" + x.state.values.value("rate." + f[0]) + "/");
+    }));
 }
