@@ -23,6 +23,7 @@
 #include "FrameDeleteDrugEvaluation.h"
 #include "FrameDepositReturn.h"
 #include "FrameDeposits.h"
+#include "FrameDeviceBehaviour.h"
 #include "FrameDisbursement.h"
 #include "FrameDiscountInReceiptItem.h"
 #include "FrameDiscountInTaxGroup.h"
@@ -383,7 +384,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {24, "TGraphicFrame", u"Programowanie grafiki"_s, nullptr, 0},
         {191, "TProgrammedGraphicIndexesFrame", u"Indeksy zaprogramowanych grafik"_s, nullptr, 0},
         {3, "TAnimationFrame", u"Programowanie animacji"_s, nullptr, 0},
-        {205, "TLockModeFrame", u"Tryb blokady"_s, nullptr, 1},
+        {205, "TLockModeFrame", u"Tryb blokady"_s, nullptr, 1, &TLockModeFrameSpec},
         {206, "TESCPOSPrinterSettingsFrame", u"Ustawienia monitora aktywności"_s, nullptr, 1},
         {207, "TForceESCPOSPrintoutFrame", u"Wymuszenie wysyłania danych do monitora"_s, nullptr, 1},
         {7, "TReceiptOpenFrame", u"Paragon"_s, &Make<TReceiptOpenFrame>, 0, &console::TReceiptOpenFrameSpec},
@@ -491,7 +492,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {178, "TReadNetworkInterfacesFrame", u"Odczyt danych interfejsów sieciowych"_s, nullptr, 0},
         {204, "TReadNetworkInterfaceStateFrame", u"Odczyt informacji o interfejsie sieciowym"_s, nullptr, 0},
         {203, "TReadDNSsFrame", u"Odczyt serwerów DNS"_s, nullptr, 0},
-        {22, "TErrorHandlingFrame", u"Obsługa błędów"_s, nullptr, 0},
+        {22, "TErrorHandlingFrame", u"Obsługa błędów"_s, &Make<TErrorHandlingFrame>, 0,
+         &TErrorHandlingFrameSpec},
         {45, "TReadLastErrorFrame", u"Ostatni błąd"_s, nullptr, 0},
         {15, "TErrorListFrame", u"Wykaz błędów"_s, &Make<TErrorListFrame>, 0},
         {47, "TSentSequenceFrame", u"Sekwencja wysłana"_s, &MakeSequenceView, 0},
@@ -502,11 +504,12 @@ const std::vector<TOperationEntry> &OperationEntries()
         {209, "TQRCodeTextFrame", u"Ustawienia wyświetlania kodu QR"_s, nullptr, 1},
         {210, "TDisplayQRCodeFrame", u"Wyświetlanie kodu QR"_s, nullptr, 1},
         {27, "TDrawerFrame", u"Szuflada"_s, nullptr, 0, &TDrawerFrameSpec},
-        {42, "TPaperFeedFrame", u"Wysuw papieru"_s, nullptr, 0},
-        {201, "TCutterModeAndPaperFeedModeFrame", u"Obcinacz i wysuw papieru"_s, nullptr, 0},
-        {43, "TSoundFrame", u"Dźwięk"_s, nullptr, 0},
-        {98, "TMenuFrame", u"Menu"_s, nullptr, 0},
-        {48, "TRestartFrame", u"Restart drukarki"_s, nullptr, 0},
+        {42, "TPaperFeedFrame", u"Wysuw papieru"_s, nullptr, 0, &TPaperFeedFrameSpec},
+        {201, "TCutterModeAndPaperFeedModeFrame", u"Obcinacz i wysuw papieru"_s, nullptr, 0,
+         &TCutterModeAndPaperFeedModeFrameSpec},
+        {43, "TSoundFrame", u"Dźwięk"_s, nullptr, 0, &TSoundFrameSpec},
+        {98, "TMenuFrame", u"Menu"_s, nullptr, 0, &TMenuFrameSpec},
+        {48, "TRestartFrame", u"Restart drukarki"_s, nullptr, 0, &TRestartFrameSpec},
         {160, "TTransactionIdFrame", u"Identyfikator transakcji"_s, nullptr, 0},
         {189, "TEReceiptStateFrame", u"Status ostatniego e-paragonu"_s, nullptr, 0},
         {196, "TEDocumentFrame", u"Odczyt e-dokumentu"_s, nullptr, 0},
@@ -538,7 +541,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TPrescriptionEvaluationFrameSpec},
         {59, "TPrescriptionDrugEvaluationFrame", u"Wycena leku robionego"_s,
          &Make<TPrescriptionDrugEvaluationFrame>, 1, &TPrescriptionDrugEvaluationFrameSpec},
-        {56, "TAdditionalSerialPortFrame", u"Dodatkowy port szeregowy"_s, nullptr, 1},
+        {56, "TAdditionalSerialPortFrame", u"Dodatkowy port szeregowy"_s, nullptr, 1,
+         &TAdditionalSerialPortFrameSpec},
         {128, "TConcessionsFrame", u"Ulgi"_s, &Make<TConcessionsFrame>, 2, &TConcessionsFrameSpec},
         {129, "TConcessionGroupsFrame", u"Grupy ulg"_s, &Make<TConcessionGroupsFrame>, 2,
          &TConcessionGroupsFrameSpec},
@@ -615,7 +619,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {103, "TPLUDBReportFrame", u"Raport bazy towarów"_s, nullptr, 1, &TPLUDBReportFrameSpec},
         {104, "TNonResettingDailyReportFrame", u"Raport dobowy niezerujący"_s, nullptr, 1},
         {105, "TPLUDBParametersFrame", u"Odczyt parametrów bazy"_s, nullptr, 1, &TPLUDBParametersFrameSpec},
-        {106, "TSetLanguageFrame", u"Zmiana języka"_s, nullptr, 1},
+        {106, "TSetLanguageFrame", u"Zmiana języka"_s, nullptr, 1, &TSetLanguageFrameSpec},
         {107, "TPrintReceiptCopyFrame", u"Kopia paragonu"_s, nullptr, 1, &TPrintReceiptCopyFrameSpec},
         {101, "TPrintoutGraphicOperationsFrame", u"Programowanie grafiki"_s, nullptr, 1},
         {84, "TBarCodePrintingFrame", u"Drukowanie kodu kreskowego"_s, nullptr, 0,

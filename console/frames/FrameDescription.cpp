@@ -999,6 +999,7 @@ TBuildContext TSpecFrameCore::Context() const
         c.CashierName = link->CashierName;
         c.IgnoredParameter = link->IgnoredParameter;
         c.PrinterVersion = link->PrinterVersion;
+        c.ProtocolVersion = link->GetProtocolVersion();
     }
     return c;
 }

@@ -96,6 +96,8 @@ struct TBuildContext {
     QDateTime Now;
     QByteArray CashDeskName, CashierName, IgnoredParameter;
     int PrinterVersion = 0;
+    // TQX210.GetProtocolVersion.
+    int ProtocolVersion = 0;
 
     QByteArray E(const QByteArray &Text) const { return EncodeText ? EncodeText(Text) : Text; }
     // ToPacketDecimal.
