@@ -51,6 +51,7 @@
 #include "FrameMAC.h"
 #include "FrameNonFiscalPrintoutOperations.h"
 #include "FrameNonFiscalPrintouts.h"
+#include "FrameNotifications.h"
 #include "FramePaymentForms.h"
 #include "FramePaymentFormsWithAuthorization.h"
 #include "FramePharmacyCashdeskReport.h"
@@ -570,7 +571,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {79, "TTransmissionTunnelingTestFrame", u"Testy tunelowania"_s, nullptr, 1},
         {176, "TTransmissionLogFrame", u"Transmisja zalogowana przez urządzenie"_s, nullptr, 0},
         {78, "TModemLinesControlFrame", u"Sterowanie liniami modemowymi"_s, nullptr, 1},
-        {80, "TNotificationsFrame", u"Powiadomienia"_s, nullptr, 0},
+        {80, "TNotificationsFrame", u"Powiadomienia"_s, &Make<TNotificationsFrame>, 0,
+         &TNotificationsFrameSpec},
         {81, "TPC2ApplicationControlFrame", u"Sterowanie aplikacją PC2 z PC i odbiór statusu"_s, nullptr, 1},
         {82, "TApplicationStateControlFrame", u"Sterowanie statusem aplikacji"_s, nullptr, 1},
         {89, "TConsoleFrame", u"Testy konsoli"_s, nullptr, 1},

@@ -515,6 +515,13 @@ public:
             write(m_pty, bytes);
     }
 
+    // Bytes the device sends on its own, on every open channel.
+    void sendOnAllChannels(const QByteArray &bytes)
+    {
+        for (auto &ch : m_channels)
+            write(ch.get(), bytes);
+    }
+
     void dropConnections()
     {
         std::vector<Channel *> tcp;
@@ -1103,6 +1110,11 @@ void DeviceEmulator::sendXoff()
 void DeviceEmulator::sendXon()
 {
     sendToPty(QByteArray(1, '\x11'));
+}
+
+void DeviceEmulator::sendUnsolicited(const QByteArray &bytes)
+{
+    InvokeAndWait(m_worker, [this, bytes] { m_worker->sendOnAllChannels(bytes); });
 }
 
 void DeviceEmulator::sendToPty(const QByteArray &bytes)

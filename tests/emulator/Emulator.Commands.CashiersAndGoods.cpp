@@ -19,7 +19,11 @@
 //   name
 //                     CR rate "/" per record, "0$db" past the last; values["db.endless"] = "1" never ends;
 //   "&c", "&m"        the exchange rates: "&c" name CR rate "/" keeps values["rate." + name], "&m" name CR
-//                     answers "#M" rate "/" (empty for a currency not programmed).
+//                     answers "#M" rate "/" (empty for a currency not programmed);
+//   "^e"              the notification flags: action "^e" mask "/" special "/" keeps both
+//   (values["notify.mask"],
+//                     values["notify.special"]), "9^e//" answers "^e" mask "/" special "/" (values a test set
+//                     count, "0" before any).
 #include "Emulator.Commands.h"
 
 namespace {
@@ -220,6 +224,18 @@ EMULATOR_COMMANDS(CashiersAndGoods)
         if (!Fields(identifierRest(x.request, "&c"), "\r/", f))
             return x.fail(4);
         x.state.values["rate." + f[0]] = f[1];
+    }));
+    table.add(EmulatorCommand::onIdentifier("^e", [](EmulatorExchange &x) {
+        QByteArrayList f;
+        if (!Fields(identifierRest(x.request, "^e"), "//", f))
+            return x.fail(4);
+        if (x.request.params == "9") {
+            x.sendFrame("^e" + x.state.values.value("notify.mask", "0") + "/" +
+                        x.state.values.value("notify.special", "0") + "/");
+            return;
+        }
+        x.state.values["notify.mask"] = f[0];
+        x.state.values["notify.special"] = f[1];
     }));
     table.add(EmulatorCommand::onIdentifier("&m", [](EmulatorExchange &x) {
         QByteArrayList f;
