@@ -3,6 +3,7 @@
 #include "FrameAdditionalTicketInformations.h"
 #include "FrameAdvance.h"
 #include "FrameArticleReturn.h"
+#include "FrameAutoPowerOff.h"
 #include "FrameBarCodePrinting.h"
 #include "FrameBuyerIdentifier.h"
 #include "FrameCashiers.h"
@@ -579,7 +580,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {86, "TPrintoutTransmissionFrame", u"Transmisja danych wydruku"_s, nullptr, 1},
         {108, "TECopyFrame", u"Kopia elektroniczna"_s, nullptr, 1},
         {83, "TGraphicHeaderFrame", u"Nagłówek graficzny"_s, nullptr, 1},
-        {162, "TAutoPowerOffFrame", u"Autowyłączanie"_s, nullptr, 1},
+        {162, "TAutoPowerOffFrame", u"Autowyłączanie"_s, &Make<TAutoPowerOffFrame>, 1,
+         &TAutoPowerOffFrameSpec},
         {91, "TDLEAndENQTestFrame", u"Testy DLE / ENQ"_s, nullptr, 1},
         {158, "TMACFrame", u"Programowanie numeru MAC"_s, nullptr, 1, &TMACFrameSpec},
         {141, "TSetCertificatesFrame", u"Programowanie certyfikatów"_s, nullptr, 0},

@@ -180,6 +180,11 @@ public:
             case Idle:
                 if (c == ESC) {
                     m_state = Esc;
+                } else if (c == '\x12' && m_text.isEmpty()) {
+                    // Protocol 3's chunk header (DC2, channel, length): only the power channel 0x0E is
+                    // taken apart, its chunk as one text request.
+                    m_text += c;
+                    m_state = ChunkChannel;
                 } else if (c == ENQ || c == DLE || c == SUB) {
                     flushText(out);
                     EmulatorRequest r;
@@ -188,6 +193,24 @@ public:
                     out.append(r);
                 } else {
                     m_text += c;
+                }
+                break;
+            case ChunkChannel:
+                m_text += c;
+                m_state = c == '\x0e' ? ChunkLength : Idle;
+                break;
+            case ChunkLength:
+                m_text += c;
+                m_chunkLeft = static_cast<unsigned char>(c);
+                m_state = m_chunkLeft ? ChunkData : Idle;
+                if (!m_chunkLeft)
+                    flushText(out);
+                break;
+            case ChunkData:
+                m_text += c;
+                if (--m_chunkLeft == 0) {
+                    flushText(out);
+                    m_state = Idle;
                 }
                 break;
             case Esc:
@@ -285,7 +308,8 @@ private:
         return r;
     }
 
-    enum State { Idle, Esc, InFrame, InFrameEsc } m_state = Idle;
+    enum State { Idle, Esc, InFrame, InFrameEsc, ChunkChannel, ChunkLength, ChunkData } m_state = Idle;
+    int m_chunkLeft = 0;
     QByteArray m_frame;
     QByteArray m_text;
 };

@@ -23,7 +23,11 @@
 //   "^e"              the notification flags: action "^e" mask "/" special "/" keeps both
 //   (values["notify.mask"],
 //                     values["notify.special"]), "9^e//" answers "^e" mask "/" special "/" (values a test set
-//                     count, "0" before any).
+//                     count, "0" before any);
+//   power channel     protocol 3's chunks on channel 0x0E (DC2, 0x0E, length, bytes; other chunks are not
+//                     parsed): the power query 01 11 00 FF 00 FF 10 answers 27 bytes in one chunk, byte 2
+//                     0x11 (0x12 with values["power.source"] = "wrong") and byte 23 0x01 on "mains" (the
+//                     default), 0x00 on "battery"; the power-off command is counted in values["power.off"].
 #include "Emulator.Commands.h"
 
 namespace {
@@ -204,8 +208,23 @@ void Database(EmulatorExchange &x)
 
 } // namespace
 
+const QByteArray PowerChunk = QByteArray("\x12\x0e", 2);
+
 EMULATOR_COMMANDS(CashiersAndGoods)
 {
+    table.add(EmulatorCommand::onText(
+        PowerChunk + QByteArray::fromHex("07011100FF00FF10"), [](EmulatorExchange &x) {
+            const QByteArray source = x.state.values.value("power.source", "mains");
+            QByteArray answer(27, '\0');
+            answer[0] = '\x01';
+            answer[1] = source == "wrong" ? '\x12' : '\x11';
+            answer[22] = source == "mains" ? '\x01' : '\0';
+            x.send(PowerChunk + QByteArray(1, char(answer.size())) + answer);
+        }));
+    table.add(
+        EmulatorCommand::onText(PowerChunk + QByteArray::fromHex("10013209F600FF"), [](EmulatorExchange &x) {
+            x.state.values["power.off"] = QByteArray::number(x.state.values.value("power.off").toInt() + 1);
+        }));
     table.add(EmulatorCommand::onIdentifier("#p", &Cashiers));
     table.add(EmulatorCommand::onIdentifier("#q", [](EmulatorExchange &x) {
         QByteArrayList f;
