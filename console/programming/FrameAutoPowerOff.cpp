@@ -60,6 +60,9 @@ const FrameSpec TAutoPowerOffFrameSpec = [] {
               InColumn(Edit(u"AutoPowerOffTime"_s, {}, u"60"_s), 1)};
     // Nothing to change on the form; the frame restarts its battery period after each change.
     s.React = [](TFrameState &, const QString &) {};
+    // The two messages as the frame's timer sends them (its own runs, not these, choose when).
+    s.Build = [](TFrameState &, const TBuildContext &) { return TPackets{PowerOffCommand}; };
+    s.BuildRequest = [](TFrameState &, const TBuildContext &) { return TPackets{PowerStateQuery}; };
     return s;
 }();
 

@@ -77,11 +77,13 @@ const FrameSpec TCurrencyChangeFrameSpec = [] {
     s.Title = u"Programowanie zmiany waluty"_s;
     s.Columns = 2;
     s.Form = {DateLine(u"DateAndTime"_s, u"Data i czas"_s, dtDateTime)};
+    s.Ints = {{u"Created"_s, 0}};
     for (TFormLine &line : CurrencyAndRate(u"Nazwa"_s, u"4,00"_s, false, 3))
         s.Form.push_back(line);
     s.React = [](TFrameState &S, const QString &Changed) {
         // Never empty: the moment of creation at first.
-        if (Changed.isEmpty() && S["DateAndTime"].Date < 0) {
+        if (Changed.isEmpty() && !S.Ints[u"Created"_s]) {
+            S.Ints[u"Created"_s] = 1;
             const QDateTime now = BuildClockNow();
             S["DateAndTime"].Date = EncodeDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
         }
