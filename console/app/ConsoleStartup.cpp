@@ -3,6 +3,7 @@
 #include "DocumentEditor.h"
 #include "FDTypDlg.h"
 #include "FMainFrm.h"
+#include "FrameDeviceBehaviour.h"
 #include "MessageDlg.h"
 #include "OperationsCatalogue.h"
 #include "OperationsDlg.h"
@@ -101,6 +102,14 @@ std::unique_ptr<TConsoleWindows> CreateConsoleWindows(const QStringList &Argumen
     main.SetOperationsWindow(w->OperationsDlg.get());
     w->OptionsDlg = std::make_unique<console::TOptionsDlg>(*w->Link, &main);
     w->OptionsDlg->ConnectOperationsWindow();
+    // The error-handling page shows the mode chosen in the options dialog.
+    QObject::connect(
+        w->OptionsDlg.get(), &console::TOptionsDlg::ErrorHandlingModeChanged, w->OperationsDlg.get(),
+        [ops = w->OperationsDlg.get()](int Mode) {
+            if (QWidget *page = ops->FindPageByTag(22))
+                if (auto *frame = qobject_cast<TErrorHandlingFrame *>(console::TOperationsDlg::FrameOf(page)))
+                    frame->ShowOptionsMode(Mode);
+        });
     main.SetOptionsDialog(w->OptionsDlg.get());
     // The device variant last: a window made above (an editor that loaded a document) may have changed it.
     w->Link->SetPrinterVersion(w->StoredPrinterVersion);

@@ -3,8 +3,10 @@
 #include "FrameAdditionalTicketInformations.h"
 #include "FrameAdvance.h"
 #include "FrameArticleReturn.h"
+#include "FrameAutoPowerOff.h"
 #include "FrameBarCodePrinting.h"
 #include "FrameBuyerIdentifier.h"
+#include "FrameCashiers.h"
 #include "FrameCheckEAN.h"
 #include "FrameConcessionCalculationMethod.h"
 #include "FrameConcessionGroups.h"
@@ -13,6 +15,7 @@
 #include "FrameConcessions.h"
 #include "FrameConcessionsInfo.h"
 #include "FrameContribution.h"
+#include "FrameCurrency.h"
 #include "FrameDailyReportConcessionsInfo.h"
 #include "FrameDailyReportsConcessionsInfo.h"
 #include "FrameDataInitialization.h"
@@ -21,6 +24,7 @@
 #include "FrameDeleteDrugEvaluation.h"
 #include "FrameDepositReturn.h"
 #include "FrameDeposits.h"
+#include "FrameDeviceBehaviour.h"
 #include "FrameDisbursement.h"
 #include "FrameDiscountInReceiptItem.h"
 #include "FrameDiscountInTaxGroup.h"
@@ -39,6 +43,7 @@
 #include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
 #include "FrameFiscalization.h"
+#include "FrameGoodsDatabase.h"
 #include "FrameInspectionDate.h"
 #include "FrameInvoiceOpen.h"
 #include "FrameInvoiceOptions.h"
@@ -47,6 +52,7 @@
 #include "FrameMAC.h"
 #include "FrameNonFiscalPrintoutOperations.h"
 #include "FrameNonFiscalPrintouts.h"
+#include "FrameNotifications.h"
 #include "FramePaymentForms.h"
 #include "FramePaymentFormsWithAuthorization.h"
 #include "FramePharmacyCashdeskReport.h"
@@ -92,6 +98,12 @@ namespace {
 template <class TFrame> TBasicFrame *Make(QWidget *Parent, const TOperationEntry &)
 {
     return new TFrame(Parent);
+}
+
+// A frame class that serves several descriptions: made from the entry's.
+template <class TFrame> TBasicFrame *MakeFromSpec(QWidget *Parent, const TOperationEntry &Entry)
+{
+    return new TFrame(*Entry.Spec, Parent);
 }
 
 TBasicFrame *MakeSequenceView(QWidget *Parent, const TOperationEntry &Entry)
@@ -356,7 +368,7 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TEndFiscalModeFrameSpec},
         {19, "TNonFiscalPrintoutsOptionsFrame", u"Dokumenty niefiskalne"_s, nullptr, 1,
          &TNonFiscalPrintoutsOptionsFrameSpec},
-        {39, "TExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0},
+        {39, "TExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0, &TExchangeRateFrameSpec},
         {197, "TConcessionCalculationMethodFrame", u"Metoda liczenia rabatu / ulgi"_s, nullptr, 0,
          &TConcessionCalculationMethodFrameSpec},
         {67, "TInspectionDateFrame", u"Data przeglądu okresowego i data blokady"_s,
@@ -368,12 +380,13 @@ const std::vector<TOperationEntry> &OperationEntries()
         {85, "TNetworkSettingsFrame", u"Ustawienia sieci"_s, nullptr, 1},
         {87, "TSerialNumberFrame", u"Numer seryjny"_s, nullptr, 1, &TSerialNumberFrameSpec},
         {88, "TContrastAndBacklightFrame", u"Kontrast, podświetlanie"_s, nullptr, 0},
-        {93, "TCurrencyChangeFrame", u"Zmiana waluty"_s, nullptr, 0},
-        {94, "TCurrencyExchangeRatePrintModeFrame", u"Tryb wydruku przeliczenia"_s, nullptr, 0},
+        {93, "TCurrencyChangeFrame", u"Zmiana waluty"_s, nullptr, 0, &TCurrencyChangeFrameSpec},
+        {94, "TCurrencyExchangeRatePrintModeFrame", u"Tryb wydruku przeliczenia"_s, nullptr, 0,
+         &TCurrencyExchangeRatePrintModeFrameSpec},
         {24, "TGraphicFrame", u"Programowanie grafiki"_s, nullptr, 0},
         {191, "TProgrammedGraphicIndexesFrame", u"Indeksy zaprogramowanych grafik"_s, nullptr, 0},
         {3, "TAnimationFrame", u"Programowanie animacji"_s, nullptr, 0},
-        {205, "TLockModeFrame", u"Tryb blokady"_s, nullptr, 1},
+        {205, "TLockModeFrame", u"Tryb blokady"_s, nullptr, 1, &TLockModeFrameSpec},
         {206, "TESCPOSPrinterSettingsFrame", u"Ustawienia monitora aktywności"_s, nullptr, 1},
         {207, "TForceESCPOSPrintoutFrame", u"Wymuszenie wysyłania danych do monitora"_s, nullptr, 1},
         {7, "TReceiptOpenFrame", u"Paragon"_s, &Make<TReceiptOpenFrame>, 0, &console::TReceiptOpenFrameSpec},
@@ -417,17 +430,24 @@ const std::vector<TOperationEntry> &OperationEntries()
         {12, "TContributionFrame", u"Wpłata do kasy"_s, nullptr, 0, &TContributionFrameSpec},
         {13, "TDisbursementFrame", u"Wypłata z kasy"_s, nullptr, 0, &TDisbursementFrameSpec},
         {14, "TCashFrame", u"Stan kasy"_s, nullptr, 0},
-        {33, "TCashierLoginFrame", u"Zalogowanie"_s, nullptr, 0},
-        {34, "TCashierLogoutFrame", u"Wylogowanie"_s, nullptr, 0},
+        {33, "TCashierLoginFrame", u"Zalogowanie"_s, &MakeFromSpec<TCashierPasswordFrame>, 0,
+         &TCashierLoginFrameSpec},
+        {34, "TCashierLogoutFrame", u"Wylogowanie"_s, nullptr, 0, &TCashierLogoutFrameSpec},
         {127, "TCashierStatusFrame", u"Status"_s, nullptr, 0},
-        {167, "TCashierPasswordChangeFrame", u"Zmiana hasła"_s, nullptr, 0},
-        {168, "TCashierAddToListFrame", u"Dodanie kasjera do listy"_s, nullptr, 0},
-        {169, "TCashierRemoveFromListFrame", u"Usunięcie kasjera z listy"_s, nullptr, 0},
-        {170, "TCashiersListRemoveFrame", u"Wyzerowanie listy kasjerów"_s, nullptr, 0},
-        {172, "TCashiersReadFrame", u"Odczyt kasjerów"_s, nullptr, 0},
-        {173, "TDatabaseReadFrame", u"Odczyt bazy towarowej"_s, nullptr, 0},
-        {174, "TDatabaseClearFrame", u"Skasowanie bazy towarowej"_s, nullptr, 1},
-        {20, "TDatabaseCheckFrame", u"Kontrola bazy towarowej"_s, nullptr, 0},
+        {167, "TCashierPasswordChangeFrame", u"Zmiana hasła"_s, &MakeFromSpec<TCashierPasswordFrame>, 0,
+         &TCashierPasswordChangeFrameSpec},
+        {168, "TCashierAddToListFrame", u"Dodanie kasjera do listy"_s, &MakeFromSpec<TCashierPasswordFrame>,
+         0, &TCashierAddToListFrameSpec},
+        {169, "TCashierRemoveFromListFrame", u"Usunięcie kasjera z listy"_s, nullptr, 0,
+         &TCashierRemoveFromListFrameSpec},
+        {170, "TCashiersListRemoveFrame", u"Wyzerowanie listy kasjerów"_s, nullptr, 0,
+         &TCashiersListRemoveFrameSpec},
+        {172, "TCashiersReadFrame", u"Odczyt kasjerów"_s, &Make<TCashiersReadFrame>, 0,
+         &TCashiersReadFrameSpec},
+        {173, "TDatabaseReadFrame", u"Odczyt bazy towarowej"_s, &Make<TDatabaseReadFrame>, 0,
+         &TDatabaseReadFrameSpec},
+        {174, "TDatabaseClearFrame", u"Skasowanie bazy towarowej"_s, nullptr, 1, &TDatabaseClearFrameSpec},
+        {20, "TDatabaseCheckFrame", u"Kontrola bazy towarowej"_s, nullptr, 0, &TDatabaseCheckFrameSpec},
         {175, "TConfigurationChangesFrame", u"Zmiany konfiguracji kasy"_s, nullptr, 0},
         {18, "TDailyReportFrame", u"Raport dobowy"_s, nullptr, 0},
         {16, "TShiftReportFrame", u"Bez form płatności"_s, nullptr, 0},
@@ -452,7 +472,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {23, "TReadDateAndTimeFrame", u"Zegar"_s, &Make<TReadDateAndTimeFrame>, 0},
         {41, "TReadVersionFrame", u"Typ i wersja"_s, nullptr, 0},
         {25, "TSalePossibilityFrame", u"Możliwość sprzedaży"_s, nullptr, 0, &TSalePossibilityFrameSpec},
-        {40, "TReadExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0},
+        {40, "TReadExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0, &TReadExchangeRateFrameSpec},
         {76, "TLastReceiptFrame", u"Dane ostatniego paragonu"_s, &Make<TLastReceiptFrame>, 0,
          &TLastReceiptFrameSpec},
         {190, "TReadLastDailyReportFrame", u"Dane ostatniego raportu dobowego"_s, nullptr, 0},
@@ -474,7 +494,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {178, "TReadNetworkInterfacesFrame", u"Odczyt danych interfejsów sieciowych"_s, nullptr, 0},
         {204, "TReadNetworkInterfaceStateFrame", u"Odczyt informacji o interfejsie sieciowym"_s, nullptr, 0},
         {203, "TReadDNSsFrame", u"Odczyt serwerów DNS"_s, nullptr, 0},
-        {22, "TErrorHandlingFrame", u"Obsługa błędów"_s, nullptr, 0},
+        {22, "TErrorHandlingFrame", u"Obsługa błędów"_s, &Make<TErrorHandlingFrame>, 0,
+         &TErrorHandlingFrameSpec},
         {45, "TReadLastErrorFrame", u"Ostatni błąd"_s, nullptr, 0},
         {15, "TErrorListFrame", u"Wykaz błędów"_s, &Make<TErrorListFrame>, 0},
         {47, "TSentSequenceFrame", u"Sekwencja wysłana"_s, &MakeSequenceView, 0},
@@ -485,11 +506,12 @@ const std::vector<TOperationEntry> &OperationEntries()
         {209, "TQRCodeTextFrame", u"Ustawienia wyświetlania kodu QR"_s, nullptr, 1},
         {210, "TDisplayQRCodeFrame", u"Wyświetlanie kodu QR"_s, nullptr, 1},
         {27, "TDrawerFrame", u"Szuflada"_s, nullptr, 0, &TDrawerFrameSpec},
-        {42, "TPaperFeedFrame", u"Wysuw papieru"_s, nullptr, 0},
-        {201, "TCutterModeAndPaperFeedModeFrame", u"Obcinacz i wysuw papieru"_s, nullptr, 0},
-        {43, "TSoundFrame", u"Dźwięk"_s, nullptr, 0},
-        {98, "TMenuFrame", u"Menu"_s, nullptr, 0},
-        {48, "TRestartFrame", u"Restart drukarki"_s, nullptr, 0},
+        {42, "TPaperFeedFrame", u"Wysuw papieru"_s, nullptr, 0, &TPaperFeedFrameSpec},
+        {201, "TCutterModeAndPaperFeedModeFrame", u"Obcinacz i wysuw papieru"_s, nullptr, 0,
+         &TCutterModeAndPaperFeedModeFrameSpec},
+        {43, "TSoundFrame", u"Dźwięk"_s, nullptr, 0, &TSoundFrameSpec},
+        {98, "TMenuFrame", u"Menu"_s, nullptr, 0, &TMenuFrameSpec},
+        {48, "TRestartFrame", u"Restart drukarki"_s, nullptr, 0, &TRestartFrameSpec},
         {160, "TTransactionIdFrame", u"Identyfikator transakcji"_s, nullptr, 0},
         {189, "TEReceiptStateFrame", u"Status ostatniego e-paragonu"_s, nullptr, 0},
         {196, "TEDocumentFrame", u"Odczyt e-dokumentu"_s, nullptr, 0},
@@ -521,7 +543,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TPrescriptionEvaluationFrameSpec},
         {59, "TPrescriptionDrugEvaluationFrame", u"Wycena leku robionego"_s,
          &Make<TPrescriptionDrugEvaluationFrame>, 1, &TPrescriptionDrugEvaluationFrameSpec},
-        {56, "TAdditionalSerialPortFrame", u"Dodatkowy port szeregowy"_s, nullptr, 1},
+        {56, "TAdditionalSerialPortFrame", u"Dodatkowy port szeregowy"_s, nullptr, 1,
+         &TAdditionalSerialPortFrameSpec},
         {128, "TConcessionsFrame", u"Ulgi"_s, &Make<TConcessionsFrame>, 2, &TConcessionsFrameSpec},
         {129, "TConcessionGroupsFrame", u"Grupy ulg"_s, &Make<TConcessionGroupsFrame>, 2,
          &TConcessionGroupsFrameSpec},
@@ -549,14 +572,16 @@ const std::vector<TOperationEntry> &OperationEntries()
         {79, "TTransmissionTunnelingTestFrame", u"Testy tunelowania"_s, nullptr, 1},
         {176, "TTransmissionLogFrame", u"Transmisja zalogowana przez urządzenie"_s, nullptr, 0},
         {78, "TModemLinesControlFrame", u"Sterowanie liniami modemowymi"_s, nullptr, 1},
-        {80, "TNotificationsFrame", u"Powiadomienia"_s, nullptr, 0},
+        {80, "TNotificationsFrame", u"Powiadomienia"_s, &Make<TNotificationsFrame>, 0,
+         &TNotificationsFrameSpec},
         {81, "TPC2ApplicationControlFrame", u"Sterowanie aplikacją PC2 z PC i odbiór statusu"_s, nullptr, 1},
         {82, "TApplicationStateControlFrame", u"Sterowanie statusem aplikacji"_s, nullptr, 1},
         {89, "TConsoleFrame", u"Testy konsoli"_s, nullptr, 1},
         {86, "TPrintoutTransmissionFrame", u"Transmisja danych wydruku"_s, nullptr, 1},
         {108, "TECopyFrame", u"Kopia elektroniczna"_s, nullptr, 1},
         {83, "TGraphicHeaderFrame", u"Nagłówek graficzny"_s, nullptr, 1},
-        {162, "TAutoPowerOffFrame", u"Autowyłączanie"_s, nullptr, 1},
+        {162, "TAutoPowerOffFrame", u"Autowyłączanie"_s, &Make<TAutoPowerOffFrame>, 1,
+         &TAutoPowerOffFrameSpec},
         {91, "TDLEAndENQTestFrame", u"Testy DLE / ENQ"_s, nullptr, 1},
         {158, "TMACFrame", u"Programowanie numeru MAC"_s, nullptr, 1, &TMACFrameSpec},
         {141, "TSetCertificatesFrame", u"Programowanie certyfikatów"_s, nullptr, 0},
@@ -591,14 +616,14 @@ const std::vector<TOperationEntry> &OperationEntries()
         {148, "TCheckEANFrame", u"Sprawdzenie, czy towar istnieje"_s, nullptr, 1, &TCheckEANFrameSpec},
         {149, "TResetDiscountsTableFrame", u"Zerowanie tabeli definicji rabatów"_s, nullptr, 1,
          &TResetDiscountsTableFrameSpec},
-        {100, "TPLUDBFrame", u"Towary"_s, nullptr, 1},
-        {109, "TPLUDeleteFrame", u"Usuwanie towarów"_s, nullptr, 1},
+        {100, "TPLUDBFrame", u"Towary"_s, &Make<TPLUDBFrame>, 1, &TPLUDBFrameSpec},
+        {109, "TPLUDeleteFrame", u"Usuwanie towarów"_s, nullptr, 1, &TPLUDeleteFrameSpec},
         {102, "TNonFiscalPrintoutOperationsFrame", u"Wydruki niefiskalne"_s, nullptr, 1,
          &TNonFiscalPrintoutOperationsFrameSpec},
-        {103, "TPLUDBReportFrame", u"Raport bazy towarów"_s, nullptr, 1},
+        {103, "TPLUDBReportFrame", u"Raport bazy towarów"_s, nullptr, 1, &TPLUDBReportFrameSpec},
         {104, "TNonResettingDailyReportFrame", u"Raport dobowy niezerujący"_s, nullptr, 1},
-        {105, "TPLUDBParametersFrame", u"Odczyt parametrów bazy"_s, nullptr, 1},
-        {106, "TSetLanguageFrame", u"Zmiana języka"_s, nullptr, 1},
+        {105, "TPLUDBParametersFrame", u"Odczyt parametrów bazy"_s, nullptr, 1, &TPLUDBParametersFrameSpec},
+        {106, "TSetLanguageFrame", u"Zmiana języka"_s, nullptr, 1, &TSetLanguageFrameSpec},
         {107, "TPrintReceiptCopyFrame", u"Kopia paragonu"_s, nullptr, 1, &TPrintReceiptCopyFrameSpec},
         {101, "TPrintoutGraphicOperationsFrame", u"Programowanie grafiki"_s, nullptr, 1},
         {84, "TBarCodePrintingFrame", u"Drukowanie kodu kreskowego"_s, nullptr, 0,

@@ -180,6 +180,11 @@ public:
             case Idle:
                 if (c == ESC) {
                     m_state = Esc;
+                } else if (c == '\x12' && m_text.isEmpty()) {
+                    // Protocol 3's chunk header (DC2, channel, length): only the power channel 0x0E is
+                    // taken apart, its chunk as one text request.
+                    m_text += c;
+                    m_state = ChunkChannel;
                 } else if (c == ENQ || c == DLE || c == SUB) {
                     flushText(out);
                     EmulatorRequest r;
@@ -188,6 +193,24 @@ public:
                     out.append(r);
                 } else {
                     m_text += c;
+                }
+                break;
+            case ChunkChannel:
+                m_text += c;
+                m_state = c == '\x0e' ? ChunkLength : Idle;
+                break;
+            case ChunkLength:
+                m_text += c;
+                m_chunkLeft = static_cast<unsigned char>(c);
+                m_state = m_chunkLeft ? ChunkData : Idle;
+                if (!m_chunkLeft)
+                    flushText(out);
+                break;
+            case ChunkData:
+                m_text += c;
+                if (--m_chunkLeft == 0) {
+                    flushText(out);
+                    m_state = Idle;
                 }
                 break;
             case Esc:
@@ -285,7 +308,8 @@ private:
         return r;
     }
 
-    enum State { Idle, Esc, InFrame, InFrameEsc } m_state = Idle;
+    enum State { Idle, Esc, InFrame, InFrameEsc, ChunkChannel, ChunkLength, ChunkData } m_state = Idle;
+    int m_chunkLeft = 0;
     QByteArray m_frame;
     QByteArray m_text;
 };
@@ -513,6 +537,13 @@ public:
     {
         if (m_pty)
             write(m_pty, bytes);
+    }
+
+    // Bytes the device sends on its own, on every open channel.
+    void sendOnAllChannels(const QByteArray &bytes)
+    {
+        for (auto &ch : m_channels)
+            write(ch.get(), bytes);
     }
 
     void dropConnections()
@@ -751,8 +782,9 @@ private:
             state.lastCommandOK = !failure;
             if (failure || !state.keepErrorUntilRead)
                 state.lastError = failure.value_or(0);
-            // In modes 2 and 3 the device replies to every command with its error code first.
-            if (state.errorMode == 2 || state.errorMode == 3)
+            // In modes 2 and 3 the device replies to every command with its error code first, in mode 4 to
+            // the commands that send no answer.
+            if (state.errorMode == 2 || state.errorMode == 3 || (state.errorMode == 4 && answer.isEmpty()))
                 answer.prepend(frame(QByteArray::number(failure.value_or(0)) + "#Z" + req.command, false));
         }
         e.executed = row && !failure;
@@ -1102,6 +1134,11 @@ void DeviceEmulator::sendXoff()
 void DeviceEmulator::sendXon()
 {
     sendToPty(QByteArray(1, '\x11'));
+}
+
+void DeviceEmulator::sendUnsolicited(const QByteArray &bytes)
+{
+    InvokeAndWait(m_worker, [this, bytes] { m_worker->sendOnAllChannels(bytes); });
 }
 
 void DeviceEmulator::sendToPty(const QByteArray &bytes)

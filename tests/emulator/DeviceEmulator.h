@@ -155,6 +155,8 @@ public:
     int connectionsAccepted() const;
     int openConnections() const;
     bool waitForConnections(int accepted, int timeoutMs = 10000) const;
+    // Bytes the device sends without a request (a notification's ENQ), on every open connection and the pty.
+    void sendUnsolicited(const QByteArray &bytes);
     // Closes every open connection at once, as a device that is switched off.
     void dropConnections();
 

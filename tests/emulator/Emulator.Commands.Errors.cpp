@@ -1,4 +1,4 @@
-// Error handling: "N#e" sets the error mode, "#n" reports the last error.
+// Error handling: "N#e" sets the error mode (0 to 4), "#n" reports the last error.
 #include "Emulator.Commands.h"
 
 EMULATOR_COMMANDS(Errors)
@@ -6,7 +6,7 @@ EMULATOR_COMMANDS(Errors)
     table.add(EmulatorCommand::onFrame("#e", [](EmulatorExchange &x) {
         bool ok = false;
         const int mode = x.request.params.toInt(&ok);
-        if (!ok || mode < 0 || mode > 3 || !x.request.rest.isEmpty()) {
+        if (!ok || mode < 0 || mode > 4 || !x.request.rest.isEmpty()) {
             x.fail(4); // "Błąd parametru"
             return;
         }

@@ -79,7 +79,7 @@ TEST_F(DeviceEmulatorTest, FailedCommandsAreReportedThroughEnqAndLastError)
     EXPECT_EQ(status(emulator::ENQ) & 0x04, 0x04);
 
     // A command the device does not know: nothing answered, ENQ bit 2 clear, "#n" gives 1022.
-    EXPECT_EQ(exchange(framed("#q"), {}), QByteArray());
+    EXPECT_EQ(exchange(framed("#J"), {}), QByteArray());
     EXPECT_EQ(status(emulator::ENQ) & 0x04, 0);
     EXPECT_EQ(exchange(framed("#n")), framed("1#E1022", false));
     // "#n" and ENQ are status queries: they leave the error in place.
