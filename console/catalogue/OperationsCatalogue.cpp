@@ -21,6 +21,7 @@
 #include "FrameDeleteDrugEvaluation.h"
 #include "FrameDepositReturn.h"
 #include "FrameDeposits.h"
+#include "FrameDeviceInformations.h"
 #include "FrameDisbursement.h"
 #include "FrameDiscountInReceiptItem.h"
 #include "FrameDiscountInTaxGroup.h"
@@ -36,6 +37,7 @@
 #include "FrameEFTPayment.h"
 #include "FrameEFTRefundReceipt.h"
 #include "FrameEFTSaleReceipt.h"
+#include "FrameEReceipt.h"
 #include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
 #include "FrameFiscalization.h"
@@ -467,7 +469,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {115, "TTestAllNonFiscalPrintoutsFrame", u"Testowy wydruk niefiskalny"_s, nullptr, 0},
         {123, "TReadJPKFrame", u"Odczyt JPK"_s, nullptr, 0},
         {124, "TEventsFrame", u"Odczyt zdarzeń"_s, nullptr, 0},
-        {126, "TDeviceInformationsFrame", u"Informacje o urządzeniu"_s, nullptr, 0},
+        {126, "TDeviceInformationsFrame", u"Informacje o urządzeniu"_s, nullptr, 0,
+         &TDeviceInformationsFrameSpec},
         {66, "TConnectedDisplaysFrame", u"Podłaczone wyświetlacze"_s, nullptr, 0},
         {64, "TDrawerOpenCountFrame", u"Ilość otwarć szuflady"_s, nullptr, 0},
         {177, "TReadDeviceIdFrame", u"Identyfikator urządzenia"_s, nullptr, 1},
@@ -495,7 +498,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {196, "TEDocumentFrame", u"Odczyt e-dokumentu"_s, nullptr, 0},
         {194, "TEReceiptDatabaseFrame", u"Odczyt informacji z bazy e-dokumentów"_s, nullptr, 0},
         {195, "TRemoveRejectedEReceiptsFrame", u"Usuwanie odrzuconych e-dokumentów z bazy"_s, nullptr, 0},
-        {159, "TEReceiptFrame", u"Ustawienia e-paragonu"_s, nullptr, 0},
+        {159, "TEReceiptFrame", u"Ustawienia e-paragonu"_s, nullptr, 0, &TEReceiptFrameSpec},
         {192, "TEReceiptMFHUBFrame", u"Ustawienia dla HUB'a e-paragonowego MF"_s, nullptr, 0},
         {193, "TVisualizationParametersFrame", u"Parametry generowania wizualizacji e-dokumentu"_s, nullptr,
          0},

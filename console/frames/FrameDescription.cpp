@@ -1020,7 +1020,13 @@ void TSpecFrameCore::RunParse(const QByteArray &Answer)
     if (!FSpec.Parse)
         return;
     TFrameState s = State();
-    FSpec.Parse(s, Answer);
+    // What a decoder showed before it raised stays shown, as the lines decoded before a bad field.
+    try {
+        FSpec.Parse(s, Answer);
+    } catch (...) {
+        SetState(s);
+        throw;
+    }
     SetState(s);
 }
 

@@ -1,0 +1,146 @@
+// The device information of the online functions and the rest of the device information list:
+//   "1$i", "2$i", "4$i", "5$i", "7$i", "21$i", "52$i"  answer "n$I" with CR-ended fields as a printer gives
+//                    them ("1$i": the fiscal memory's eighteen fields, the NIP fifth: values["nip"],
+//                    "5260250274" when unset); a test replaces the fields after the identifier by
+//                    values["deviceinfo " + key] ("deviceinfo 52$i");
+//   "@EPAR", "1@EPAR", "2@EPAR", "3@EPAR"  the e-receipt settings, kept in values["epar"] in the form of the
+//                    "3?EPAR" answer (the network area's row answers it): address CR enc/format/protocol/ key
+//                    CR mode/confirmation/display/check/ five remote settings "/" mask "/"; "1@EPAR" sets the
+//                    address only, "2@EPAR" (whose address is empty) keeps the address;
+//   "?EPAR", "1?EPAR" the first part of the kept settings (up to the key's CR), and for "1?EPAR" the four
+//                    fields after it.
+#include "Emulator.Commands.h"
+
+namespace {
+
+QByteArray eReceiptLines(std::initializer_list<QByteArray> Fields)
+{
+    QByteArray out;
+    for (const QByteArray &f : Fields)
+        out += f + emulator::CR;
+    return out;
+}
+
+QByteArray eReceiptInfoBody(const QByteArray &Key, const EmulatorState &S)
+{
+    if (Key == "1$i")
+        return eReceiptLines({"2097152", "32", S.fiscal ? "1" : "0",
+                              S.values.value("uniqueNumber", "ABC12345678"),
+                              S.values.value("nip", "5260250274"), "65536", "2345", "2195", "321", "200", "3",
+                              "30", "2", "5", "1", "2023-01-02", "", "PLN"});
+    if (Key == "2$i")
+        return eReceiptLines({"1", "12100", "7400", "3050"});
+    if (Key == "4$i")
+        return eReceiptLines({"1"});
+    if (Key == "5$i")
+        return eReceiptLines({"65536", "2048", "8192", "256", "1024", "32"});
+    if (Key == "7$i")
+        return eReceiptLines(
+            {"120", "100000", "2345", "1000000", "1", "0", "0", "2", "40960", "8388608", "EW12345"});
+    if (Key == "21$i")
+        return eReceiptLines({"5"});
+    if (Key == "52$i")
+        return eReceiptLines({"8001", "0", "0", "0", "0", "0", "0", "0"});
+    return {};
+}
+
+// The e-receipt settings as the device keeps them.
+struct EReceiptSettings {
+    QByteArray address, key;
+    QList<QByteArray> head{"0", "2", "1"};                        // encryption, format, protocol
+    QList<QByteArray> extended{"0", "2000", "2000", "1"};         // mode, confirmation, display, check
+    QList<QByteArray> remote{"0", "0", "0", "1", "1"}, mask{"1"}; // read-only settings, document mask
+};
+
+// Up to the next Separator from At, which moves past it; the rest when there is none.
+QByteArray eReceiptField(const QByteArray &Text, qsizetype &At, char Separator)
+{
+    qsizetype end = Text.indexOf(Separator, At);
+    if (end < 0)
+        end = Text.size();
+    const QByteArray field = Text.mid(At, end - At);
+    At = end + 1;
+    return field;
+}
+
+QList<QByteArray> eReceiptFields(const QByteArray &Text, qsizetype &At, int Count)
+{
+    QList<QByteArray> fields;
+    for (int i = 0; i < Count; ++i)
+        fields.append(eReceiptField(Text, At, '/'));
+    return fields;
+}
+
+EReceiptSettings eReceiptKept(const EmulatorState &S)
+{
+    const QByteArray text =
+        S.values.value("epar", "e-paragony.example.pl:443\r0/2/1/\r0/2000/2000/1/0/0/0/1/1/1/");
+    EReceiptSettings e;
+    qsizetype at = 0;
+    e.address = eReceiptField(text, at, emulator::CR);
+    e.head = eReceiptFields(text, at, 3);
+    e.key = eReceiptField(text, at, emulator::CR);
+    e.extended = eReceiptFields(text, at, 4);
+    e.remote = eReceiptFields(text, at, 5);
+    e.mask = eReceiptFields(text, at, 1);
+    return e;
+}
+
+QByteArray eReceiptSlashed(const QList<QByteArray> &Fields)
+{
+    QByteArray out;
+    for (const QByteArray &f : Fields)
+        out += f + '/';
+    return out;
+}
+
+QByteArray eReceiptFirstPart(const EReceiptSettings &E)
+{
+    return E.address + emulator::CR + eReceiptSlashed(E.head) + E.key + emulator::CR;
+}
+
+} // namespace
+
+EMULATOR_COMMANDS(EReceipt)
+{
+    static const char *const infoParams[] = {"1", "2", "4", "5", "7", "21", "52"};
+    for (const char *params : infoParams) {
+        const QByteArray id = QByteArray(params) + "$I";
+        table.addFirst(EmulatorCommand::onFrame(params, "$i", [id](EmulatorExchange &x) {
+            const QByteArray key = x.request.key();
+            const QByteArray name = "deviceinfo " + key;
+            x.sendFrame(id + (x.state.values.contains(name) ? x.state.values.value(name)
+                                                            : eReceiptInfoBody(key, x.state)));
+        }));
+    }
+
+    table.add(EmulatorCommand::onIdentifier("@EPAR", [](EmulatorExchange &x) {
+        const QByteArray variant = x.request.params;
+        if (variant != "" && variant != "1" && variant != "2" && variant != "3")
+            return x.fail(4);
+        const QByteArray text = identifierRest(x.request, "@EPAR");
+        EReceiptSettings e = eReceiptKept(x.state);
+        qsizetype at = 0;
+        const QByteArray address = eReceiptField(text, at, emulator::CR);
+        if (variant != "2")
+            e.address = address;
+        if (variant != "1") {
+            e.head = eReceiptFields(text, at, 3);
+            e.key = eReceiptField(text, at, emulator::CR);
+        }
+        if (variant == "2" || variant == "3")
+            e.extended = eReceiptFields(text, at, 4);
+        if (variant == "3")
+            e.mask = eReceiptFields(text, at, 1);
+        x.state.values["epar"] = eReceiptFirstPart(e) + eReceiptSlashed(e.extended) +
+                                 eReceiptSlashed(e.remote) + eReceiptSlashed(e.mask);
+    }));
+    for (const char *params : {"", "1"}) {
+        const QByteArray id = QByteArray(params) + "?EPAR";
+        table.add(EmulatorCommand::onFrame(params, "?EPAR", [id](EmulatorExchange &x) {
+            const EReceiptSettings e = eReceiptKept(x.state);
+            x.sendFrame(id + eReceiptFirstPart(e) +
+                        (id == "1?EPAR" ? eReceiptSlashed(e.extended) : QByteArray()));
+        }));
+    }
+}
