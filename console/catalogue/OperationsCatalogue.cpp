@@ -38,6 +38,7 @@
 #include "FrameEFTRefundReceipt.h"
 #include "FrameEFTSaleReceipt.h"
 #include "FrameEReceipt.h"
+#include "FrameEReceiptState.h"
 #include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
 #include "FrameFiscalization.h"
@@ -494,10 +495,12 @@ const std::vector<TOperationEntry> &OperationEntries()
         {98, "TMenuFrame", u"Menu"_s, nullptr, 0},
         {48, "TRestartFrame", u"Restart drukarki"_s, nullptr, 0},
         {160, "TTransactionIdFrame", u"Identyfikator transakcji"_s, nullptr, 0},
-        {189, "TEReceiptStateFrame", u"Status ostatniego e-paragonu"_s, nullptr, 0},
+        {189, "TEReceiptStateFrame", u"Status ostatniego e-paragonu"_s, nullptr, 0, &TEReceiptStateFrameSpec},
         {196, "TEDocumentFrame", u"Odczyt e-dokumentu"_s, nullptr, 0},
-        {194, "TEReceiptDatabaseFrame", u"Odczyt informacji z bazy e-dokumentów"_s, nullptr, 0},
-        {195, "TRemoveRejectedEReceiptsFrame", u"Usuwanie odrzuconych e-dokumentów z bazy"_s, nullptr, 0},
+        {194, "TEReceiptDatabaseFrame", u"Odczyt informacji z bazy e-dokumentów"_s,
+         &Make<TEReceiptDatabaseFrame>, 0, &TEReceiptDatabaseFrameSpec},
+        {195, "TRemoveRejectedEReceiptsFrame", u"Usuwanie odrzuconych e-dokumentów z bazy"_s, nullptr, 0,
+         &TRemoveRejectedEReceiptsFrameSpec},
         {159, "TEReceiptFrame", u"Ustawienia e-paragonu"_s, nullptr, 0, &TEReceiptFrameSpec},
         {192, "TEReceiptMFHUBFrame", u"Ustawienia dla HUB'a e-paragonowego MF"_s, nullptr, 0},
         {193, "TVisualizationParametersFrame", u"Parametry generowania wizualizacji e-dokumentu"_s, nullptr,
@@ -575,15 +578,17 @@ const std::vector<TOperationEntry> &OperationEntries()
         {151, "TDataInitializationFrame", u"Inicjalizacja danych początkowych"_s, nullptr, 1,
          &TDataInitializationFrameSpec},
         {154, "TRepositoryInformationsFrame", u"Pobranie informacji o wysyłkach do repozytorium "_s, nullptr,
-         1},
+         1, &TRepositoryInformationsFrameSpec},
         {155, "TPrintProtectedMemoryDocumentFrame", u"Wydruk danych dokumentu z pamięci chronionej"_s,
          nullptr, 0},
         {179, "TForceTasksFrame", u"Wymuszenia"_s, nullptr, 4},
         {180, "TKeyDatesFrame", u"Daty kluczy współdzielonych"_s, nullptr, 4},
         {181, "TVersionAndCRCFrame", u"Wersja i suma kontrolna"_s, nullptr, 4},
         {182, "TActualizerVersionFrame", u"Wersja aktualizatora oprogramowania"_s, nullptr, 4},
-        {183, "TRepositoryCommunicationStatusFrame", u"Ststus komunikacji z repozytorium"_s, nullptr, 4},
-        {184, "TEReceiptStatusFrame", u"e-paragon (wymuszenie zadań i odczyt statusu)"_s, nullptr, 4},
+        {183, "TRepositoryCommunicationStatusFrame", u"Ststus komunikacji z repozytorium"_s, nullptr, 4,
+         &TRepositoryCommunicationStatusFrameSpec},
+        {184, "TEReceiptStatusFrame", u"e-paragon (wymuszenie zadań i odczyt statusu)"_s, nullptr, 4,
+         &TEReceiptStatusFrameSpec},
         {185, "TOwnershipTypeFrame", u"Typ własności kasy"_s, nullptr, 4},
         {186, "TEFTFrame", u"Operacje z terminalem płatniczym"_s, nullptr, 4, &TEFTFrameSpec},
         {187, "TPrintoutStorageFrame", u"Zapis danych wydruku"_s, nullptr, 4},

@@ -8,7 +8,21 @@
 //                    CR mode/confirmation/display/check/ five remote settings "/" mask "/"; "1@EPAR" sets the
 //                    address only, "2@EPAR" (whose address is empty) keeps the address;
 //   "?EPAR", "1?EPAR" the first part of the kept settings (up to the key's CR), and for "1?EPAR" the four
-//                    fields after it.
+//                    fields after it;
+//   "?e"             the state of the last e-receipt: "?e" + values["estate"] (flags "/" printout number
+//   "/"); "1?EPa"          the sending status: "1$EPa" + values["epa"]; "2?EPa", "3?EPa" (no answer) put
+//   their
+//                    parameter into values["epa.forced"];
+//   "?EDB"           the e-document database: values["edb.list"] holds the entries ("protocol/status/JPK
+//   id/",
+//                    one per line; empty: none); "0?EDB p/s/" answers "0?EDB" p/s/count/; "1?EDB" starts the
+//                    list, "2?EDB" goes on: each answers "0?EDB" + the next entry, after the last one
+//                    values["edb.end"] +
+//                    "?EDB" ("1" when unset; "never": the first entry again and again); every request is
+//                    appended to values["edb.requests"] (LF between);
+//   "!EDB"           removes a rejected e-document: the JPK id into values["edb.removed"]; the device refuses
+//                    it with error values["edb.refuse"] when set;
+//   "?Cpdc"          the repository communication: "$Cpdc" + values["cpdc"] ("1/" when unset).
 #include "Emulator.Commands.h"
 
 namespace {
@@ -143,4 +157,43 @@ EMULATOR_COMMANDS(EReceipt)
                         (id == "1?EPAR" ? eReceiptSlashed(e.extended) : QByteArray()));
         }));
     }
+
+    table.add(EmulatorCommand::onFrame(
+        "", "?e", [](EmulatorExchange &x) { x.sendFrame("?e" + x.state.values.value("estate", "5/123/")); }));
+    table.add(EmulatorCommand::onFrame("?EPa", [](EmulatorExchange &x) {
+        auto &v = x.state.values;
+        if (x.request.params == "1")
+            return x.sendFrame("1$EPa" +
+                               v.value("epa", "17/4321/2025-06-30 08:00:00\r4322/2025-06-30 08:01:00\r"));
+        if (x.request.params != "2" && x.request.params != "3")
+            return x.fail(4);
+        v["epa.forced"] = x.request.params;
+    }));
+    table.add(EmulatorCommand::onFrame("?EDB", [](EmulatorExchange &x) {
+        auto &v = x.state.values;
+        QByteArray &requests = v["edb.requests"];
+        if (!requests.isEmpty())
+            requests += '\n';
+        requests += x.request.data;
+        const QByteArray entries = v.value("edb.list", "0/1/4321/\n1/3/4322/");
+        const QList<QByteArray> list = entries.isEmpty() ? QList<QByteArray>() : entries.split('\n');
+        const QByteArray p = x.request.params;
+        if (p == "0")
+            return x.sendFrame("0?EDB" + x.request.rest + QByteArray::number(list.size()) + '/');
+        if (p != "1" && p != "2")
+            return x.fail(4);
+        const int next = p == "1" ? 0 : v.value("edb.next", "0").toInt();
+        const QByteArray end = v.value("edb.end", "1");
+        if (end == "never")
+            return x.sendFrame("0?EDB" + list.value(0));
+        v["edb.next"] = QByteArray::number(next + 1);
+        x.sendFrame(next < list.size() ? "0?EDB" + list[next] : end + "?EDB");
+    }));
+    table.add(EmulatorCommand::onIdentifier("!EDB", [](EmulatorExchange &x) {
+        if (const int code = x.state.values.value("edb.refuse").toInt())
+            return x.fail(code);
+        x.state.values["edb.removed"] = identifierRest(x.request, "!EDB");
+    }));
+    table.add(EmulatorCommand::onFrame(
+        "", "?Cpdc", [](EmulatorExchange &x) { x.sendFrame("$Cpdc" + x.state.values.value("cpdc", "1/")); }));
 }
