@@ -38,6 +38,7 @@
 #include "FrameEFTRefundReceipt.h"
 #include "FrameEFTSaleReceipt.h"
 #include "FrameEReceipt.h"
+#include "FrameEReceiptHub.h"
 #include "FrameEReceiptState.h"
 #include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
@@ -494,7 +495,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {43, "TSoundFrame", u"Dźwięk"_s, nullptr, 0},
         {98, "TMenuFrame", u"Menu"_s, nullptr, 0},
         {48, "TRestartFrame", u"Restart drukarki"_s, nullptr, 0},
-        {160, "TTransactionIdFrame", u"Identyfikator transakcji"_s, nullptr, 0},
+        {160, "TTransactionIdFrame", u"Identyfikator transakcji"_s, nullptr, 0, &TTransactionIdFrameSpec},
         {189, "TEReceiptStateFrame", u"Status ostatniego e-paragonu"_s, nullptr, 0, &TEReceiptStateFrameSpec},
         {196, "TEDocumentFrame", u"Odczyt e-dokumentu"_s, nullptr, 0},
         {194, "TEReceiptDatabaseFrame", u"Odczyt informacji z bazy e-dokumentów"_s,
@@ -502,9 +503,10 @@ const std::vector<TOperationEntry> &OperationEntries()
         {195, "TRemoveRejectedEReceiptsFrame", u"Usuwanie odrzuconych e-dokumentów z bazy"_s, nullptr, 0,
          &TRemoveRejectedEReceiptsFrameSpec},
         {159, "TEReceiptFrame", u"Ustawienia e-paragonu"_s, nullptr, 0, &TEReceiptFrameSpec},
-        {192, "TEReceiptMFHUBFrame", u"Ustawienia dla HUB'a e-paragonowego MF"_s, nullptr, 0},
+        {192, "TEReceiptMFHUBFrame", u"Ustawienia dla HUB'a e-paragonowego MF"_s, nullptr, 0,
+         &TEReceiptMFHUBFrameSpec},
         {193, "TVisualizationParametersFrame", u"Parametry generowania wizualizacji e-dokumentu"_s, nullptr,
-         0},
+         0, &TVisualizationParametersFrameSpec},
         {202, "TQuelAPICertificateFrame", u"Programowanie certyfikatu QuelAPI"_s, nullptr, 0},
         {198, "TQuelAPISettingsFrame", u"Programowanie i odczyt ustawień QuelAPI"_s, nullptr, 0},
         {199, "TECREFTSettingsFrame", u"Programowanie i odczyt ustawień ECR-EFT"_s, nullptr, 0},

@@ -22,7 +22,12 @@
 //                    appended to values["edb.requests"] (LF between);
 //   "!EDB"           removes a rejected e-document: the JPK id into values["edb.removed"]; the device refuses
 //                    it with error values["edb.refuse"] when set;
-//   "?Cpdc"          the repository communication: "$Cpdc" + values["cpdc"] ("1/" when unset).
+//   "?Cpdc"          the repository communication: "$Cpdc" + values["cpdc"] ("1/" when unset);
+//   "M;D@EMF"        the hub settings, kept in values["emf"] in the form of the "?EMF" answer (the network
+//                    area's row answers it): address CR size "/" mask "/"; the size follows when M is "1",
+//                    the mask when D is "1", and a field not sent keeps its value;
+//   "@EPNG", "?EPNG" the visualization parameters "strategy/level/filter/", kept in values["epng"]
+//                    ("0/-1/0/" when unset).
 #include "Emulator.Commands.h"
 
 namespace {
@@ -196,4 +201,26 @@ EMULATOR_COMMANDS(EReceipt)
     }));
     table.add(EmulatorCommand::onFrame(
         "", "?Cpdc", [](EmulatorExchange &x) { x.sendFrame("$Cpdc" + x.state.values.value("cpdc", "1/")); }));
+
+    table.add(EmulatorCommand::onIdentifier("@EMF", [](EmulatorExchange &x) {
+        const QList<QByteArray> flags = x.request.params.split(';');
+        if (flags.size() != 2)
+            return x.fail(4);
+        const QByteArray kept = x.state.values.value("emf", "hub.example.gov.pl\r65536/4/");
+        qsizetype keptAt = 0;
+        eReceiptField(kept, keptAt, emulator::CR);
+        QList<QByteArray> fields = eReceiptFields(kept, keptAt, 2);
+        const QByteArray text = identifierRest(x.request, "@EMF");
+        qsizetype at = 0;
+        const QByteArray address = eReceiptField(text, at, emulator::CR);
+        for (int i = 0; i < 2; ++i)
+            if (flags[i] == "1")
+                fields[i] = eReceiptField(text, at, '/');
+        x.state.values["emf"] = address + emulator::CR + eReceiptSlashed(fields);
+    }));
+    table.add(EmulatorCommand::onIdentifier(
+        "@EPNG", [](EmulatorExchange &x) { x.state.values["epng"] = identifierRest(x.request, "@EPNG"); }));
+    table.add(EmulatorCommand::onFrame("", "?EPNG", [](EmulatorExchange &x) {
+        x.sendFrame("?EPNG" + x.state.values.value("epng", "0/-1/0/"));
+    }));
 }
