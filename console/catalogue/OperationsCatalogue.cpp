@@ -32,6 +32,7 @@
 #include "FrameDrugEvaluation.h"
 #include "FrameDrugListEvaluation.h"
 #include "FrameDrugOrder.h"
+#include "FrameECopy.h"
 #include "FrameEFT.h"
 #include "FrameEFTAuthorizationStatus.h"
 #include "FrameEFTPayment.h"
@@ -445,7 +446,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          nullptr, 0, &TServiceInspectionConfirmationFrameSpec},
         {121, "TServiceInspectionReportFrame", u"Raport z przeglądów serwisowych"_s,
          &Make<TServiceInspectionReportFrame>, 0, &TServiceInspectionReportFrameSpec},
-        {113, "TECopyPrintoutsFrame", u"Wydruki z kopii elektronicznej"_s, nullptr, 1},
+        {113, "TECopyPrintoutsFrame", u"Wydruki z kopii elektronicznej"_s, nullptr, 1,
+         &TECopyPrintoutsFrameSpec},
         {35, "TDepositReturnFrame", u"Zwrot kaucji"_s, nullptr, 0, &TDepositReturnFrameSpec},
         {36, "TArticleReturnFrame", u"Zwrot towaru"_s, nullptr, 1, &TArticleReturnFrameSpec},
         {38, "TDescriptorsReportFrame", u"Raport deskryptorów"_s, nullptr, 1},
@@ -562,7 +564,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {82, "TApplicationStateControlFrame", u"Sterowanie statusem aplikacji"_s, nullptr, 1},
         {89, "TConsoleFrame", u"Testy konsoli"_s, nullptr, 1},
         {86, "TPrintoutTransmissionFrame", u"Transmisja danych wydruku"_s, nullptr, 1},
-        {108, "TECopyFrame", u"Kopia elektroniczna"_s, nullptr, 1},
+        {108, "TECopyFrame", u"Kopia elektroniczna"_s, nullptr, 1, &TECopyFrameSpec},
         {83, "TGraphicHeaderFrame", u"Nagłówek graficzny"_s, nullptr, 1},
         {162, "TAutoPowerOffFrame", u"Autowyłączanie"_s, nullptr, 1},
         {91, "TDLEAndENQTestFrame", u"Testy DLE / ENQ"_s, nullptr, 1},

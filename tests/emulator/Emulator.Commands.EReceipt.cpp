@@ -27,7 +27,11 @@
 //                    area's row answers it): address CR size "/" mask "/"; the size follows when M is "1",
 //                    the mask when D is "1", and a field not sent keeps its value;
 //   "@EPNG", "?EPNG" the visualization parameters "strategy/level/filter/", kept in values["epng"]
-//                    ("0/-1/0/" when unset).
+//                    ("0/-1/0/" when unset);
+//   "B@EPa/..."      the electronic copy's data transfer (the action a follows "@EP" at once): the request
+//                    after "@EP" into values["ecopy.request"], answered with "@EP" a "/" + values["ecopy"]
+//                    ("0/" when unset);
+//   "@ER"            a printout from the electronic copy: the fields into values["ecopy.printout"].
 #include "Emulator.Commands.h"
 
 namespace {
@@ -222,5 +226,20 @@ EMULATOR_COMMANDS(EReceipt)
         "@EPNG", [](EmulatorExchange &x) { x.state.values["epng"] = identifierRest(x.request, "@EPNG"); }));
     table.add(EmulatorCommand::onFrame("", "?EPNG", [](EmulatorExchange &x) {
         x.sendFrame("?EPNG" + x.state.values.value("epng", "0/-1/0/"));
+    }));
+
+    EmulatorCommand copy{"@EP", nullptr, [](EmulatorExchange &x) {
+                             const QByteArray rest = identifierRest(x.request, "@EP");
+                             x.state.values["ecopy.request"] = rest;
+                             x.sendFrame("@EP" + rest.left(2) + x.state.values.value("ecopy", "0/"));
+                         }};
+    copy.matches = [](const EmulatorRequest &r) {
+        const QByteArray text = r.data.mid(r.params.size());
+        return r.kind == EmulatorRequestKind::Frame && text.startsWith("@EP") && text.size() > 3 &&
+               text.at(3) >= '0' && text.at(3) <= '9';
+    };
+    table.add(copy);
+    table.add(EmulatorCommand::onIdentifier("@ER", [](EmulatorExchange &x) {
+        x.state.values["ecopy.printout"] = identifierRest(x.request, "@ER");
     }));
 }
