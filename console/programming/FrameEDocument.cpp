@@ -128,15 +128,14 @@ const FrameSpec TEDocumentFrameSpec = [] {
     s.FrameClass = "TEDocumentFrame";
     s.Base = TFrameBase::SendAndRead;
     s.Title = QStringLiteral("Odczyt e-dokumentu");
-    s.Columns = 2;
     s.Form = {Combo("NumberType", {}, {QStringLiteral("JPK ID"), QStringLiteral("Wydruk nr")}, 1),
-              InColumn(Edit("Number", {}, QStringLiteral("1")), 1),
+              Beside(Edit("Number", {}, QStringLiteral("1"))),
               Combo("Contents", {},
                     {QStringLiteral("JWS"), QStringLiteral("Wizualizacja"),
                      QStringLiteral("Wizualizacja bez grafik"), QStringLiteral("JWS + Wizualizacja"),
                      QStringLiteral("JWS + Wizualizacja bez grafik")},
                     3),
-              InColumn(Edit("ReadTimeout", QStringLiteral("Timeout odczytu [ms]'")), 1),
+              Edit("ReadTimeout", QStringLiteral("Timeout odczytu [ms]'")),
               Page("JWSPage", QStringLiteral("JWS"), QStringLiteral("PageControl")),
               Memo("JWS", {}),
               Page("JPKPage", QStringLiteral("JPK"), QStringLiteral("PageControl")),

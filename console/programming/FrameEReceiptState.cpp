@@ -114,10 +114,9 @@ const FrameSpec TEReceiptDatabaseFrameSpec = [] {
     s.FrameClass = "TEReceiptDatabaseFrame";
     s.Base = TFrameBase::SendAndRead;
     s.Title = QStringLiteral("Odczyt informacji z bazy e-dokumentów");
-    s.Columns = 2;
     s.Form = {
         Combo("Mode", {}, {QStringLiteral("Ilość e-dokumentów"), QStringLiteral("Lista e-dokumentów")}, 0),
-        InColumn(Combo("Protocol", {}, DatabaseProtocols, 0), 1),
+        Beside(Combo("Protocol", {}, DatabaseProtocols, 0)),
         Combo("State", QStringLiteral("Status e-dokumentu"), DatabaseStates, 0),
         Memo("Data", QStringLiteral("Odczytane dane"))};
     s.Stretch = QStringLiteral("Data");
