@@ -46,10 +46,10 @@ const FrameSpec TEReceiptMFHUBFrameSpec = [] {
         S.Enable("EReceiptMaxSize", S.Checked("SendEReceiptMaxSize"));
         S.Enable("DocumentTypes", S.Checked("SendDocumentTypes"));
     };
-    s.Build = [](TFrameState &S, const TBuildContext &) {
+    s.Build = [](TFrameState &S, const TBuildContext &C) {
         const bool size = S.Checked("SendEReceiptMaxSize"), types = S.Checked("SendDocumentTypes");
         QByteArray packet = QByteArray(size ? "1" : "0") + ';' + (types ? "1" : "0") + "@EMF" +
-                            S.Text("ServerAddress") + '\r';
+                            C.E(S.Text("ServerAddress")) + '\r';
         if (size)
             packet += S.Text("EReceiptMaxSize") + '/';
         if (types)

@@ -166,7 +166,9 @@ const FrameSpec TRemoveRejectedEReceiptsFrameSpec = [] {
     s.FrameClass = "TRemoveRejectedEReceiptsFrame";
     s.Title = QStringLiteral("Usuwanie odrzuconych e-dokumentów z bazy");
     s.Form = {Edit("JPKId", QStringLiteral("JPK ID"), QStringLiteral("1"))};
-    s.Build = [](TFrameState &S, const TBuildContext &) { return TPackets{"!EDB" + S.Text("JPKId") + '/'}; };
+    s.Build = [](TFrameState &S, const TBuildContext &C) {
+        return TPackets{"!EDB" + C.E(S.Text("JPKId")) + '/'};
+    };
     return s;
 }();
 

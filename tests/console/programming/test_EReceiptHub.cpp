@@ -36,6 +36,12 @@ TEST(EReceiptHubFrames, HubPacketAndAnswer)
     EXPECT_EQ(BuildPackets(TEReceiptMFHUBFrameSpec, s, {}), TPackets{"1;1@EMFA\r1000/9/"});
     s["SendDocumentTypes"].Checked = false;
     EXPECT_EQ(BuildPackets(TEReceiptMFHUBFrameSpec, s, {}), TPackets{"1;0@EMFA\r1000/"});
+    // The address goes through the device's character set.
+    TBuildContext mazovia;
+    mazovia.EncodeText = [](const QByteArray &Text) { return qx210::EncodeText(Text, 2); };
+    s["ServerAddress"].Text = ToBytes(QStringLiteral("https://hub.gov.pl/ż"));
+    EXPECT_EQ(BuildPackets(TEReceiptMFHUBFrameSpec, s, mazovia),
+              TPackets{"1;0@EMF" + qx210::EncodeText(s.Text("ServerAddress"), 2) + "\r1000/"});
 
     EXPECT_EQ(TEReceiptMFHUBFrameSpec.BuildRequest(s, {}), TPackets{"?EMF"});
     EXPECT_TRUE(s.Text("ServerAddress").isEmpty() && s.Text("EReceiptMaxSize").isEmpty());
