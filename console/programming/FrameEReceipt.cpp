@@ -64,6 +64,13 @@ int EReceiptInteger(const QByteArray &Field)
     return value;
 }
 
+void CheckDocumentTypes(TControlState &List, int Mask)
+{
+    List.Checks.fill(false, EReceiptDocumentTypes().size());
+    for (int i = 0; i < List.Checks.size(); ++i)
+        List.Checks[i] = (Mask >> i) & 1;
+}
+
 QByteArray DocumentTypesMask(const TControlState &List)
 {
     int mask = 0;
@@ -164,11 +171,7 @@ const FrameSpec TEReceiptFrameSpec = [] {
         remote.fill(false, RemoteSettingItems.size());
         for (int i = 0; i < RemoteSettingItems.size(); ++i)
             remote[i] = NextToken("/") == "1";
-        const int mask = EReceiptInteger(NextToken("/"));
-        QList<bool> &docs = S["DocumentTypes"].Checks;
-        docs.fill(false, EReceiptDocumentTypes().size());
-        for (int i = 0; i < docs.size(); ++i)
-            docs[i] = (mask >> i) & 1;
+        CheckDocumentTypes(S["DocumentTypes"], EReceiptInteger(NextToken("/")));
     };
     s.Secrets = [](const QByteArray &Packet) { return EReceiptKeyRule(Packet); };
     return s;

@@ -12,6 +12,8 @@ namespace console {
 const QStringList &EReceiptDocumentTypes();
 // The checked items of a check list as the decimal bit mask (bit i for item i).
 QByteArray DocumentTypesMask(const TControlState &List);
+// Checks item i of the document types' check list exactly when bit i of Mask is set.
+void CheckDocumentTypes(TControlState &List, int Mask);
 // A field of an e-receipt answer converted strictly to an integer: EConvertError "'x' is not a valid integer
 // value" for one that is no number.
 int EReceiptInteger(const QByteArray &Field);

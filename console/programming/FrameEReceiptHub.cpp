@@ -66,11 +66,7 @@ const FrameSpec TEReceiptMFHUBFrameSpec = [] {
         NextToken(UnframedAnswer(Answer), "?EMF");
         S["ServerAddress"].Text = NextToken("\r");
         S["EReceiptMaxSize"].Text = NextToken("/");
-        const int mask = EReceiptInteger(NextToken("/"));
-        QList<bool> &docs = S["DocumentTypes"].Checks;
-        docs.fill(false, EReceiptDocumentTypes().size());
-        for (int i = 0; i < docs.size(); ++i)
-            docs[i] = (mask >> i) & 1;
+        CheckDocumentTypes(S["DocumentTypes"], EReceiptInteger(NextToken("/")));
     };
     return s;
 }();
