@@ -25,6 +25,7 @@
 #include "FrameDepositReturn.h"
 #include "FrameDeposits.h"
 #include "FrameDeviceBehaviour.h"
+#include "FrameDeviceInformations.h"
 #include "FrameDisbursement.h"
 #include "FrameDiscountInReceiptItem.h"
 #include "FrameDiscountInTaxGroup.h"
@@ -35,11 +36,16 @@
 #include "FrameDrugEvaluation.h"
 #include "FrameDrugListEvaluation.h"
 #include "FrameDrugOrder.h"
+#include "FrameECopy.h"
+#include "FrameEDocument.h"
 #include "FrameEFT.h"
 #include "FrameEFTAuthorizationStatus.h"
 #include "FrameEFTPayment.h"
 #include "FrameEFTRefundReceipt.h"
 #include "FrameEFTSaleReceipt.h"
+#include "FrameEReceipt.h"
+#include "FrameEReceiptHub.h"
+#include "FrameEReceiptState.h"
 #include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
 #include "FrameFiscalization.h"
@@ -461,7 +467,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          nullptr, 0, &TServiceInspectionConfirmationFrameSpec},
         {121, "TServiceInspectionReportFrame", u"Raport z przeglądów serwisowych"_s,
          &Make<TServiceInspectionReportFrame>, 0, &TServiceInspectionReportFrameSpec},
-        {113, "TECopyPrintoutsFrame", u"Wydruki z kopii elektronicznej"_s, nullptr, 1},
+        {113, "TECopyPrintoutsFrame", u"Wydruki z kopii elektronicznej"_s, nullptr, 1,
+         &TECopyPrintoutsFrameSpec},
         {35, "TDepositReturnFrame", u"Zwrot kaucji"_s, nullptr, 0, &TDepositReturnFrameSpec},
         {36, "TArticleReturnFrame", u"Zwrot towaru"_s, nullptr, 1, &TArticleReturnFrameSpec},
         {38, "TDescriptorsReportFrame", u"Raport deskryptorów"_s, nullptr, 1},
@@ -487,7 +494,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {115, "TTestAllNonFiscalPrintoutsFrame", u"Testowy wydruk niefiskalny"_s, nullptr, 0},
         {123, "TReadJPKFrame", u"Odczyt JPK"_s, nullptr, 0},
         {124, "TEventsFrame", u"Odczyt zdarzeń"_s, nullptr, 0},
-        {126, "TDeviceInformationsFrame", u"Informacje o urządzeniu"_s, nullptr, 0},
+        {126, "TDeviceInformationsFrame", u"Informacje o urządzeniu"_s, nullptr, 0,
+         &TDeviceInformationsFrameSpec},
         {66, "TConnectedDisplaysFrame", u"Podłaczone wyświetlacze"_s, nullptr, 0},
         {64, "TDrawerOpenCountFrame", u"Ilość otwarć szuflady"_s, nullptr, 0},
         {177, "TReadDeviceIdFrame", u"Identyfikator urządzenia"_s, nullptr, 1},
@@ -512,15 +520,18 @@ const std::vector<TOperationEntry> &OperationEntries()
         {43, "TSoundFrame", u"Dźwięk"_s, nullptr, 0, &TSoundFrameSpec},
         {98, "TMenuFrame", u"Menu"_s, nullptr, 0, &TMenuFrameSpec},
         {48, "TRestartFrame", u"Restart drukarki"_s, nullptr, 0, &TRestartFrameSpec},
-        {160, "TTransactionIdFrame", u"Identyfikator transakcji"_s, nullptr, 0},
-        {189, "TEReceiptStateFrame", u"Status ostatniego e-paragonu"_s, nullptr, 0},
-        {196, "TEDocumentFrame", u"Odczyt e-dokumentu"_s, nullptr, 0},
-        {194, "TEReceiptDatabaseFrame", u"Odczyt informacji z bazy e-dokumentów"_s, nullptr, 0},
-        {195, "TRemoveRejectedEReceiptsFrame", u"Usuwanie odrzuconych e-dokumentów z bazy"_s, nullptr, 0},
-        {159, "TEReceiptFrame", u"Ustawienia e-paragonu"_s, nullptr, 0},
-        {192, "TEReceiptMFHUBFrame", u"Ustawienia dla HUB'a e-paragonowego MF"_s, nullptr, 0},
+        {160, "TTransactionIdFrame", u"Identyfikator transakcji"_s, nullptr, 0, &TTransactionIdFrameSpec},
+        {189, "TEReceiptStateFrame", u"Status ostatniego e-paragonu"_s, nullptr, 0, &TEReceiptStateFrameSpec},
+        {196, "TEDocumentFrame", u"Odczyt e-dokumentu"_s, &Make<TEDocumentFrame>, 0, &TEDocumentFrameSpec},
+        {194, "TEReceiptDatabaseFrame", u"Odczyt informacji z bazy e-dokumentów"_s,
+         &Make<TEReceiptDatabaseFrame>, 0, &TEReceiptDatabaseFrameSpec},
+        {195, "TRemoveRejectedEReceiptsFrame", u"Usuwanie odrzuconych e-dokumentów z bazy"_s, nullptr, 0,
+         &TRemoveRejectedEReceiptsFrameSpec},
+        {159, "TEReceiptFrame", u"Ustawienia e-paragonu"_s, nullptr, 0, &TEReceiptFrameSpec},
+        {192, "TEReceiptMFHUBFrame", u"Ustawienia dla HUB'a e-paragonowego MF"_s, nullptr, 0,
+         &TEReceiptMFHUBFrameSpec},
         {193, "TVisualizationParametersFrame", u"Parametry generowania wizualizacji e-dokumentu"_s, nullptr,
-         0},
+         0, &TVisualizationParametersFrameSpec},
         {202, "TQuelAPICertificateFrame", u"Programowanie certyfikatu QuelAPI"_s, nullptr, 0},
         {198, "TQuelAPISettingsFrame", u"Programowanie i odczyt ustawień QuelAPI"_s, nullptr, 0},
         {199, "TECREFTSettingsFrame", u"Programowanie i odczyt ustawień ECR-EFT"_s, nullptr, 0},
@@ -578,7 +589,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {82, "TApplicationStateControlFrame", u"Sterowanie statusem aplikacji"_s, nullptr, 1},
         {89, "TConsoleFrame", u"Testy konsoli"_s, nullptr, 1},
         {86, "TPrintoutTransmissionFrame", u"Transmisja danych wydruku"_s, nullptr, 1},
-        {108, "TECopyFrame", u"Kopia elektroniczna"_s, nullptr, 1},
+        {108, "TECopyFrame", u"Kopia elektroniczna"_s, nullptr, 1, &TECopyFrameSpec},
         {83, "TGraphicHeaderFrame", u"Nagłówek graficzny"_s, nullptr, 1},
         {162, "TAutoPowerOffFrame", u"Autowyłączanie"_s, &Make<TAutoPowerOffFrame>, 1,
          &TAutoPowerOffFrameSpec},
@@ -597,15 +608,17 @@ const std::vector<TOperationEntry> &OperationEntries()
         {151, "TDataInitializationFrame", u"Inicjalizacja danych początkowych"_s, nullptr, 1,
          &TDataInitializationFrameSpec},
         {154, "TRepositoryInformationsFrame", u"Pobranie informacji o wysyłkach do repozytorium "_s, nullptr,
-         1},
+         1, &TRepositoryInformationsFrameSpec},
         {155, "TPrintProtectedMemoryDocumentFrame", u"Wydruk danych dokumentu z pamięci chronionej"_s,
          nullptr, 0},
         {179, "TForceTasksFrame", u"Wymuszenia"_s, nullptr, 4},
         {180, "TKeyDatesFrame", u"Daty kluczy współdzielonych"_s, nullptr, 4},
         {181, "TVersionAndCRCFrame", u"Wersja i suma kontrolna"_s, nullptr, 4},
         {182, "TActualizerVersionFrame", u"Wersja aktualizatora oprogramowania"_s, nullptr, 4},
-        {183, "TRepositoryCommunicationStatusFrame", u"Ststus komunikacji z repozytorium"_s, nullptr, 4},
-        {184, "TEReceiptStatusFrame", u"e-paragon (wymuszenie zadań i odczyt statusu)"_s, nullptr, 4},
+        {183, "TRepositoryCommunicationStatusFrame", u"Ststus komunikacji z repozytorium"_s, nullptr, 4,
+         &TRepositoryCommunicationStatusFrameSpec},
+        {184, "TEReceiptStatusFrame", u"e-paragon (wymuszenie zadań i odczyt statusu)"_s, nullptr, 4,
+         &TEReceiptStatusFrameSpec},
         {185, "TOwnershipTypeFrame", u"Typ własności kasy"_s, nullptr, 4},
         {186, "TEFTFrame", u"Operacje z terminalem płatniczym"_s, nullptr, 4, &TEFTFrameSpec},
         {187, "TPrintoutStorageFrame", u"Zapis danych wydruku"_s, nullptr, 4},

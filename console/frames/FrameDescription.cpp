@@ -1042,7 +1042,13 @@ void TSpecFrameCore::RunParse(const QByteArray &Answer)
     if (!FSpec.Parse)
         return;
     TFrameState s = State();
-    FSpec.Parse(s, Answer);
+    // What a decoder showed before it raised stays shown, as the lines decoded before a bad field.
+    try {
+        FSpec.Parse(s, Answer);
+    } catch (...) {
+        SetState(s);
+        throw;
+    }
     SetState(s);
 }
 

@@ -153,6 +153,25 @@ QList<TSecretField> NAAKKeyRule(const QByteArray &Answer)
     return {{from, to - from}};
 }
 
+QList<TSecretField> EReceiptKeyRule(const QByteArray &Text)
+{
+    const qsizetype id = Text.indexOf("EPAR");
+    if (id < 1 || (Text.at(id - 1) != '@' && Text.at(id - 1) != '?'))
+        return {};
+    if (Text.at(id - 1) == '@' && id >= 2 && Text.at(id - 2) == '1')
+        return {};
+    qsizetype at = Text.indexOf(CR, id);
+    for (int field = 0; field < 3 && at >= 0; ++field)
+        at = Text.indexOf('/', at + 1);
+    if (at < 0)
+        return {};
+    ++at;
+    qsizetype end = Text.indexOf(CR, at);
+    if (end < 0)
+        end = Text.size();
+    return {{at, end - at}};
+}
+
 // ---- creation and settings ----
 
 TQX210::TQX210(TIniFile *Settings, const QStringList &Arguments, IQX210Host *Host, QObject *Parent)
@@ -172,6 +191,7 @@ TQX210::TQX210(TIniFile *Settings, const QStringList &Arguments, IQX210Host *Hos
     }
     HubProvider = [] { return ObtainCommHub(); };
     FAnswerRules.push_back(NAAKKeyRule);
+    FAnswerRules.push_back(EReceiptKeyRule);
     FErrorDlg = std::make_unique<TQx210ErrorDlg>(FHost_);
     qApp->installEventFilter(this);
 

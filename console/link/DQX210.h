@@ -93,6 +93,9 @@ public:
 using TAnswerSecretRule = std::function<QList<TSecretField>(const QByteArray &Answer)>;
 // The key after "@NAAK" up to CR.
 QList<TSecretField> NAAKKeyRule(const QByteArray &Answer);
+// The e-receipt key of a "@EPAR", "2@EPAR" or "3@EPAR" packet or of an "?EPAR" answer ("1?EPAR", "3?EPAR",
+// ...): after the address's CR and three "/" fields, up to CR. "1@EPAR" carries no key.
+QList<TSecretField> EReceiptKeyRule(const QByteArray &Text);
 
 class TQx210ErrorDlg;
 

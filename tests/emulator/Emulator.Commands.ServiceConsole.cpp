@@ -1,6 +1,4 @@
 // The console's programming and service commands that no other area serves:
-//   "1$i"            answers "1$I" and five CR-ended fields, the NIP fifth (values["nip"], "5260250274" when
-//                    unset);
 //   "$w" of any printout but 200 (which is the header area's): start "0;n;h[;options;flag;protocol]", lines
 //                    "n;line[;attributes]" with CR-ended arguments, end "1;n[;flag;count]" and the
 //                    independent end "1;255;flag;count"; each packet's data is appended to
@@ -44,11 +42,6 @@ QByteArray printoutOf(const QList<QByteArray> &p)
 
 EMULATOR_COMMANDS(ServiceConsole)
 {
-    table.addFirst(EmulatorCommand::onFrame("1", "$i", [](EmulatorExchange &x) {
-        const QByteArray nip = x.state.values.value("nip", "5260250274");
-        x.sendFrame("1$IQUELMAR\rK10\rABC12345678\r1.00\r" + nip + "\r");
-    }));
-
     EmulatorCommand printout{"$w", nullptr, [](EmulatorExchange &x) {
                                  const QList<QByteArray> p = x.request.params.split(';');
                                  const QByteArray text = x.request.data.mid(x.request.params.size() + 2);

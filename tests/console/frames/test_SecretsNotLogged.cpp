@@ -7,14 +7,19 @@
 #include "DQX210.h"
 #include "DeviceEmulator.h"
 #include "FrameDescription.h"
+#include "FrameEReceipt.h"
+#include "FrameSendOrRead.h"
 #include "LinkLogCapture.h"
 #include "MessageBoxes.h"
 #include "SecretLeaks.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -107,6 +112,8 @@ struct TConsoleRow {
     bool Fails = false;
     // Printable text the sent view (or the received view for an answer) must show in the secret's place.
     QString MaskedInView;
+    // The row reads ("Odbierz") rather than runs the frame's command.
+    bool Reads = false;
 };
 
 std::vector<TConsoleRow> Rows()
@@ -144,6 +151,15 @@ std::vector<TConsoleRow> Rows()
          true, "@NAAK********<CR>"},
         {"key read, the link drops mid-answer", &KeyReadSpec, QStringLiteral("Zq7#KluczNAAK9"),
          [](DeviceEmulator &e) { e.addFault(EmulatorFault::dropMidAnswer("@NAAK", 12)); }, true, QString()},
+        {"e-receipt key sent", &TEReceiptFrameSpec, QStringLiteral("Zq7#EParagonKlucz11"), none, false,
+         "3@EPAR<CR>0/2/1/********<CR>"},
+        {"e-receipt key read", &TEReceiptFrameSpec, QStringLiteral("Zq7#EParagonKlucz12"), none, false,
+         "3?EPARa<CR>0/2/1/********<CR>", true},
+        // The e-receipt read checks no check characters: a damaged answer is decoded, its key still masked.
+        {"e-receipt key read, bad check characters", &TEReceiptFrameSpec,
+         QStringLiteral("Zq7#EParagonKlucz13"),
+         [](DeviceEmulator &e) { e.addFault(EmulatorFault::badCheck("3?EPAR")); }, false,
+         "3?EPARa<CR>0/2/1/********<CR>", true},
     };
 }
 
@@ -168,6 +184,8 @@ TEST(ConsoleSecretsNotLogged, NoCommandShowsOrReportsASecret)
         }));
         emu.addCommand(EmulatorCommand::onFrame(
             "@NAAK", [wire](EmulatorExchange &x) { x.sendFrame("@NAAK" + wire + CR); }));
+        emu.withState(
+            [wire](EmulatorState &s) { s.values["epar"] = "a\r0/2/1/" + wire + "\r0/1/1/1/0/0/0/0/0/1/"; });
         row.Fault(emu);
         TLinkOnEmulator on(emu, true);
         ASSERT_TRUE(on.Connected);
@@ -184,9 +202,19 @@ TEST(ConsoleSecretsNotLogged, NoCommandShowsOrReportsASecret)
             frame->findChild<QLineEdit *>("OldPassword")->setText(row.Secret);
         if (row.Spec == &PasswordChangeSpec)
             frame->findChild<QLineEdit *>("NewPassword")->setText(row.Secret + "N");
+        const bool eReceipt = row.Spec == &TEReceiptFrameSpec;
+        if (eReceipt) {
+            SpecCoreOf(frame.get())->Control("SettingsType")->setProperty("currentIndex", 3);
+            frame->findChild<QLineEdit *>("Key")->setText(row.Reads ? QString() : row.Secret);
+        }
         std::optional<QString> failure;
         try {
-            frame->Execute();
+            if (row.Reads)
+                static_cast<TSendOrReadFrame *>(frame.get())->ButtonReadClick();
+            else if (eReceipt)
+                static_cast<TSendOrReadFrame *>(frame.get())->ButtonSendClick();
+            else
+                frame->Execute();
         } catch (const Exception &e) {
             failure = e.Message();
         }
@@ -208,7 +236,25 @@ TEST(ConsoleSecretsNotLogged, NoCommandShowsOrReportsASecret)
         if (!row.MaskedInView.isEmpty()) {
             EXPECT_TRUE(views.contains(row.MaskedInView)) << views.toStdString();
         }
-        if (row.Spec == &PasswordChangeSpec || row.Spec == &LoginSpec) {
+        if (eReceipt) {
+            // The device gets the key as typed (the send reads no answer: the device may take it later); a
+            // read shows it in the frame.
+            const auto arrived = [&] {
+                const QList<EmulatorTranscriptEntry> transcript = emu.transcript();
+                return std::any_of(transcript.begin(), transcript.end(),
+                                   [&](const EmulatorTranscriptEntry &E) {
+                                       return E.request.raw.contains("3@EPAR\r0/2/1/" + wire + CR);
+                                   });
+            };
+            QElapsedTimer waited;
+            waited.start();
+            while (!row.Reads && !arrived() && waited.elapsed() < 10000)
+                QThread::msleep(2);
+            if (row.Reads)
+                EXPECT_EQ(frame->findChild<QLineEdit *>("Key")->text(), row.Secret);
+            else
+                EXPECT_TRUE(arrived()) << "the key did not reach the device as typed";
+        } else if (row.Spec == &PasswordChangeSpec || row.Spec == &LoginSpec) {
             // The device gets the secret as the command sends it.
             const QList<EmulatorTranscriptEntry> transcript = emu.transcript();
             const QByteArray expected =
