@@ -12,6 +12,7 @@
 #include "FrameConcessionInfo.h"
 #include "FrameConcessions.h"
 #include "FrameConcessionsInfo.h"
+#include "FrameContrastAndBacklight.h"
 #include "FrameContribution.h"
 #include "FrameDailyReportConcessionsInfo.h"
 #include "FrameDailyReportsConcessionsInfo.h"
@@ -36,6 +37,7 @@
 #include "FrameEFTPayment.h"
 #include "FrameEFTRefundReceipt.h"
 #include "FrameEFTSaleReceipt.h"
+#include "FrameESCPOSMonitor.h"
 #include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
 #include "FrameFiscalization.h"
@@ -367,15 +369,18 @@ const std::vector<TOperationEntry> &OperationEntries()
          &console::TPrinterSettingsFrameSpec},
         {85, "TNetworkSettingsFrame", u"Ustawienia sieci"_s, nullptr, 1},
         {87, "TSerialNumberFrame", u"Numer seryjny"_s, nullptr, 1, &TSerialNumberFrameSpec},
-        {88, "TContrastAndBacklightFrame", u"Kontrast, podświetlanie"_s, nullptr, 0},
+        {88, "TContrastAndBacklightFrame", u"Kontrast, podświetlanie"_s, &Make<TContrastAndBacklightFrame>, 0,
+         &TContrastAndBacklightFrameSpec},
         {93, "TCurrencyChangeFrame", u"Zmiana waluty"_s, nullptr, 0},
         {94, "TCurrencyExchangeRatePrintModeFrame", u"Tryb wydruku przeliczenia"_s, nullptr, 0},
         {24, "TGraphicFrame", u"Programowanie grafiki"_s, nullptr, 0},
         {191, "TProgrammedGraphicIndexesFrame", u"Indeksy zaprogramowanych grafik"_s, nullptr, 0},
         {3, "TAnimationFrame", u"Programowanie animacji"_s, nullptr, 0},
         {205, "TLockModeFrame", u"Tryb blokady"_s, nullptr, 1},
-        {206, "TESCPOSPrinterSettingsFrame", u"Ustawienia monitora aktywności"_s, nullptr, 1},
-        {207, "TForceESCPOSPrintoutFrame", u"Wymuszenie wysyłania danych do monitora"_s, nullptr, 1},
+        {206, "TESCPOSPrinterSettingsFrame", u"Ustawienia monitora aktywności"_s, nullptr, 1,
+         &TESCPOSPrinterSettingsFrameSpec},
+        {207, "TForceESCPOSPrintoutFrame", u"Wymuszenie wysyłania danych do monitora"_s, nullptr, 1,
+         &TForceESCPOSPrintoutFrameSpec},
         {7, "TReceiptOpenFrame", u"Paragon"_s, &Make<TReceiptOpenFrame>, 0, &console::TReceiptOpenFrameSpec},
         {95, "TInvoiceOpenFrame", u"Faktura"_s, &Make<TInvoiceOpenFrame>, 0, &TInvoiceOpenFrameSpec},
         {8, "TReceiptLinesFrame", u"Standardowa"_s, &Make<TReceiptLinesFrame>, 0,

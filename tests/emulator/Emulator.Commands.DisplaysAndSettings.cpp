@@ -1,0 +1,36 @@
+// The console's display, contrast and activity-monitor commands:
+//   "^z"              the contrast and backlight fields, kept as they came in values["contrast"];
+//   "@sep" / "?sep"   the activity monitor's seven settings, kept in values["sep"] and answered as "?sep" and
+//                     the fields (by default "0/0/500/0/500/0/0/");
+//   "1!f" / "0!f"     whether the next document goes to the monitor: "1!f" keeps its field in
+//                     values["nextDocument"], "0!f" answers "0!f" and that state ("0" at first) and "/".
+#include "Emulator.Commands.h"
+
+namespace {
+
+void KeepRest(EmulatorExchange &x, const char *Name, const QByteArray &Identifier)
+{
+    x.state.values.insert(Name, identifierRest(x.request, Identifier));
+}
+
+} // namespace
+
+EMULATOR_COMMANDS(DisplaysAndSettings)
+{
+    table.addFirst(
+        EmulatorCommand::onIdentifier("^z", [](EmulatorExchange &x) { KeepRest(x, "contrast", "^z"); }));
+    table.addFirst(
+        EmulatorCommand::onIdentifier("@sep", [](EmulatorExchange &x) { KeepRest(x, "sep", "@sep"); }));
+    table.addFirst(EmulatorCommand::onIdentifier("?sep", [](EmulatorExchange &x) {
+        x.sendFrame("?sep" + x.state.values.value("sep", "0/0/500/0/500/0/0/"));
+    }));
+    table.addFirst(EmulatorCommand::onIdentifier("!f", [](EmulatorExchange &x) {
+        const QByteArray field = identifierRest(x.request, "!f");
+        if (x.request.params == "1")
+            x.state.values.insert("nextDocument", field.left(field.indexOf('/')));
+        else if (x.request.params == "0")
+            x.sendFrame("0!f" + x.state.values.value("nextDocument", "0") + '/');
+        else
+            x.fail(x.state.unknownCommandError);
+    }));
+}
