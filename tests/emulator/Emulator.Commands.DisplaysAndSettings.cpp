@@ -1,4 +1,6 @@
-// The console's display, contrast and activity-monitor commands:
+// The console's display, header, contrast and activity-monitor commands:
+//   "1$v"             the printing mechanism's name and version: values["mechanism"] when set, else the
+//                     device's name and version as the ConsoleHelpers area answers;
 //   "^z"              the contrast and backlight fields, kept as they came in values["contrast"];
 //   "@sep" / "?sep"   the activity monitor's seven settings, kept in values["sep"] and answered as "?sep" and
 //                     the fields (by default "0/0/500/0/500/0/0/");
@@ -17,6 +19,10 @@ void KeepRest(EmulatorExchange &x, const char *Name, const QByteArray &Identifie
 
 EMULATOR_COMMANDS(DisplaysAndSettings)
 {
+    table.addFirst(EmulatorCommand::onFrame("1", "$v", [](EmulatorExchange &x) {
+        const QByteArray device = x.state.deviceName + '/' + x.state.deviceVersion;
+        x.sendFrame("1#V" + x.state.values.value("mechanism", device), false);
+    }));
     table.addFirst(
         EmulatorCommand::onIdentifier("^z", [](EmulatorExchange &x) { KeepRest(x, "contrast", "^z"); }));
     table.addFirst(
