@@ -78,6 +78,7 @@
 #include "FrameTaxiReceiptClose.h"
 #include "FrameTaxiReceiptLines.h"
 #include "FrameTaxiReceiptOpen.h"
+#include "FrameTextHeader.h"
 #include "FrameTicketItemClosure.h"
 #include "FrameTicketLine.h"
 #include "FrameTicketReprts.h"
@@ -348,7 +349,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {2, "TSetPTUFrame", u"Zmiana stawek PTU"_s, nullptr, 0, &TSetPTUFrameSpec},
         {111, "TPreparePTUChangeFrame", u"Przygotowanie zmiany stawek PTU"_s, nullptr, 0,
          &TPreparePTUChangeFrameSpec},
-        {161, "TTextHeaderFrame", u"Programowanie nagłówka"_s, nullptr, 0},
+        {161, "TTextHeaderFrame", u"Programowanie nagłówka"_s, &Make<TTextHeaderFrame>, 0,
+         &TTextHeaderFrameSpec},
         {145, "TPrintoutHeaderFrame", u"Programowanie nagłówka (urządzenia online)"_s, nullptr, 0},
         {4, "TFiscalizationFrame", u"NIP/Fiskalizacja"_s, &Make<TFiscalizationFrame>, 0,
          &TFiscalizationFrameSpec},

@@ -2,6 +2,7 @@
 
 #include "Common.IniFile.h"
 #include "ConsoleControls.h"
+#include "DQX210.h"
 #include "DateTimeSelector.h"
 #include "FileChooser.h"
 #include "FrameBasic.Settings.h"
@@ -872,7 +873,8 @@ void TSpecSendOrReadFrameWithEditor::ProcessAnswer(const QByteArray &Answer)
     TSpecSendOrReadFrame::ProcessAnswer(Answer);
     console::TFrameState s = State();
     if (s.Texts.contains(read)) {
-        FEditor->SetRTFText(s.Texts.take(read));
+        const QByteArray bytes = s.Texts.take(read);
+        FEditor->SetRTFText(CommunicationObject ? CommunicationObject->DecodeText(bytes) : bytes);
         SetState(s);
     }
 }

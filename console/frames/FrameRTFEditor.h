@@ -148,8 +148,9 @@ private:
 };
 
 // The send-or-read twin of TSpecSendFrameWithEditor: the link goes on to the editor, the editor's text is the
-// own text field named after the editor when the frame description builds its send packets, and a frame
-// description's Parse puts the own text field "<editor>Read" into the editor when it sets it.
+// own text field named after the editor when the frame description builds its send packets, and the device
+// bytes a frame description's Parse puts into the own text field "<editor>Read" go into the editor, decoded
+// from the link's character set (so a text read and sent again is not encoded twice).
 class TSpecSendOrReadFrameWithEditor : public console::TSpecSendOrReadFrame {
     Q_OBJECT
 public:
