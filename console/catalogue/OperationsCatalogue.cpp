@@ -27,6 +27,7 @@
 #include "FrameDiscountInTaxGroup.h"
 #include "FrameDiscountInTransaction.h"
 #include "FrameDiscountRule.h"
+#include "FrameDisplays.h"
 #include "FrameDrawer.h"
 #include "FrameDrugDescription.h"
 #include "FrameDrugEvaluation.h"
@@ -475,7 +476,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {123, "TReadJPKFrame", u"Odczyt JPK"_s, nullptr, 0},
         {124, "TEventsFrame", u"Odczyt zdarzeń"_s, nullptr, 0},
         {126, "TDeviceInformationsFrame", u"Informacje o urządzeniu"_s, nullptr, 0},
-        {66, "TConnectedDisplaysFrame", u"Podłaczone wyświetlacze"_s, nullptr, 0},
+        {66, "TConnectedDisplaysFrame", u"Podłaczone wyświetlacze"_s, nullptr, 0,
+         &TConnectedDisplaysFrameSpec},
         {64, "TDrawerOpenCountFrame", u"Ilość otwarć szuflady"_s, nullptr, 0},
         {177, "TReadDeviceIdFrame", u"Identyfikator urządzenia"_s, nullptr, 1},
         {178, "TReadNetworkInterfacesFrame", u"Odczyt danych interfejsów sieciowych"_s, nullptr, 0},
@@ -487,10 +489,10 @@ const std::vector<TOperationEntry> &OperationEntries()
         {47, "TSentSequenceFrame", u"Sekwencja wysłana"_s, &MakeSequenceView, 0},
         {57, "TReadSequenceFrame", u"Sekwencja odebrana"_s, &MakeSequenceView, 0},
         {61, "TSendTextFileFrame", u"Wysłanie pliku tekstowego"_s, nullptr, 1},
-        {26, "TDisplayFrame", u"Wyświetlacz"_s, nullptr, 0},
-        {117, "TGraphicDisplayFrame", u"Wyświetlacz graficzny"_s, nullptr, 0},
-        {209, "TQRCodeTextFrame", u"Ustawienia wyświetlania kodu QR"_s, nullptr, 1},
-        {210, "TDisplayQRCodeFrame", u"Wyświetlanie kodu QR"_s, nullptr, 1},
+        {26, "TDisplayFrame", u"Wyświetlacz"_s, &Make<TDisplayFrame>, 0, &TDisplayFrameSpec},
+        {117, "TGraphicDisplayFrame", u"Wyświetlacz graficzny"_s, nullptr, 0, &TGraphicDisplayFrameSpec},
+        {209, "TQRCodeTextFrame", u"Ustawienia wyświetlania kodu QR"_s, nullptr, 1, &TQRCodeTextFrameSpec},
+        {210, "TDisplayQRCodeFrame", u"Wyświetlanie kodu QR"_s, nullptr, 1, &TDisplayQRCodeFrameSpec},
         {27, "TDrawerFrame", u"Szuflada"_s, nullptr, 0, &TDrawerFrameSpec},
         {42, "TPaperFeedFrame", u"Wysuw papieru"_s, nullptr, 0},
         {201, "TCutterModeAndPaperFeedModeFrame", u"Obcinacz i wysuw papieru"_s, nullptr, 0},

@@ -5,6 +5,13 @@
 //   in
 //                     values["textheader L;F"] ("0" alone is Polish, 3, non-fiscal, 0; "0;0;L;F" names
 //                     them), "L;F^u" (no parameters: "3;0") answers "#U" and that text, with check digits;
+//   "$d"              the display commands by parameter (2, 3, 4, 5, 8, 9, 101 to 108, "200;m", 98, 99), in
+//                     front of the sale area's row: the text after the identifier kept in
+//                     values["display P"]; the text display sends them without check characters, so a text
+//                     that ends in two hex digits is taken as text, not as a bad check;
+//   "!d", "!qr"       kept in values["display P!d"] and values["qr P"];
+//   "?D"              "0?D" answers "?D" and the first two fields of values["displays"] (by default
+//                     "1/0/0/0/"), "1?D" all four;
 //   "^z"              the contrast and backlight fields, kept as they came in values["contrast"];
 //   "@sep" / "?sep"   the activity monitor's seven settings, kept in values["sep"] and answered as "?sep" and
 //                     the fields (by default "0/0/500/0/500/0/0/");
@@ -26,6 +33,35 @@ EMULATOR_COMMANDS(DisplaysAndSettings)
     table.addFirst(EmulatorCommand::onFrame("1", "$v", [](EmulatorExchange &x) {
         const QByteArray device = x.state.deviceName + '/' + x.state.deviceVersion;
         x.sendFrame("1#V" + x.state.values.value("mechanism", device), false);
+    }));
+    {
+        EmulatorCommand display = EmulatorCommand::onIdentifier("$d", [](EmulatorExchange &x) {
+            x.state.values.insert("display " + x.request.params, identifierRest(x.request, "$d"));
+        });
+        const auto identifier = display.matches;
+        display.matches = [identifier](const EmulatorRequest &R) {
+            if (!identifier(R))
+                return false;
+            static const QList<QByteArray> params{"2",   "3",   "4",   "5",   "8",   "9",   "101", "102",
+                                                  "103", "104", "105", "106", "107", "108", "98",  "99"};
+            return params.contains(R.params) || R.params.startsWith("200;");
+        };
+        table.addFirst(display.acceptingUncheckedFrames().takingHexEndingAsText());
+    }
+    table.addFirst(EmulatorCommand::onIdentifier("!d", [](EmulatorExchange &x) {
+        x.state.values.insert("display " + x.request.params + "!d", identifierRest(x.request, "!d"));
+    }));
+    table.addFirst(EmulatorCommand::onIdentifier("!qr", [](EmulatorExchange &x) {
+        x.state.values.insert("qr " + x.request.params, identifierRest(x.request, "!qr"));
+    }));
+    table.addFirst(EmulatorCommand::onIdentifier("?D", [](EmulatorExchange &x) {
+        const QList<QByteArray> fields = x.state.values.value("displays", "1/0/0/0/").split('/');
+        const int count = x.request.params == "1" ? 4 : 2;
+        QByteArray body = "?D";
+        for (int i = 0; i < count && i < fields.size(); ++i)
+            if (!fields[i].isEmpty())
+                body += fields[i] + '/';
+        x.sendFrame(body);
     }));
     table.addFirst(EmulatorCommand::onIdentifier("$f", [](EmulatorExchange &x) {
         const QList<QByteArray> p = x.request.params.split(';');
