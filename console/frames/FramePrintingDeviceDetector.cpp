@@ -88,6 +88,22 @@ TMechanismDetection DetectMechanismKind(const QByteArray &Name,
     return d;
 }
 
+TMechanismDetection DetectMechanismOnLink(TQX210 &Link, TNameTestOrder Order)
+{
+    QByteArray name;
+    qint64 elapsed = 0;
+    Link.ReadVersion(true, name, elapsed);
+    return DetectMechanismKind(
+        name,
+        [&Link] {
+            QByteArray mechanism;
+            qint64 ms = 0;
+            Link.ReadVersion(false, mechanism, ms);
+            return mechanism;
+        },
+        Order);
+}
+
 TLineInfo LineInfoOf(const QStringList &Items)
 {
     TLineInfo info;
@@ -234,19 +250,7 @@ void TPrintingDeviceDetectorFrame::Detect()
 {
     RequireLink();
     MechanismKind = UnknownMechanismKind;
-    QByteArray name;
-    qint64 elapsed = 0;
-    CommunicationObject->ReadVersion(true, name, elapsed);
-    WindowsTexts = false;
-    const TMechanismDetection d = DetectMechanismKind(
-        name,
-        [this] {
-            QByteArray mechanism;
-            qint64 ms = 0;
-            CommunicationObject->ReadVersion(false, mechanism, ms);
-            return mechanism;
-        },
-        TNameTestOrder::Detector);
+    const TMechanismDetection d = DetectMechanismOnLink(*CommunicationObject, TNameTestOrder::Detector);
     MechanismKind = d.Kind;
     WindowsTexts = d.WindowsTexts;
     const int entry = DetectorEntryOfKind(d.Kind, OnlineDevices, [this] {

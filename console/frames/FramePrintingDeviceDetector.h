@@ -14,6 +14,7 @@
 #include <functional>
 
 class QComboBox;
+class TQX210;
 
 namespace console {
 

@@ -750,18 +750,7 @@ void TRTFEditorFrame::Detect()
     using namespace console;
     RequireLink();
     MechanismKind = UnknownMechanismKind;
-    QByteArray name;
-    qint64 elapsed = 0;
-    CommunicationObject->ReadVersion(true, name, elapsed);
-    const TMechanismDetection d = DetectMechanismKind(
-        name,
-        [this] {
-            QByteArray mechanism;
-            qint64 ms = 0;
-            CommunicationObject->ReadVersion(false, mechanism, ms);
-            return mechanism;
-        },
-        TNameTestOrder::Editor);
+    const TMechanismDetection d = DetectMechanismOnLink(*CommunicationObject, TNameTestOrder::Editor);
     MechanismKind = d.Kind;
     const int entry = EditorEntryOfKind(d.Kind, [this] {
         QStringList items;
