@@ -504,10 +504,12 @@ TEST_F(FramesOnDisplay, DisplayHeaderAndContrastPagesByKeyboard)
     slider->setFocus();
     ASSERT_TRUE(WaitFor([&] { return Focused() == slider; }));
     const int before = slider->value();
+    // Walking the tree passes the parameter page, whose question the boxes answered.
+    const qsizetype shown = boxes.Requests().size();
     Press(QStringLiteral("Left"));
     ASSERT_TRUE(WaitFor([&] { return slider->value() == before - 1; })) << "the arrow key moves the slider";
     EXPECT_EQ(edit->text(), QString::number(before - 1));
-    EXPECT_TRUE(boxes.Requests().isEmpty()) << "nothing sent with automatic sending off";
+    EXPECT_EQ(boxes.Requests().size(), shown) << "nothing sent (no link to fail) with automatic sending off";
     Shot(Name(QStringLiteral("contrast-moved")));
 }
 
