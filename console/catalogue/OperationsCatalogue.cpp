@@ -14,6 +14,7 @@
 #include "FrameConcessionInfo.h"
 #include "FrameConcessions.h"
 #include "FrameConcessionsInfo.h"
+#include "FrameContrastAndBacklight.h"
 #include "FrameContribution.h"
 #include "FrameCurrency.h"
 #include "FrameDailyReportConcessionsInfo.h"
@@ -31,6 +32,7 @@
 #include "FrameDiscountInTaxGroup.h"
 #include "FrameDiscountInTransaction.h"
 #include "FrameDiscountRule.h"
+#include "FrameDisplays.h"
 #include "FrameDrawer.h"
 #include "FrameDrugDescription.h"
 #include "FrameDrugEvaluation.h"
@@ -46,6 +48,7 @@
 #include "FrameEReceipt.h"
 #include "FrameEReceiptHub.h"
 #include "FrameEReceiptState.h"
+#include "FrameESCPOSMonitor.h"
 #include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
 #include "FrameFiscalization.h"
@@ -88,6 +91,7 @@
 #include "FrameTaxiReceiptClose.h"
 #include "FrameTaxiReceiptLines.h"
 #include "FrameTaxiReceiptOpen.h"
+#include "FrameTextHeader.h"
 #include "FrameTicketItemClosure.h"
 #include "FrameTicketLine.h"
 #include "FrameTicketReprts.h"
@@ -364,7 +368,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {2, "TSetPTUFrame", u"Zmiana stawek PTU"_s, nullptr, 0, &TSetPTUFrameSpec},
         {111, "TPreparePTUChangeFrame", u"Przygotowanie zmiany stawek PTU"_s, nullptr, 0,
          &TPreparePTUChangeFrameSpec},
-        {161, "TTextHeaderFrame", u"Programowanie nagłówka"_s, nullptr, 0},
+        {161, "TTextHeaderFrame", u"Programowanie nagłówka"_s, &Make<TTextHeaderFrame>, 0,
+         &TTextHeaderFrameSpec},
         {145, "TPrintoutHeaderFrame", u"Programowanie nagłówka (urządzenia online)"_s, nullptr, 0},
         {4, "TFiscalizationFrame", u"NIP/Fiskalizacja"_s, &Make<TFiscalizationFrame>, 0,
          &TFiscalizationFrameSpec},
@@ -385,7 +390,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &console::TPrinterSettingsFrameSpec},
         {85, "TNetworkSettingsFrame", u"Ustawienia sieci"_s, nullptr, 1},
         {87, "TSerialNumberFrame", u"Numer seryjny"_s, nullptr, 1, &TSerialNumberFrameSpec},
-        {88, "TContrastAndBacklightFrame", u"Kontrast, podświetlanie"_s, nullptr, 0},
+        {88, "TContrastAndBacklightFrame", u"Kontrast, podświetlanie"_s, &Make<TContrastAndBacklightFrame>, 0,
+         &TContrastAndBacklightFrameSpec},
         {93, "TCurrencyChangeFrame", u"Zmiana waluty"_s, nullptr, 0, &TCurrencyChangeFrameSpec},
         {94, "TCurrencyExchangeRatePrintModeFrame", u"Tryb wydruku przeliczenia"_s, nullptr, 0,
          &TCurrencyExchangeRatePrintModeFrameSpec},
@@ -393,8 +399,10 @@ const std::vector<TOperationEntry> &OperationEntries()
         {191, "TProgrammedGraphicIndexesFrame", u"Indeksy zaprogramowanych grafik"_s, nullptr, 0},
         {3, "TAnimationFrame", u"Programowanie animacji"_s, nullptr, 0},
         {205, "TLockModeFrame", u"Tryb blokady"_s, nullptr, 1, &TLockModeFrameSpec},
-        {206, "TESCPOSPrinterSettingsFrame", u"Ustawienia monitora aktywności"_s, nullptr, 1},
-        {207, "TForceESCPOSPrintoutFrame", u"Wymuszenie wysyłania danych do monitora"_s, nullptr, 1},
+        {206, "TESCPOSPrinterSettingsFrame", u"Ustawienia monitora aktywności"_s, nullptr, 1,
+         &TESCPOSPrinterSettingsFrameSpec},
+        {207, "TForceESCPOSPrintoutFrame", u"Wymuszenie wysyłania danych do monitora"_s, nullptr, 1,
+         &TForceESCPOSPrintoutFrameSpec},
         {7, "TReceiptOpenFrame", u"Paragon"_s, &Make<TReceiptOpenFrame>, 0, &console::TReceiptOpenFrameSpec},
         {95, "TInvoiceOpenFrame", u"Faktura"_s, &Make<TInvoiceOpenFrame>, 0, &TInvoiceOpenFrameSpec},
         {8, "TReceiptLinesFrame", u"Standardowa"_s, &Make<TReceiptLinesFrame>, 0,
@@ -496,7 +504,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {124, "TEventsFrame", u"Odczyt zdarzeń"_s, nullptr, 0},
         {126, "TDeviceInformationsFrame", u"Informacje o urządzeniu"_s, nullptr, 0,
          &TDeviceInformationsFrameSpec},
-        {66, "TConnectedDisplaysFrame", u"Podłaczone wyświetlacze"_s, nullptr, 0},
+        {66, "TConnectedDisplaysFrame", u"Podłaczone wyświetlacze"_s, nullptr, 0,
+         &TConnectedDisplaysFrameSpec},
         {64, "TDrawerOpenCountFrame", u"Ilość otwarć szuflady"_s, nullptr, 0},
         {177, "TReadDeviceIdFrame", u"Identyfikator urządzenia"_s, nullptr, 1},
         {178, "TReadNetworkInterfacesFrame", u"Odczyt danych interfejsów sieciowych"_s, nullptr, 0},
@@ -509,10 +518,10 @@ const std::vector<TOperationEntry> &OperationEntries()
         {47, "TSentSequenceFrame", u"Sekwencja wysłana"_s, &MakeSequenceView, 0},
         {57, "TReadSequenceFrame", u"Sekwencja odebrana"_s, &MakeSequenceView, 0},
         {61, "TSendTextFileFrame", u"Wysłanie pliku tekstowego"_s, nullptr, 1},
-        {26, "TDisplayFrame", u"Wyświetlacz"_s, nullptr, 0},
-        {117, "TGraphicDisplayFrame", u"Wyświetlacz graficzny"_s, nullptr, 0},
-        {209, "TQRCodeTextFrame", u"Ustawienia wyświetlania kodu QR"_s, nullptr, 1},
-        {210, "TDisplayQRCodeFrame", u"Wyświetlanie kodu QR"_s, nullptr, 1},
+        {26, "TDisplayFrame", u"Wyświetlacz"_s, &Make<TDisplayFrame>, 0, &TDisplayFrameSpec},
+        {117, "TGraphicDisplayFrame", u"Wyświetlacz graficzny"_s, nullptr, 0, &TGraphicDisplayFrameSpec},
+        {209, "TQRCodeTextFrame", u"Ustawienia wyświetlania kodu QR"_s, nullptr, 1, &TQRCodeTextFrameSpec},
+        {210, "TDisplayQRCodeFrame", u"Wyświetlanie kodu QR"_s, nullptr, 1, &TDisplayQRCodeFrameSpec},
         {27, "TDrawerFrame", u"Szuflada"_s, nullptr, 0, &TDrawerFrameSpec},
         {42, "TPaperFeedFrame", u"Wysuw papieru"_s, nullptr, 0, &TPaperFeedFrameSpec},
         {201, "TCutterModeAndPaperFeedModeFrame", u"Obcinacz i wysuw papieru"_s, nullptr, 0,

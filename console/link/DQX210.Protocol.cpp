@@ -251,6 +251,20 @@ QByteArray EncodeText(const QByteArray &Text, int CharacterSet)
     }
 }
 
+QByteArray DecodeText(const QByteArray &Text, int CharacterSet)
+{
+    switch (CharacterSet) {
+    case 1:
+        return RecodeText(Text, rcISO8859_2, rcWindows1250);
+    case 2:
+        return RecodeText(Text, rcMazovia, rcWindows1250);
+    case 3:
+        return RecodeText(Text, rcCP852, rcWindows1250);
+    default:
+        return Text;
+    }
+}
+
 TReplySplit SplitReply(const QByteArray &Reply, int ProtocolVersion)
 {
     TReplySplit split;

@@ -78,6 +78,8 @@ QByteArray PrepareSequence(const QByteArray &Text, int CharacterSet);
 
 // Text to the device code page: character set 1 ISO-8859-2, 2 Mazovia, 3 CP852, 0 unchanged.
 QByteArray EncodeText(const QByteArray &Text, int CharacterSet);
+// The reverse: device bytes in CharacterSet back to Windows-1250.
+QByteArray DecodeText(const QByteArray &Text, int CharacterSet);
 
 // A device reply: the code after "P" up to "#Z" and the command after "#Z" up to ETX (variant 2) or ESC.
 struct TReplySplit {

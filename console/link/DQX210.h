@@ -148,6 +148,7 @@ public:
     void CancelBatch() { Batching = false; }
     bool SendSequence(const QByteArray &Text);
     QByteArray EncodeText(const QByteArray &Text) const { return qx210::EncodeText(Text, CharacterSet); }
+    QByteArray DecodeText(const QByteArray &Text) const { return qx210::DecodeText(Text, CharacterSet); }
     bool WriteDevice(const QByteArray &Text);
     bool ReadDevice(QByteArray &Text, int Count);
 

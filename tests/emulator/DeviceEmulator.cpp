@@ -699,9 +699,26 @@ private:
 
     // Answers one request: decides what the device does, updates its state, records the transcript entry and
     // queues the answer's pieces on the channel.
-    void dispatch(Channel *c, const EmulatorRequest &req, qint64 ns, const QDateTime &now)
+    // A frame with a bad check that a row taking hex endings as text serves: the same frame unchecked.
+    EmulatorRequest uncheckedWhenServed(const EmulatorRequest &req) const
+    {
+        if (req.kind != EmulatorRequestKind::Frame || req.check != CheckState::Bad || req.raw.size() < 4)
+            return req;
+        EmulatorRequest r = req;
+        r.data = req.raw.mid(2, req.raw.size() - 4);
+        r.check = CheckState::None;
+        const CommandParts parts = splitCommand(r.data);
+        r.params = parts.params;
+        r.command = parts.command;
+        r.rest = parts.rest;
+        const EmulatorCommand *row = m_owner->m_table.find(r);
+        return row && row->takesHexEndingAsText ? r : req;
+    }
+
+    void dispatch(Channel *c, const EmulatorRequest &received, qint64 ns, const QDateTime &now)
     {
         std::unique_lock lock(m_owner->m_mutex);
+        const EmulatorRequest req = uncheckedWhenServed(received);
         EmulatorState &state = m_owner->m_state;
         EmulatorTranscriptEntry e;
         e.elapsedNs = ns;

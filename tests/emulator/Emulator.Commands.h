@@ -69,6 +69,10 @@ struct EmulatorCommand {
     // In strict mode (the default) a frame without check characters is not executed; a row that serves such
     // frames (the console sends some unchecked) opts out.
     bool acceptsUncheckedFrames = false;
+    // A frame sent without check characters whose text happens to end in two hex digits reads as one with a
+    // bad check; a row that serves such frames (the display texts of "$d") takes them as unchecked, with the
+    // two digits in its text. Other rows still refuse a bad check.
+    bool takesHexEndingAsText = false;
 
     static EmulatorCommand onByte(char byte, const QByteArray &name,
                                   std::function<void(EmulatorExchange &)> handler);
@@ -95,6 +99,11 @@ struct EmulatorCommand {
     EmulatorCommand &acceptingUncheckedFrames()
     {
         acceptsUncheckedFrames = true;
+        return *this;
+    }
+    EmulatorCommand &takingHexEndingAsText()
+    {
+        takesHexEndingAsText = true;
         return *this;
     }
 };

@@ -79,8 +79,9 @@ TEST(RTFEditor, IniSectionRoundTripKeepsPlainLines)
         editor.setObjectName("AdditionalInfoFrame");
         AddLine(*editor.RTF, "Pierwsza", Qt::AlignHCenter, true);
         AddLine(*editor.RTF, "Łąka", Qt::AlignLeft, false);
-        editor.Ruler->setPlainText("----+----1");
         editor.PrinterType->setCurrentIndex(2);
+        // Set after the width, which writes the ruler.
+        editor.Ruler->setPlainText("----+----1");
         editor.SaveToIni(ini);
     }
     EXPECT_FALSE(ini.ValueExists("AdditionalInfoFrame", "Stale")) << "the section is erased first";

@@ -15,6 +15,7 @@
 #include "FrameEReceiptState.h"
 #include "FrameEndFiscalMode.h"
 #include "FramePrinterSettings.h"
+#include "FrameRTFEditor.h"
 #include "JsonText.h"
 #include "MessageBoxes.h"
 #include "OperationsCatalogue.h"
@@ -34,10 +35,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -452,6 +455,68 @@ TEST_F(FramesOnDisplay, ProgrammingPagesByKeyboard)
     })) << "F3 finds 30";
     EXPECT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; })) << "the editor opens again";
     Shot(Name(QStringLiteral("printer-settings-search")));
+}
+
+// The text header, contrast and display pages by the arrow keys, Tab to each run button; the header's
+// editor shows its ruler and its text whole at 33 and 64 characters, with a bold centred line; the contrast
+// slider moves by the arrow keys and its edit follows.
+TEST_F(FramesOnDisplay, DisplayHeaderAndContrastPagesByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    console::TScriptedMessageBoxes boxes;
+    const struct {
+        const char *Folder;
+        int Tag;
+        const char *What;
+    } pages[] = {{"Programowanie", 161, "text-header"},
+                 {"Programowanie", 88, "contrast"},
+                 {"Sterowanie", 26, "display"},
+                 {"Sterowanie", 117, "graphic-display"},
+                 {"Kontrola", 66, "connected-displays"}};
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.What);
+        Dlg->Tree->collapseAll();
+        ASSERT_TRUE(GoToTag(QString::fromUtf8(p.Folder), p.Tag));
+        QWidget *page = Dlg->FindPageByTag(p.Tag);
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, QString::fromUtf8(p.What));
+        TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(p.What));
+        Shot(Name(QString::fromUtf8(p.What)));
+    }
+
+    Dlg->Tree->collapseAll();
+    ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 161));
+    auto *editor = Dlg->FindPageByTag(161)->findChild<TRTFEditorFrame *>();
+    ASSERT_NE(editor, nullptr);
+    editor->SetRTFText("\x1b+\x1b|Sklep \xa3\xb9ka\nul. Polna 2, 00-950 Warszawa, tel. 22 123 45 67 wew. 89");
+    for (const auto &[entry, what] : {std::pair{8, "editor-64"}, std::pair{2, "editor-33"}}) {
+        editor->PrinterType->setCurrentIndex(entry);
+        QTest::qWait(100); // the refresher
+        const QFontMetricsF ruler(editor->Ruler->font());
+        EXPECT_LE(ruler.horizontalAdvance(editor->Ruler->toPlainText()), editor->Ruler->viewport()->width())
+            << what << ": the ruler is shown whole";
+        EXPECT_LE(editor->RTF->lineWrapColumnOrWidth(), editor->RTF->viewport()->width())
+            << what << ": the text's lines are shown whole";
+        EXPECT_TRUE(Seen(editor->RTF));
+        Shot(Name(QString::fromUtf8(what)));
+    }
+
+    Dlg->Tree->collapseAll();
+    ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 88));
+    QWidget *contrast = Dlg->FindPageByTag(88);
+    auto *slider = contrast->findChild<QSlider *>(QStringLiteral("LCD1BacklightTrackBar"));
+    auto *edit = contrast->findChild<QLineEdit *>(QStringLiteral("LCD1Backlight"));
+    ASSERT_TRUE(slider && edit);
+    slider->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return Focused() == slider; }));
+    const int before = slider->value();
+    // Walking the tree passes the parameter page, whose question the boxes answered.
+    const qsizetype shown = boxes.Requests().size();
+    Press(QStringLiteral("Left"));
+    ASSERT_TRUE(WaitFor([&] { return slider->value() == before - 1; })) << "the arrow key moves the slider";
+    EXPECT_EQ(edit->text(), QString::number(before - 1));
+    EXPECT_EQ(boxes.Requests().size(), shown) << "nothing sent (no link to fail) with automatic sending off";
+    Shot(Name(QStringLiteral("contrast-moved")));
 }
 
 // Pictures for a person to look at: the parameter grid with each kind of editor open (a list, the checked
