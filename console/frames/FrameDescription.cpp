@@ -22,10 +22,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QSlider>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -253,6 +256,59 @@ TFormLine EndPages()
     return MakeLine(TLineKind::EndPages);
 }
 
+TFormLine TrackBar(const QString &Name, const QString &Caption, int Min, int Max, int Position, int Frequency)
+{
+    TFormLine l = MakeLine(TLineKind::TrackBar, Name, Caption);
+    l.Min = Min;
+    l.Max = Max;
+    l.Default = QString::number(Position);
+    l.Frequency = Frequency;
+    return l;
+}
+
+TFormLine Picture(const QString &Name, const QString &Caption, int Width, int Height)
+{
+    TFormLine l = MakeLine(TLineKind::Picture, Name, Caption);
+    l.Cols = Width;
+    l.Rows = Height;
+    return l;
+}
+
+TFormLine ProgressBar(const QString &Name, const QString &Caption, int Min, int Max)
+{
+    TFormLine l = MakeLine(TLineKind::ProgressBar, Name, Caption);
+    l.Min = Min;
+    l.Max = Max;
+    l.Default = QString::number(Min);
+    return l;
+}
+
+TFormLine FileNameEdit(const QString &Name, const QString &Caption, const QString &DialogTitle,
+                       const QString &Filter, const QString &DefaultExt, const QString &Default)
+{
+    TFormLine l = MakeLine(TLineKind::FileNameEdit, Name, Caption);
+    l.DialogTitle = DialogTitle;
+    l.Filter = Filter;
+    l.DefaultExt = DefaultExt;
+    l.Default = Default;
+    return l;
+}
+
+TFormLine Link(const QString &Name, const QString &Caption, const QString &Hint)
+{
+    TFormLine l = MakeLine(TLineKind::Link, Name, Caption);
+    l.Hint = Hint;
+    return l;
+}
+
+TFormLine EmbeddedFrame(const QString &Name, const QString &Caption,
+                        std::function<QWidget *(QWidget *Parent)> Factory)
+{
+    TFormLine l = MakeLine(TLineKind::EmbeddedFrame, Name, Caption);
+    l.Factory = std::move(Factory);
+    return l;
+}
+
 TFormLine Masked(TFormLine Line)
 {
     Line.Masked = true;
@@ -306,7 +362,18 @@ TControlState LineDefault(const TFormLine &L)
     c.Caption = L.Caption;
     switch (L.Kind) {
     case TLineKind::Edit:
+    case TLineKind::FileNameEdit:
         c.Text = ToBytes(L.Default);
+        break;
+    case TLineKind::TrackBar:
+    case TLineKind::ProgressBar:
+        c.Min = L.Min;
+        c.Max = L.Max;
+        c.Position = std::clamp(L.Default.toInt(), L.Min, std::max(L.Min, L.Max));
+        break;
+    case TLineKind::Picture:
+    case TLineKind::Link:
+    case TLineKind::EmbeddedFrame:
         break;
     case TLineKind::Combo:
     case TLineKind::Radio:
@@ -546,6 +613,61 @@ void AddRevealToggle(QFormLayout *Form, QLineEdit *Edit, const QString &Name)
         Form->addRow(holder);
 }
 
+// Adds Control as a row of Form under Name, with a label "<Name>Label" for a caption, as the form builder
+// lays its lines out.
+void AddFormRow(QFormLayout *Form, QWidget *Control, const QString &Name, const QString &Caption)
+{
+    Control->setObjectName(Name);
+    if (Caption.isEmpty()) {
+        Form->addRow(Control);
+        return;
+    }
+    auto *label = new QLabel(Caption, Form->parentWidget());
+    label->setObjectName(Name + QStringLiteral("Label"));
+    label->setBuddy(Control);
+    Form->addRow(label, Control);
+}
+
+// A file-name edit's button "<Name>Button" beside it: asks for a file to open and puts its name in the edit
+// (a cancelled dialog changes nothing). The edit keeps its row and its label.
+void AddFileButton(QFormLayout *Form, QLineEdit *Edit, const TFormLine &Line)
+{
+    int row = -1;
+    QFormLayout::ItemRole role;
+    Form->getWidgetPosition(Edit, &row, &role);
+    auto *holder = new QWidget(Edit->parentWidget());
+    holder->setObjectName(Line.Name + QStringLiteral("Holder"));
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *button = new QToolButton(holder);
+    button->setObjectName(Line.Name + QStringLiteral("Button"));
+    button->setText(QStringLiteral("..."));
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAccessibleName(Line.DialogTitle.isEmpty() ? QStringLiteral("Wybierz plik") : Line.DialogTitle);
+    const TFileDialogRequest request{
+        TFileDialogKind::Open, Line.DialogTitle, Line.Filter, Line.DefaultExt, {}};
+    QObject::connect(button, &QToolButton::clicked, Edit, [Edit, request] {
+        TFileDialogRequest r = request;
+        r.FileName = Edit->text();
+        const QString file = ChooseFile(r);
+        if (!file.isEmpty())
+            Edit->setText(file);
+    });
+    if (row >= 0)
+        Form->removeWidget(Edit);
+    layout->addWidget(Edit, 1);
+    layout->addWidget(button);
+    if (row >= 0)
+        Form->setWidget(row, role, holder);
+    else
+        Form->addRow(holder);
+}
+
+QString LinkText(const QString &Caption)
+{
+    return QStringLiteral("<a href=\"#\">%1</a>").arg(Caption.toHtmlEscaped());
+}
+
 } // namespace
 
 TSpecFrameCore::TSpecFrameCore(TBasicFrame *Frame, const FrameSpec &Spec) : FFrame(Frame), FSpec(Spec) {}
@@ -695,6 +817,67 @@ void TSpecFrameCore::CreateForm()
         case TLineKind::Label:
             control = form.Label(line.Name, line.Caption);
             break;
+        case TLineKind::TrackBar: {
+            auto *slider = new QSlider(Qt::Horizontal, FFrame);
+            slider->setRange(line.Min, line.Max);
+            slider->setValue(line.Default.toInt());
+            if (line.Frequency > 0) {
+                slider->setTickInterval(line.Frequency);
+                slider->setTickPosition(QSlider::TicksBelow);
+            }
+            AddFormRow(form.Layout(), slider, line.Name, line.Caption);
+            control = slider;
+            break;
+        }
+        case TLineKind::ProgressBar: {
+            auto *bar = new QProgressBar(FFrame);
+            bar->setRange(line.Min, line.Max);
+            bar->setValue(line.Default.toInt());
+            AddFormRow(form.Layout(), bar, line.Name, line.Caption);
+            control = bar;
+            break;
+        }
+        case TLineKind::Picture: {
+            auto *picture = new QLabel(FFrame);
+            picture->setAlignment(Qt::AlignCenter);
+            picture->setFixedSize(line.Cols, line.Rows);
+            AddFormRow(form.Layout(), picture, line.Name, line.Caption);
+            FKinds.insert(line.Name, line.Kind);
+            control = picture;
+            break;
+        }
+        case TLineKind::FileNameEdit: {
+            QLineEdit *edit = form.Edit(line.Name, line.Caption, line.Default);
+            AddFileButton(form.Layout(), edit, line);
+            control = edit;
+            break;
+        }
+        case TLineKind::Link: {
+            auto *link = new QLabel(LinkText(line.Caption), FFrame);
+            link->setProperty("LinkCaption", line.Caption);
+            link->setTextFormat(Qt::RichText);
+            link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+            link->setFocusPolicy(Qt::StrongFocus);
+            link->setToolTip(line.Hint);
+            link->setAccessibleName(line.Caption);
+            AddFormRow(form.Layout(), link, line.Name, QString());
+            FKinds.insert(line.Name, line.Kind);
+            control = link;
+            break;
+        }
+        case TLineKind::EmbeddedFrame: {
+            if (!line.Caption.isEmpty()) {
+                auto *label = new QLabel(line.Caption, FFrame);
+                label->setObjectName(line.Name + QStringLiteral("Label"));
+                form.Layout()->addRow(label);
+            }
+            QWidget *frame = line.Factory ? line.Factory(FFrame) : new QWidget(FFrame);
+            form.Layout()->addRow(frame);
+            frame->setObjectName(line.Name);
+            FKinds.insert(line.Name, line.Kind);
+            control = frame;
+            break;
+        }
         case TLineKind::Page:
         case TLineKind::EndPages:
             break;
@@ -772,6 +955,29 @@ void TSpecFrameCore::Connect(QWidget *Control, const QString &Name)
             if (!FWriting)
                 ButtonClicked(Name);
         });
+    else if (auto *slider = qobject_cast<QSlider *>(Control))
+        QObject::connect(slider, &QSlider::valueChanged, FFrame, react);
+    else if (auto *label = qobject_cast<QLabel *>(Control); label && FKinds.value(Name) == TLineKind::Link)
+        QObject::connect(label, &QLabel::linkActivated, FFrame, [this, Name] {
+            if (!FWriting)
+                ButtonClicked(Name);
+        });
+}
+
+QList<TBasicFrame *> TSpecFrameCore::EmbeddedFrames() const
+{
+    QList<TBasicFrame *> frames;
+    for (const QString &name : FOrder)
+        if (FKinds.value(name, TLineKind::Edit) == TLineKind::EmbeddedFrame)
+            if (auto *frame = qobject_cast<TBasicFrame *>(FControls.value(name)))
+                frames.append(frame);
+    return frames;
+}
+
+void TSpecFrameCore::PassLinkOn(TQX210 *Link)
+{
+    for (TBasicFrame *frame : EmbeddedFrames())
+        frame->SetCommunicationObject(Link);
 }
 
 QLabel *TSpecFrameCore::BuddyLabel(const QString &Name, const QWidget *Control) const
@@ -798,7 +1004,22 @@ TFrameState TSpecFrameCore::State() const
         TControlState c;
         c.Enabled = w->isEnabledTo(FFrame);
         c.Visible = !w->isHidden();
-        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        const TLineKind kind = FKinds.value(name, TLineKind::Edit);
+        if (kind == TLineKind::Picture) {
+            c.Picture = w->property("Picture").value<QImage>();
+        } else if (kind == TLineKind::Link) {
+            c.Caption = w->property("LinkCaption").toString();
+        } else if (kind == TLineKind::EmbeddedFrame) {
+            // Only its Enabled and Visible: the frame keeps its own controls.
+        } else if (auto *slider = qobject_cast<QSlider *>(w)) {
+            c.Position = slider->value();
+            c.Min = slider->minimum();
+            c.Max = slider->maximum();
+        } else if (auto *bar = qobject_cast<QProgressBar *>(w)) {
+            c.Position = bar->value();
+            c.Min = bar->minimum();
+            c.Max = bar->maximum();
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             c.Text = ToBytes(edit->text());
         } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
             for (int i = 0; i < combo->count(); ++i)
@@ -863,7 +1084,30 @@ void TSpecFrameCore::SetState(const TFrameState &State)
             continue;
         const TControlState &c = *it;
         QWidget *w = FControls.value(name);
-        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        const TLineKind kind = FKinds.value(name, TLineKind::Edit);
+        if (kind == TLineKind::Picture) {
+            if (w->property("Picture").value<QImage>() != c.Picture) {
+                w->setProperty("Picture", c.Picture);
+                static_cast<QLabel *>(w)->setPixmap(QPixmap::fromImage(c.Picture));
+            }
+        } else if (kind == TLineKind::Link) {
+            if (!c.Caption.isEmpty() && w->property("LinkCaption").toString() != c.Caption) {
+                w->setProperty("LinkCaption", c.Caption);
+                static_cast<QLabel *>(w)->setText(LinkText(c.Caption));
+                w->setAccessibleName(c.Caption);
+            }
+        } else if (kind == TLineKind::EmbeddedFrame) {
+        } else if (auto *slider = qobject_cast<QSlider *>(w)) {
+            if (slider->minimum() != c.Min || slider->maximum() != c.Max)
+                slider->setRange(c.Min, c.Max);
+            if (slider->value() != c.Position)
+                slider->setValue(c.Position);
+        } else if (auto *bar = qobject_cast<QProgressBar *>(w)) {
+            if (bar->minimum() != c.Min || bar->maximum() != c.Max)
+                bar->setRange(c.Min, c.Max);
+            if (bar->value() != c.Position)
+                bar->setValue(c.Position);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             const QString text = FromBytes(c.Text);
             if (edit->text() != text)
                 edit->setText(text);
@@ -946,10 +1190,11 @@ void TSpecFrameCore::SetState(const TFrameState &State)
             label->setEnabled(c.Enabled);
             label->setVisible(c.Visible);
         }
-        if (auto *reveal = FFrame->findChild<QToolButton *>(name + QStringLiteral("Reveal"))) {
-            reveal->setEnabled(c.Enabled);
-            reveal->setVisible(c.Visible);
-        }
+        for (const QString &beside : {QStringLiteral("Reveal"), QStringLiteral("Button")})
+            if (auto *button = FFrame->findChild<QToolButton *>(name + beside)) {
+                button->setEnabled(c.Enabled);
+                button->setVisible(c.Visible);
+            }
         if (QLabel *label = BuddyLabel(name, w); label && label->text() != c.Caption)
             label->setText(c.Caption);
     }
@@ -1076,6 +1321,12 @@ void TSpecSendFrame::BuildPackets(TPackets &Packets)
     AppendAll(Packets, RunBuild(Spec().Build));
 }
 
+void TSpecSendFrame::SetCommunicationObject(TQX210 *Link)
+{
+    TSendFrame::SetCommunicationObject(Link);
+    PassLinkOn(Link);
+}
+
 QList<TSecretField> TSpecSendFrame::SecretRanges(const QByteArray &Packet) const
 {
     return Spec().Secrets ? Spec().Secrets(Packet) : QList<TSecretField>();
@@ -1098,6 +1349,12 @@ void TSpecSendAndReadFrame::ProcessAnswer(const QByteArray &Answer)
 {
     CheckAnswer(this, Spec(), Answer, [this](const QByteArray &A) { TSendAndReadFrame::ProcessAnswer(A); });
     RunParse(Answer);
+}
+
+void TSpecSendAndReadFrame::SetCommunicationObject(TQX210 *Link)
+{
+    TSendAndReadFrame::SetCommunicationObject(Link);
+    PassLinkOn(Link);
 }
 
 QList<TSecretField> TSpecSendAndReadFrame::SecretRanges(const QByteArray &Packet) const
@@ -1132,6 +1389,12 @@ void TSpecSendOrReadFrame::ProcessAnswer(const QByteArray &Answer)
 {
     CheckAnswer(this, Spec(), Answer, [this](const QByteArray &A) { TSendOrReadFrame::ProcessAnswer(A); });
     RunParse(Answer);
+}
+
+void TSpecSendOrReadFrame::SetCommunicationObject(TQX210 *Link)
+{
+    TSendOrReadFrame::SetCommunicationObject(Link);
+    PassLinkOn(Link);
 }
 
 QList<TSecretField> TSpecSendOrReadFrame::SecretRanges(const QByteArray &Packet) const

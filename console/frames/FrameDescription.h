@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -53,6 +54,9 @@ struct TControlState {
                        // labelled control's label
     QStringList Items; // combo, radio group and check list items; grid: the column widths
                        // in pixels as decimal texts ("-1" hides a column), empty: as laid out
+    int Position = 0;  // track bar, progress bar: the position, within Min..Max
+    int Min = 0, Max = 0;
+    QImage Picture; // picture
     QByteArray Cell(int Col, int Row) const;
     void SetCell(int Col, int Row, const QByteArray &Value);
     int RowCount() const { return static_cast<int>(Cells.size()); }
@@ -144,6 +148,21 @@ enum class TLineKind {
     Page,      // starts a page of the tab widget Name ("Pages" when empty), Caption the page's caption;
                // the lines after it go onto that page, up to the next Page or EndPages
     EndPages,  // the lines after it go below the tab widget again
+
+    // Min, Max; Default: the position; Frequency: the ticks' distance (0: no ticks).
+    TrackBar,
+    // Cols x Rows pixels, the picture centred in them.
+    Picture,
+    // Min, Max; Default: the position.
+    ProgressBar,
+    // An edit with a button "<Name>Button" beside it that asks for a file (DialogTitle, Filter, DefaultExt)
+    // and puts its name in the edit; Default: the text.
+    FileNameEdit,
+    // Caption, shown as a link; Hint; React runs with its name when it is followed.
+    Link,
+    // Factory makes the frame (a whole row, under its label when Caption is set); a frame of the frame bases
+    // gets the link of the frame it stands in.
+    EmbeddedFrame,
 };
 
 struct TFormLine {
@@ -165,6 +184,12 @@ struct TFormLine {
     bool Beside = false;
     // An edit whose text is a secret: shown as dots, with a reveal toggle "<Name>Reveal" beside it.
     bool Masked = false;
+    // Track bars and progress bars.
+    int Min = 0, Max = 100, Frequency = 0;
+    // File-name edits: the dialog's title, filter and default extension (without the dot).
+    QString DialogTitle, Filter, DefaultExt;
+    // Embedded frames: makes the frame as a child of Parent.
+    std::function<QWidget *(QWidget *Parent)> Factory;
 };
 
 // Shorthands for the tables of form lines.
@@ -182,6 +207,15 @@ TFormLine Button(const QString &Name, const QString &Caption, const QString &Hin
 TFormLine Label(const QString &Name, const QString &Caption);
 TFormLine Page(const QString &PageName, const QString &Caption, const QString &Pages = {});
 TFormLine EndPages();
+TFormLine TrackBar(const QString &Name, const QString &Caption, int Min, int Max, int Position,
+                   int Frequency = 0);
+TFormLine Picture(const QString &Name, const QString &Caption, int Width, int Height);
+TFormLine ProgressBar(const QString &Name, const QString &Caption, int Min = 0, int Max = 100);
+TFormLine FileNameEdit(const QString &Name, const QString &Caption, const QString &DialogTitle,
+                       const QString &Filter, const QString &DefaultExt, const QString &Default = {});
+TFormLine Link(const QString &Name, const QString &Caption, const QString &Hint = {});
+TFormLine EmbeddedFrame(const QString &Name, const QString &Caption,
+                        std::function<QWidget *(QWidget *Parent)> Factory);
 // The same line with its text masked (see TFormLine::Masked).
 TFormLine Masked(TFormLine Line);
 // The same line in column Column.
@@ -283,6 +317,11 @@ public:
     void ShowInputError(const EFrameInputError &Error);
     void RunParse(const QByteArray &Answer);
     QTabWidget *Pages(const QString &Name = QStringLiteral("Pages")) const;
+    // The frames of the form's embedded-frame lines, in form order.
+    QList<TBasicFrame *> EmbeddedFrames() const;
+    // Hands the link on to every embedded frame of the frame bases (the generic classes' override of
+    // SetCommunicationObject calls it).
+    void PassLinkOn(TQX210 *Link);
 
 protected:
     // A button of the form was clicked; by default React with its name.
@@ -300,6 +339,8 @@ private:
     TBasicFrame *FFrame;
     const FrameSpec &FSpec;
     QMap<QString, QWidget *> FControls;
+    // The kind of the lines whose widgets the state cannot tell by their class (pictures, links, frames).
+    QMap<QString, TLineKind> FKinds;
     QStringList FOrder;
     TFrameState FOwn; // the own fields between runs
     int FWriting = 0;
@@ -309,6 +350,7 @@ class TSpecSendFrame : public TSendFrame, public TSpecFrameCore {
     Q_OBJECT
 public:
     TSpecSendFrame(const FrameSpec &Spec, QWidget *Parent = nullptr);
+    void SetCommunicationObject(TQX210 *Link) override;
     void BuildPackets(TPackets &Packets) override;
     QList<TSecretField> SecretRanges(const QByteArray &Packet) const override;
 };
@@ -317,6 +359,7 @@ class TSpecSendAndReadFrame : public TSendAndReadFrame, public TSpecFrameCore {
     Q_OBJECT
 public:
     TSpecSendAndReadFrame(const FrameSpec &Spec, QWidget *Parent = nullptr);
+    void SetCommunicationObject(TQX210 *Link) override;
     void BuildRequestPackets(TPackets &Packets) override;
     void ProcessAnswer(const QByteArray &Answer) override;
     QList<TSecretField> SecretRanges(const QByteArray &Packet) const override;
@@ -326,6 +369,7 @@ class TSpecSendOrReadFrame : public TSendOrReadFrame, public TSpecFrameCore {
     Q_OBJECT
 public:
     TSpecSendOrReadFrame(const FrameSpec &Spec, QWidget *Parent = nullptr);
+    void SetCommunicationObject(TQX210 *Link) override;
     void BuildSendPackets(TPackets &Packets) override;
     void BuildRequestPackets(TPackets &Packets) override;
     void ProcessAnswer(const QByteArray &Answer) override;
