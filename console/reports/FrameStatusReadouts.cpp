@@ -326,6 +326,41 @@ const FrameSpec TConcessionsControlNumberFrameSpec = [] {
     return s;
 }();
 
+const FrameSpec TVersionAndCRCFrameSpec = [] {
+    FrameSpec s;
+    s.FrameClass = "TVersionAndCRCFrame";
+    s.Base = TFrameBase::SendOrRead;
+    s.Title = QStringLiteral("Wersja i suma kontrolna (wyświetlanie / odczyt)");
+    s.Flags = 4;
+    s.SendCaption = QStringLiteral("Wyświetl");
+    s.Stretch = QStringLiteral("Info");
+    s.Form = {
+        Label("IntervalLabel", ""),
+        TrackBar("Interval", "", 5, 60, 10),
+        ReadOnlyMemo("Info", "Odczytane informacje"),
+    };
+    s.React = [](TFrameState &S, const QString &) {
+        S["IntervalLabel"].Caption =
+            QStringLiteral("Czas wyświetlania informacji na wyświetlaczu: %1 s").arg(S["Interval"].Position);
+    };
+    // The device shows its program version and checksum on its display for that many seconds ("1;"), or
+    // answers them ("0;").
+    s.BuildRequest = [](TFrameState &S, const TBuildContext &) {
+        S["Info"].Lines.clear();
+        return TPackets{"0;" + QByteArray::number(S["Interval"].Position) + "?si"};
+    };
+    s.Build = [](TFrameState &S, const TBuildContext &) {
+        return TPackets{"1;" + QByteArray::number(S["Interval"].Position) + "?si"};
+    };
+    s.Parse = [](TFrameState &S, const QByteArray &Answer) {
+        TTokenBuffer t = ReadoutFields(StrippedAnswer(Answer), "$si");
+        QList<QByteArray> &lines = S["Info"].Lines;
+        for (const char *caption : {"Nazwa programu:  ", "Numer wersji programu:  ", "Suma kontrolna:  "})
+            lines.append(ReadoutLine(caption, t.Take("\r")));
+    };
+    return s;
+}();
+
 const FrameSpec TActualizerVersionFrameSpec = [] {
     FrameSpec s;
     s.FrameClass = "TActualizerVersionFrame";

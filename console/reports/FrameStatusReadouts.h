@@ -19,6 +19,7 @@ extern const FrameSpec TCashierStatusFrameSpec;
 extern const FrameSpec TReadLastErrorFrameSpec;
 extern const FrameSpec TReadDeviceIdFrameSpec;
 extern const FrameSpec TConcessionsControlNumberFrameSpec;
+extern const FrameSpec TVersionAndCRCFrameSpec;
 extern const FrameSpec TActualizerVersionFrameSpec;
 extern const FrameSpec TOwnershipTypeFrameSpec;
 

@@ -143,6 +143,27 @@ TEST(StatusReadoutsDecoders, AnswersIntoControls)
     }
 }
 
+TEST(StatusReadoutsVersionAndCRC, IntervalInBothPackets)
+{
+    TFrameState s = InitialState(TVersionAndCRCFrameSpec);
+    EXPECT_EQ(s["Interval"].Position, 10);
+    EXPECT_EQ(s["IntervalLabel"].Caption,
+              QStringLiteral("Czas wyświetlania informacji na wyświetlaczu: 10 s"));
+    for (const int seconds : {5, 60}) {
+        s["Interval"].Position = seconds;
+        TVersionAndCRCFrameSpec.React(s, "Interval");
+        EXPECT_EQ(s["IntervalLabel"].Caption,
+                  QStringLiteral("Czas wyświetlania informacji na wyświetlaczu: %1 s").arg(seconds));
+        EXPECT_EQ(TVersionAndCRCFrameSpec.BuildRequest(s, {}),
+                  TPackets{"0;" + QByteArray::number(seconds) + "?si"});
+        EXPECT_EQ(BuildPackets(TVersionAndCRCFrameSpec, s, {}),
+                  TPackets{"1;" + QByteArray::number(seconds) + "?si"});
+    }
+    TVersionAndCRCFrameSpec.Parse(s, ReadoutsFramed("$siQLM\r1.00\rA1B2\r"));
+    EXPECT_EQ(s["Info"].Lines, (QList<QByteArray>{"Nazwa programu:  QLM", "Numer wersji programu:  1.00",
+                                                  "Suma kontrolna:  A1B2"}));
+}
+
 TEST(StatusReadoutsOnEmulator, ReadOutsAndCounters)
 {
     console::TScriptedMessageBoxes boxes;
@@ -172,6 +193,13 @@ TEST(StatusReadoutsOnEmulator, ReadOutsAndCounters)
         EXPECT_EQ(run(TActualizerVersionFrameSpec)["VersionLabel"].Caption, "Wersja: 2.10");
         EXPECT_EQ(run(TOwnershipTypeFrameSpec)["Info"].Lines.size(), 2);
         EXPECT_EQ(run(TReadVersionFrameSpec)["Informations"].Lines.value(0), "Typ drukarki: QLM-EMU");
+        EXPECT_EQ(run(TVersionAndCRCFrameSpec)["Info"].Lines.value(2), "Suma kontrolna:  A1B2");
+        run(TVersionAndCRCFrameSpec, true);
+        ASSERT_TRUE(emu.waitForIdle());
+        EXPECT_EQ(emu.transcript().back().request.data, "1;10?si");
+        QByteArray shown;
+        emu.withState([&](EmulatorState &st) { shown = st.values.value("displaySeconds"); });
+        EXPECT_EQ(shown, "10");
     }
     EXPECT_TRUE(boxes.Requests().isEmpty());
 }
