@@ -116,17 +116,16 @@ const FrameSpec TExtendedStatusFrameSpec = [] {
     s.FrameClass = "TExtendedStatusFrame";
     s.Base = TFrameBase::SendAndRead;
     s.Title = QStringLiteral("Rozszerzony status");
-    s.Columns = 2;
     TFormLine message = ReadOnlyMemo("Message", "");
     TFormLine info = CheckList("Info", "", StatusFlagTexts());
     s.Form = {
-        InColumn(ReadOnlyEdit("LastErrorCode", "Kod ostatniego błędu"), 0),
-        InColumn(ReadOnlyEdit("LastPrintoutNumber", "Numer ostatniego wydruku"), 0),
-        InColumn(ReadOnlyEdit("LastReceiptNumber", "Numer ostatniego paragonu"), 0),
-        InColumn(ReadOnlyEdit("Time", "Czas odpowiedzi [ms]"), 0),
-        InColumn(CheckBox("InLoop", "Ponawiaj"), 0),
-        InColumn(message, 1),
-        InColumn(info, 1),
+        ReadOnlyEdit("LastErrorCode", "Kod ostatniego błędu"),
+        ReadOnlyEdit("LastPrintoutNumber", "Numer ostatniego wydruku"),
+        ReadOnlyEdit("LastReceiptNumber", "Numer ostatniego paragonu"),
+        ReadOnlyEdit("Time", "Czas odpowiedzi [ms]"),
+        CheckBox("InLoop", "Ponawiaj"),
+        message,
+        info,
     };
     s.React = [](TFrameState &S, const QString &Changed) {
         // The check list shows the device's flags only; the message lies over it until an answer came.

@@ -156,4 +156,11 @@ TEST(DeviceDetectorOnEmulator, DetectsByWidth)
     }
 }
 
+TEST(DeviceDetectorPicture, WithGraphics)
+{
+    TDeviceDetectorFrame frame;
+    frame.SetOnlyWithGraphics(true);
+    EXPECT_TRUE(SaveFramePicture(frame, "console-frames", "device-detector"));
+}
+
 } // namespace

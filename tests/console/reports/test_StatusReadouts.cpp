@@ -26,6 +26,19 @@ QByteArray ReadoutsFramed(const QByteArray &Body)
     return "\x1bP" + Body + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\x1b\\";
 }
 
+// Waits until a packet sent without an answer has reached the device (its last request).
+bool StatusReadoutsReached(DeviceEmulator &Emu, const QByteArray &Data)
+{
+    for (int count = 1; count < 1000; ++count) {
+        const auto transcript = Emu.transcript();
+        if (!transcript.isEmpty() && transcript.back().request.data == Data)
+            return true;
+        if (!Emu.waitForRequests(static_cast<int>(transcript.size()) + 1, 5000))
+            return false;
+    }
+    return false;
+}
+
 TEST(StatusReadoutsExtended, FlagsAsBits)
 {
     struct Case {
@@ -185,6 +198,7 @@ TEST(StatusReadoutsOnEmulator, ReadOutsAndCounters)
         };
         EXPECT_EQ(run(TPrintedPaperQuantityFrameSpec).Text("PaperQuantity"), "12345");
         run(TPrintedPaperQuantityFrameSpec, true);
+        ASSERT_TRUE(StatusReadoutsReached(emu, "@p2/"));
         EXPECT_EQ(run(TPrintedPaperQuantityFrameSpec).Text("PaperQuantity"), "0") << "the reset zeroes it";
         EXPECT_EQ(run(TDrawerOpenCountFrameSpec)["Informations"].Lines.value(0),
                   ToBytes(QStringLiteral("Wartość licznika: 7")));
@@ -195,8 +209,7 @@ TEST(StatusReadoutsOnEmulator, ReadOutsAndCounters)
         EXPECT_EQ(run(TReadVersionFrameSpec)["Informations"].Lines.value(0), "Typ drukarki: QLM-EMU");
         EXPECT_EQ(run(TVersionAndCRCFrameSpec)["Info"].Lines.value(2), "Suma kontrolna:  A1B2");
         run(TVersionAndCRCFrameSpec, true);
-        ASSERT_TRUE(emu.waitForIdle());
-        EXPECT_EQ(emu.transcript().back().request.data, "1;10?si");
+        ASSERT_TRUE(StatusReadoutsReached(emu, "1;10?si"));
         QByteArray shown;
         emu.withState([&](EmulatorState &st) { shown = st.values.value("displaySeconds"); });
         EXPECT_EQ(shown, "10");
@@ -261,6 +274,10 @@ TEST(StatusReadoutsOnEmulator, ExtendedStatusMonitor)
     }
     esc.stop();
     loop->setChecked(false);
+
+    frame.resize(443, 500);
+    frame.show();
+    EXPECT_TRUE(frame.grab().save(testsupport::outputDir("console-reports") + "/extended-status.png"));
 
     // Capture mode: one SUB, nothing read.
     emu.clearTranscript();
