@@ -193,6 +193,13 @@ TPaymentGridDelegate *AttachPaymentDelegate(TSpecFrameCore &Frame, const TPaymen
     return delegate;
 }
 
+void MakeLastRowCurrent(TStringGrid *Grid)
+{
+    Grid->setAutoScroll(false);
+    Grid->setCurrentCell(Grid->RowCount() - 1, 0);
+    Grid->setAutoScroll(true);
+}
+
 QByteArray ToggledCheckCell(const QByteArray &Cell)
 {
     return QByteArray(1, Cell == QByteArray(1, CheckedCell) ? UncheckedCell : CheckedCell);

@@ -366,10 +366,7 @@ void TShiftReport3Frame::resizeEvent(QResizeEvent *Event)
     if (!FResized) {
         // The first resize makes the payment grid's last row the current one, its header left in view.
         FResized = true;
-        auto *grid = qobject_cast<TStringGrid *>(Control(QStringLiteral("PaymentForms")));
-        grid->setAutoScroll(false);
-        grid->setCurrentCell(grid->RowCount() - 1, 0);
-        grid->setAutoScroll(true);
+        MakeLastRowCurrent(qobject_cast<TStringGrid *>(Control(QStringLiteral("PaymentForms"))));
     }
 }
 

@@ -14,19 +14,6 @@ using emulator::CR;
 // "Błąd parametru".
 constexpr int ReadoutsParameterError = 4;
 
-// The row the table holds so far for a frame with these parameters and identifier.
-std::function<void(EmulatorExchange &)>
-ReadoutsEarlierRow(const EmulatorCommandTable &Table, const QByteArray &Params, const QByteArray &Command)
-{
-    EmulatorRequest r;
-    r.kind = EmulatorRequestKind::Frame;
-    r.params = Params;
-    r.command = Command;
-    r.data = Params + Command;
-    const EmulatorCommand *row = Table.find(r);
-    return row ? row->handler : std::function<void(EmulatorExchange &)>([](EmulatorExchange &) {});
-}
-
 // The answer's frame again, with check characters.
 void ReadoutsWithCheck(EmulatorExchange &x)
 {
@@ -51,7 +38,7 @@ EMULATOR_COMMANDS(Readouts)
         table.add(EmulatorCommand::onFrame(command, [](EmulatorExchange &) {}));
 
     for (const char *params : {"22", "23"}) {
-        const auto earlier = ReadoutsEarlierRow(table, params, "#s");
+        const auto earlier = table.handlerOf(params, "#s");
         EmulatorCommand row = EmulatorCommand::onFrame(params, "#s", [earlier](EmulatorExchange &x) {
             earlier(x);
             ReadoutsWithCheck(x);
