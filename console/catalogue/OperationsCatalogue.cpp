@@ -6,8 +6,10 @@
 #include "FrameAutoPowerOff.h"
 #include "FrameBarCodePrinting.h"
 #include "FrameBuyerIdentifier.h"
+#include "FrameCashDeskInformations.h"
 #include "FrameCashiers.h"
 #include "FrameCheckEAN.h"
+#include "FrameClosingReports.h"
 #include "FrameConcessionCalculationMethod.h"
 #include "FrameConcessionGroups.h"
 #include "FrameConcessionGroupsInfo.h"
@@ -64,6 +66,7 @@
 #include "FrameNotifications.h"
 #include "FramePaymentForms.h"
 #include "FramePaymentFormsWithAuthorization.h"
+#include "FramePeriodicalReports.h"
 #include "FramePharmacyCashdeskReport.h"
 #include "FramePharmacyReceiptLines.h"
 #include "FramePreparePTUChange.h"
@@ -86,6 +89,7 @@
 #include "FrameSetDiscountFromXQRT.h"
 #include "FrameSetPTU.h"
 #include "FrameSingleLineReceipt.h"
+#include "FrameStatusReadouts.h"
 #include "FrameSubtotalDiscount.h"
 #include "FrameTaxiReceiptCancel.h"
 #include "FrameTaxiReceiptClose.h"
@@ -443,11 +447,11 @@ const std::vector<TOperationEntry> &OperationEntries()
          &console::TSingleLineReceiptFrameSpec},
         {12, "TContributionFrame", u"Wpłata do kasy"_s, nullptr, 0, &TContributionFrameSpec},
         {13, "TDisbursementFrame", u"Wypłata z kasy"_s, nullptr, 0, &TDisbursementFrameSpec},
-        {14, "TCashFrame", u"Stan kasy"_s, nullptr, 0},
+        {14, "TCashFrame", u"Stan kasy"_s, nullptr, 0, &console::TCashFrameSpec},
         {33, "TCashierLoginFrame", u"Zalogowanie"_s, &MakeFromSpec<TCashierPasswordFrame>, 0,
          &TCashierLoginFrameSpec},
         {34, "TCashierLogoutFrame", u"Wylogowanie"_s, nullptr, 0, &TCashierLogoutFrameSpec},
-        {127, "TCashierStatusFrame", u"Status"_s, nullptr, 0},
+        {127, "TCashierStatusFrame", u"Status"_s, nullptr, 0, &console::TCashierStatusFrameSpec},
         {167, "TCashierPasswordChangeFrame", u"Zmiana hasła"_s, &MakeFromSpec<TCashierPasswordFrame>, 0,
          &TCashierPasswordChangeFrameSpec},
         {168, "TCashierAddToListFrame", u"Dodanie kasjera do listy"_s, &MakeFromSpec<TCashierPasswordFrame>,
@@ -463,11 +467,14 @@ const std::vector<TOperationEntry> &OperationEntries()
         {174, "TDatabaseClearFrame", u"Skasowanie bazy towarowej"_s, nullptr, 1, &TDatabaseClearFrameSpec},
         {20, "TDatabaseCheckFrame", u"Kontrola bazy towarowej"_s, nullptr, 0, &TDatabaseCheckFrameSpec},
         {175, "TConfigurationChangesFrame", u"Zmiany konfiguracji kasy"_s, nullptr, 0},
-        {18, "TDailyReportFrame", u"Raport dobowy"_s, nullptr, 0},
-        {16, "TShiftReportFrame", u"Bez form płatności"_s, nullptr, 0},
-        {28, "TShiftReport2Frame", u"Z formami płatności (1)"_s, nullptr, 0},
-        {6, "TShiftReport3Frame", u"Z formami płatności (2)"_s, nullptr, 0},
-        {17, "TPeriodicalReportsFrame", u"Raporty okresowe"_s, nullptr, 0},
+        {18, "TDailyReportFrame", u"Raport dobowy"_s, nullptr, 0, &console::TDailyReportFrameSpec},
+        {16, "TShiftReportFrame", u"Bez form płatności"_s, nullptr, 0, &console::TShiftReportFrameSpec},
+        {28, "TShiftReport2Frame", u"Z formami płatności (1)"_s, nullptr, 0,
+         &console::TShiftReport2FrameSpec},
+        {6, "TShiftReport3Frame", u"Z formami płatności (2)"_s, &Make<console::TShiftReport3Frame>, 0,
+         &console::TShiftReport3FrameSpec},
+        {17, "TPeriodicalReportsFrame", u"Raporty okresowe"_s, &Make<console::TPeriodicalReportsFrame>, 0,
+         &console::TPeriodicalReportsFrameSpec},
         {72, "TNonFiscalPrintoutsFrame", u"Wydruki niefiskalne"_s, &Make<TNonFiscalPrintoutsFrame>, 0,
          &TNonFiscalPrintoutsFrameSpec},
         {119, "TEventsReportFrame", u"Raport zdarzeń"_s, nullptr, 0},
@@ -482,10 +489,12 @@ const std::vector<TOperationEntry> &OperationEntries()
         {38, "TDescriptorsReportFrame", u"Raport deskryptorów"_s, nullptr, 1},
         {208, "TReadPeriodicalReportFrame", u"Odczyt wygenerowanego raportu fiskalnego"_s, nullptr, 0},
         {44, "TDLEAndENQStatusFrame", u"Status"_s, nullptr, 0},
-        {122, "TExtendedStatusFrame", u"Rozszerzony status"_s, nullptr, 0},
-        {21, "TCashDeskInformationsFrame", u"Informacje kasowe"_s, nullptr, 0},
+        {122, "TExtendedStatusFrame", u"Rozszerzony status"_s, &Make<console::TExtendedStatusFrame>, 0,
+         &console::TExtendedStatusFrameSpec},
+        {21, "TCashDeskInformationsFrame", u"Informacje kasowe"_s, &Make<console::TCashDeskInformationsFrame>,
+         0, &console::TCashDeskInformationsFrameSpec},
         {23, "TReadDateAndTimeFrame", u"Zegar"_s, &Make<TReadDateAndTimeFrame>, 0},
-        {41, "TReadVersionFrame", u"Typ i wersja"_s, nullptr, 0},
+        {41, "TReadVersionFrame", u"Typ i wersja"_s, nullptr, 0, &console::TReadVersionFrameSpec},
         {25, "TSalePossibilityFrame", u"Możliwość sprzedaży"_s, nullptr, 0, &TSalePossibilityFrameSpec},
         {40, "TReadExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0, &TReadExchangeRateFrameSpec},
         {76, "TLastReceiptFrame", u"Dane ostatniego paragonu"_s, &Make<TLastReceiptFrame>, 0,
@@ -498,7 +507,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {62, "TReadFiscalMemoryFrame", u"Odczyt pamięci fiskalnej"_s, nullptr, 1},
         {97, "TInvoiceVerificationFrame", u"Weryfikacja faktury"_s, nullptr, 1,
          &TInvoiceVerificationFrameSpec},
-        {112, "TPrintedPaperQuantityFrame", u"Informacje o ilości papieru"_s, nullptr, 0},
+        {112, "TPrintedPaperQuantityFrame", u"Informacje o ilości papieru"_s, nullptr, 0,
+         &console::TPrintedPaperQuantityFrameSpec},
         {115, "TTestAllNonFiscalPrintoutsFrame", u"Testowy wydruk niefiskalny"_s, nullptr, 0},
         {123, "TReadJPKFrame", u"Odczyt JPK"_s, nullptr, 0},
         {124, "TEventsFrame", u"Odczyt zdarzeń"_s, nullptr, 0},
@@ -506,14 +516,17 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TDeviceInformationsFrameSpec},
         {66, "TConnectedDisplaysFrame", u"Podłaczone wyświetlacze"_s, nullptr, 0,
          &TConnectedDisplaysFrameSpec},
-        {64, "TDrawerOpenCountFrame", u"Ilość otwarć szuflady"_s, nullptr, 0},
-        {177, "TReadDeviceIdFrame", u"Identyfikator urządzenia"_s, nullptr, 1},
+        {64, "TDrawerOpenCountFrame", u"Ilość otwarć szuflady"_s, nullptr, 0,
+         &console::TDrawerOpenCountFrameSpec},
+        {177, "TReadDeviceIdFrame", u"Identyfikator urządzenia"_s, nullptr, 1,
+         &console::TReadDeviceIdFrameSpec},
         {178, "TReadNetworkInterfacesFrame", u"Odczyt danych interfejsów sieciowych"_s, nullptr, 0},
         {204, "TReadNetworkInterfaceStateFrame", u"Odczyt informacji o interfejsie sieciowym"_s, nullptr, 0},
         {203, "TReadDNSsFrame", u"Odczyt serwerów DNS"_s, nullptr, 0},
         {22, "TErrorHandlingFrame", u"Obsługa błędów"_s, &Make<TErrorHandlingFrame>, 0,
          &TErrorHandlingFrameSpec},
-        {45, "TReadLastErrorFrame", u"Ostatni błąd"_s, nullptr, 0},
+        {45, "TReadLastErrorFrame", u"Ostatni błąd"_s, &Make<console::TReadLastErrorFrame>, 0,
+         &console::TReadLastErrorFrameSpec},
         {15, "TErrorListFrame", u"Wykaz błędów"_s, &Make<TErrorListFrame>, 0},
         {47, "TSentSequenceFrame", u"Sekwencja wysłana"_s, &MakeSequenceView, 0},
         {57, "TReadSequenceFrame", u"Sekwencja odebrana"_s, &MakeSequenceView, 0},
@@ -582,7 +595,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {138, "TDailyReportsConcessionsInfoFrame", u"Odczyt wartości ulg z zakresu raportów dobowych"_s,
          &Make<TDailyReportsConcessionsInfoFrame>, 2, &TDailyReportsConcessionsInfoFrameSpec},
         {116, "TConcessionsControlNumberFrame", u"Odczyt numeru kontrolnego zaprogramowanych ulg "_s, nullptr,
-         2},
+         2, &console::TConcessionsControlNumberFrameSpec},
         {163, "TTaxiReceiptOpenFrame", u"Rozpoczęcie paragonu"_s, nullptr, 8, &TTaxiReceiptOpenFrameSpec},
         {164, "TTaxiReceiptLinesFrame", u"Pozycje paragonu"_s, &Make<TTaxiReceiptLinesFrame>, 8,
          &TTaxiReceiptLinesFrameSpec},
@@ -622,13 +635,15 @@ const std::vector<TOperationEntry> &OperationEntries()
          nullptr, 0},
         {179, "TForceTasksFrame", u"Wymuszenia"_s, nullptr, 4},
         {180, "TKeyDatesFrame", u"Daty kluczy współdzielonych"_s, nullptr, 4},
-        {181, "TVersionAndCRCFrame", u"Wersja i suma kontrolna"_s, nullptr, 4},
-        {182, "TActualizerVersionFrame", u"Wersja aktualizatora oprogramowania"_s, nullptr, 4},
+        {181, "TVersionAndCRCFrame", u"Wersja i suma kontrolna"_s, nullptr, 4,
+         &console::TVersionAndCRCFrameSpec},
+        {182, "TActualizerVersionFrame", u"Wersja aktualizatora oprogramowania"_s, nullptr, 4,
+         &console::TActualizerVersionFrameSpec},
         {183, "TRepositoryCommunicationStatusFrame", u"Ststus komunikacji z repozytorium"_s, nullptr, 4,
          &TRepositoryCommunicationStatusFrameSpec},
         {184, "TEReceiptStatusFrame", u"e-paragon (wymuszenie zadań i odczyt statusu)"_s, nullptr, 4,
          &TEReceiptStatusFrameSpec},
-        {185, "TOwnershipTypeFrame", u"Typ własności kasy"_s, nullptr, 4},
+        {185, "TOwnershipTypeFrame", u"Typ własności kasy"_s, nullptr, 4, &console::TOwnershipTypeFrameSpec},
         {186, "TEFTFrame", u"Operacje z terminalem płatniczym"_s, nullptr, 4, &TEFTFrameSpec},
         {187, "TPrintoutStorageFrame", u"Zapis danych wydruku"_s, nullptr, 4},
         {188, "TVerifyDailyReportsChainFrame", u"Ciągłość łańcucha raportów dobowych"_s, nullptr, 4},
@@ -643,7 +658,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {102, "TNonFiscalPrintoutOperationsFrame", u"Wydruki niefiskalne"_s, nullptr, 1,
          &TNonFiscalPrintoutOperationsFrameSpec},
         {103, "TPLUDBReportFrame", u"Raport bazy towarów"_s, nullptr, 1, &TPLUDBReportFrameSpec},
-        {104, "TNonResettingDailyReportFrame", u"Raport dobowy niezerujący"_s, nullptr, 1},
+        {104, "TNonResettingDailyReportFrame", u"Raport dobowy niezerujący"_s, nullptr, 1,
+         &console::TNonResettingDailyReportFrameSpec},
         {105, "TPLUDBParametersFrame", u"Odczyt parametrów bazy"_s, nullptr, 1, &TPLUDBParametersFrameSpec},
         {106, "TSetLanguageFrame", u"Zmiana języka"_s, nullptr, 1, &TSetLanguageFrameSpec},
         {107, "TPrintReceiptCopyFrame", u"Kopia paragonu"_s, nullptr, 1, &TPrintReceiptCopyFrameSpec},

@@ -789,6 +789,7 @@ void TSpecFrameCore::CreateForm()
         case TLineKind::Memo: {
             QPlainTextEdit *memo = form.Memo(line.Name, line.Caption);
             memo->setPlainText(line.Default);
+            memo->setReadOnly(line.ReadOnly);
             control = memo;
             break;
         }

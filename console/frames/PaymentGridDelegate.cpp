@@ -159,8 +159,9 @@ void ChoosePaymentKind(TFrameState &State, const TPaymentGridRows &Grid, int Row
     while (kinds.size() < Grid.Rows)
         kinds.append("0");
     kinds[Row - 1] = QByteArray::number(std::max(0, Kind));
-    State[Grid.Grid].SetCell(0, Row,
-                             ToBytes(Grid.Items(State.Index(QStringLiteral("Protocol"))).value(Kind)));
+    // A frame without a protocol list has one list of kinds.
+    const int protocol = State.Has(QStringLiteral("Protocol")) ? State.Index(QStringLiteral("Protocol")) : 0;
+    State[Grid.Grid].SetCell(0, Row, ToBytes(Grid.Items(protocol).value(Kind)));
 }
 
 void ShowChosenPaymentKinds(TFrameState &State, const TPaymentGridRows &Grid)
@@ -175,7 +176,7 @@ TPaymentGridDelegate *AttachPaymentDelegate(TSpecFrameCore &Frame, const TPaymen
 {
     auto *protocol = qobject_cast<QComboBox *>(Frame.Control(QStringLiteral("Protocol")));
     auto *grid = qobject_cast<TStringGrid *>(Frame.Control(Grid.Grid));
-    Hooks.Items = [protocol, Grid] { return Grid.Items(protocol->currentIndex()); };
+    Hooks.Items = [protocol, Grid] { return Grid.Items(protocol ? protocol->currentIndex() : 0); };
     Hooks.Kind = [&Frame](int Row) { return ChosenPaymentKind(Frame.State(), Row); };
     Hooks.Chosen = [&Frame, Grid](int Row, int Kind) {
         TFrameState s = Frame.State();
@@ -186,9 +187,17 @@ TPaymentGridDelegate *AttachPaymentDelegate(TSpecFrameCore &Frame, const TPaymen
     grid->setItemDelegate(delegate);
     QObject::connect(grid, &QTableWidget::cellPressed, delegate,
                      [delegate](int Row, int Col) { delegate->OpenKindList(Row, Col); });
-    QObject::connect(protocol, &QComboBox::currentIndexChanged, grid->viewport(),
-                     [grid] { grid->viewport()->update(); });
+    if (protocol)
+        QObject::connect(protocol, &QComboBox::currentIndexChanged, grid->viewport(),
+                         [grid] { grid->viewport()->update(); });
     return delegate;
+}
+
+void MakeLastRowCurrent(TStringGrid *Grid)
+{
+    Grid->setAutoScroll(false);
+    Grid->setCurrentCell(Grid->RowCount() - 1, 0);
+    Grid->setAutoScroll(true);
 }
 
 QByteArray ToggledCheckCell(const QByteArray &Cell)

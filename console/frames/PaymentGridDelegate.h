@@ -89,6 +89,10 @@ void ShowChosenPaymentKinds(TFrameState &State, const TPaymentGridRows &Grid);
 TPaymentGridDelegate *AttachPaymentDelegate(TSpecFrameCore &Frame, const TPaymentGridRows &Grid,
                                             TPaymentGridDelegate::THooks Hooks = {});
 
+// The grid's last row made the current one without scrolling, so its header row stays in view (the payment
+// frames do it on their first resize).
+void MakeLastRowCurrent(TStringGrid *Grid);
+
 // The cell text of a check cell, toggled.
 QByteArray ToggledCheckCell(const QByteArray &Cell);
 

@@ -182,11 +182,7 @@ void TTransactionEnd3Frame::resizeEvent(QResizeEvent *Event)
     if (!FResized) {
         // The first resize shows the payment grid's last row as the current one.
         FResized = true;
-        auto *grid = qobject_cast<TStringGrid *>(Control("PaymentForms"));
-        // Without scrolling: the header row of the grid stays in view.
-        grid->setAutoScroll(false);
-        grid->setCurrentCell(grid->RowCount() - 1, 0);
-        grid->setAutoScroll(true);
+        MakeLastRowCurrent(qobject_cast<TStringGrid *>(Control("PaymentForms")));
     }
 }
 

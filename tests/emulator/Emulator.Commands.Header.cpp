@@ -126,13 +126,17 @@ EMULATOR_COMMANDS(Header)
         x.sendFrame(headerAnswer(x.state));
     }));
 
-    // Daily report "1;YY;MM;DD#r": the date must be a real one.
+    // Daily report: "#r" (confirmed on the device's keyboard) or "1;YY;MM;DD#r" (the date must be a real
+    // one) with the optional cash-register and cashier lines.
     table.add(EmulatorCommand::onFrame("#r", [](EmulatorExchange &x) {
         const QList<QByteArray> p = x.request.params.split(';');
-        const bool ok = p.size() == 4 && p[0] == "1" && p[1].size() == 2 && p[2].size() == 2 &&
-                        p[3].size() == 2 && number(p[1]) && number(p[2]) && number(p[3]) &&
-                        QDate(2000 + *number(p[1]), *number(p[2]), *number(p[3])).isValid();
-        if (!ok || !x.request.rest.isEmpty()) {
+        const bool keyboard = x.request.params.isEmpty() && x.request.rest.isEmpty();
+        const bool dated = p.size() == 4 && p[0] == "1" && p[1].size() == 2 && p[2].size() == 2 &&
+                           p[3].size() == 2 && number(p[1]) && number(p[2]) && number(p[3]) &&
+                           QDate(2000 + *number(p[1]), *number(p[2]), *number(p[3])).isValid();
+        const QByteArray &rest = x.request.rest;
+        const bool optionalLines = rest.isEmpty() || (rest.count('\r') == 2 && rest.endsWith('\r'));
+        if (!keyboard && !(dated && optionalLines)) {
             x.fail(ERROR_PARAMETER);
             return;
         }

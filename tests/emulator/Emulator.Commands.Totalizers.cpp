@@ -55,21 +55,6 @@ void KeepLine(EmulatorExchange &X, const QByteArray &Identifier)
     AddTo(X.state, "pending", amounts[0][0], Cents(amounts[2]));
 }
 
-// The row of the table that serves a frame with these parameters and identifier.
-std::function<void(EmulatorExchange &)> Existing(const EmulatorCommandTable &Table, const QByteArray &Params,
-                                                 const QByteArray &Command)
-{
-    EmulatorRequest request;
-    request.kind = EmulatorRequestKind::Frame;
-    request.params = Params;
-    request.command = Command;
-    request.data = Params + Command;
-    const EmulatorCommand *row = Table.find(request);
-    if (!row)
-        return [](EmulatorExchange &) {};
-    return row->handler;
-}
-
 } // namespace
 
 EMULATOR_COMMANDS(Totalizers)
@@ -92,7 +77,7 @@ EMULATOR_COMMANDS(Totalizers)
         DropPending(s);
     }));
 
-    const auto report = Existing(table, "1;26;01;01", "#r");
+    const auto report = table.handlerOf("1;26;01;01", "#r");
     table.addFirst(EmulatorCommand::onFrame("#r", [report](EmulatorExchange &x) {
         report(x);
         if (x.failure)
@@ -101,7 +86,7 @@ EMULATOR_COMMANDS(Totalizers)
             x.state.values[Key("totalizer", *l)] = "0.00";
     }));
 
-    const auto lockedArticles = Existing(table, "4", "#b");
+    const auto lockedArticles = table.handlerOf("4", "#b");
     table.addFirst(EmulatorCommand::onIdentifier("#b", [lockedArticles](EmulatorExchange &x) {
         QByteArray &log = x.state.values["databaseCheck"];
         log += (log.isEmpty() ? "" : "|") + x.request.data;

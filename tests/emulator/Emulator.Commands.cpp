@@ -105,6 +105,20 @@ const EmulatorCommand *EmulatorCommandTable::find(const EmulatorRequest &request
     return nullptr;
 }
 
+std::function<void(EmulatorExchange &)> EmulatorCommandTable::handlerOf(const QByteArray &params,
+                                                                        const QByteArray &command) const
+{
+    EmulatorRequest request;
+    request.kind = EmulatorRequestKind::Frame;
+    request.params = params;
+    request.command = command;
+    request.data = params + command;
+    const EmulatorCommand *row = find(request);
+    if (!row)
+        return [](EmulatorExchange &) {};
+    return row->handler;
+}
+
 static std::multimap<std::string, EmulatorCommandTable::Fill> &areas()
 {
     static std::multimap<std::string, EmulatorCommandTable::Fill> registry;

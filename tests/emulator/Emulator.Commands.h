@@ -117,6 +117,10 @@ public:
     void add(EmulatorCommand row) { m_rows.append(std::move(row)); }
     void addFirst(EmulatorCommand row) { m_rows.prepend(std::move(row)); }
     const EmulatorCommand *find(const EmulatorRequest &request) const;
+    // The handler of the row that serves a frame with these parameters and identifier (sent without check
+    // characters), so a later row can wrap it; one that does nothing when no row does.
+    std::function<void(EmulatorExchange &)> handlerOf(const QByteArray &params,
+                                                      const QByteArray &command) const;
     qsizetype size() const { return m_rows.size(); }
 
     // Every area file registers a fill function once (EMULATOR_COMMANDS below); standard() runs them all, in

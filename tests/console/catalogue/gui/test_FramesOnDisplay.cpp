@@ -10,6 +10,7 @@
 #include "ConsoleControls.h"
 #include "FormQRCode.h"
 #include "FrameBasic.h"
+#include "FrameClosingReports.h"
 #include "FrameDeviceInformations.h"
 #include "FrameEDocument.h"
 #include "FrameEReceiptState.h"
@@ -20,6 +21,7 @@
 #include "MessageBoxes.h"
 #include "OperationsCatalogue.h"
 #include "OperationsDlg.h"
+#include "PaymentGridDelegate.h"
 #include "RealDisplaySupport.h"
 
 #include <QAbstractScrollArea>
@@ -221,7 +223,7 @@ protected:
     void TabToRunButton(TBasicFrame *Frame, const QString &Where)
     {
         QPushButton *run = Frame->findChild<QPushButton *>(QStringLiteral("ButtonSend"));
-        if (!run || !run->isVisible())
+        if (!run || !run->isVisible() || !run->isEnabled())
             run = Frame->findChild<QPushButton *>(QStringLiteral("ButtonRead"));
         ASSERT_NE(run, nullptr) << Where.toStdString();
         for (int i = 0; i < 80 && Focused() != run; ++i) {
@@ -292,6 +294,57 @@ TEST_F(FramesOnDisplay, FramesWithListsByKeyboard)
         ExpectNothingCutOff(page, QString::fromUtf8(c.What));
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(c.What));
         Shot(Name(QString::fromUtf8(c.What)));
+    }
+}
+
+// The report, cash, status and error pages, reached by keyboard; Tab leads through each to its run button,
+// and the grids show their header and three rows. The free-list shift report is shown with its kind list
+// open.
+TEST_F(FramesOnDisplay, ReportAndStatusPagesByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    struct Case {
+        const char *Folder;
+        int Tag;
+        const char *What;
+    };
+    for (const Case &c : {Case{"Raporty", 18, "daily-report"}, Case{"Raporty", 16, "shift-report"},
+                          Case{"Raporty", 28, "shift-report-2"}, Case{"Raporty", 6, "shift-report-3"},
+                          Case{"Raporty", 17, "periodical-reports"}, Case{"Kasa", 14, "cash"},
+                          Case{"Kontrola", 122, "extended-status"}, Case{"Kontrola", 21, "cash-informations"},
+                          Case{"Kontrola", 41, "version"}, Case{"Kontrola", 112, "paper-quantity"},
+                          Case{"Kontrola", 64, "drawer-count"}, Case{"Kasjerzy", 127, "cashier-status"},
+                          Case{"Błędy", 45, "last-error"}}) {
+        SCOPED_TRACE(c.What);
+        Dlg->Tree->collapseAll();
+        ASSERT_TRUE(GoToTag(QString::fromUtf8(c.Folder), c.Tag));
+        QWidget *page = Dlg->FindPageByTag(c.Tag);
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, QString::fromUtf8(c.What));
+        TBasicFrame *frame = TOperationsDlg::FrameOf(page);
+        for (TStringGrid *grid : frame->findChildren<TStringGrid *>()) {
+            if (!grid->isVisible())
+                continue;
+            EXPECT_TRUE(grid->horizontalHeader()->isVisible()) << NameOf(grid).toStdString();
+            EXPECT_GE(grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize(), 3)
+                << NameOf(grid).toStdString();
+        }
+        TabToRunButton(frame, QString::fromUtf8(c.What));
+        Shot(Name(QString::fromUtf8(c.What)));
+        if (c.Tag == 6) {
+            auto *shift = dynamic_cast<console::TShiftReport3Frame *>(frame);
+            ASSERT_NE(shift, nullptr);
+            ASSERT_TRUE(shift->Delegate()->OpenKindList(1, 0));
+            auto *kinds = frame->findChild<QComboBox *>(QStringLiteral("PaymentType"));
+            ASSERT_NE(kinds, nullptr);
+            kinds->showPopup();
+            QTest::qWait(400);
+            Shot(Name(QStringLiteral("shift-report-3-kinds")));
+            // The list closed, the tree takes the focus back from the grid's editor.
+            kinds->hidePopup();
+            Dlg->Tree->setFocus();
+            QTest::qWait(100);
+        }
     }
 }
 
