@@ -71,6 +71,7 @@
 #include "FrameResetDiscountsTable.h"
 #include "FrameSalePossibility.h"
 #include "FrameSerialNumber.h"
+#include "FrameServerAddress.h"
 #include "FrameServiceInspection.h"
 #include "FrameSetDateAndTime.h"
 #include "FrameSetDiscountFromXQRT.h"
@@ -511,7 +512,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          0, &TVisualizationParametersFrameSpec},
         {202, "TQuelAPICertificateFrame", u"Programowanie certyfikatu QuelAPI"_s, nullptr, 0},
         {198, "TQuelAPISettingsFrame", u"Programowanie i odczyt ustawień QuelAPI"_s, nullptr, 0},
-        {199, "TECREFTSettingsFrame", u"Programowanie i odczyt ustawień ECR-EFT"_s, nullptr, 0},
+        {199, "TECREFTSettingsFrame", u"Programowanie i odczyt ustawień ECR-EFT"_s, nullptr, 0,
+         &TECREFTSettingsFrameSpec},
         {200, "TEFTPaymentFrame", u"Płatność elektroniczna na terminalu EFT"_s, nullptr, 0,
          &TEFTPaymentFrameSpec},
         {49, "TDrugEvaluationFrame", u"Wycena leku"_s, nullptr, 1, &TDrugEvaluationFrameSpec},
@@ -571,7 +573,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {158, "TMACFrame", u"Programowanie numeru MAC"_s, nullptr, 1, &TMACFrameSpec},
         {141, "TSetCertificatesFrame", u"Programowanie certyfikatów"_s, nullptr, 0},
         {157, "TCertificatesFrame", u"Programowanie certyfikatu odczytanego z pliku"_s, nullptr, 1},
-        {140, "TServerAddressFrame", u"Programowanie i odczyt adresów serwerów"_s, nullptr, 0},
+        {140, "TServerAddressFrame", u"Programowanie i odczyt adresów serwerów"_s, &Make<TServerAddressFrame>,
+         0, &TServerAddressFrameSpec},
         {156, "TUSBSettingsFrame", u"Programowanie i odczyt ustawień USB"_s, nullptr, 1},
         {142, "TReadPublicKeysFrame", u"Odczyt kluczy publicznych z TPM"_s, nullptr, 0},
         {143, "TReadLogsFrame", u"Odczyt logów modułów"_s, nullptr, 1},
