@@ -970,10 +970,31 @@ void TSpecFrameCore::React(const QString &Changed)
     AfterReact(Changed);
 }
 
+namespace {
+
+TBuildClock &BuildClock()
+{
+    static TBuildClock clock;
+    return clock;
+}
+
+} // namespace
+
+void SetBuildClock(TBuildClock Clock)
+{
+    BuildClock() = std::move(Clock);
+}
+
+QDateTime BuildClockNow()
+{
+    return BuildClock() ? BuildClock()() : QDateTime::currentDateTime();
+}
+
 TBuildContext TSpecFrameCore::Context() const
 {
     TBuildContext c;
-    c.Today = QDate::currentDate();
+    c.Now = BuildClockNow();
+    c.Today = c.Now.date();
     if (const TQX210 *link = FFrame->CommunicationObject) {
         c.EncodeText = [link](const QByteArray &Text) { return link->EncodeText(Text); };
         c.CashDeskName = link->CashDeskName;
@@ -1048,25 +1069,23 @@ void AppendAll(TPackets &Packets, const TPackets &Built)
         AddPacket(Packets, packet);
 }
 
-// The base's check of the answer as the frame description asks, then the frame description's Parse.
-void CheckAnswer(TReadFrame *Frame, const FrameSpec &Spec, const QByteArray &Answer,
-                 const std::function<void(const QByteArray &)> &BaseCheck)
+} // namespace
+
+void CheckSpecAnswer(TReadFrame &Frame, const FrameSpec &Spec, const QByteArray &Answer)
 {
     switch (Spec.AnswerCheck) {
     case TAnswerCheck::FrameAndChecksum:
-        BaseCheck(Answer);
+        Frame.TReadFrame::ProcessAnswer(Answer);
         break;
     case TAnswerCheck::FrameOnly:
         if (!IsFramed(Answer))
             throw EInvalidPacketFrame(
-                FormatMessage(console::TranslateText(rstrInvalidPacketFrame), {Frame->ShownAnswer(Answer)}));
+                FormatMessage(console::TranslateText(rstrInvalidPacketFrame), {Frame.ShownAnswer(Answer)}));
         break;
     case TAnswerCheck::None:
         break;
     }
 }
-
-} // namespace
 
 TSpecSendFrame::TSpecSendFrame(const FrameSpec &Spec, QWidget *Parent)
     : TSendFrame(Parent), TSpecFrameCore(this, Spec)
@@ -1103,7 +1122,7 @@ void TSpecSendAndReadFrame::BuildRequestPackets(TPackets &Packets)
 
 void TSpecSendAndReadFrame::ProcessAnswer(const QByteArray &Answer)
 {
-    CheckAnswer(this, Spec(), Answer, [this](const QByteArray &A) { TSendAndReadFrame::ProcessAnswer(A); });
+    CheckSpecAnswer(*this, Spec(), Answer);
     RunParse(Answer);
 }
 
@@ -1137,7 +1156,7 @@ void TSpecSendOrReadFrame::BuildRequestPackets(TPackets &Packets)
 
 void TSpecSendOrReadFrame::ProcessAnswer(const QByteArray &Answer)
 {
-    CheckAnswer(this, Spec(), Answer, [this](const QByteArray &A) { TSendOrReadFrame::ProcessAnswer(A); });
+    CheckSpecAnswer(*this, Spec(), Answer);
     RunParse(Answer);
 }
 

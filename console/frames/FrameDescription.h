@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -91,6 +92,8 @@ struct TBuildContext {
     // TQX210.EncodeText (the options' character set); identity when no link is there (tests).
     std::function<QByteArray(const QByteArray &)> EncodeText;
     QDate Today;
+    // The moment the packets are built (Today is its date).
+    QDateTime Now;
     QByteArray CashDeskName, CashierName, IgnoredParameter;
     int PrinterVersion = 0;
 
@@ -99,6 +102,12 @@ struct TBuildContext {
     static QByteArray D(const QByteArray &Text);
     bool HasOptionalNames() const { return !CashDeskName.isEmpty() || !CashierName.isEmpty(); }
 };
+
+// The clock the frames' contexts take Today and Now from; an empty function (the default) is the computer's
+// clock. Tests put a fixed moment in.
+using TBuildClock = std::function<QDateTime()>;
+void SetBuildClock(TBuildClock Clock);
+QDateTime BuildClockNow();
 
 // Writes one packet as the frames' templates read: parameters joined by ";" before the command identifier,
 // then text fields (ending with CR) and number fields (ending with "/").
@@ -331,6 +340,10 @@ public:
     void ProcessAnswer(const QByteArray &Answer) override;
     QList<TSecretField> SecretRanges(const QByteArray &Packet) const override;
 };
+
+// The base's check of an answer as Spec.AnswerCheck asks (the frame and check digits, the frame alone or
+// nothing); raises EInvalidPacketFrame or EInvalidPacketCRC.
+void CheckSpecAnswer(TReadFrame &Frame, const FrameSpec &Spec, const QByteArray &Answer);
 
 // The generic frame of the frame description's base.
 TBasicFrame *CreateSpecFrame(const FrameSpec &Spec, QWidget *Parent);

@@ -1,0 +1,142 @@
+// The generic read loop over a list: the phases of the requests, the end and stop marks, the limit for a
+// device that never ends its list, the capture mode and what stays shown when an answer fails.
+#include "FrameRecordLoop.h"
+
+#include "FiscalPrinter.ErrorList.h"
+#include "StdUtils.h"
+
+#include <gtest/gtest.h>
+
+using namespace console;
+
+namespace {
+
+// A list device: answers "R<n>" for each record, then "END"; Endless never sends the end.
+struct RecordLoopDevice {
+    int Records = 0;
+    bool Endless = false;
+    int BadAt = -1; // the answer with this index fails the check
+    QList<QByteArray> Sent;
+    int Answers = 0;
+    QList<int> Shown;
+
+    TRecordLoopIO IO()
+    {
+        TRecordLoopIO io;
+        io.Send = [this](const QByteArray &P) { Sent.append(P); };
+        io.Read = [this] {
+            const int n = Answers++;
+            return Endless || n < Records ? "R" + QByteArray::number(n) : QByteArray("END");
+        };
+        io.Check = [this](const QByteArray &) {
+            if (Answers - 1 == BadAt)
+                throw EInvalidPacketCRC(QStringLiteral("bad"));
+        };
+        io.Show = [this](const TFrameState &S) { Shown.append(int(S["Data"].Lines.size())); };
+        return io;
+    }
+};
+
+FrameSpec RecordLoopSpec(bool WithStart, bool StopAtTwo = false)
+{
+    FrameSpec s;
+    s.FrameClass = "TRecordLoopTestFrame";
+    s.Base = TFrameBase::SendAndRead;
+    s.Form = {Memo(QStringLiteral("Data"), {})};
+    if (WithStart)
+        s.Build = [](TFrameState &, const TBuildContext &) { return TPackets{"start"}; };
+    s.BuildRequest = [](TFrameState &S, const TBuildContext &) {
+        if (S.Ints.value(RequestPhaseField) == 1)
+            S["Data"].Lines.clear();
+        return TPackets{S.Ints.value(RequestPhaseField) == 1 ? QByteArray("first") : QByteArray("next")};
+    };
+    s.Parse = [StopAtTwo](TFrameState &S, const QByteArray &Answer) {
+        if (Answer == "END") {
+            S.Ints[ReadStateField] = rsEnd;
+            return;
+        }
+        S["Data"].Lines.append(Answer);
+        if (StopAtTwo && S["Data"].Lines.size() == 2)
+            S.Ints[ReadStateField] = rsStop;
+    };
+    return s;
+}
+
+TEST(RecordLoop, RequestsFollowThePhasesUpToTheEndMark)
+{
+    struct Case {
+        int Records;
+        bool WithStart;
+        QList<QByteArray> Sent;
+        QList<QByteArray> Lines;
+    };
+    const Case cases[] = {
+        {0, false, {"first"}, {}},
+        {2, false, {"first", "next", "next"}, {"R0", "R1"}},
+        {1, true, {"start", "first", "next"}, {"R0"}},
+    };
+    for (const Case &c : cases) {
+        const FrameSpec spec = RecordLoopSpec(c.WithStart);
+        TFrameState s = InitialState(spec);
+        s["Data"].Lines = {"old"};
+        RecordLoopDevice device{.Records = c.Records};
+        RunRecordLoop(spec, s, {}, device.IO(), kMaxDeviceRecords, false);
+        EXPECT_EQ(device.Sent, c.Sent) << c.Records;
+        EXPECT_EQ(s["Data"].Lines, c.Lines) << c.Records;
+        EXPECT_EQ(s.Ints.value(ReadStateField), rsEnd);
+    }
+}
+
+TEST(RecordLoop, ParseStopsTheLoopEarly)
+{
+    const FrameSpec spec = RecordLoopSpec(false, true);
+    TFrameState s = InitialState(spec);
+    RecordLoopDevice device{.Records = 5};
+    RunRecordLoop(spec, s, {}, device.IO(), kMaxDeviceRecords, false);
+    EXPECT_EQ(device.Sent.size(), 2);
+    EXPECT_EQ(s.Ints.value(ReadStateField), rsStop);
+}
+
+TEST(RecordLoop, AnEndlessListStopsAtTheLimitWithWhatWasRead)
+{
+    for (const int limit : {3, kMaxDeviceRecords}) {
+        const FrameSpec spec = RecordLoopSpec(false);
+        TFrameState s = InitialState(spec);
+        RecordLoopDevice device{.Endless = true};
+        try {
+            RunRecordLoop(spec, s, {}, device.IO(), limit, false);
+            FAIL() << "no limit";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), FormatMessage(rstrReadLimitReached, {QString::number(limit)}));
+        }
+        EXPECT_EQ(device.Sent.size(), limit);
+        EXPECT_EQ(s["Data"].Lines.size(), limit);
+        // A list exactly as long as the limit allows ends without the message.
+        TFrameState t = InitialState(spec);
+        RecordLoopDevice exact{.Records = limit - 1};
+        RunRecordLoop(spec, t, {}, exact.IO(), limit, false);
+        EXPECT_EQ(exact.Sent.size(), limit);
+    }
+}
+
+TEST(RecordLoop, ABadAnswerEndsTheLoopAndKeepsTheLinesRead)
+{
+    const FrameSpec spec = RecordLoopSpec(false);
+    TFrameState s = InitialState(spec);
+    RecordLoopDevice device{.Records = 5, .BadAt = 2};
+    EXPECT_THROW(RunRecordLoop(spec, s, {}, device.IO(), kMaxDeviceRecords, false), EInvalidPacketCRC);
+    EXPECT_EQ(s["Data"].Lines, (QList<QByteArray>{"R0", "R1"}));
+    EXPECT_EQ(device.Sent.size(), 3);
+}
+
+TEST(RecordLoop, CaptureSendsTheStartAndOneRequestAndReadsNothing)
+{
+    const FrameSpec spec = RecordLoopSpec(true);
+    TFrameState s = InitialState(spec);
+    RecordLoopDevice device{.Records = 3};
+    RunRecordLoop(spec, s, {}, device.IO(), kMaxDeviceRecords, true);
+    EXPECT_EQ(device.Sent, (QList<QByteArray>{"start", "first"}));
+    EXPECT_EQ(device.Answers, 0);
+}
+
+} // namespace
