@@ -5,6 +5,7 @@
 #include "FrameArticleReturn.h"
 #include "FrameBarCodePrinting.h"
 #include "FrameBuyerIdentifier.h"
+#include "FrameCertificates.h"
 #include "FrameCheckEAN.h"
 #include "FrameConcessionCalculationMethod.h"
 #include "FrameConcessionGroups.h"
@@ -50,6 +51,7 @@
 #include "FrameInvoiceVerification.h"
 #include "FrameLastReceipt.h"
 #include "FrameMAC.h"
+#include "FrameNetwork.h"
 #include "FrameNonFiscalPrintoutOperations.h"
 #include "FrameNonFiscalPrintouts.h"
 #include "FramePaymentForms.h"
@@ -63,6 +65,7 @@
 #include "FramePrinterSettings.h"
 #include "FramePrintouAfterReceipt.h"
 #include "FrameProducerData.h"
+#include "FrameQuelAPI.h"
 #include "FrameReadDateAndTime.h"
 #include "FrameReceiptAdditionalLines.h"
 #include "FrameReceiptCancel.h"
@@ -371,7 +374,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TAuthorizationCodeFrameSpec},
         {74, "TPrinterSettingsFrame", u"Parametry pracy drukarki"_s, &Make<console::TPrinterSettingsFrame>, 0,
          &console::TPrinterSettingsFrameSpec},
-        {85, "TNetworkSettingsFrame", u"Ustawienia sieci"_s, nullptr, 1},
+        {85, "TNetworkSettingsFrame", u"Ustawienia sieci"_s, &Make<TNetworkSettingsFrame>, 1,
+         &TNetworkSettingsFrameSpec},
         {87, "TSerialNumberFrame", u"Numer seryjny"_s, nullptr, 1, &TSerialNumberFrameSpec},
         {88, "TContrastAndBacklightFrame", u"Kontrast, podświetlanie"_s, nullptr, 0},
         {93, "TCurrencyChangeFrame", u"Zmiana waluty"_s, nullptr, 0},
@@ -479,9 +483,11 @@ const std::vector<TOperationEntry> &OperationEntries()
         {66, "TConnectedDisplaysFrame", u"Podłaczone wyświetlacze"_s, nullptr, 0},
         {64, "TDrawerOpenCountFrame", u"Ilość otwarć szuflady"_s, nullptr, 0},
         {177, "TReadDeviceIdFrame", u"Identyfikator urządzenia"_s, nullptr, 1},
-        {178, "TReadNetworkInterfacesFrame", u"Odczyt danych interfejsów sieciowych"_s, nullptr, 0},
-        {204, "TReadNetworkInterfaceStateFrame", u"Odczyt informacji o interfejsie sieciowym"_s, nullptr, 0},
-        {203, "TReadDNSsFrame", u"Odczyt serwerów DNS"_s, nullptr, 0},
+        {178, "TReadNetworkInterfacesFrame", u"Odczyt danych interfejsów sieciowych"_s,
+         &Make<TReadNetworkInterfacesFrame>, 0, &TReadNetworkInterfacesFrameSpec},
+        {204, "TReadNetworkInterfaceStateFrame", u"Odczyt informacji o interfejsie sieciowym"_s, nullptr, 0,
+         &TReadNetworkInterfaceStateFrameSpec},
+        {203, "TReadDNSsFrame", u"Odczyt serwerów DNS"_s, nullptr, 0, &TReadDNSsFrameSpec},
         {22, "TErrorHandlingFrame", u"Obsługa błędów"_s, nullptr, 0},
         {45, "TReadLastErrorFrame", u"Ostatni błąd"_s, nullptr, 0},
         {15, "TErrorListFrame", u"Wykaz błędów"_s, &Make<TErrorListFrame>, 0},
@@ -510,8 +516,10 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TEReceiptMFHUBFrameSpec},
         {193, "TVisualizationParametersFrame", u"Parametry generowania wizualizacji e-dokumentu"_s, nullptr,
          0, &TVisualizationParametersFrameSpec},
-        {202, "TQuelAPICertificateFrame", u"Programowanie certyfikatu QuelAPI"_s, nullptr, 0},
-        {198, "TQuelAPISettingsFrame", u"Programowanie i odczyt ustawień QuelAPI"_s, nullptr, 0},
+        {202, "TQuelAPICertificateFrame", u"Programowanie certyfikatu QuelAPI"_s,
+         &Make<TQuelAPICertificateFrame>, 0, &TQuelAPICertificateFrameSpec},
+        {198, "TQuelAPISettingsFrame", u"Programowanie i odczyt ustawień QuelAPI"_s, nullptr, 0,
+         &TQuelAPISettingsFrameSpec},
         {199, "TECREFTSettingsFrame", u"Programowanie i odczyt ustawień ECR-EFT"_s, nullptr, 0,
          &TECREFTSettingsFrameSpec},
         {200, "TEFTPaymentFrame", u"Płatność elektroniczna na terminalu EFT"_s, nullptr, 0,
@@ -571,12 +579,16 @@ const std::vector<TOperationEntry> &OperationEntries()
         {162, "TAutoPowerOffFrame", u"Autowyłączanie"_s, nullptr, 1},
         {91, "TDLEAndENQTestFrame", u"Testy DLE / ENQ"_s, nullptr, 1},
         {158, "TMACFrame", u"Programowanie numeru MAC"_s, nullptr, 1, &TMACFrameSpec},
-        {141, "TSetCertificatesFrame", u"Programowanie certyfikatów"_s, nullptr, 0},
-        {157, "TCertificatesFrame", u"Programowanie certyfikatu odczytanego z pliku"_s, nullptr, 1},
+        {141, "TSetCertificatesFrame", u"Programowanie certyfikatów"_s, nullptr, 0,
+         &TSetCertificatesFrameSpec},
+        {157, "TCertificatesFrame", u"Programowanie certyfikatu odczytanego z pliku"_s,
+         &Make<TCertificatesFrame>, 1, &TCertificatesFrameSpec},
         {140, "TServerAddressFrame", u"Programowanie i odczyt adresów serwerów"_s, &Make<TServerAddressFrame>,
          0, &TServerAddressFrameSpec},
-        {156, "TUSBSettingsFrame", u"Programowanie i odczyt ustawień USB"_s, nullptr, 1},
-        {142, "TReadPublicKeysFrame", u"Odczyt kluczy publicznych z TPM"_s, nullptr, 0},
+        {156, "TUSBSettingsFrame", u"Programowanie i odczyt ustawień USB"_s, nullptr, 1,
+         &TUSBSettingsFrameSpec},
+        {142, "TReadPublicKeysFrame", u"Odczyt kluczy publicznych z TPM"_s, &Make<TReadPublicKeysFrame>, 0,
+         &TReadPublicKeysFrameSpec},
         {143, "TReadLogsFrame", u"Odczyt logów modułów"_s, nullptr, 1},
         {144, "TReadUpgradeLogsFrame", u"Odczyt logów aktualizacji"_s, nullptr, 1},
         {152, "TReadActualizationStateFrame", u"Odczyt informacji o stanie aktualizacji"_s, nullptr, 0},
@@ -589,7 +601,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {155, "TPrintProtectedMemoryDocumentFrame", u"Wydruk danych dokumentu z pamięci chronionej"_s,
          nullptr, 0},
         {179, "TForceTasksFrame", u"Wymuszenia"_s, nullptr, 4},
-        {180, "TKeyDatesFrame", u"Daty kluczy współdzielonych"_s, nullptr, 4},
+        {180, "TKeyDatesFrame", u"Daty kluczy współdzielonych"_s, nullptr, 4, &TKeyDatesFrameSpec},
         {181, "TVersionAndCRCFrame", u"Wersja i suma kontrolna"_s, nullptr, 4},
         {182, "TActualizerVersionFrame", u"Wersja aktualizatora oprogramowania"_s, nullptr, 4},
         {183, "TRepositoryCommunicationStatusFrame", u"Ststus komunikacji z repozytorium"_s, nullptr, 4,
