@@ -34,6 +34,7 @@
 #include "FrameDrugListEvaluation.h"
 #include "FrameDrugOrder.h"
 #include "FrameECopy.h"
+#include "FrameEDocument.h"
 #include "FrameEFT.h"
 #include "FrameEFTAuthorizationStatus.h"
 #include "FrameEFTPayment.h"
@@ -506,7 +507,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {48, "TRestartFrame", u"Restart drukarki"_s, nullptr, 0},
         {160, "TTransactionIdFrame", u"Identyfikator transakcji"_s, nullptr, 0, &TTransactionIdFrameSpec},
         {189, "TEReceiptStateFrame", u"Status ostatniego e-paragonu"_s, nullptr, 0, &TEReceiptStateFrameSpec},
-        {196, "TEDocumentFrame", u"Odczyt e-dokumentu"_s, nullptr, 0},
+        {196, "TEDocumentFrame", u"Odczyt e-dokumentu"_s, &Make<TEDocumentFrame>, 0, &TEDocumentFrameSpec},
         {194, "TEReceiptDatabaseFrame", u"Odczyt informacji z bazy e-dokumentów"_s,
          &Make<TEReceiptDatabaseFrame>, 0, &TEReceiptDatabaseFrameSpec},
         {195, "TRemoveRejectedEReceiptsFrame", u"Usuwanie odrzuconych e-dokumentów z bazy"_s, nullptr, 0,

@@ -35,16 +35,6 @@ int IndexOf(const QByteArray &Field, int Less = 0)
     return ok ? value - Less : -1;
 }
 
-// The document mask, converted strictly.
-int EReceiptMask(const QByteArray &Field)
-{
-    bool ok = false;
-    const int value = Field.toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FromBytes(Field)));
-    return value;
-}
-
 QByteArray Num(int Value)
 {
     return QByteArray::number(Value);
@@ -63,6 +53,15 @@ const QStringList &EReceiptDocumentTypes()
                                       QStringLiteral("Wydruk niefisklalny"),
                                       QStringLiteral("Rozliczenie opakowań")};
     return types;
+}
+
+int EReceiptInteger(const QByteArray &Field)
+{
+    bool ok = false;
+    const int value = Field.toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FromBytes(Field)));
+    return value;
 }
 
 QByteArray DocumentTypesMask(const TControlState &List)
@@ -165,7 +164,7 @@ const FrameSpec TEReceiptFrameSpec = [] {
         remote.fill(false, RemoteSettingItems.size());
         for (int i = 0; i < RemoteSettingItems.size(); ++i)
             remote[i] = NextToken("/") == "1";
-        const int mask = EReceiptMask(NextToken("/"));
+        const int mask = EReceiptInteger(NextToken("/"));
         QList<bool> &docs = S["DocumentTypes"].Checks;
         docs.fill(false, EReceiptDocumentTypes().size());
         for (int i = 0; i < docs.size(); ++i)

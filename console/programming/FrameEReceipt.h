@@ -12,6 +12,9 @@ namespace console {
 const QStringList &EReceiptDocumentTypes();
 // The checked items of a check list as the decimal bit mask (bit i for item i).
 QByteArray DocumentTypesMask(const TControlState &List);
+// A field of an e-receipt answer converted strictly to an integer: EConvertError "'x' is not a valid integer
+// value" for one that is no number.
+int EReceiptInteger(const QByteArray &Field);
 
 } // namespace console
 

@@ -9,15 +9,6 @@ using namespace console;
 
 namespace {
 
-int HubMask(const QByteArray &Field)
-{
-    bool ok = false;
-    const int value = Field.toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FromBytes(Field)));
-    return value;
-}
-
 const QStringList Strategies = {QStringLiteral("0 - Z_DEFAULT_STRATEGY"), QStringLiteral("1 - Z_FILTERED"),
                                 QStringLiteral("2 - Z_HUFFMAN_ONLY"), QStringLiteral("3 - Z_RLE"),
                                 QStringLiteral("4 - Z_FIXED")};
@@ -75,7 +66,7 @@ const FrameSpec TEReceiptMFHUBFrameSpec = [] {
         NextToken(UnframedAnswer(Answer), "?EMF");
         S["ServerAddress"].Text = NextToken("\r");
         S["EReceiptMaxSize"].Text = NextToken("/");
-        const int mask = HubMask(NextToken("/"));
+        const int mask = EReceiptInteger(NextToken("/"));
         QList<bool> &docs = S["DocumentTypes"].Checks;
         docs.fill(false, EReceiptDocumentTypes().size());
         for (int i = 0; i < docs.size(); ++i)

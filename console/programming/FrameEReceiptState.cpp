@@ -4,6 +4,7 @@
 #include "DQX210.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FrameAnswer.h"
+#include "FrameEReceipt.h"
 #include "SeqUtils.h"
 #include "StdUtils.h"
 #include "Translation.h"
@@ -11,15 +12,6 @@
 using namespace console;
 
 namespace {
-
-int EReceiptStateInt(const QByteArray &Field)
-{
-    bool ok = false;
-    const int value = Field.toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FromBytes(Field)));
-    return value;
-}
 
 QByteArray YesNo(int Flags, int Bit)
 {
@@ -40,7 +32,7 @@ const QStringList DatabaseStates = {QStringLiteral("0 - oczekujący na wysłanie
 // The item of a list by the code of an answer; a code outside the list raises the list's index error.
 QByteArray ListItem(const QStringList &Items, const QByteArray &Code)
 {
-    const int index = EReceiptStateInt(Code);
+    const int index = EReceiptInteger(Code);
     if (index < 0 || index >= Items.size())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return ToBytes(Items[index]);
@@ -66,7 +58,7 @@ const FrameSpec TEReceiptStateFrameSpec = [] {
     };
     s.Parse = [](TFrameState &S, const QByteArray &Answer) {
         ExtractToken(UnframedAnswer(Answer), "?e");
-        const int flags = EReceiptStateInt(ExtractToken("/"));
+        const int flags = EReceiptInteger(ExtractToken("/"));
         const QByteArray number = ExtractToken("/");
         S["State"].Lines = {
             "Numer wydruku: " + number,
@@ -122,10 +114,9 @@ const FrameSpec TEReceiptDatabaseFrameSpec = [] {
     s.FrameClass = "TEReceiptDatabaseFrame";
     s.Base = TFrameBase::SendAndRead;
     s.Title = QStringLiteral("Odczyt informacji z bazy e-dokumentów");
-    s.Columns = 2;
     s.Form = {
         Combo("Mode", {}, {QStringLiteral("Ilość e-dokumentów"), QStringLiteral("Lista e-dokumentów")}, 0),
-        InColumn(Combo("Protocol", {}, DatabaseProtocols, 0), 1),
+        Beside(Combo("Protocol", {}, DatabaseProtocols, 0)),
         Combo("State", QStringLiteral("Status e-dokumentu"), DatabaseStates, 0),
         Memo("Data", QStringLiteral("Odczytane dane"))};
     s.Stretch = QStringLiteral("Data");

@@ -31,7 +31,12 @@
 //   "B@EPa/..."      the electronic copy's data transfer (the action a follows "@EP" at once): the request
 //                    after "@EP" into values["ecopy.request"], answered with "@EP" a "/" + values["ecopy"]
 //                    ("0/" when unset);
-//   "@ER"            a printout from the electronic copy: the fields into values["ecopy.printout"].
+//   "@ER"            a printout from the electronic copy: the fields into values["ecopy.printout"];
+//   "!e"             the e-document read-out from the portion script values["edoc.script"]: one answer per
+//                    request, in order, each line "status/kind/data" ("#" in front: sent with a wrong check
+//                    digit); a status starting with "0" or "1" answers "!e" status "/1/" kind "/0/0/0/" data
+//                    CR, any other "!e" status "/"; after the last line the last one again; every request is
+//                    appended to values["edoc.requests"] (LF between).
 #include "Emulator.Commands.h"
 
 namespace {
@@ -241,5 +246,33 @@ EMULATOR_COMMANDS(EReceipt)
     table.add(copy);
     table.add(EmulatorCommand::onIdentifier("@ER", [](EmulatorExchange &x) {
         x.state.values["ecopy.printout"] = identifierRest(x.request, "@ER");
+    }));
+
+    table.add(EmulatorCommand::onIdentifier("!e", [](EmulatorExchange &x) {
+        auto &v = x.state.values;
+        QByteArray &requests = v["edoc.requests"];
+        if (!requests.isEmpty())
+            requests += '\n';
+        requests += x.request.data;
+        const QList<QByteArray> script = v.value("edoc.script", "1/0/").split('\n');
+        const int next = v.value("edoc.next", "0").toInt();
+        v["edoc.next"] = QByteArray::number(next + 1);
+        QByteArray line = script.value(qMin<qsizetype>(next, script.size() - 1));
+        const bool damaged = line.startsWith('#');
+        if (damaged)
+            line.remove(0, 1);
+        qsizetype at = 0;
+        const QByteArray status = eReceiptField(line, at, '/');
+        const QByteArray kind = eReceiptField(line, at, '/');
+        const QByteArray data = line.mid(at);
+        const QByteArray body = status.startsWith('0') || status.startsWith('1')
+                                    ? "!e" + status + "/1/" + kind + "/0/0/0/" + data + emulator::CR
+                                    : "!e" + status + "/";
+        if (!damaged)
+            return x.sendFrame(body);
+        QByteArray framed = emulator::frame(body, true);
+        char &digit = framed[framed.size() - 3];
+        digit = digit == '0' ? '1' : '0';
+        x.send(framed);
     }));
 }

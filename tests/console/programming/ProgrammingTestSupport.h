@@ -3,9 +3,13 @@
 // What the programming frames' tests share: a choice made as the technician makes it (the control's item
 // and its change handler), a locale switch and readable byte texts in failure messages.
 
+#include "DeviceEmulator.h"
+#include "FrameBasic.h"
 #include "FrameDescription.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QThread>
 #include <ostream>
 
 inline void PrintTo(const QByteArray &Bytes, std::ostream *Out)
@@ -39,6 +43,38 @@ inline void Type(const console::FrameSpec &Spec, console::TFrameState &S, const 
     S[Name].Text = Text;
     if (Spec.React)
         Spec.React(S, Name);
+}
+
+// An answer as the device frames it: ESC "P", the data, its check digits, ESC "\".
+inline QByteArray Framed(const QByteArray &Data)
+{
+    return "\x1bP" + Data + ChecksumHex(Data) + "\x1b\\";
+}
+
+// Lines written in UTF-8 as the frames hold them (Windows-1250).
+inline QList<QByteArray> Lines(std::initializer_list<const char *> Utf8)
+{
+    QList<QByteArray> out;
+    for (const char *line : Utf8)
+        out.append(console::ToBytes(QString::fromUtf8(line)));
+    return out;
+}
+
+// The emulator's value Key once it holds Part (a send reads no answer, so the device may take it later);
+// what it holds after 10 s otherwise.
+inline QByteArray KeptValue(DeviceEmulator &Emu, const QByteArray &Key, const QByteArray &Part)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray kept;
+    do {
+        Emu.waitForIdle();
+        kept = Emu.state().values.value(Key);
+        if (kept.contains(Part))
+            break;
+        QThread::msleep(2);
+    } while (waited.elapsed() < 10000);
+    return kept;
 }
 
 class LocaleScope {

@@ -18,25 +18,12 @@ using namespace console;
 
 namespace {
 
-QByteArray DevInfoFramed(const QByteArray &Data)
-{
-    return "\x1bP" + Data + ChecksumHex(Data) + "\x1b\\";
-}
-
-QList<QByteArray> DevInfoLines(std::initializer_list<const char *> Utf8)
-{
-    QList<QByteArray> out;
-    for (const char *line : Utf8)
-        out.append(ToBytes(QString::fromUtf8(line)));
-    return out;
-}
-
 // Decodes Answer (framed with its check digits) as item Item.
 QList<QByteArray> DevInfoDecode(int Item, const QByteArray &Answer)
 {
     TFrameState s = InitialState(TDeviceInformationsFrameSpec);
     progtest::Choose(TDeviceInformationsFrameSpec, s, "InformationType", Item);
-    TDeviceInformationsFrameSpec.Parse(s, DevInfoFramed(Answer));
+    TDeviceInformationsFrameSpec.Parse(s, progtest::Framed(Answer));
     return s["Informations"].Lines;
 }
 
@@ -73,18 +60,18 @@ TEST(DeviceInformationsDecoding, EveryKindShowsItsLabelledAndCodedLines)
 {
     const DevInfoCase cases[] = {
         {"general", 0, "0$IVIREO\r3.02\r1.12\rQOS\r4.1\r2\r56\r1\r67108864\r",
-         DevInfoLines({"Nazwa urządzenia: VIREO", "Wersja programu: 3.02", "Wersja modułu drukującego: 1.12",
-                       "Nazwa systemu: QOS", "Wersja systemu: 4.1", "Liczba wyświetlaczy: 2",
-                       "Maksymalna liczba znaków w linii bufora wydruku: 56", "Kopia elektroniczna: jest",
-                       "Rozmiar pamięci fiskalnej w bajtach: 67108864"})},
+         progtest::Lines({"Nazwa urządzenia: VIREO", "Wersja programu: 3.02",
+                          "Wersja modułu drukującego: 1.12", "Nazwa systemu: QOS", "Wersja systemu: 4.1",
+                          "Liczba wyświetlaczy: 2", "Maksymalna liczba znaków w linii bufora wydruku: 56",
+                          "Kopia elektroniczna: jest", "Rozmiar pamięci fiskalnej w bajtach: 67108864"})},
         {"general, unknown copy code: no line", 0, "0$Ia\rb\rc\rd\re\rf\rg\r7\rh\r",
-         DevInfoLines({"Nazwa urządzenia: a", "Wersja programu: b", "Wersja modułu drukującego: c",
-                       "Nazwa systemu: d", "Wersja systemu: e", "Liczba wyświetlaczy: f",
-                       "Maksymalna liczba znaków w linii bufora wydruku: g",
-                       "Rozmiar pamięci fiskalnej w bajtach: h"})},
+         progtest::Lines({"Nazwa urządzenia: a", "Wersja programu: b", "Wersja modułu drukującego: c",
+                          "Nazwa systemu: d", "Wersja systemu: e", "Liczba wyświetlaczy: f",
+                          "Maksymalna liczba znaków w linii bufora wydruku: g",
+                          "Rozmiar pamięci fiskalnej w bajtach: h"})},
         {"fiscal memory 1, mode 2 is fiscal", 1,
          "1$I1\r2\r2\r4\r5\r6\r7\r8\r9\r10\r11\r12\r13\r14\r15\r16\r17\rPLN\r",
-         DevInfoLines(
+         progtest::Lines(
              {"Rozmiar pamięci fiskalnej w bajtach: 1", "Rozmiar rekordu w bajtach: 2",
               "Tryb działania: fiskalny", "Numer unikatowy: 4", "Numer NIP: 5",
               "Maksymalna liczba rekordów: 6", "Liczba rekordów: 7", "Maksymalna liczba raportów dobowych: 8",
@@ -94,89 +81,89 @@ TEST(DeviceInformationsDecoding, EveryKindShowsItsLabelledAndCodedLines)
               "Data zamknięcia trybu fiskalnego: 17", "Nazwa bieżącej waluty: PLN"})},
         {"fiscal memory 2, mode 2 is closed, two more dates", 2,
          "10$I1\r2\r2\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\rA\rB\r",
-         DevInfoLines({"Rozmiar pamięci fiskalnej: 1",
-                       "Rozmiar rekordu: 2",
-                       "Tryb działania: fiskalny zamknięty",
-                       "Numer unikatowy: ",
-                       "Numer NIP: ",
-                       "Maksymalna liczba rekordów: ",
-                       "Liczba rekordów: ",
-                       "Maksymalna liczba raportów dobowych: ",
-                       "Liczba raportów dobowych: ",
-                       "Maksymalna liczba zerowań RAM: ",
-                       "Liczba zerowań RAM: ",
-                       "Maksymalna liczba zmian stawek PTU: ",
-                       "Liczba zmian stawek PTU: ",
-                       "Maksymalna liczba zmian waluty: ",
-                       "Liczba zmian waluty: ",
-                       "Data fiskalizacji: ",
-                       "Data zamknięcia trybu fiskalnego: ",
-                       "Nazwa bieżącej waluty: ",
-                       "Data ostatniego raportu dobowego: A",
-                       "Data ostatniego zapisu do pamięci fiskalnej: B"})},
+         progtest::Lines({"Rozmiar pamięci fiskalnej: 1",
+                          "Rozmiar rekordu: 2",
+                          "Tryb działania: fiskalny zamknięty",
+                          "Numer unikatowy: ",
+                          "Numer NIP: ",
+                          "Maksymalna liczba rekordów: ",
+                          "Liczba rekordów: ",
+                          "Maksymalna liczba raportów dobowych: ",
+                          "Liczba raportów dobowych: ",
+                          "Maksymalna liczba zerowań RAM: ",
+                          "Liczba zerowań RAM: ",
+                          "Maksymalna liczba zmian stawek PTU: ",
+                          "Liczba zmian stawek PTU: ",
+                          "Maksymalna liczba zmian waluty: ",
+                          "Liczba zmian waluty: ",
+                          "Data fiskalizacji: ",
+                          "Data zamknięcia trybu fiskalnego: ",
+                          "Nazwa bieżącej waluty: ",
+                          "Data ostatniego raportu dobowego: A",
+                          "Data ostatniego zapisu do pamięci fiskalnej: B"})},
         {"fiscal memory 3", 3, "7$I1\r2\r3\r4\r5\r6\r7\r8\r9\r10\rEW1\r",
-         DevInfoLines({"Liczba zdarzeń ogólnych: 1", "Maksymalna liczba zdarzeń ogólnych: 2",
-                       "Liczba dokumentów fiskalnych: 3", "Maksymalna liczba dokumentów fiskalnych: 4",
-                       "Liczba zmian klucza publicznego: 5", "Liczba zmian tablicy stawek ulg: 6",
-                       "Liczba zmian tablicy grup ulg: 7", "Liczba przeglądów serwisowych: 8",
-                       "Rozmiar  danych zdarzeń: 9", "Maksymalny rozmiar danych zdarzeń: 10",
-                       "Nr ewidencyjny: EW1"})},
+         progtest::Lines({"Liczba zdarzeń ogólnych: 1", "Maksymalna liczba zdarzeń ogólnych: 2",
+                          "Liczba dokumentów fiskalnych: 3", "Maksymalna liczba dokumentów fiskalnych: 4",
+                          "Liczba zmian klucza publicznego: 5", "Liczba zmian tablicy stawek ulg: 6",
+                          "Liczba zmian tablicy grup ulg: 7", "Liczba przeglądów serwisowych: 8",
+                          "Rozmiar  danych zdarzeń: 9", "Maksymalny rozmiar danych zdarzeń: 10",
+                          "Nr ewidencyjny: EW1"})},
         {"fiscal memory 4, unknown maker option shows its text", 4, "8$I1\r2\r3\r4\r5\r6\r7\r8\r17\r",
-         DevInfoLines({"Liczba zapisów: 1", "Maksymalna liczba zapisów: 2", "Liczba zmian stawek ulg: 3",
-                       "Liczba zmian grup ulg: 4", "Liczba przeglądów serwisowych: 5",
-                       "Maksymalna liczba przeglądów serwisowych: 6", "Rozmiar  zapisanych danych: 7",
-                       "Maksymalny rozmiar do zapisu: 8", "Opcje producenta: 17"})},
+         progtest::Lines({"Liczba zapisów: 1", "Maksymalna liczba zapisów: 2", "Liczba zmian stawek ulg: 3",
+                          "Liczba zmian grup ulg: 4", "Liczba przeglądów serwisowych: 5",
+                          "Maksymalna liczba przeglądów serwisowych: 6", "Rozmiar  zapisanych danych: 7",
+                          "Maksymalny rozmiar do zapisu: 8", "Opcje producenta: 17"})},
         {"power, missing last fields", 5, "20$I0\r12100\r7400\r3050\r3\r",
-         DevInfoLines({"Tryb zasilania: praca na akumulatorze", "Napięcie zasilacza [mV]: 12100",
-                       "Napięcie akumulatora [mV]: 7400",
-                       "Napięcie baterii do podtrzymania RAM/zegara [mV]: 3050",
-                       "Stan akumulatora: ładowanie akumulatora",
-                       "Status baterii podtrzymującej RAM / zegar: stan baterii dobry",
-                       "Poziom naładowania akumulatora [%]: "})},
+         progtest::Lines({"Tryb zasilania: praca na akumulatorze", "Napięcie zasilacza [mV]: 12100",
+                          "Napięcie akumulatora [mV]: 7400",
+                          "Napięcie baterii do podtrzymania RAM/zegara [mV]: 3050",
+                          "Stan akumulatora: ładowanie akumulatora",
+                          "Status baterii podtrzymującej RAM / zegar: stan baterii dobry",
+                          "Poziom naładowania akumulatora [%]: "})},
         {"power details", 6, "2$I1\r2\r3\r4\r",
-         DevInfoLines({"Podłączony zasilacz: 1", "Napięcie zasilacza: 2", "Napięcie akumulatora: 3",
-                       "Napięcie bateryjki: 4"})},
-        {"display 1000", 7, "21$I1000\r", DevInfoLines({"Typ wyświetlacza:", "  Brak informacji"})},
-        {"display 5", 7, "21$I5\r", DevInfoLines({"Typ wyświetlacza:", "  Wbudowany", "  Sieciowy"})},
+         progtest::Lines({"Podłączony zasilacz: 1", "Napięcie zasilacza: 2", "Napięcie akumulatora: 3",
+                          "Napięcie bateryjki: 4"})},
+        {"display 1000", 7, "21$I1000\r", progtest::Lines({"Typ wyświetlacza:", "  Brak informacji"})},
+        {"display 5", 7, "21$I5\r", progtest::Lines({"Typ wyświetlacza:", "  Wbudowany", "  Sieciowy"})},
         {"display 10", 7, "21$I10\r",
-         DevInfoLines({"Typ wyświetlacza:", "  Zewnętrzny", "  Sieciowy (dodatkowy)"})},
-        {"display not a number", 7, "21$Ixx\r", DevInfoLines({"Typ wyświetlacza:"})},
+         progtest::Lines({"Typ wyświetlacza:", "  Zewnętrzny", "  Sieciowy (dodatkowy)"})},
+        {"display not a number", 7, "21$Ixx\r", progtest::Lines({"Typ wyświetlacza:"})},
         {"printout", 8, "3$I1.13\r48\r80\r1\r2\r0\r",
-         DevInfoLines({"Wersja modułu drukującego: 1.13", "Maksymalna liczba znaków w linii: 48",
-                       "Szerokość wydruku w [mm]: 80", "Czcionka: powiększona",
-                       "Obcinacz papieru: częściowe obcięcie",
-                       "Ilość papieru: poniżej poziomu krytycznego"})},
-        {"drawer", 9, "4$I1\r", DevInfoLines({"Stan szuflady: zamknięta"})},
-        {"drawer missing", 9, "4$I", DevInfoLines({"Stan szuflady: nie obsługiwane"})},
+         progtest::Lines({"Wersja modułu drukującego: 1.13", "Maksymalna liczba znaków w linii: 48",
+                          "Szerokość wydruku w [mm]: 80", "Czcionka: powiększona",
+                          "Obcinacz papieru: częściowe obcięcie",
+                          "Ilość papieru: poniżej poziomu krytycznego"})},
+        {"drawer", 9, "4$I1\r", progtest::Lines({"Stan szuflady: zamknięta"})},
+        {"drawer missing", 9, "4$I", progtest::Lines({"Stan szuflady: nie obsługiwane"})},
         {"cache", 10, "5$I1\r2\r3\r4\r5\r6\r",
-         DevInfoLines({"Rozmiar całkowity w bajtach: 1", "Rozmiar całkowity w liniach wydruku: 2",
-                       "Rozmiar krytyczny w bajtach: 3", "Rozmiar krytyczny w liniach wydruku: 4",
-                       "Rozmiar zajęty w bajtach: 5", "Rozmiar zajęty w liniach wydruku: 6"})},
+         progtest::Lines({"Rozmiar całkowity w bajtach: 1", "Rozmiar całkowity w liniach wydruku: 2",
+                          "Rozmiar krytyczny w bajtach: 3", "Rozmiar krytyczny w liniach wydruku: 4",
+                          "Rozmiar zajęty w bajtach: 5", "Rozmiar zajęty w liniach wydruku: 6"})},
         {"protected memory: \";\" then CR", 11, "210#X17;KARTA;17\r4321;301;100;4000;",
-         DevInfoLines({"Numer pamięci chronionej: 17", "Etykieta pamięci chronionej: KARTA;17",
-                       "Ostatni JPKID: 4321", "Pierwszy raport dobowy w pamięci chronionej: 301",
-                       "Ilość wolnego miejsca w pamięci: 100", "Pojemność pamięci: 4000"})},
-        {"goods", 12, "6$I1500\r", DevInfoLines({"Ilość towarów w bazie: 1500"})},
-        {"port", 13, "50$IPC1\r", DevInfoLines({"Rodzaj portu: PC1"})},
+         progtest::Lines({"Numer pamięci chronionej: 17", "Etykieta pamięci chronionej: KARTA;17",
+                          "Ostatni JPKID: 4321", "Pierwszy raport dobowy w pamięci chronionej: 301",
+                          "Ilość wolnego miejsca w pamięci: 100", "Pojemność pamięci: 4000"})},
+        {"goods", 12, "6$I1500\r", progtest::Lines({"Ilość towarów w bazie: 1500"})},
+        {"port", 13, "50$IPC1\r", progtest::Lines({"Rodzaj portu: PC1"})},
         {"maker options, word 9", 14, "51$IABC1\rSN1\r9/00:1B\rcpd\r",
-         DevInfoLines({"Numer unikatowy: ABC1", "Numer fabryczny: SN1", "Opcje producenta:",
-                       "    Obsługa funkcji aptecznych: Tak", "    Obsługa funkcji bileterki: Nie",
-                       "    1830 raportów dobowych: Nie", "    Obsługa szerokości głowicy 3\": Tak",
-                       "Adres MAC: 00:1B", "Adres serwera CPD: cpd"})},
+         progtest::Lines({"Numer unikatowy: ABC1", "Numer fabryczny: SN1", "Opcje producenta:",
+                          "    Obsługa funkcji aptecznych: Tak", "    Obsługa funkcji bileterki: Nie",
+                          "    1830 raportów dobowych: Nie", "    Obsługa szerokości głowicy 3\": Tak",
+                          "Adres MAC: 00:1B", "Adres serwera CPD: cpd"})},
         {"fiscalization", 15, "11$I2\r2023\r526\rEW\rPM\r5\r1\r4\r",
-         DevInfoLines({"Status: Tryb \"tylko odczyt\"", "Data fiskalizacji: 2023", "Numer NIP: 526",
-                       "Numer ewidencyjny: EW", "Identyfikator pamięci chronionej: PM",
-                       "Typ urządzenia: Do automatów", "Typ numeracji paragonów: Dobowy",
-                       "Typ własności: Inny"})},
+         progtest::Lines({"Status: Tryb \"tylko odczyt\"", "Data fiskalizacji: 2023", "Numer NIP: 526",
+                          "Numer ewidencyjny: EW", "Identyfikator pamięci chronionej: PM",
+                          "Typ urządzenia: Do automatów", "Typ numeracji paragonów: Dobowy",
+                          "Typ własności: Inny"})},
         {"fiscalization, unknown and missing codes", 15, "11$I9\ra\rb\rc\rd\r07\r",
-         DevInfoLines({"Status: Nieznany", "Data fiskalizacji: a", "Numer NIP: b", "Numer ewidencyjny: c",
-                       "Identyfikator pamięci chronionej: d", "Typ urządzenia: Nieznany",
-                       "Typ numeracji paragonów: Nieznany", "Typ własności: Nieznany"})},
+         progtest::Lines({"Status: Nieznany", "Data fiskalizacji: a", "Numer NIP: b", "Numer ewidencyjny: c",
+                          "Identyfikator pamięci chronionej: d", "Typ urządzenia: Nieznany",
+                          "Typ numeracji paragonów: Nieznany", "Typ własności: Nieznany"})},
         {"features 8001", 16, "52$I8001\r0\r0\r0\r0\r0\r0\rFFFF\r",
-         DevInfoLines(
+         progtest::Lines(
              {"Czas w pamięci chronionej z dokładnością do 1ms", "Obsługiwana strona kodowa CP852"})},
         {"features 2", 16, "52$I2\r0\r0\r0\r0\r0\r0\r0\r",
-         DevInfoLines(
+         progtest::Lines(
              {"Czas w pamięci chronionej w trybie mieszanym:", "  starsze zapisy z dokładnością do 1s",
               "  zapisy po aktualizacji z dokładnością do 1ms"})},
     };
@@ -189,16 +176,16 @@ TEST(DeviceInformationsDecoding, ABadCapabilityWordRaisesAfterTheFirstWordsLines
     TFrameState s = InitialState(TDeviceInformationsFrameSpec);
     progtest::Choose(TDeviceInformationsFrameSpec, s, "InformationType", 16);
     try {
-        TDeviceInformationsFrameSpec.Parse(s, DevInfoFramed("52$I8001\r"));
+        TDeviceInformationsFrameSpec.Parse(s, progtest::Framed("52$I8001\r"));
         ADD_FAILURE() << "no conversion error";
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), "Invalid hex string ()");
     }
-    EXPECT_EQ(s["Informations"].Lines, DevInfoLines({"Czas w pamięci chronionej z dokładnością do 1ms",
-                                                     "Obsługiwana strona kodowa CP852"}));
+    EXPECT_EQ(s["Informations"].Lines, progtest::Lines({"Czas w pamięci chronionej z dokładnością do 1ms",
+                                                        "Obsługiwana strona kodowa CP852"}));
     TFrameState bad = InitialState(TDeviceInformationsFrameSpec);
     progtest::Choose(TDeviceInformationsFrameSpec, bad, "InformationType", 16);
-    EXPECT_THROW(TDeviceInformationsFrameSpec.Parse(bad, DevInfoFramed("52$IG1\r0\r")), Exception);
+    EXPECT_THROW(TDeviceInformationsFrameSpec.Parse(bad, progtest::Framed("52$IG1\r0\r")), Exception);
     EXPECT_TRUE(bad["Informations"].Lines.isEmpty());
 }
 

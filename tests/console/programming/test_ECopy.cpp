@@ -110,11 +110,7 @@ TEST_P(ECopyOnEmulator, TheAnswerIsShownAndADamagedOneKeepsIt)
     std::unique_ptr<TBasicFrame> printouts(CreateSpecFrame(TECopyPrintoutsFrameSpec, nullptr));
     printouts->SetCommunicationObject(On.Link.get());
     printouts->Execute();
-    QElapsedTimer waited;
-    waited.start();
-    while (Emu.state().values.value("ecopy.printout").isEmpty() && waited.elapsed() < 10000)
-        QThread::msleep(2);
-    EXPECT_TRUE(Emu.state().values.value("ecopy.printout").startsWith("1/99/0/\r"));
+    EXPECT_TRUE(progtest::KeptValue(Emu, "ecopy.printout", "/").startsWith("1/99/0/\r"));
     printouts->SetCommunicationObject(nullptr);
 }
 

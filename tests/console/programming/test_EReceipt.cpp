@@ -23,11 +23,6 @@ using namespace console;
 
 namespace {
 
-QByteArray EReceiptFramed(const QByteArray &Data)
-{
-    return "\x1bP" + Data + ChecksumHex(Data) + "\x1b\\";
-}
-
 TFrameState EReceiptVariant(int Variant)
 {
     TFrameState s = InitialState(TEReceiptFrameSpec);
@@ -119,7 +114,7 @@ TEST(EReceiptReads, RequestsClearAndAnswersFillTheVariantsControls)
     // Variant 0: the first part only, the rest stays cleared.
     TFrameState basic = EReceiptFilled(0);
     TEReceiptFrameSpec.BuildRequest(basic, {});
-    TEReceiptFrameSpec.Parse(basic, EReceiptFramed("?EPARsrv.example\r1/2/0/KK\r1/3000/2000/1/"));
+    TEReceiptFrameSpec.Parse(basic, progtest::Framed("?EPARsrv.example\r1/2/0/KK\r1/3000/2000/1/"));
     EXPECT_EQ(basic.Text("ServerAddress"), "srv.example");
     EXPECT_EQ(basic.Index("Encryption"), 1);
     EXPECT_EQ(basic.Index("DataFormat"), 1);
@@ -131,7 +126,7 @@ TEST(EReceiptReads, RequestsClearAndAnswersFillTheVariantsControls)
 
     // A format "0" and a non-number leave no selection.
     TFrameState format = EReceiptVariant(2);
-    TEReceiptFrameSpec.Parse(format, EReceiptFramed("1?EPARa\rx/0/1/k\ry/10/20/1/"));
+    TEReceiptFrameSpec.Parse(format, progtest::Framed("1?EPARa\rx/0/1/k\ry/10/20/1/"));
     EXPECT_EQ(format.Index("Encryption"), -1);
     EXPECT_EQ(format.Index("DataFormat"), -1);
     EXPECT_EQ(format.Index("Mode"), -1);
@@ -140,7 +135,7 @@ TEST(EReceiptReads, RequestsClearAndAnswersFillTheVariantsControls)
 
     // Variant 3: the remote settings and the document mask.
     TFrameState full = EReceiptVariant(3);
-    TEReceiptFrameSpec.Parse(full, EReceiptFramed("3?EPARa\r0/2/1/k\r2/10/20/0/1/0/1/0/0/33/"));
+    TEReceiptFrameSpec.Parse(full, progtest::Framed("3?EPARa\r0/2/1/k\r2/10/20/0/1/0/1/0/0/33/"));
     EXPECT_EQ(full["RemoteSettings"].Checks, (QList<bool>{true, false, true, false, false}));
     EXPECT_EQ(full["DocumentTypes"].Checks, (QList<bool>{true, false, false, false, false, true}));
     EXPECT_EQ(full.Index("Mode"), 2);
@@ -148,7 +143,7 @@ TEST(EReceiptReads, RequestsClearAndAnswersFillTheVariantsControls)
     // A mask that is no number raises; what came before stays filled.
     TFrameState bad = EReceiptVariant(3);
     try {
-        TEReceiptFrameSpec.Parse(bad, EReceiptFramed("3?EPARa\r0/2/1/k\r2/10/20/0/1/1/1/1/1/x/"));
+        TEReceiptFrameSpec.Parse(bad, progtest::Framed("3?EPARa\r0/2/1/k\r2/10/20/0/1/1/1/1/1/x/"));
         ADD_FAILURE() << "no conversion error";
     } catch (const EConvertError &e) {
         EXPECT_EQ(e.Message(), "'x' is not a valid integer value");
@@ -180,21 +175,6 @@ TEST(EReceiptReads, TheKeyIsTheSecretOfPacketsAndAnswers)
 class EReceiptOnEmulator : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { ASSERT_TRUE(On.Connected); }
-    // The settings the device keeps once it took the write that holds Part (a send reads no answer).
-    QByteArray Kept(const QByteArray &Part)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        QByteArray kept;
-        do {
-            Emu.waitForIdle();
-            kept = Emu.state().values.value("epar");
-            if (kept.contains(Part))
-                break;
-            QThread::msleep(2);
-        } while (waited.elapsed() < 10000);
-        return kept;
-    }
     TScriptedMessageBoxes Boxes;
     DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = true}};
     TLinkOnEmulator On{Emu, GetParam()};
@@ -210,7 +190,8 @@ TEST_P(EReceiptOnEmulator, VariantThreeIsKeptAndReadBack)
     core->SetState(s);
     core->React("SettingsType");
     frame->ButtonSendClick();
-    EXPECT_EQ(Kept("K3y"), "https://e.example.invalid\r1/1/0/K3y\r1/3000/2000/1/0/0/0/1/1/5/");
+    EXPECT_EQ(progtest::KeptValue(Emu, "epar", "K3y"),
+              "https://e.example.invalid\r1/1/0/K3y\r1/3000/2000/1/0/0/0/1/1/5/");
 
     core->SetState(EReceiptVariant(3));
     frame->ButtonReadClick();
@@ -232,7 +213,7 @@ TEST_P(EReceiptOnEmulator, VariantThreeIsKeptAndReadBack)
     core->SetState(EReceiptVariant(1));
     qobject_cast<QLineEdit *>(core->Control("ServerAddress"))->setText("srv2");
     frame->ButtonSendClick();
-    EXPECT_TRUE(Kept("srv2").startsWith("srv2\r1/1/0/K3y\r"));
+    EXPECT_TRUE(progtest::KeptValue(Emu, "epar", "srv2").startsWith("srv2\r1/1/0/K3y\r"));
     core->SetState(EReceiptVariant(0));
     frame->ButtonReadClick();
     EXPECT_EQ(core->State().Text("ServerAddress"), "srv2");

@@ -19,15 +19,6 @@
 
 using namespace console;
 
-namespace {
-
-QByteArray HubFramed(const QByteArray &Data)
-{
-    return "\x1bP" + Data + ChecksumHex(Data) + "\x1b\\";
-}
-
-} // namespace
-
 TEST(EReceiptHubFrames, HubPacketAndAnswer)
 {
     TFrameState s = InitialState(TEReceiptMFHUBFrameSpec);
@@ -49,11 +40,11 @@ TEST(EReceiptHubFrames, HubPacketAndAnswer)
     EXPECT_EQ(TEReceiptMFHUBFrameSpec.BuildRequest(s, {}), TPackets{"?EMF"});
     EXPECT_TRUE(s.Text("ServerAddress").isEmpty() && s.Text("EReceiptMaxSize").isEmpty());
     EXPECT_TRUE(s.Checked("SendEReceiptMaxSize"));
-    TEReceiptMFHUBFrameSpec.Parse(s, HubFramed("?EMFhub\r2048/63/"));
+    TEReceiptMFHUBFrameSpec.Parse(s, progtest::Framed("?EMFhub\r2048/63/"));
     EXPECT_EQ(s["DocumentTypes"].Checks, QList<bool>(6, true));
     EXPECT_EQ(s.Text("EReceiptMaxSize"), "2048");
     TFrameState bad = InitialState(TEReceiptMFHUBFrameSpec);
-    EXPECT_THROW(TEReceiptMFHUBFrameSpec.Parse(bad, HubFramed("?EMFhub\r2048/x/")), EConvertError);
+    EXPECT_THROW(TEReceiptMFHUBFrameSpec.Parse(bad, progtest::Framed("?EMFhub\r2048/x/")), EConvertError);
     EXPECT_EQ(bad.Text("ServerAddress"), "hub");
     EXPECT_EQ(bad.Text("EReceiptMaxSize"), "2048");
 }
@@ -68,11 +59,11 @@ TEST(EReceiptHubFrames, VisualizationValuesGoByNumber)
     EXPECT_EQ(BuildPackets(TVisualizationParametersFrameSpec, s, {}), TPackets{"@EPNG3/9/128/"});
     EXPECT_EQ(TVisualizationParametersFrameSpec.BuildRequest(s, {}), TPackets{"?EPNG"});
 
-    TVisualizationParametersFrameSpec.Parse(s, HubFramed("?EPNG3/-1/0/"));
+    TVisualizationParametersFrameSpec.Parse(s, progtest::Framed("?EPNG3/-1/0/"));
     EXPECT_EQ(s["Strategy"].Items.value(s.Index("Strategy")), "3 - Z_RLE");
     EXPECT_EQ(s["CompressionLevel"].Items.value(s.Index("CompressionLevel")), "-1 - Z_DEFAULT_COMPRESSION,");
     EXPECT_EQ(s["Filtering"].Items.value(s.Index("Filtering")), "0 - PNG_NO_FILTERS,");
-    TVisualizationParametersFrameSpec.Parse(s, HubFramed("?EPNG7/ 9 /16/"));
+    TVisualizationParametersFrameSpec.Parse(s, progtest::Framed("?EPNG7/ 9 /16/"));
     EXPECT_EQ(s.Index("Strategy"), -1);
     EXPECT_EQ(s["CompressionLevel"].Items.value(s.Index("CompressionLevel")), "9 - Z_BEST_COMPRESSION");
     EXPECT_EQ(s["Filtering"].Items.value(s.Index("Filtering")), "16 - PNG_FILTER_SUB,");
@@ -113,21 +104,6 @@ TEST(EReceiptHubFrames, TransactionIdTasks)
 class EReceiptHubOnEmulator : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { ASSERT_TRUE(On.Connected); }
-    // The value the device keeps once it took a send that holds Part (a send reads no answer).
-    QByteArray Kept(const QByteArray &Key, const QByteArray &Part)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        QByteArray kept;
-        do {
-            Emu.waitForIdle();
-            kept = Emu.state().values.value(Key);
-            if (kept.contains(Part))
-                break;
-            QThread::msleep(2);
-        } while (waited.elapsed() < 10000);
-        return kept;
-    }
     TScriptedMessageBoxes Boxes;
     DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = true}};
     TLinkOnEmulator On{Emu, GetParam()};
@@ -145,7 +121,7 @@ TEST_P(EReceiptHubOnEmulator, HubAndVisualizationAreKeptAndReadBack)
     s["DocumentTypes"].Checks = {true, false, false, true, false, false};
     core->SetState(s);
     hub->ButtonSendClick();
-    EXPECT_EQ(Kept("emf", "hub.test"), "https://hub.test.invalid\r65536/9/");
+    EXPECT_EQ(progtest::KeptValue(Emu, "emf", "hub.test"), "https://hub.test.invalid\r65536/9/");
     hub->ButtonReadClick();
     EXPECT_EQ(core->State().Text("ServerAddress"), "https://hub.test.invalid");
     EXPECT_EQ(core->State().Text("EReceiptMaxSize"), "65536");
@@ -162,7 +138,7 @@ TEST_P(EReceiptHubOnEmulator, HubAndVisualizationAreKeptAndReadBack)
     p["Filtering"].Index = 5;
     pngCore->SetState(p);
     png->ButtonSendClick();
-    EXPECT_EQ(Kept("epng", "128"), "3/9/128/");
+    EXPECT_EQ(progtest::KeptValue(Emu, "epng", "128"), "3/9/128/");
     pngCore->SetState(InitialState(TVisualizationParametersFrameSpec));
     png->ButtonReadClick();
     EXPECT_EQ(pngCore->State().Index("Strategy"), 3);

@@ -25,19 +25,6 @@ using namespace console;
 
 namespace {
 
-QByteArray EStateFramed(const QByteArray &Data)
-{
-    return "\x1bP" + Data + ChecksumHex(Data) + "\x1b\\";
-}
-
-QList<QByteArray> EStateLines(std::initializer_list<const char *> Utf8)
-{
-    QList<QByteArray> out;
-    for (const char *line : Utf8)
-        out.append(ToBytes(QString::fromUtf8(line)));
-    return out;
-}
-
 const QByteArray EStateSeparator(60, '\x97');
 
 } // namespace
@@ -46,13 +33,13 @@ TEST(EReceiptStateDecoding, FlagsStatusRepositoryAndCommunication)
 {
     TFrameState state = InitialState(TEReceiptStateFrameSpec);
     EXPECT_EQ(TEReceiptStateFrameSpec.BuildRequest(state, {}), TPackets{"?e"});
-    TEReceiptStateFrameSpec.Parse(state, EStateFramed("?e5/123/"));
-    EXPECT_EQ(state["State"].Lines, EStateLines({"Numer wydruku: 123", "e-paragon został wysłany: Tak",
-                                                 "Paragon został wydrukowany: Nie",
-                                                 "e-paragon dodano do późniejszego wysłania: Tak",
-                                                 "Wymagane jest pobranie nowego numeru KID MF: Nie"}));
+    TEReceiptStateFrameSpec.Parse(state, progtest::Framed("?e5/123/"));
+    EXPECT_EQ(state["State"].Lines, progtest::Lines({"Numer wydruku: 123", "e-paragon został wysłany: Tak",
+                                                     "Paragon został wydrukowany: Nie",
+                                                     "e-paragon dodano do późniejszego wysłania: Tak",
+                                                     "Wymagane jest pobranie nowego numeru KID MF: Nie"}));
     TFrameState bad = InitialState(TEReceiptStateFrameSpec);
-    EXPECT_THROW(TEReceiptStateFrameSpec.Parse(bad, EStateFramed("?ex/1/")), EConvertError);
+    EXPECT_THROW(TEReceiptStateFrameSpec.Parse(bad, progtest::Framed("?ex/1/")), EConvertError);
     EXPECT_TRUE(bad["State"].Lines.isEmpty());
 
     TFrameState status = InitialState(TEReceiptStatusFrameSpec);
@@ -60,22 +47,22 @@ TEST(EReceiptStateDecoding, FlagsStatusRepositoryAndCommunication)
     progtest::Choose(TEReceiptStatusFrameSpec, status, "ForceType", 1);
     EXPECT_EQ(BuildPackets(TEReceiptStatusFrameSpec, status, {}), TPackets{"3?EPa"});
     EXPECT_EQ(TEReceiptStatusFrameSpec.BuildRequest(status, {}), TPackets{"1?EPa"});
-    TEReceiptStatusFrameSpec.Parse(status, EStateFramed("1$EPa7/8/T1\r9/T2\r"));
+    TEReceiptStatusFrameSpec.Parse(status, progtest::Framed("1$EPa7/8/T1\r9/T2\r"));
     EXPECT_EQ(status["Info"].Lines,
-              EStateLines({"Ostatni ID:", "  7", "Ostatni JPK ID:", "  8", "Ostatnia transakcja:", "  T1",
-                           "Ostatni dodany JPKID:", "  9", "Ostatnia dodana transakcja:", "  T2"}));
+              progtest::Lines({"Ostatni ID:", "  7", "Ostatni JPK ID:", "  8", "Ostatnia transakcja:", "  T1",
+                               "Ostatni dodany JPKID:", "  9", "Ostatnia dodana transakcja:", "  T2"}));
 
     TFrameState repository = InitialState(TRepositoryInformationsFrameSpec);
-    TRepositoryInformationsFrameSpec.Parse(repository, EStateFramed("?PROCd1\rd2\r4322/4321/"));
+    TRepositoryInformationsFrameSpec.Parse(repository, progtest::Framed("?PROCd1\rd2\r4322/4321/"));
     EXPECT_EQ(repository["Data"].Lines,
-              EStateLines({"Data ostatniej wysyłki: d1", "Data ostatniej poprawnej wysyłki: d2",
-                           "Ostatni JPK: 4322", "Ostatnio wysłany JPK: 4321"}));
+              progtest::Lines({"Data ostatniej wysyłki: d1", "Data ostatniej poprawnej wysyłki: d2",
+                               "Ostatni JPK: 4322", "Ostatnio wysłany JPK: 4321"}));
 
     TFrameState link = InitialState(TRepositoryCommunicationStatusFrameSpec);
     for (const auto &[field, caption] :
          {std::pair{"0/", "Brak komunikacji"}, std::pair{"00/", "Komunikacja poprawna"},
           std::pair{"1/", "Komunikacja poprawna"}}) {
-        TRepositoryCommunicationStatusFrameSpec.Parse(link, EStateFramed(QByteArray("$Cpdc") + field));
+        TRepositoryCommunicationStatusFrameSpec.Parse(link, progtest::Framed(QByteArray("$Cpdc") + field));
         EXPECT_EQ(link["StatusLabel"].Caption, QString::fromUtf8(caption)) << field;
     }
     EXPECT_EQ(TRepositoryCommunicationStatusFrameSpec.BuildRequest(link, {}), TPackets{"?Cpdc"});
@@ -91,9 +78,10 @@ TEST(EReceiptStateDecoding, DatabaseRequestsAndAnswers)
     progtest::Choose(TEReceiptDatabaseFrameSpec, s, "Protocol", 2);
     progtest::Choose(TEReceiptDatabaseFrameSpec, s, "State", 6);
     EXPECT_EQ(TEReceiptDatabaseFrameSpec.BuildRequest(s, {}), TPackets{"0?EDB2/6/"});
-    TEReceiptDatabaseFrameSpec.Parse(s, EStateFramed("0?EDB1/5/42/"));
-    EXPECT_EQ(s["Data"].Lines, EStateLines({"Protokół: Protokół MF (HUB)",
-                                            "Status e-dokumentu: 5 - odrzucony przez serwer", "Ilość: 42"}));
+    TEReceiptDatabaseFrameSpec.Parse(s, progtest::Framed("0?EDB1/5/42/"));
+    EXPECT_EQ(s["Data"].Lines,
+              progtest::Lines({"Protokół: Protokół MF (HUB)",
+                               "Status e-dokumentu: 5 - odrzucony przez serwer", "Ilość: 42"}));
     progtest::Choose(TEReceiptDatabaseFrameSpec, s, "Mode", 1);
     EXPECT_EQ(TEReceiptDatabaseFrameSpec.BuildRequest(s, {}), TPackets{"1?EDB2/6/"});
     s.Ints["RequestPhase"] = 1;
@@ -102,14 +90,14 @@ TEST(EReceiptStateDecoding, DatabaseRequestsAndAnswers)
     // An unlisted code raises the list's index error; a leading character other than 0, 1, 2 keeps the
     // result.
     try {
-        TEReceiptDatabaseFrameSpec.Parse(s, EStateFramed("0?EDB0/9/1/"));
+        TEReceiptDatabaseFrameSpec.Parse(s, progtest::Framed("0?EDB0/9/1/"));
         ADD_FAILURE() << "no index error";
     } catch (const EListError &e) {
         EXPECT_EQ(e.Message(), "List index out of bounds (9)");
     }
     s.Ints["ReadState"] = 1;
     s["Data"].Lines.clear();
-    TEReceiptDatabaseFrameSpec.Parse(s, EStateFramed("7?EDB"));
+    TEReceiptDatabaseFrameSpec.Parse(s, progtest::Framed("7?EDB"));
     EXPECT_EQ(s.Ints["ReadState"], 1);
     EXPECT_TRUE(s["Data"].Lines.isEmpty());
 }

@@ -10,8 +10,12 @@
 #include "ConsoleControls.h"
 #include "FormQRCode.h"
 #include "FrameBasic.h"
+#include "FrameDeviceInformations.h"
+#include "FrameEDocument.h"
+#include "FrameEReceiptState.h"
 #include "FrameEndFiscalMode.h"
 #include "FramePrinterSettings.h"
+#include "JsonText.h"
 #include "MessageBoxes.h"
 #include "OperationsCatalogue.h"
 #include "OperationsDlg.h"
@@ -24,10 +28,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -514,4 +520,103 @@ TEST_F(FramesOnDisplay, ProgrammingPictures)
 int main(int argc, char **argv)
 {
     return realdisplay::Main(argc, argv);
+}
+
+namespace {
+
+QByteArray EPagesFramed(const QByteArray &Data)
+{
+    return "\x1bP" + Data + ChecksumHex(Data) + "\x1b\\";
+}
+
+} // namespace
+
+// The e-document pages and the device information, reached by the arrow keys and Tab to their run buttons:
+// the e-receipt key revealed from the keyboard, and the pictures of the capability lines, variant 3, the
+// database list, a long JPK text scrolled to its end and a visualization.
+TEST_F(FramesOnDisplay, EDocumentPagesByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    Dlg->Tree->collapseAll();
+    ASSERT_TRUE(GoToTag(QStringLiteral("Kontrola"), 126));
+    {
+        QWidget *page = Dlg->FindPageByTag(126);
+        TBasicFrame *frame = TOperationsDlg::FrameOf(page);
+        console::TSpecFrameCore *core = console::SpecCoreOf(frame);
+        frame->findChild<QComboBox *>(QStringLiteral("InformationType"))->setCurrentIndex(16);
+        console::TFrameState s = core->State();
+        TDeviceInformationsFrameSpec.Parse(s, EPagesFramed("52$IFFFF\r0\r0\r0\r0\r0\r0\r0\r"));
+        core->SetState(s);
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, QStringLiteral("device information"));
+        TabToRunButton(frame, QStringLiteral("device information"));
+        Shot(Name(QStringLiteral("device-information-16")));
+    }
+    for (int tag : {160, 189, 196, 194, 195, 159, 192, 193}) {
+        const QString what = QStringLiteral("page %1").arg(tag);
+        SCOPED_TRACE(what.toStdString());
+        Dlg->Tree->collapseAll();
+        ASSERT_TRUE(GoToTag(QStringLiteral("e-dokumenty"), tag));
+        QWidget *page = Dlg->FindPageByTag(tag);
+        TBasicFrame *frame = TOperationsDlg::FrameOf(page);
+        console::TSpecFrameCore *core = console::SpecCoreOf(frame);
+        QTest::qWait(100);
+        if (tag == 159) {
+            frame->findChild<QComboBox *>(QStringLiteral("SettingsType"))->setCurrentIndex(3);
+            auto *key = frame->findChild<QLineEdit *>(QStringLiteral("Key"));
+            key->setText(QStringLiteral("Tajny-Klucz-1"));
+            auto *reveal = frame->findChild<QToolButton *>(QStringLiteral("KeyReveal"));
+            ASSERT_NE(reveal, nullptr);
+            EXPECT_NE(key->echoMode(), QLineEdit::Normal);
+            for (int i = 0; i < 40 && Focused() != reveal; ++i)
+                Press(QStringLiteral("Tab"));
+            ASSERT_EQ(Focused(), reveal) << "Tab never reaches the key's reveal toggle";
+            EXPECT_TRUE(Seen(reveal));
+            Press(QStringLiteral("space"));
+            EXPECT_EQ(key->echoMode(), QLineEdit::Normal);
+            Shot(Name(QStringLiteral("ereceipt-variant3")));
+            Press(QStringLiteral("space"));
+        }
+        if (tag == 194) {
+            console::TFrameState s = core->State();
+            s["Mode"].Index = 1;
+            for (const QByteArray answer :
+                 {QByteArray("0?EDB0/1/4321/"), QByteArray("0?EDB1/3/4322/"), QByteArray("1?EDB")})
+                TEReceiptDatabaseFrameSpec.Parse(s, EPagesFramed(answer));
+            core->SetState(s);
+        }
+        ExpectNothingCutOff(page, what);
+        if (tag == 196) {
+            auto *document = dynamic_cast<TEDocumentFrame *>(frame);
+            ASSERT_NE(document, nullptr);
+            QByteArray json = "{\"pozycje\":[";
+            for (int i = 0; i < 60; ++i)
+                json += (i ? "," : "") + QByteArray("{\"nazwa\":\"Towar ") + QByteArray::number(i) +
+                        "\",\"cena\":12.50,\"ilosc\":1}";
+            document->JPK->SetJson(console::IndentedJson(json + "],\"suma\":750.00}"));
+            QTabWidget *pages = core->Pages(QStringLiteral("PageControl"));
+            EXPECT_EQ(pages->currentIndex(), 1);
+            for (int i = 0; i < 40 && Focused() != document->JPK; ++i)
+                Press(QStringLiteral("Tab"));
+            ASSERT_EQ(Focused(), document->JPK) << "Tab never reaches the JPK text";
+            EXPECT_TRUE(Seen(document->JPK));
+            Press(QStringLiteral("ctrl+End"));
+            EXPECT_GT(document->JPK->verticalScrollBar()->value(), 0) << "the JPK text does not scroll";
+            Shot(Name(QStringLiteral("edocument-jpk")));
+            QImage picture(360, 520, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            painter.drawText(QRect(10, 10, 340, 500), Qt::AlignHCenter | Qt::AlignTop,
+                             QStringLiteral("PARAGON FISKALNY\nTowar 1   12,50\nSUMA PLN  750,00"));
+            painter.end();
+            document->Image->setPixmap(QPixmap::fromImage(picture));
+            pages->setCurrentIndex(2);
+            QTest::qWait(100);
+            Shot(Name(QStringLiteral("edocument-visualization")));
+            pages->setCurrentIndex(1);
+            FocusTree();
+        }
+        TabToRunButton(frame, what);
+        Shot(Name(QStringLiteral("page-%1").arg(tag)));
+    }
 }
