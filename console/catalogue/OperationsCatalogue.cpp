@@ -45,6 +45,7 @@
 #include "FrameEReceiptState.h"
 #include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
+#include "FrameFirmware.h"
 #include "FrameFiscalization.h"
 #include "FrameInspectionDate.h"
 #include "FrameInvoiceOpen.h"
@@ -590,10 +591,13 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TUSBSettingsFrameSpec},
         {142, "TReadPublicKeysFrame", u"Odczyt kluczy publicznych z TPM"_s, &Make<TReadPublicKeysFrame>, 0,
          &TReadPublicKeysFrameSpec},
-        {143, "TReadLogsFrame", u"Odczyt logów modułów"_s, nullptr, 1},
-        {144, "TReadUpgradeLogsFrame", u"Odczyt logów aktualizacji"_s, nullptr, 1},
-        {152, "TReadActualizationStateFrame", u"Odczyt informacji o stanie aktualizacji"_s, nullptr, 0},
-        {153, "TActualizationControlFrame", u"Sterowanie procesem aktualizacji"_s, nullptr, 1},
+        {143, "TReadLogsFrame", u"Odczyt logów modułów"_s, &Make<TReadLogsFrame>, 1, &TReadLogsFrameSpec},
+        {144, "TReadUpgradeLogsFrame", u"Odczyt logów aktualizacji"_s, &Make<TReadUpgradeLogsFrame>, 1,
+         &TReadUpgradeLogsFrameSpec},
+        {152, "TReadActualizationStateFrame", u"Odczyt informacji o stanie aktualizacji"_s, nullptr, 0,
+         &TReadActualizationStateFrameSpec},
+        {153, "TActualizationControlFrame", u"Sterowanie procesem aktualizacji"_s, nullptr, 1,
+         &TActualizationControlFrameSpec},
         {150, "TPrintoutsFromProtectedMemoryFrame", u"Wydruki z pamięci chronionej"_s, nullptr, 1},
         {151, "TDataInitializationFrame", u"Inicjalizacja danych początkowych"_s, nullptr, 1,
          &TDataInitializationFrameSpec},
@@ -601,7 +605,7 @@ const std::vector<TOperationEntry> &OperationEntries()
          1, &TRepositoryInformationsFrameSpec},
         {155, "TPrintProtectedMemoryDocumentFrame", u"Wydruk danych dokumentu z pamięci chronionej"_s,
          nullptr, 0},
-        {179, "TForceTasksFrame", u"Wymuszenia"_s, nullptr, 4},
+        {179, "TForceTasksFrame", u"Wymuszenia"_s, nullptr, 4, &TForceTasksFrameSpec},
         {180, "TKeyDatesFrame", u"Daty kluczy współdzielonych"_s, nullptr, 4, &TKeyDatesFrameSpec},
         {181, "TVersionAndCRCFrame", u"Wersja i suma kontrolna"_s, nullptr, 4},
         {182, "TActualizerVersionFrame", u"Wersja aktualizatora oprogramowania"_s, nullptr, 4},

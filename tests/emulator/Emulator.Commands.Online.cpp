@@ -39,6 +39,15 @@
 //            key's first 32 bytes (AES-256-CBC) and kept without its NULs in values["nascp.password"], the
 //            PFX bytes in values["nascp.pfx"]; refused with error values["nascp.refuse"] when set, and with
 //            error 4 when the password does not decrypt;
+//   "#FWUPD" starts the update check: the command number into values["fwupd.command"];
+//   "?FWUPD" answers "?FWUPD" + values["fwupd"] ("0/-1/0/2025-01-02 03:04:05\r\r\r" when unset);
+//   "#LOG", "@LOG" the update log and the modules' log, one line per request from values["log.lines"] (lines
+//            "\n" between, each "text CR status /"); the first request ("#LOG1/", "@LOG...0/") starts at
+//            the first line, and after the last one every answer is the end "CR 2/"; values["log.endless"]
+//            "1" answers "line CR 1/" for ever; the "@LOG" request after the identifier goes into
+//            values["log.request"];
+//   "$DRep", "$DLOG" forced tasks: the key into values["forced"] (";" after each); values["forced.refuse"]
+//            refuses with that error;
 //   "?usb"   answers "?usb" + values["usb"] ("\r\r\r\r0/0/\r\r\r\r" when unset or removed).
 #include "Emulator.Commands.h"
 
@@ -245,4 +254,35 @@ EMULATOR_COMMANDS(Online)
         v["nascp.password"] = password;
         v["nascp.pfx"] = QByteArray::fromBase64(f[0]);
     }));
+
+    table.add(EmulatorCommand::onIdentifier("#FWUPD", [](EmulatorExchange &x) {
+        x.state.values["fwupd.command"] = identifierRest(x.request, "#FWUPD");
+    }));
+    table.add(EmulatorCommand::onFrame("", "?FWUPD", [](EmulatorExchange &x) {
+        x.sendFrame("?FWUPD" + x.state.values.value("fwupd", "0/-1/0/2025-01-02 03:04:05\r\r\r"));
+    }));
+    for (const char *name : {"#LOG", "@LOG"}) {
+        const QByteArray id = name;
+        table.add(EmulatorCommand::onIdentifier(id, [id](EmulatorExchange &x) {
+            auto &v = x.state.values;
+            const QByteArray rest = identifierRest(x.request, id);
+            if (id == "@LOG")
+                v["log.request"] = rest;
+            if (rest.endsWith(id == "#LOG" ? "1/" : "\r0/"))
+                v["log.next"] = "0";
+            if (v.value("log.endless") == "1")
+                return x.sendFrame(id + "line\r1/");
+            const QList<QByteArray> lines = v.value("log.lines").split('\n');
+            const int next = v.value("log.next", "0").toInt();
+            v["log.next"] = QByteArray::number(next + 1);
+            x.sendFrame(id + (next < lines.size() && !v.value("log.lines").isEmpty() ? lines[next] : "\r2/"));
+        }));
+    }
+    for (const char *id : {"$DRep", "$DLOG"}) {
+        table.add(EmulatorCommand::onFrame(QByteArray(id), [](EmulatorExchange &x) {
+            if (x.state.values.contains("forced.refuse"))
+                return x.fail(x.state.values.value("forced.refuse").toInt());
+            x.state.values["forced"] += x.request.key() + ';';
+        }));
+    }
 }

@@ -19,11 +19,6 @@ using namespace console;
 
 namespace {
 
-QByteArray NetworkFramed(const QByteArray &Data)
-{
-    return "\x1bP" + Data + ChecksumHex(Data) + "\x1b\\";
-}
-
 TEST(NetworkSettingsFrame, Packets)
 {
     const FrameSpec &spec = TNetworkSettingsFrameSpec;
@@ -84,13 +79,13 @@ TEST(ReadNetworkInterfacesFrame, ListUpToTheEndMark)
     const FrameSpec &spec = TReadNetworkInterfacesFrameSpec;
     TFrameState s = InitialState(spec);
     EXPECT_EQ(spec.BuildRequest(s, {}), TPackets{"0?if"});
-    spec.Parse(s, NetworkFramed("1$ifeth0\r00:11\r10.0.0.2\r255.0.0.0\r10.0.0.1\r0/1/"));
+    spec.Parse(s, progtest::Framed("1$ifeth0\r00:11\r10.0.0.2\r255.0.0.0\r10.0.0.1\r0/1/"));
     EXPECT_EQ(s.Ints.value(ReadStateField), rsContinue);
     s.Ints[RequestPhaseField] = 2;
     EXPECT_EQ(spec.BuildRequest(s, {}), TPackets{"1?if"});
     // A missing last field reads empty, not as the check digits; any other field than "0" reads "tak".
-    spec.Parse(s, NetworkFramed("1$ifwlan0\r\r\r\r\r2/"));
-    spec.Parse(s, NetworkFramed("0$if"));
+    spec.Parse(s, progtest::Framed("1$ifwlan0\r\r\r\r\r2/"));
+    spec.Parse(s, progtest::Framed("0$if"));
     EXPECT_EQ(s.Ints.value(ReadStateField), rsEnd);
     const QList<QByteArray> lines = {"Nazwa interfejsu: eth0",
                                      "Adres MAC: 00:11",
@@ -140,7 +135,7 @@ TEST(ReadNetworkInterfaceStateFrame, RequestsAndTexts)
     for (const auto &c : cases) {
         TFrameState t = InitialState(spec);
         progtest::Choose(spec, t, "RequestType", c.Type);
-        spec.Parse(t, NetworkFramed("0$ifieth0\r" + c.State + "/"));
+        spec.Parse(t, progtest::Framed("0$ifieth0\r" + c.State + "/"));
         EXPECT_EQ(t["Informations"].Lines,
                   (QList<QByteArray>{"Nazwa interfejsu: eth0", ToBytes(QString::fromUtf8(c.Text))}))
             << c.Text;
@@ -154,10 +149,10 @@ TEST(ReadDNSsFrame, CountAndFields)
         QByteArray Answer;
         QList<QByteArray> Lines;
     } cases[] = {
-        {NetworkFramed("0$dns"), {}},
-        {NetworkFramed("x$dns8.8.8.8\r"), {}},
-        {NetworkFramed("2$dns8.8.8.8\r1.1.1.1\r"), {"8.8.8.8", "1.1.1.1"}},
-        {NetworkFramed("3$dns8.8.8.8\r"), {"8.8.8.8", "", ""}},
+        {progtest::Framed("0$dns"), {}},
+        {progtest::Framed("x$dns8.8.8.8\r"), {}},
+        {progtest::Framed("2$dns8.8.8.8\r1.1.1.1\r"), {"8.8.8.8", "1.1.1.1"}},
+        {progtest::Framed("3$dns8.8.8.8\r"), {"8.8.8.8", "", ""}},
     };
     for (const auto &c : cases) {
         TFrameState s = InitialState(spec);
@@ -167,7 +162,7 @@ TEST(ReadDNSsFrame, CountAndFields)
     }
     TFrameState s = InitialState(spec);
     try {
-        spec.Parse(s, NetworkFramed("1000000000$dns8.8.8.8\r"));
+        spec.Parse(s, progtest::Framed("1000000000$dns8.8.8.8\r"));
         ADD_FAILURE() << "a count past the limit was read";
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains(QString::number(kMaxDeviceRecords))) << e.Message().toStdString();
@@ -194,7 +189,7 @@ TEST(USBSettingsFrame, WriteAndReadOrders)
 
     TFrameState r = InitialState(spec);
     EXPECT_EQ(spec.BuildRequest(r, {}), TPackets{"?usb"});
-    spec.Parse(r, NetworkFramed("?usbMP\rMV\rXP\rXV\r1/x/MI\rXI\rMR\rXR\r"));
+    spec.Parse(r, progtest::Framed("?usbMP\rMV\rXP\rXV\r1/x/MI\rXI\rMR\rXR\r"));
     for (const auto &f : fields)
         EXPECT_EQ(r.Text(f.Name), f.Value) << f.Name;
     EXPECT_EQ(r.Index("USBModemType"), 1);
@@ -213,20 +208,6 @@ protected:
     {
         ASSERT_TRUE(On.Connected);
         On.Link->SetCharacterSet(0);
-    }
-    QByteArray Kept(const QByteArray &Key)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        QByteArray kept;
-        do {
-            Emu.waitForIdle();
-            kept = Emu.state().values.value(Key);
-            if (!kept.isEmpty())
-                break;
-            QThread::msleep(2);
-        } while (waited.elapsed() < 10000);
-        return kept;
     }
     QList<QByteArray> Requests()
     {
@@ -251,7 +232,7 @@ TEST_P(NetworkOnEmulator, SettingsInterfacesDNSAndUSB)
     n["IPAddress"].Text = "10.0.0.7";
     settings.SetState(n);
     settings.ButtonSendClick();
-    EXPECT_EQ(Kept("net.ip"),
+    EXPECT_EQ(progtest::KeptValue(Emu, "net.ip", "010."),
               "010.000.000.007\r000.000.000.000\r000.000.000.000\r" + QByteArray(15, ' ') + "\r");
     settings.SetCommunicationObject(nullptr);
 
@@ -300,7 +281,8 @@ TEST_P(NetworkOnEmulator, SettingsInterfacesDNSAndUSB)
     u["USBExProtocol"].Text = "7";
     usb->SetState(u);
     usb->ButtonSendClick();
-    EXPECT_EQ(Kept("usb"), "MP\rMV\rXP\rXV\r0/1/2\r\r\r7\r") << "kept in the read order";
+    EXPECT_EQ(progtest::KeptValue(Emu, "usb", "MP"), "MP\rMV\rXP\rXV\r0/1/2\r\r\r7\r")
+        << "kept in the read order";
     usb->SetState(InitialState(TUSBSettingsFrameSpec));
     usb->ButtonReadClick();
     const TFrameState r = usb->State();

@@ -25,11 +25,6 @@ using namespace console;
 
 namespace {
 
-QByteArray ServerFramed(const QByteArray &Data)
-{
-    return "\x1bP" + Data + ChecksumHex(Data) + "\x1b\\";
-}
-
 QString ServerText(const char *Utf8)
 {
     return QString::fromUtf8(Utf8);
@@ -74,13 +69,13 @@ TEST(ServerAddressFrame, Answers)
         int Kind;
         QByteArray Address;
     } cases[] = {
-        {ServerFramed("?SERW1/https://a.example:443\r"), 0, "https://a.example:443"},
-        {ServerFramed("?SERW2/https://b.example\r"), 1, "https://b.example"},
-        {ServerFramed("?SERW9/https://c.example\r"), -1, "https://c.example"},
-        {ServerFramed("?SERWx/https://d.example\r"), -1, "https://d.example"},
+        {progtest::Framed("?SERW1/https://a.example:443\r"), 0, "https://a.example:443"},
+        {progtest::Framed("?SERW2/https://b.example\r"), 1, "https://b.example"},
+        {progtest::Framed("?SERW9/https://c.example\r"), -1, "https://c.example"},
+        {progtest::Framed("?SERWx/https://d.example\r"), -1, "https://d.example"},
         // The check digits do not end up in the last field.
-        {ServerFramed("?SERW1/https://e.example"), 0, "https://e.example"},
-        {ServerFramed("?SERW1/"), 0, ""},
+        {progtest::Framed("?SERW1/https://e.example"), 0, "https://e.example"},
+        {progtest::Framed("?SERW1/"), 0, ""},
     };
     for (const auto &c : cases) {
         TFrameState s = InitialState(spec);
@@ -175,7 +170,7 @@ TEST(ECREFTSettingsFrame, Answers)
     TFrameState s = EFTAction(1);
     s["DataRead"].Lines = {"old"};
     EXPECT_EQ(spec.BuildRequest(s, {}), TPackets{"?EFT"});
-    spec.Parse(s, ServerFramed("?EFT5000/00:11:22:33:44:55\r1/10.0.0.9\r3/0/1/"));
+    spec.Parse(s, progtest::Framed("?EFT5000/00:11:22:33:44:55\r1/10.0.0.9\r3/0/1/"));
     EXPECT_EQ(s.Text("TCPPort"), "5000");
     EXPECT_EQ(s.Text("MACAddress"), "00:11:22:33:44:55");
     EXPECT_EQ(s.Index("Mode"), 1);
@@ -195,7 +190,7 @@ TEST(ECREFTSettingsFrame, Answers)
     EXPECT_EQ(s["DataRead"].Lines, lines);
 
     // Values outside the lists, no numbers and a missing last field leave no selection.
-    spec.Parse(s, ServerFramed("?EFT1/AA\r2/\r8/x/"));
+    spec.Parse(s, progtest::Framed("?EFT1/AA\r2/\r8/x/"));
     EXPECT_EQ(s.Index("Mode"), -1);
     EXPECT_EQ(s.Index("Speed"), -1);
     EXPECT_EQ(s.Index("FlowControl"), -1);
@@ -223,21 +218,6 @@ protected:
         ASSERT_TRUE(On.Connected);
         On.Link->SetCharacterSet(0);
     }
-    // The value the device keeps once it took a send (a send reads no answer).
-    QByteArray Kept(const QByteArray &Key)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        QByteArray kept;
-        do {
-            Emu.waitForIdle();
-            kept = Emu.state().values.value(Key);
-            if (!kept.isEmpty())
-                break;
-            QThread::msleep(2);
-        } while (waited.elapsed() < 10000);
-        return kept;
-    }
     TScriptedMessageBoxes Boxes;
     DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = true}};
     TLinkOnEmulator On{Emu, GetParam()};
@@ -252,7 +232,7 @@ TEST_P(ServerAddressOnEmulator, AddressesAndLinkSettingsAreKeptAndReadBack)
     s["Address"].Text = "https://api.test.invalid:8443";
     server.SetState(s);
     server.ButtonSendClick();
-    EXPECT_EQ(Kept("serw 2"), "https://api.test.invalid:8443");
+    EXPECT_EQ(progtest::KeptValue(Emu, "serw 2", "api.test"), "https://api.test.invalid:8443");
     s["Address"].Text = "x";
     server.SetState(s);
     server.ButtonReadClick();
@@ -272,7 +252,7 @@ TEST_P(ServerAddressOnEmulator, AddressesAndLinkSettingsAreKeptAndReadBack)
     e["FlowControl"].Index = 1;
     eft->SetState(e);
     eft->ButtonSendClick();
-    EXPECT_EQ(Kept("eft.settings"), "5000/00:11:22:33:44:55\r1/10.1.2.3\r3/1/0/");
+    EXPECT_EQ(progtest::KeptValue(Emu, "eft.settings", "5000"), "5000/00:11:22:33:44:55\r1/10.1.2.3\r3/1/0/");
     eft->SetState(EFTAction(1));
     eft->React("ActionType");
     eft->ButtonReadClick();
