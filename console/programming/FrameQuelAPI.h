@@ -7,8 +7,16 @@
 #include "Common.Exception.h"
 #include "FrameDescription.h"
 
-HALVOR_DECLARE_EXCEPTION(EPFXFileNotFound, Exception);
 HALVOR_DECLARE_EXCEPTION(EAES256KeyIsEmpty, Exception);
+
+// A PFX file that is not there stops the send at the file's edit.
+class EPFXFileNotFound : public console::EFrameInputError {
+public:
+    explicit EPFXFileNotFound(const QString &Message)
+        : EFrameInputError(Message, QStringLiteral("PFXFileName"))
+    {
+    }
+};
 
 extern QString rstrPFXFileNotFound;
 extern QString rstrAES256KeyIsEmpty;
