@@ -8,6 +8,7 @@
 #include "FrameBuyerIdentifier.h"
 #include "FrameCashDeskInformations.h"
 #include "FrameCashiers.h"
+#include "FrameCertificates.h"
 #include "FrameCheckEAN.h"
 #include "FrameClosingReports.h"
 #include "FrameConcessionCalculationMethod.h"
@@ -53,6 +54,7 @@
 #include "FrameESCPOSMonitor.h"
 #include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
+#include "FrameFirmware.h"
 #include "FrameFiscalization.h"
 #include "FrameGoodsDatabase.h"
 #include "FrameInspectionDate.h"
@@ -61,6 +63,7 @@
 #include "FrameInvoiceVerification.h"
 #include "FrameLastReceipt.h"
 #include "FrameMAC.h"
+#include "FrameNetwork.h"
 #include "FrameNonFiscalPrintoutOperations.h"
 #include "FrameNonFiscalPrintouts.h"
 #include "FrameNotifications.h"
@@ -76,6 +79,7 @@
 #include "FramePrinterSettings.h"
 #include "FramePrintouAfterReceipt.h"
 #include "FrameProducerData.h"
+#include "FrameQuelAPI.h"
 #include "FrameReadDateAndTime.h"
 #include "FrameReceiptAdditionalLines.h"
 #include "FrameReceiptCancel.h"
@@ -84,6 +88,7 @@
 #include "FrameResetDiscountsTable.h"
 #include "FrameSalePossibility.h"
 #include "FrameSerialNumber.h"
+#include "FrameServerAddress.h"
 #include "FrameServiceInspection.h"
 #include "FrameSetDateAndTime.h"
 #include "FrameSetDiscountFromXQRT.h"
@@ -392,7 +397,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TAuthorizationCodeFrameSpec},
         {74, "TPrinterSettingsFrame", u"Parametry pracy drukarki"_s, &Make<console::TPrinterSettingsFrame>, 0,
          &console::TPrinterSettingsFrameSpec},
-        {85, "TNetworkSettingsFrame", u"Ustawienia sieci"_s, nullptr, 1},
+        {85, "TNetworkSettingsFrame", u"Ustawienia sieci"_s, &Make<TNetworkSettingsFrame>, 1,
+         &TNetworkSettingsFrameSpec},
         {87, "TSerialNumberFrame", u"Numer seryjny"_s, nullptr, 1, &TSerialNumberFrameSpec},
         {88, "TContrastAndBacklightFrame", u"Kontrast, podświetlanie"_s, &Make<TContrastAndBacklightFrame>, 0,
          &TContrastAndBacklightFrameSpec},
@@ -520,9 +526,11 @@ const std::vector<TOperationEntry> &OperationEntries()
          &console::TDrawerOpenCountFrameSpec},
         {177, "TReadDeviceIdFrame", u"Identyfikator urządzenia"_s, nullptr, 1,
          &console::TReadDeviceIdFrameSpec},
-        {178, "TReadNetworkInterfacesFrame", u"Odczyt danych interfejsów sieciowych"_s, nullptr, 0},
-        {204, "TReadNetworkInterfaceStateFrame", u"Odczyt informacji o interfejsie sieciowym"_s, nullptr, 0},
-        {203, "TReadDNSsFrame", u"Odczyt serwerów DNS"_s, nullptr, 0},
+        {178, "TReadNetworkInterfacesFrame", u"Odczyt danych interfejsów sieciowych"_s,
+         &Make<TReadNetworkInterfacesFrame>, 0, &TReadNetworkInterfacesFrameSpec},
+        {204, "TReadNetworkInterfaceStateFrame", u"Odczyt informacji o interfejsie sieciowym"_s, nullptr, 0,
+         &TReadNetworkInterfaceStateFrameSpec},
+        {203, "TReadDNSsFrame", u"Odczyt serwerów DNS"_s, nullptr, 0, &TReadDNSsFrameSpec},
         {22, "TErrorHandlingFrame", u"Obsługa błędów"_s, &Make<TErrorHandlingFrame>, 0,
          &TErrorHandlingFrameSpec},
         {45, "TReadLastErrorFrame", u"Ostatni błąd"_s, &Make<console::TReadLastErrorFrame>, 0,
@@ -554,9 +562,12 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TEReceiptMFHUBFrameSpec},
         {193, "TVisualizationParametersFrame", u"Parametry generowania wizualizacji e-dokumentu"_s, nullptr,
          0, &TVisualizationParametersFrameSpec},
-        {202, "TQuelAPICertificateFrame", u"Programowanie certyfikatu QuelAPI"_s, nullptr, 0},
-        {198, "TQuelAPISettingsFrame", u"Programowanie i odczyt ustawień QuelAPI"_s, nullptr, 0},
-        {199, "TECREFTSettingsFrame", u"Programowanie i odczyt ustawień ECR-EFT"_s, nullptr, 0},
+        {202, "TQuelAPICertificateFrame", u"Programowanie certyfikatu QuelAPI"_s,
+         &Make<TQuelAPICertificateFrame>, 0, &TQuelAPICertificateFrameSpec},
+        {198, "TQuelAPISettingsFrame", u"Programowanie i odczyt ustawień QuelAPI"_s, nullptr, 0,
+         &TQuelAPISettingsFrameSpec},
+        {199, "TECREFTSettingsFrame", u"Programowanie i odczyt ustawień ECR-EFT"_s, nullptr, 0,
+         &TECREFTSettingsFrameSpec},
         {200, "TEFTPaymentFrame", u"Płatność elektroniczna na terminalu EFT"_s, nullptr, 0,
          &TEFTPaymentFrameSpec},
         {49, "TDrugEvaluationFrame", u"Wycena leku"_s, nullptr, 1, &TDrugEvaluationFrameSpec},
@@ -617,15 +628,23 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TAutoPowerOffFrameSpec},
         {91, "TDLEAndENQTestFrame", u"Testy DLE / ENQ"_s, nullptr, 1},
         {158, "TMACFrame", u"Programowanie numeru MAC"_s, nullptr, 1, &TMACFrameSpec},
-        {141, "TSetCertificatesFrame", u"Programowanie certyfikatów"_s, nullptr, 0},
-        {157, "TCertificatesFrame", u"Programowanie certyfikatu odczytanego z pliku"_s, nullptr, 1},
-        {140, "TServerAddressFrame", u"Programowanie i odczyt adresów serwerów"_s, nullptr, 0},
-        {156, "TUSBSettingsFrame", u"Programowanie i odczyt ustawień USB"_s, nullptr, 1},
-        {142, "TReadPublicKeysFrame", u"Odczyt kluczy publicznych z TPM"_s, nullptr, 0},
-        {143, "TReadLogsFrame", u"Odczyt logów modułów"_s, nullptr, 1},
-        {144, "TReadUpgradeLogsFrame", u"Odczyt logów aktualizacji"_s, nullptr, 1},
-        {152, "TReadActualizationStateFrame", u"Odczyt informacji o stanie aktualizacji"_s, nullptr, 0},
-        {153, "TActualizationControlFrame", u"Sterowanie procesem aktualizacji"_s, nullptr, 1},
+        {141, "TSetCertificatesFrame", u"Programowanie certyfikatów"_s, nullptr, 0,
+         &TSetCertificatesFrameSpec},
+        {157, "TCertificatesFrame", u"Programowanie certyfikatu odczytanego z pliku"_s,
+         &Make<TCertificatesFrame>, 1, &TCertificatesFrameSpec},
+        {140, "TServerAddressFrame", u"Programowanie i odczyt adresów serwerów"_s, &Make<TServerAddressFrame>,
+         0, &TServerAddressFrameSpec},
+        {156, "TUSBSettingsFrame", u"Programowanie i odczyt ustawień USB"_s, nullptr, 1,
+         &TUSBSettingsFrameSpec},
+        {142, "TReadPublicKeysFrame", u"Odczyt kluczy publicznych z TPM"_s, &Make<TReadPublicKeysFrame>, 0,
+         &TReadPublicKeysFrameSpec},
+        {143, "TReadLogsFrame", u"Odczyt logów modułów"_s, &Make<TReadLogsFrame>, 1, &TReadLogsFrameSpec},
+        {144, "TReadUpgradeLogsFrame", u"Odczyt logów aktualizacji"_s, &Make<TReadUpgradeLogsFrame>, 1,
+         &TReadUpgradeLogsFrameSpec},
+        {152, "TReadActualizationStateFrame", u"Odczyt informacji o stanie aktualizacji"_s, nullptr, 0,
+         &TReadActualizationStateFrameSpec},
+        {153, "TActualizationControlFrame", u"Sterowanie procesem aktualizacji"_s, nullptr, 1,
+         &TActualizationControlFrameSpec},
         {150, "TPrintoutsFromProtectedMemoryFrame", u"Wydruki z pamięci chronionej"_s, nullptr, 1},
         {151, "TDataInitializationFrame", u"Inicjalizacja danych początkowych"_s, nullptr, 1,
          &TDataInitializationFrameSpec},
@@ -633,8 +652,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          1, &TRepositoryInformationsFrameSpec},
         {155, "TPrintProtectedMemoryDocumentFrame", u"Wydruk danych dokumentu z pamięci chronionej"_s,
          nullptr, 0},
-        {179, "TForceTasksFrame", u"Wymuszenia"_s, nullptr, 4},
-        {180, "TKeyDatesFrame", u"Daty kluczy współdzielonych"_s, nullptr, 4},
+        {179, "TForceTasksFrame", u"Wymuszenia"_s, nullptr, 4, &TForceTasksFrameSpec},
+        {180, "TKeyDatesFrame", u"Daty kluczy współdzielonych"_s, nullptr, 4, &TKeyDatesFrameSpec},
         {181, "TVersionAndCRCFrame", u"Wersja i suma kontrolna"_s, nullptr, 4,
          &console::TVersionAndCRCFrameSpec},
         {182, "TActualizerVersionFrame", u"Wersja aktualizatora oprogramowania"_s, nullptr, 4,

@@ -884,6 +884,8 @@ void TSpecFrameCore::CreateForm()
         }
         if (!control)
             continue;
+        if (!line.Hint.isEmpty())
+            control->setToolTip(line.Hint);
         // Lists and memos take the free height, and show a few rows however low the page is (the form
         // scrolls instead).
         if (auto *list = qobject_cast<QAbstractScrollArea *>(control)) {

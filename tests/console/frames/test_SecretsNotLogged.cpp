@@ -2,20 +2,25 @@
 // through the code-page conversion, one sent as typed, a key in an answer), run against the device emulator
 // over 127.0.0.1 with the link log on, ending well and in the failures that show packets or answers: the
 // secret reaches the device (or the frame) and shows up nowhere in the link log, the link's views, the
-// sequence log, a message box or an exception text; the views show the packet with the secret masked.
+// sequence log, a message box or an exception text; the views show the packet with the secret masked. The
+// certificate frames' private keys and the cloud API's PFX, password and device key likewise.
 #include "../link/ConsoleLinkOnEmulator.h"
 #include "DQX210.h"
 #include "DeviceEmulator.h"
+#include "FrameCertificates.h"
 #include "FrameDescription.h"
 #include "FrameEReceipt.h"
+#include "FrameQuelAPI.h"
 #include "FrameSendOrRead.h"
 #include "LinkLogCapture.h"
 #include "MessageBoxes.h"
 #include "SecretLeaks.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -265,6 +270,174 @@ TEST(ConsoleSecretsNotLogged, NoCommandShowsOrReportsASecret)
             EXPECT_EQ(frame->findChild<QLineEdit *>("OldPassword")->text(), row.Secret)
                 << "the frame shows the key it read";
         }
+    }
+}
+
+// A command of the certificate and cloud API frames: the frame, how it is filled and run, the texts that
+// must show nowhere but on the wire, and what the device must have got.
+struct TKeyRow {
+    QString Name;
+    std::function<std::unique_ptr<TBasicFrame>(const QString &Dir)> Make;
+    std::function<void(DeviceEmulator &)> Fault;
+    bool Fails = false;
+    QList<QByteArray> Secrets;
+    // The device state key that holds the secret as it arrived, and its value.
+    QByteArray Kept, KeptValue;
+};
+
+const QByteArray KeysPrivatePem =
+    "-----BEGIN PRIVATE KEY-----\r\nMIIEvQIBADANBgkqhkiG9w0KluczPrywatny\r\n-----END PRIVATE KEY-----";
+const QByteArray KeysPfx = "PFX-Zq7#SekretnyCertyfikatPFX";
+const QByteArray KeysPassword = "Zq7#HasloPFX";
+const QByteArray KeysDeviceKey = "0123456789abcdef0123456789ABCDEF";
+
+std::vector<TKeyRow> KeyRows()
+{
+    const auto none = [](DeviceEmulator &) {};
+    const auto certificate = [](int Type) {
+        return [Type](const QString &Dir) -> std::unique_ptr<TBasicFrame> {
+            const QString path = Dir + "/key.pem";
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(Type == 3 ? QByteArray("raw-Zq7#KluczBinarny-bytes") : KeysPrivatePem);
+            file.close();
+            auto frame = std::make_unique<TCertificatesFrame>();
+            TFrameState s = frame->State();
+            s["CertificateType"].Index = Type - 1;
+            frame->SetState(s);
+            frame->LoadCertificateFile(path);
+            return frame;
+        };
+    };
+    const auto pasted = [](const QString &) -> std::unique_ptr<TBasicFrame> {
+        std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(TSetCertificatesFrameSpec, nullptr));
+        TFrameState s = SpecCoreOf(frame.get())->State();
+        s["Data"].Lines = KeysPrivatePem.split('\n');
+        for (QByteArray &line : s["Data"].Lines)
+            line.replace('\r', QByteArray());
+        SpecCoreOf(frame.get())->SetState(s);
+        return frame;
+    };
+    const auto cloud = [](const QString &Dir) -> std::unique_ptr<TBasicFrame> {
+        const QString path = Dir + "/server.pfx";
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(KeysPfx);
+        file.close();
+        auto frame = std::make_unique<TQuelAPICertificateFrame>();
+        TFrameState s = frame->State();
+        s["PFXFileName"].Text = path.toLocal8Bit();
+        s["Password"].Text = KeysPassword;
+        frame->SetState(s);
+        return frame;
+    };
+    const QByteArray typeThree = QByteArray("raw-Zq7#KluczBinarny-bytes").toHex().toUpper();
+    const QByteArray pemHex = KeysPrivatePem.toHex().toUpper();
+    const QList<QByteArray> cloudSecrets = {KeysPfx.toBase64(), KeysPassword, KeysDeviceKey.toBase64()};
+    return {
+        {"certificate of type 3",
+         certificate(3),
+         none,
+         false,
+         {typeThree, typeThree.mid(8, 16)},
+         "cert 3",
+         typeThree},
+        {"PEM private key sent as type 1",
+         certificate(1),
+         none,
+         false,
+         {pemHex, pemHex.mid(64, 24)},
+         "cert 1",
+         pemHex},
+        {"PEM private key pasted",
+         pasted,
+         none,
+         false,
+         {"KluczPrywatny", "MIIEvQIBADANBgkqhkiG9w0"},
+         "scer",
+         KeysPrivatePem + "\r"},
+        {"cloud certificate", cloud, none, false, cloudSecrets, "nascp.password", KeysPassword},
+        {"cloud certificate, device refuses it",
+         cloud,
+         [](DeviceEmulator &e) { e.withState([](EmulatorState &s) { s.values["nascp.refuse"] = "9"; }); },
+         true,
+         cloudSecrets,
+         {},
+         {}},
+        {"cloud certificate, key answer with bad check characters",
+         cloud,
+         [](DeviceEmulator &e) { e.addFault(EmulatorFault::badCheck("?NAAK")); },
+         true,
+         cloudSecrets,
+         {},
+         {}},
+        {"cloud certificate, key answer frame broken",
+         cloud,
+         [](DeviceEmulator &e) {
+             e.addFault(EmulatorFault::brokenFrame("?NAAK", EmulatorFault::FrameBreak::MissingStart));
+         },
+         true,
+         cloudSecrets,
+         {},
+         {}},
+    };
+}
+
+TEST(ConsoleKeysNotLogged, CertificatesAndCloudSecretsOnlyOnTheWire)
+{
+    for (const TKeyRow &row : KeyRows()) {
+        SCOPED_TRACE(row.Name.toStdString());
+        QTemporaryDir dir;
+        TScriptedMessageBoxes boxes;
+        TLinkLogCapture log;
+        DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};
+        emu.withState([](EmulatorState &s) { s.values["naak.key"] = KeysDeviceKey; });
+        row.Fault(emu);
+        TLinkOnEmulator on(emu, true);
+        ASSERT_TRUE(on.Connected);
+        TQX210 &link = *on.Link;
+        link.SetCharacterSet(0);
+        QPlainTextEdit sent, received;
+        link.SentView = &sent;
+        link.ReceivedView = &received;
+        link.BeginSequenceLog();
+        std::unique_ptr<TBasicFrame> frame = row.Make(dir.path());
+        frame->SetCommunicationObject(&link);
+        std::optional<QString> failure;
+        try {
+            if (auto *sendOrRead = qobject_cast<TSendOrReadFrame *>(frame.get()))
+                sendOrRead->ButtonSendClick();
+            else
+                frame->Execute();
+        } catch (const Exception &e) {
+            failure = e.Message();
+        }
+        emu.waitForIdle();
+        EXPECT_EQ(failure.has_value(), row.Fails) << failure.value_or(QString()).toStdString();
+        QStringList leaks;
+        for (const QByteArray &secret : row.Secrets) {
+            const QString text = QString::fromLatin1(secret);
+            leaks << LeakIn("the message", failure.value_or(QString()), text)
+                  << LeakIn("the sent view", sent.toPlainText(), text)
+                  << LeakIn("the received view", received.toPlainText(), text)
+                  << LeakIn("the sequence log", link.ErrorDialog()->SequencesMem->toPlainText(), text)
+                  << LeakIn("the link log", log.Text(), text);
+            for (const TMessageRequest &box : boxes.Requests())
+                leaks << LeakIn("a message box", box.Text, text);
+        }
+        leaks.removeAll(QString());
+        EXPECT_TRUE(leaks.isEmpty()) << leaks.join("\n").toStdString();
+        // The packet sent, or the key answer that stopped the send, shows its secret masked.
+        const QString views = sent.toPlainText() + "\n" + received.toPlainText();
+        EXPECT_TRUE(views.contains("********")) << views.toStdString();
+        if (!row.Kept.isEmpty()) {
+            QElapsedTimer waited;
+            waited.start();
+            while (emu.state().values.value(row.Kept) != row.KeptValue && waited.elapsed() < 10000)
+                QThread::msleep(2);
+            EXPECT_EQ(emu.state().values.value(row.Kept), row.KeptValue) << "the real bytes on the wire";
+        }
+        frame->SetCommunicationObject(nullptr);
     }
 }
 
