@@ -94,10 +94,11 @@ if(HALVOR_PCH)
 endif()
 
 # ---- Unity builds ------------------------------------------------------------------------------------------
-# Each library compiles its sources in batches of HALVOR_UNITY_BATCH files, so the headers they share are read
-# once a batch. A source whose file-local names clash with another's is left out by its folder's
-# CMakeLists.txt: set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
-option(HALVOR_UNITY "Build the libraries as unity builds" ON)
+# Each library, and each test folder's program (halvor_tests in cmake/HalvorLibrary.cmake), compiles its
+# sources in batches of HALVOR_UNITY_BATCH files, so the headers they share are read once a batch. A source
+# whose file-local names clash with another's is left out by its folder's CMakeLists.txt:
+# set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+option(HALVOR_UNITY "Build the libraries and the test folders' programs as unity builds" ON)
 set(HALVOR_UNITY_BATCH 12 CACHE STRING "Sources per unity batch")
 
 # _halvor_reaches(<target> <wanted> <out>): whether <target> links <wanted>, directly or through the
@@ -183,7 +184,8 @@ function(_halvor_speed_up_folder folder)
       endif()
       continue()
     endif()
-    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY)$" OR t STREQUAL "halvor_pch")
+    get_target_property(stand_in ${t} HALVOR_TEST_STAND_IN)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY)$" OR t STREQUAL "halvor_pch" OR stand_in)
       continue()
     endif()
     if(HALVOR_PCH AND type MATCHES "LIBRARY$")

@@ -68,7 +68,8 @@ for part in "${parts[@]}"; do
   tsan)
     echo "== TSan: configure (build-sanitized-tsan)"
     configure build-sanitized-tsan thread
-    # Each test of the set is the program of the same name.
+    # Each test of the set is a build target of the same name (a test folder's program for the tests built
+    # together, see halvor_tests in cmake/HalvorLibrary.cmake).
     mapfile -t targets < <(ctest --test-dir build-sanitized-tsan -N -R "$TSAN_TESTS" |
       sed -n 's/^ *Test *#[0-9]*: *//p')
     echo "== TSan: build ${#targets[@]} test programs"

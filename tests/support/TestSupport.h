@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 namespace testsupport {
 
 // Folder for files a test leaves for a person to look at (screenshots, transcripts).
@@ -16,3 +18,10 @@ QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &data);
 
 } // namespace testsupport
+
+// Readable QString values in GoogleTest's failure messages. GoogleTest finds it by argument-dependent lookup,
+// so it stands in QString's own (the global) namespace.
+inline void PrintTo(const QString &Text, std::ostream *Out)
+{
+    *Out << '"' << Text.toStdString() << '"';
+}

@@ -7,15 +7,11 @@
 #include "Frame.Creator.HeaderDataFrame.h"
 #include "Frame.Creator.HeaderTextFrame.h"
 #include "Frame.Creator.h"
+#include "TestSupport.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // "text|kinds of the words" (kinds by ordinal: 1 Name, 2 PostalCode, 3 City, 4 Building, 5 Flat, 7 Street,
 // 8 Other).

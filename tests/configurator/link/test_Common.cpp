@@ -24,12 +24,6 @@
 using testsupport::readFile;
 using testsupport::writeFile;
 
-// Readable QString values in failure messages.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // Points every root of the program's folders into a temporary folder and restores them afterwards.

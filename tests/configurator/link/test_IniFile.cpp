@@ -9,12 +9,6 @@
 using testsupport::readFile;
 using testsupport::writeFile;
 
-// Readable QString values in failure messages.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QString Nbsp3 = QString(3, QChar(0x00A0));

@@ -12,11 +12,6 @@
 
 using T = TInformationType;
 
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 // One line as text: its text, alignment, attribute sum and words with their kinds, e.g.

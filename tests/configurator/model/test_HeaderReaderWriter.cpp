@@ -13,11 +13,6 @@
 
 using T = TInformationType;
 
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 const QByteArray CR("\r");

@@ -11,12 +11,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 QList<int> VisibleIndexes(const TFiscalPrinterParams &params)

@@ -9,17 +9,13 @@
 #include "FiscalPrinter.Parameters.Reader.h"
 #include "FiscalPrinter.Parameters.Writer.h"
 #include "LinkLogCapture.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,15 +1,10 @@
 #include "TaxOffices.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QHash>
 #include <QSet>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

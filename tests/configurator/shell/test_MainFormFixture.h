@@ -8,6 +8,7 @@
 #include "Frame.RS232Params.h"
 #include "Frame.Settings.h"
 #include "Frame.TCPIPParams.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,12 +16,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class MainFormTest : public ::testing::Test {
 protected:
