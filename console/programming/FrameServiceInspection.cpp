@@ -5,9 +5,12 @@
 #include "DQX210.h"
 #include "DateTimeSelector.h"
 #include "FrameNonFiscalPrintouts.h"
+#include "FramePrintingDeviceDetector.h"
 #include "FrameRTFEditor.h"
 #include "SeqUtils.h"
 #include "StdUtils.h"
+
+#include <QPointer>
 
 using namespace console;
 using namespace Qt::StringLiterals;
@@ -59,7 +62,8 @@ const FrameSpec TServiceInspectionReportFrameSpec = [] {
         Combo(u"ReportType"_s, {},
               {u"Raport wygenerowany przez urządzenie"_s, u"Raport wydrukowany jako wydruk niefiskalny"_s},
               0),
-        Label(u"PrintingDeviceDetectorLabel"_s, u"Szerokość linii: brak wykrytego urządzenia drukującego"_s),
+        EmbeddedFrame(u"PrintingDeviceDetectorFrame"_s, u"Mechanizm drukujący"_s,
+                      [](QWidget *Parent) { return new TPrintingDeviceDetectorFrame(Parent); }),
         Edit(u"Service"_s, u"Nazwa serwisu"_s),
         InColumn(Edit(u"Serviceman"_s, u"Imię i nazwisko"_s), 1),
         Edit(u"ServicemanId"_s, u"Identyfikator serwisanta"_s),
@@ -69,7 +73,7 @@ const FrameSpec TServiceInspectionReportFrameSpec = [] {
     s.Ints = {{"Width", 0}};
     s.React = [](TFrameState &S, const QString &) {
         const bool printout = S.Index("ReportType") == 1;
-        S.Enable({u"PrintingDeviceDetectorLabel"_s, u"Service"_s, u"Serviceman"_s, u"ServicemanId"_s,
+        S.Enable({u"PrintingDeviceDetectorFrame"_s, u"Service"_s, u"Serviceman"_s, u"ServicemanId"_s,
                   u"InspectionResult"_s, u"Remarks"_s},
                  printout);
     };
@@ -150,15 +154,37 @@ const QStringList ReportSettings{u"Service"_s, u"Serviceman"_s, u"ServicemanId"_
 
 } // namespace
 
+namespace {
+
+// The report's own detector: the frame on its embedded-frame line, which gets the link from the report.
+class TEmbeddedPrintingDeviceDetector : public IPrintingDeviceDetector {
+public:
+    explicit TEmbeddedPrintingDeviceDetector(TPrintingDeviceDetectorFrame *Frame) : FFrame(Frame) {}
+    int CharsPerLine() const override { return FFrame ? FFrame->CharsPerLine : 0; }
+    void SetCommunicationObject(TQX210 *) override {}
+
+private:
+    QPointer<TPrintingDeviceDetectorFrame> FFrame;
+};
+
+std::unique_ptr<IPrintingDeviceDetector> EmbeddedDetectorOf(const TSpecFrameCore &Frame)
+{
+    for (TBasicFrame *embedded : Frame.EmbeddedFrames())
+        if (auto *detector = qobject_cast<TPrintingDeviceDetectorFrame *>(embedded))
+            return std::make_unique<TEmbeddedPrintingDeviceDetector>(detector);
+    return std::make_unique<TNoPrintingDeviceDetector>();
+}
+
+} // namespace
+
 TServiceInspectionReportFrame::TServiceInspectionReportFrame(QWidget *Parent)
-    : TSpecSendFrame(TServiceInspectionReportFrameSpec, Parent),
-      FDetector(std::make_unique<TNoPrintingDeviceDetector>())
+    : TSpecSendFrame(TServiceInspectionReportFrameSpec, Parent), FDetector(EmbeddedDetectorOf(*this))
 {
 }
 
 void TServiceInspectionReportFrame::SetDetector(std::unique_ptr<IPrintingDeviceDetector> Detector)
 {
-    FDetector = Detector ? std::move(Detector) : std::make_unique<TNoPrintingDeviceDetector>();
+    FDetector = Detector ? std::move(Detector) : EmbeddedDetectorOf(*this);
     FDetector->SetCommunicationObject(CommunicationObject);
 }
 

@@ -26,7 +26,7 @@ public:
     virtual void SetCommunicationObject(TQX210 *Link) = 0;
 };
 
-// The stand-in until the detector frame exists: nothing detected, width 0.
+// Nothing detected, width 0 (a report frame whose detector frame is gone).
 class TNoPrintingDeviceDetector : public IPrintingDeviceDetector {
 public:
     int CharsPerLine() const override { return 0; }
@@ -54,7 +54,8 @@ class TServiceInspectionReportFrame : public console::TSpecSendFrame {
 public:
     explicit TServiceInspectionReportFrame(QWidget *Parent = nullptr);
 
-    // The detector's width goes into the build; the frame owns the detector.
+    // The detector's width goes into the build; the frame owns the detector. By default it is the detector
+    // frame on the form's embedded-frame line "PrintingDeviceDetectorFrame"; null puts that one back.
     void SetDetector(std::unique_ptr<console::IPrintingDeviceDetector> Detector);
     console::IPrintingDeviceDetector &Detector() const { return *FDetector; }
 

@@ -4,9 +4,11 @@
 #include "../transactions/TxTestSupport.h"
 #include "Common.IniFile.h"
 #include "ConsoleFolders.h"
+#include "FramePrintingDeviceDetector.h"
 #include "FrameServiceInspection.h"
 #include "MessageBoxes.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -101,6 +103,24 @@ public:
     void SetCommunicationObject(TQX210 *Link) override { Linked = Link; }
     TQX210 *Linked = nullptr;
 };
+
+TEST(ServiceInspectionReport, TitlesFollowTheEmbeddedDetectorsChosenMechanism)
+{
+    TServiceInspectionReportFrame report;
+    auto *detector =
+        report.findChild<TPrintingDeviceDetectorFrame *>(QStringLiteral("PrintingDeviceDetectorFrame"));
+    ASSERT_NE(detector, nullptr) << "the report embeds the printing-device detector";
+    EXPECT_FALSE(detector->isEnabled()) << "the device's own report needs no mechanism";
+    report.SetState(Printout());
+    report.React("ReportType");
+    EXPECT_TRUE(detector->isEnabled());
+
+    EXPECT_EQ(report.Detector().CharsPerLine(), 0) << "nothing chosen yet: the titles go out uncentred";
+
+    detector->PrinterType->setCurrentText(QStringLiteral("40 znaków (DP 614)"));
+    detector->PrinterTypeChange();
+    EXPECT_EQ(report.Detector().CharsPerLine(), 40) << "the report centres to the chosen mechanism's line";
+}
 
 TEST(ServiceInspectionReport, SettingsKeepTheRemarksPrintable)
 {
