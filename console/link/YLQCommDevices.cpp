@@ -395,7 +395,10 @@ void TYLQCommDevice::Purge()
 {
     if (!FSerial || !FSerial->isOpen())
         return;
-    FSerial->clear(QSerialPort::AllDirections);
+    // Only what came in is dropped: every write has waited until the driver's output queue was empty, so
+    // there is nothing to abort on a serial line, while on a pseudo-terminal flushing the output would throw
+    // away what the peer has not read yet (the packet of a send just before).
+    FSerial->clear(QSerialPort::Input);
     ApplySettings();
     FSerial->clearError();
     FSerial->setBreakEnabled(false);

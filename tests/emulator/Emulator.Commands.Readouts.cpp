@@ -98,17 +98,19 @@ EMULATOR_COMMANDS(Readouts)
             }));
     }
 
-    table.add(EmulatorCommand::onFrame("1", "#p", [](EmulatorExchange &x) {
-                  x.sendFrame("1#P" + x.state.values.value("cashier", "Jan Kowalski") + CR +
-                              x.state.values.value("cashDesk", "Kasa nr 2") + CR +
-                              x.state.values.value("cashierStatus", "1") + '/');
-              }).asStatusQuery());
+    // Before the cashier area's "#p" row, which would take "1#p" for a login.
+    table.addFirst(EmulatorCommand::onFrame("1", "#p", [](EmulatorExchange &x) {
+                       x.sendFrame("1#P" + x.state.values.value("cashier", "Jan Kowalski") + CR +
+                                   x.state.values.value("cashDesk", "Kasa nr 2") + CR +
+                                   x.state.values.value("cashierStatus", "1") + '/');
+                   }).asStatusQuery());
+    // Before the display area's "?D" row, which would take "?DevID" for a display query.
     for (const char *identifier : {"?DevID", "?ShortID"})
-        table.add(EmulatorCommand::onIdentifier(identifier, [identifier](EmulatorExchange &x) {
-                      x.sendFrame(QByteArray(identifier) +
-                                      (QByteArray(identifier) == "?DevID" ? "EMU-DEV-0001" : "E01") + CR,
-                                  false);
-                  }).asStatusQuery());
+        table.addFirst(EmulatorCommand::onIdentifier(identifier, [identifier](EmulatorExchange &x) {
+                           x.sendFrame(QByteArray(identifier) +
+                                           (QByteArray(identifier) == "?DevID" ? "EMU-DEV-0001" : "E01") + CR,
+                                       false);
+                       }).asStatusQuery());
     table.add(EmulatorCommand::onFrame("117", "#s", [](EmulatorExchange &x) {
                   x.sendFrame("117#X" + x.state.values.value("concessionsNumber") + CR);
               }).asStatusQuery());
