@@ -10,7 +10,12 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -284,6 +289,50 @@ TEST_F(PtyPortTest, HangUpMarksTheDeviceGone)
     EXPECT_EQ(port.LastErrorCode(), DEVICE_GONE_ERROR_CODE);
     EXPECT_TRUE(port.DeviceGone());
     EXPECT_FALSE(port.Active());
+}
+
+// A peer that reads late: what the port wrote waits in the pseudo-terminal until the peer reads it.
+TEST(PtyPort, APurgeKeepsWhatWasWrittenBeforeIt)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    // Keep the slave open and raw, as the emulator does, so the line discipline passes the bytes as they are.
+    const int held = ::open(slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(held, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(held, TCSANOW, &raw), 0);
+    {
+        TYLQCommDevice port;
+        port.SetPortName(slave);
+        port.SetActive(true);
+        ASSERT_TRUE(port.Active());
+        // The kernel hands the bytes on to the peer's side a moment after the write: purge at once, many
+        // times, so that a purge reaching them before that moment shows.
+        const QByteArray packet("\x1bP#vAA\x1b\\");
+        for (int round = 0; round < 300; ++round) {
+            ASSERT_TRUE(port.Write(packet));
+            port.Purge(); // a read frame's first step, right after a send frame's packet
+            QByteArray got;
+            pollfd pfd{master, POLLIN, 0};
+            while (got.size() < packet.size() && ::poll(&pfd, 1, 1000) > 0) {
+                char buffer[64];
+                const ssize_t n = ::read(master, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                got.append(buffer, static_cast<int>(n));
+            }
+            ASSERT_EQ(got, packet) << "round " << round
+                                   << ": the packet sent before the purge reaches the peer";
+        }
+        port.SetActive(false);
+    }
+    ::close(held);
+    ::close(master);
 }
 
 TEST(PtyPort, BusyPortIsTriedThreeTimesThenRaises)
