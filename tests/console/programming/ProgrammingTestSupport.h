@@ -77,6 +77,19 @@ inline QByteArray KeptValue(DeviceEmulator &Emu, const QByteArray &Key, const QB
     return kept;
 }
 
+// The requests the emulator took since the last call, without the status queries "#n" between them; the
+// transcript is cleared for the next call.
+inline QList<QByteArray> RequestsWithoutStatus(DeviceEmulator &Emu)
+{
+    Emu.waitForIdle();
+    QList<QByteArray> keys;
+    for (const QByteArray &key : Emu.requestKeys())
+        if (key != "#n")
+            keys.append(key);
+    Emu.clearTranscript();
+    return keys;
+}
+
 class LocaleScope {
 public:
     explicit LocaleScope(const char *Name) : FOld(QLocale())

@@ -102,16 +102,7 @@ protected:
         ASSERT_TRUE(On.Connected);
         On.Link->SetCharacterSet(0);
     }
-    QList<QByteArray> Requests()
-    {
-        Emu.waitForIdle();
-        QList<QByteArray> keys;
-        for (const QByteArray &key : Emu.requestKeys())
-            if (key != "#n")
-                keys.append(key);
-        Emu.clearTranscript();
-        return keys;
-    }
+    QList<QByteArray> Requests() { return progtest::RequestsWithoutStatus(Emu); }
     void Lines(const QByteArray &Lines)
     {
         Emu.withState([&](EmulatorState &S) { S.values["log.lines"] = Lines; });

@@ -209,16 +209,7 @@ protected:
         ASSERT_TRUE(On.Connected);
         On.Link->SetCharacterSet(0);
     }
-    QList<QByteArray> Requests()
-    {
-        Emu.waitForIdle();
-        QList<QByteArray> keys;
-        for (const QByteArray &key : Emu.requestKeys())
-            if (key != "#n")
-                keys.append(key);
-        Emu.clearTranscript();
-        return keys;
-    }
+    QList<QByteArray> Requests() { return progtest::RequestsWithoutStatus(Emu); }
     TScriptedMessageBoxes Boxes;
     DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = true}};
     TLinkOnEmulator On{Emu, GetParam()};
