@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,6 +66,14 @@ int main(int argc, char **argv)
     options.tcpPort = static_cast<quint16>(portNumber);
     options.listenAddress = cl.value(listen);
     options.pty = cl.isSet(pty);
+    // SIGINT and SIGTERM go to the thread that runs the event loop: the emulator's own threads, started
+    // next, inherit them blocked (a signal taken by one of them waits there, under a sanitizer for as long as
+    // that thread sleeps).
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGINT);
+    sigaddset(&endSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
     DeviceEmulator emulator(options);
     if ((options.tcp && emulator.tcpPort() == 0) || (options.pty && emulator.ptyPath().isEmpty())) {
         std::fprintf(stderr, "halvor_emulator: cannot listen on %s:%u or open a pty\n",
@@ -87,6 +96,7 @@ int main(int argc, char **argv)
         return 1;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    pthread_sigmask(SIG_UNBLOCK, &endSignals, nullptr);
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
 
