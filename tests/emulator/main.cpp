@@ -10,19 +10,20 @@
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
-#include <sys/socket.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
-
-static int signalPipe[2] = {-1, -1};
-
-static void onSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
-}
 
 int main(int argc, char **argv)
 {
+    // SIGINT and SIGTERM stay blocked in every thread and are read from a signalfd by the event loop: no
+    // handler runs, so the end does not hang on which thread the kernel picks or on a sanitizer that defers
+    // handlers until that thread calls into it. Blocked before any thread starts, so that all inherit it.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGINT);
+    sigaddset(&endSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("halvor_emulator"));
 
@@ -66,14 +67,6 @@ int main(int argc, char **argv)
     options.tcpPort = static_cast<quint16>(portNumber);
     options.listenAddress = cl.value(listen);
     options.pty = cl.isSet(pty);
-    // SIGINT and SIGTERM go to the thread that runs the event loop: the emulator's own threads, started
-    // next, inherit them blocked (a signal taken by one of them waits there, under a sanitizer for as long as
-    // that thread sleeps).
-    sigset_t endSignals;
-    sigemptyset(&endSignals);
-    sigaddset(&endSignals, SIGINT);
-    sigaddset(&endSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
     DeviceEmulator emulator(options);
     if ((options.tcp && emulator.tcpPort() == 0) || (options.pty && emulator.ptyPath().isEmpty())) {
         std::fprintf(stderr, "halvor_emulator: cannot listen on %s:%u or open a pty\n",
@@ -92,13 +85,16 @@ int main(int argc, char **argv)
     });
 
     // Ready for the signals before anyone learns where to find us.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    const int signalFd = ::signalfd(-1, &endSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signalFd < 0) {
+        std::perror("halvor_emulator: signalfd");
         return 1;
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    pthread_sigmask(SIG_UNBLOCK, &endSignals, nullptr);
-    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    }
+    QSocketNotifier signalNotifier(signalFd, QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&signalNotifier] {
+        signalNotifier.setEnabled(false);
+        QCoreApplication::quit();
+    });
 
     if (options.tcp)
         std::printf("TCP %s:%u\n", qPrintable(options.listenAddress), unsigned(emulator.tcpPort()));

@@ -64,7 +64,7 @@ TEST(EmulatorProgram, EndsOnSigtermAndRefusesABadPort)
     const Started s = start(p, {});
     ASSERT_NE(s.port, 0);
     ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(30000)) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
 
