@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -312,4 +313,28 @@ bool TBasicFrame::LoadGridFromFile(TStringGrid *Grid, const TGridFile &File)
         }
     }
     return true;
+}
+
+bool TBasicFrame::RunGridFileButton(TStringGrid *Grid, const QString &Name,
+                                    const std::function<TGridFile(bool)> &File)
+{
+    if (!Grid || (Name != QLatin1String("Load") && Name != QLatin1String("Save")))
+        return false;
+    const bool save = Name == QLatin1String("Save");
+    const TGridFile file = File(save);
+    try {
+        if (save)
+            SaveGridToFile(Grid, file);
+        else if (LoadGridFromFile(Grid, file))
+            AutoSizeGridColumns(Grid);
+    } catch (const Exception &) {
+        throw Exception(file.ErrorText);
+    }
+    return true;
+}
+
+void TBasicFrame::FitGridColumnsOnResize(TStringGrid *Grid, const QObject *Watched, const QEvent *Event)
+{
+    if (Grid && Event->type() == QEvent::Resize && Watched == Grid->viewport())
+        AutoSizeGridColumns(Grid);
 }

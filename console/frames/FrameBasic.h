@@ -148,6 +148,13 @@ public:
     static bool SaveGridToFile(TStringGrid *Grid, const TGridFile &File);
     // An open dialog, then each column from its section in key order; rows beyond the grid's grow it.
     static bool LoadGridFromFile(TStringGrid *Grid, const TGridFile &File);
+    // The "Load" and "Save" buttons of a grid with a file: false when Name is another button. File gives
+    // the dialog's settings (true: saving); a file that cannot be read or written raises its ErrorText.
+    static bool RunGridFileButton(TStringGrid *Grid, const QString &Name,
+                                  const std::function<TGridFile(bool)> &File);
+    // For an event filter on the grid's viewport: the columns follow the viewport's size, which the
+    // layout sets after the frame's.
+    static void FitGridColumnsOnResize(TStringGrid *Grid, const QObject *Watched, const QEvent *Event);
 
     enum class TStatus { NoByte, Correct };
     // ENQ without frame; a byte whose bit 2 is clear raises the device's last error.

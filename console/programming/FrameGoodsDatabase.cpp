@@ -247,29 +247,14 @@ void TPLUDBFrame::Execute()
 
 void TPLUDBFrame::ButtonClicked(const QString &Name)
 {
-    auto *grid = qobject_cast<TStringGrid *>(Control(GoodsGrid));
-    if (!grid || (Name != "Load" && Name != "Save")) {
+    if (!RunGridFileButton(qobject_cast<TStringGrid *>(Control(GoodsGrid)), Name,
+                           [this](bool Save) { return GoodsFile(Save); }))
         TSpecSendOrReadFrame::ButtonClicked(Name);
-        return;
-    }
-    const bool save = Name == "Save";
-    const TGridFile file = GoodsFile(save);
-    try {
-        if (save)
-            SaveGridToFile(grid, file);
-        else if (LoadGridFromFile(grid, file))
-            AutoSizeGridColumns(grid);
-    } catch (const Exception &) {
-        throw Exception(file.ErrorText);
-    }
 }
 
 bool TPLUDBFrame::eventFilter(QObject *Watched, QEvent *Event)
 {
-    // The columns follow the size of the grid's viewport, which the layout sets after the frame's.
-    if (Event->type() == QEvent::Resize)
-        if (auto *grid = qobject_cast<TStringGrid *>(Control(GoodsGrid)); grid && Watched == grid->viewport())
-            AutoSizeGridColumns(grid);
+    FitGridColumnsOnResize(qobject_cast<TStringGrid *>(Control(GoodsGrid)), Watched, Event);
     return TSpecSendOrReadFrame::eventFilter(Watched, Event);
 }
 

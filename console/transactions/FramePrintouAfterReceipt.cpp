@@ -141,28 +141,13 @@ TPrintouAfterReceiptFrame::TPrintouAfterReceiptFrame(QWidget *Parent)
 
 void TPrintouAfterReceiptFrame::ButtonClicked(const QString &Name)
 {
-    auto *grid = qobject_cast<TStringGrid *>(Control("Lines"));
-    if (!grid || (Name != "Load" && Name != "Save")) {
+    if (!RunGridFileButton(qobject_cast<TStringGrid *>(Control("Lines")), Name,
+                           [this](bool Save) { return GridFile(Save); }))
         TSpecSendFrame::ButtonClicked(Name);
-        return;
-    }
-    const bool save = Name == "Save";
-    const TGridFile file = GridFile(save);
-    try {
-        if (save)
-            SaveGridToFile(grid, file);
-        else if (LoadGridFromFile(grid, file))
-            AutoSizeGridColumns(grid);
-    } catch (const Exception &) {
-        throw Exception(file.ErrorText);
-    }
 }
 
 bool TPrintouAfterReceiptFrame::eventFilter(QObject *Watched, QEvent *Event)
 {
-    // The columns follow the size of the grid's viewport, which the layout sets after the frame's.
-    if (Event->type() == QEvent::Resize)
-        if (auto *grid = qobject_cast<TStringGrid *>(Control("Lines")); grid && Watched == grid->viewport())
-            AutoSizeGridColumns(grid);
+    FitGridColumnsOnResize(qobject_cast<TStringGrid *>(Control("Lines")), Watched, Event);
     return TSpecSendFrame::eventFilter(Watched, Event);
 }
