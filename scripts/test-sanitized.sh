@@ -38,9 +38,10 @@ failed=()
 
 # configure FOLDER SANITIZERS: Ninja, RelWithDebInfo with line tables only (-g1): the stacks keep every
 # function, inlined ones too, with file and line, and the instrumented build takes about 40 % less CPU time
-# than with full debug information (-g), which the sanitizers do not need. The benchmarks are left out.
+# than with full debug information (-g), which the sanitizers do not need. -O1, the level the sanitizers'
+# makers advise, compiles the instrumented code in about half the time of -O2. The benchmarks are left out.
 configure() {
-  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DHALVOR_SANITIZE="$2" -DHALVOR_BENCH=OFF >/dev/null
 }
 
