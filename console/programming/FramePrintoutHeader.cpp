@@ -72,6 +72,8 @@ const FrameSpec TPrintoutHeaderFrameSpec = [] {
                       [](QWidget *Parent) { return new TPrintingDeviceDetectorFrame(Parent); }),
         Combo(u"PossibleLinesCount"_s, u"Ilość linii"_s, {u"8 linii"_s, u"10 linii"_s}, 0),
     };
+    // The line-count list and "Wyczyść" act on the header, which the class holds (AfterReact).
+    s.React = [](TFrameState &, const QString &) {};
     s.BuildRequest = [](TFrameState &, const TBuildContext &) { return TPackets{"^h"}; };
     return s;
 }();
