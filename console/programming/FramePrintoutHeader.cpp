@@ -18,6 +18,8 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -140,6 +142,14 @@ TPrintoutHeaderFrame::TPrintoutHeaderFrame(QWidget *Parent)
     row->addSpacing(8);
     Open = tool(u"Open"_s, u"Otwórz"_s, u"Otwórz plik z naglówkiem..."_s, false);
     Save = tool(u"Save"_s, u"Zapisz"_s, u"Zapisz naglówek do pliku..."_s, false);
+    // The file buttons show their icons (their texts are their accessible names): the bar fits a small
+    // screen's page.
+    for (auto [button, icon] :
+         {std::pair{Open, QStyle::SP_DialogOpenButton}, std::pair{Save, QStyle::SP_DialogSaveButton}}) {
+        button->setAccessibleName(button->text());
+        button->setIcon(style()->standardIcon(icon));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     Example = tool(u"Example"_s, u"Przykład"_s, u"Przykładowy nagłówek"_s, false);
     Wizard = tool(u"Wizard"_s, u"Kreator..."_s, u"Przykładowy nagłówek"_s, false);
     row->addStretch();
@@ -153,8 +163,16 @@ TPrintoutHeaderFrame::TPrintoutHeaderFrame(QWidget *Parent)
     connect(Example, &QToolButton::clicked, this, [this] { ShowingFailures([this] { ExampleClick(); }); });
     connect(Wizard, &QToolButton::clicked, this, [this] { ShowingFailures([this] { WizardClick(); }); });
 
-    // The ten viewers.
-    auto *lines = new QWidget(this);
+    // The ten viewers, in a scroll area: ten lines with their editors are taller (and the large font wider)
+    // than a small screen's page.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"LinesScrollArea"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumHeight(8 * 30);
+    // The lines scroll sideways within it (576 pixels and more) rather than widen the page.
+    scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    auto *lines = new QWidget(scroll);
     lines->setObjectName(u"Lines"_s);
     auto *column = new QVBoxLayout(lines);
     column->setContentsMargins(0, 0, 0, 0);
@@ -170,8 +188,10 @@ TPrintoutHeaderFrame::TPrintoutHeaderFrame(QWidget *Parent)
         viewer->OnEditLine = [this](TPrintoutHeaderLineViewerFrame *Sender) { EditLineClicked(Sender); };
         viewer->Redraw();
     }
+    column->addStretch();
+    scroll->setWidget(lines);
     Content->insertWidget(0, bar);
-    Content->insertWidget(1, lines);
+    Content->insertWidget(1, scroll, 1);
 
     if (PrintingDeviceDetectorFrame) {
         PrintingDeviceDetectorFrame->SetOnlineDevices(true);
@@ -243,11 +263,13 @@ void TPrintoutHeaderFrame::ProcessAnswer(const QByteArray &Answer)
             [this](const QByteArray &Text) { return ShownAnswer(Text); });
     } catch (...) {
         EditLineClicked(nullptr);
+        RedrawLines();
         throw;
     }
     PossibleLinesCount->setCurrentIndex(decoded.TenLines ? 1 : 0);
     PossibleLinesCountChange();
     EditLineClicked(nullptr);
+    RedrawLines();
     ValidatePrintoutHeader(Header, decoded.PresentKinds);
 }
 
@@ -400,6 +422,15 @@ void TPrintoutHeaderFrame::WizardClick()
         return;
     PlaceWizardHeader(Header, values);
     EditLineClicked(nullptr);
+    RedrawLines();
+}
+
+void TPrintoutHeaderFrame::RedrawLines()
+{
+    // Fields made by the decoding or the wizard do not redraw their line: the lines are drawn once they
+    // are complete.
+    for (TPrintoutHeaderLineViewerFrame *viewer : Viewers)
+        viewer->Redraw();
 }
 
 void TPrintoutHeaderFrame::ClearClick()

@@ -75,6 +75,7 @@ protected:
 
 private:
     QByteArray EncodeText(const QByteArray &Text) const;
+    void RedrawLines();
     bool WindowsTexts() const;
 };
 

@@ -156,6 +156,34 @@ TEST(PrintoutHeaderFrame, FilesRoundTripAndABadHeaderWritesNothing)
     EXPECT_EQ(frame.Header.Lines(0).Attributes(), haBold);
 }
 
+// Ink in a viewer's drawing.
+bool PhfDrawn(const TPrintoutHeaderLineViewerFrame *Viewer)
+{
+    const QImage &p = Viewer->Picture();
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x)
+            if (qGray(p.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+TEST(PrintoutHeaderFrame, DecodedLinesAreDrawn)
+{
+    TScriptedMessageBoxes boxes;
+    TPrintoutHeaderFrame frame;
+    frame.PossibleLinesCount->setCurrentIndex(1);
+    frame.ProcessAnswer(UnescapeControlChars(PrintoutHeaderExample(true)));
+    EXPECT_FALSE(frame.TenLines()) << "a 5-line answer selects the 8-line mode";
+    EXPECT_FALSE(frame.Viewers[8]->isVisibleTo(&frame));
+    EXPECT_TRUE(PhfDrawn(frame.Viewers[0]));
+    EXPECT_TRUE(PhfDrawn(frame.Viewers[4]));
+    EXPECT_FALSE(PhfDrawn(frame.Viewers[5]));
+    auto *clear = frame.findChild<QPushButton *>("Clear");
+    ASSERT_NE(clear, nullptr);
+    clear->click();
+    EXPECT_FALSE(PhfDrawn(frame.Viewers[0]));
+}
+
 TEST(PrintoutHeaderFrame, ExampleFormsDecodeAlike)
 {
     TPrintoutHeader windows, mazovia;
