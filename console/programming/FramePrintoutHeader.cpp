@@ -3,6 +3,7 @@
 #include "DQX210.h"
 #include "FailureShown.h"
 #include "FileChooser.h"
+#include "FramePrinterSettings.h"
 #include "FramePrintingDeviceDetector.h"
 #include "FramePrintoutHeaderLineViewer.h"
 #include "MessageBoxes.h"
@@ -76,6 +77,14 @@ const FrameSpec TPrintoutHeaderFrameSpec = [] {
     };
     // The line-count list and "Wyczyść" act on the header, which the class holds (AfterReact).
     s.React = [](TFrameState &, const QString &) {};
+    // The packet of the header, which the frame builds and validates and hands over as its own text.
+    s.Texts = {{"HeaderPacket", QByteArray()}};
+    s.Build = [](TFrameState &S, const TBuildContext &) {
+        const QByteArray packet = S.Texts.value(u"HeaderPacket"_s);
+        if (packet.isEmpty())
+            throw console::ENothingToSend(TranslateText(console::rstrNothingToSend));
+        return TPackets{packet};
+    };
     s.BuildRequest = [](TFrameState &, const TBuildContext &) { return TPackets{"^h"}; };
     return s;
 }();
@@ -242,11 +251,14 @@ void TPrintoutHeaderFrame::PossibleLinesCountChange()
 
 void TPrintoutHeaderFrame::BuildSendPackets(TPackets &Packets)
 {
-    TSendOrReadFrame::BuildSendPackets(Packets);
+    StartPackets(Packets);
     const THeaderPacket built =
         BuildHeaderPacket(Header, TenLines(), [this](const QByteArray &Text) { return EncodeText(Text); });
     ValidatePrintoutHeader(Header, built.PresentKinds);
-    Packets.push_back(built.Packet);
+    TFrameState s = State();
+    s.Texts[u"HeaderPacket"_s] = built.Packet;
+    SetState(s);
+    TSpecSendOrReadFrame::BuildSendPackets(Packets);
 }
 
 void TPrintoutHeaderFrame::BuildRequestPackets(TPackets &Packets)
@@ -355,14 +367,23 @@ void TPrintoutHeaderFrame::LineAttributeClick()
             Header.Lines(i).SetAlignment(alignment);
 }
 
-void TPrintoutHeaderFrame::OpenClick()
+namespace {
+
+QString ChooseHeaderFile(TFileDialogKind Kind)
 {
     TFileDialogRequest request;
-    request.Kind = TFileDialogKind::Open;
-    request.Title = u"Otwórz"_s;
+    request.Kind = Kind;
+    request.Title = Kind == TFileDialogKind::Open ? u"Otwórz"_s : u"Zapisz"_s;
     request.Filter = HeaderFileFilter;
     request.DefaultExt = u"txt"_s;
-    const QString file = ChooseFile(request);
+    return ChooseFile(request);
+}
+
+} // namespace
+
+void TPrintoutHeaderFrame::OpenClick()
+{
+    const QString file = ChooseHeaderFile(TFileDialogKind::Open);
     if (!file.isEmpty())
         LoadFromFile(file);
 }
@@ -386,12 +407,7 @@ void TPrintoutHeaderFrame::SaveClick()
     // The packet is built (and the header validated) before the dialog: a bad header writes nothing.
     TPackets packets;
     BuildSendPackets(packets);
-    TFileDialogRequest request;
-    request.Kind = TFileDialogKind::Save;
-    request.Title = u"Zapisz"_s;
-    request.Filter = HeaderFileFilter;
-    request.DefaultExt = u"txt"_s;
-    const QString file = ChooseFile(request);
+    const QString file = ChooseHeaderFile(TFileDialogKind::Save);
     if (!file.isEmpty())
         SaveToFile(file);
 }

@@ -6,6 +6,7 @@
 #include "DQX210.h"
 #include "DeviceEmulator.h"
 #include "FileChooser.h"
+#include "FrameFiscalization.h"
 #include "FramePrintingDeviceDetector.h"
 #include "FramePrintoutHeader.h"
 #include "FramePrintoutHeaderLineViewer.h"
@@ -207,6 +208,24 @@ TEST(PrintoutHeaderFrame, ExampleFormsDecodeAlike)
             windows.Lines(i).SetCharsPerLine(width);
         EXPECT_TRUE(ValidatePrintoutHeader(windows, w.PresentKinds)) << "the example fits " << width;
     }
+}
+
+TEST(PrintoutHeaderFrame, TheWindowHandsItToTheFiscalization)
+{
+    TScriptedMessageBoxes boxes;
+    TOperationsCatalogue catalogue;
+    catalogue.Tree = {{0, QStringLiteral("[-1]Programowanie")},
+                      {1, QStringLiteral("[4]NIP/Fiskalizacja")},
+                      {1, QStringLiteral("[145]Programowanie nagłówka (urządzenia online)")}};
+    catalogue.Pages = {
+        {4, QStringLiteral("Fiscalization"), [](QWidget *Parent) { return new TFiscalizationFrame(Parent); }},
+        {145, QStringLiteral("PrintoutHeader"),
+         [](QWidget *Parent) { return new TPrintoutHeaderFrame(Parent); }}};
+    TOperationsDlg dlg(catalogue, nullptr);
+    auto *fiscalization = dynamic_cast<TFiscalizationFrame *>(TOperationsDlg::FrameOf(dlg.FindPageByTag(4)));
+    auto *header = dynamic_cast<TPrintoutHeaderFrame *>(TOperationsDlg::FrameOf(dlg.FindPageByTag(145)));
+    ASSERT_TRUE(fiscalization && header);
+    EXPECT_EQ(fiscalization->HeaderFrame, static_cast<IHeaderCheck *>(header));
 }
 
 // ---- on the emulator ----

@@ -28,30 +28,6 @@ namespace {
 using namespace realdisplay;
 using console::TOperationsDlg;
 
-void PhdPress(const QString &Key)
-{
-    realdisplay::Key(Key);
-    QTest::qWait(60);
-}
-
-QWidget *PhdFocused()
-{
-    QWidget *w = QApplication::focusWidget();
-    while (w && w->parentWidget() && w->parentWidget()->focusProxy() == w)
-        w = w->parentWidget();
-    return w;
-}
-
-// Inside every parent on the screen: a scroll area has scrolled to it.
-bool PhdSeen(QWidget *w)
-{
-    const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
-    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        if (!QRect(p->mapToGlobal(QPoint(0, 0)), p->size()).intersects(global))
-            return false;
-    return true;
-}
-
 class PrintoutHeaderOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,12 +49,12 @@ protected:
     // Tab until Target has the focus; every control of the frame that gets it on the way is in view.
     void TabTo(QWidget *Frame, QWidget *Target)
     {
-        for (int i = 0; i < 120 && PhdFocused() != Target; ++i) {
-            PhdPress(QStringLiteral("Tab"));
-            if (QWidget *w = PhdFocused(); w && Frame->isAncestorOf(w))
-                EXPECT_TRUE(PhdSeen(w)) << NameOf(w).toStdString() << " has the focus out of sight";
+        for (int i = 0; i < 120 && FocusedControl() != Target; ++i) {
+            PressAndWait(QStringLiteral("Tab"));
+            if (QWidget *w = FocusedControl(); w && Frame->isAncestorOf(w))
+                EXPECT_TRUE(SeenOnScreen(w)) << NameOf(w).toStdString() << " has the focus out of sight";
         }
-        ASSERT_EQ(PhdFocused(), Target) << "Tab never reaches " << NameOf(Target).toStdString();
+        ASSERT_EQ(FocusedControl(), Target) << "Tab never reaches " << NameOf(Target).toStdString();
     }
     // A modal window opened by Open, shot and closed with Escape.
     void ShootModal(const QString &What, const std::function<void()> &Open)
@@ -89,7 +65,7 @@ protected:
             QTest::qWait(200);
             Shot(Name(What));
             shot = QApplication::activeModalWidget() != nullptr;
-            PhdPress(QStringLiteral("Escape"));
+            PressAndWait(QStringLiteral("Escape"));
         });
         Open();
         EXPECT_TRUE(shot) << What.toStdString();
@@ -108,10 +84,10 @@ TEST_F(PrintoutHeaderOnDisplay, ByKeyboard)
             folder = Dlg->Tree->topLevelItem(i);
     ASSERT_NE(folder, nullptr);
     for (int i = 0; i < 60 && Dlg->Tree->currentItem() != folder; ++i)
-        PhdPress(QStringLiteral("Down"));
-    PhdPress(QStringLiteral("asterisk"));
+        PressAndWait(QStringLiteral("Down"));
+    PressAndWait(QStringLiteral("asterisk"));
     for (int i = 0; i < 80 && Dlg->Tree->currentItem()->data(0, Qt::UserRole).toInt() != 145; ++i)
-        PhdPress(QStringLiteral("Down"));
+        PressAndWait(QStringLiteral("Down"));
     QWidget *page = Dlg->FindPageByTag(145);
     ASSERT_TRUE(WaitFor([&] { return Dlg->ActivePage() == page; }));
     auto *frame = qobject_cast<TPrintoutHeaderFrame *>(TOperationsDlg::FrameOf(page));
@@ -121,14 +97,14 @@ TEST_F(PrintoutHeaderOnDisplay, ByKeyboard)
 
     TPrintoutHeaderLineViewerFrame *first = frame->Viewers[0];
     TabTo(frame, first->EditLine);
-    PhdPress(QStringLiteral("space"));
+    PressAndWait(QStringLiteral("space"));
     ASSERT_TRUE(WaitFor([&] { return frame->Header.Lines(0).EditMode(); }));
     TabTo(frame, first->InsertField);
-    PhdPress(QStringLiteral("space"));
+    PressAndWait(QStringLiteral("space"));
     ASSERT_TRUE(WaitFor([&] { return first->FieldEditors.size() == 1; }));
     TPrintoutHeaderLineFieldEditorFrame *editor = first->FieldEditors[0];
     TabTo(frame, editor->FieldKind);
-    PhdPress(QStringLiteral("Home")); // "Nazwa podatnika"
+    PressAndWait(QStringLiteral("Home")); // "Nazwa podatnika"
     EXPECT_EQ(frame->Header.Lines(0).Fields(0)->Kind(), 1);
     TabTo(frame, editor->FieldText);
     Xdotool(
@@ -139,23 +115,23 @@ TEST_F(PrintoutHeaderOnDisplay, ByKeyboard)
 
     // The tool bar: bold for the open line.
     frame->Bold->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return PhdFocused() == frame->Bold; }));
-    EXPECT_TRUE(PhdSeen(frame->Bold));
-    PhdPress(QStringLiteral("space"));
+    ASSERT_TRUE(WaitFor([&] { return FocusedControl() == frame->Bold; }));
+    EXPECT_TRUE(SeenOnScreen(frame->Bold));
+    PressAndWait(QStringLiteral("space"));
     ASSERT_TRUE(WaitFor([&] { return frame->Header.Lines(0).Attributes() == console::haBold; }));
 
     // "10 linii": the tenth line is reached by Tab and scrolled into view.
     TabTo(frame, frame->PossibleLinesCount);
-    PhdPress(QStringLiteral("End"));
+    PressAndWait(QStringLiteral("End"));
     ASSERT_TRUE(WaitFor([&] { return frame->TenLines(); }));
     ASSERT_TRUE(WaitFor([&] { return frame->Viewers[9]->isVisible(); }));
     TabTo(frame, frame->Viewers[9]->EditLine);
-    EXPECT_TRUE(PhdSeen(frame->Viewers[9]->EditLine));
+    EXPECT_TRUE(SeenOnScreen(frame->Viewers[9]->EditLine));
     Shot(Name(QStringLiteral("ten-lines")));
     for (const char *name : {"ButtonSend", "ButtonRead"}) {
         auto *button = frame->findChild<QPushButton *>(QString::fromLatin1(name));
         ASSERT_NE(button, nullptr) << name;
-        EXPECT_TRUE(button->isVisible() && PhdSeen(button)) << name;
+        EXPECT_TRUE(button->isVisible() && SeenOnScreen(button)) << name;
     }
     EXPECT_TRUE(boxes.Requests().isEmpty()) << boxes.Requests().value(0).Text.toStdString();
 
