@@ -78,6 +78,7 @@
 #include "FramePrintReceiptCopy.h"
 #include "FramePrinterSettings.h"
 #include "FramePrintouAfterReceipt.h"
+#include "FramePrintoutHeader.h"
 #include "FrameProducerData.h"
 #include "FrameQuelAPI.h"
 #include "FrameReadDateAndTime.h"
@@ -379,7 +380,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TPreparePTUChangeFrameSpec},
         {161, "TTextHeaderFrame", u"Programowanie nagłówka"_s, &Make<TTextHeaderFrame>, 0,
          &TTextHeaderFrameSpec},
-        {145, "TPrintoutHeaderFrame", u"Programowanie nagłówka (urządzenia online)"_s, nullptr, 0},
+        {145, "TPrintoutHeaderFrame", u"Programowanie nagłówka (urządzenia online)"_s,
+         &Make<TPrintoutHeaderFrame>, 0, &TPrintoutHeaderFrameSpec},
         {4, "TFiscalizationFrame", u"NIP/Fiskalizacja"_s, &Make<TFiscalizationFrame>, 0,
          &TFiscalizationFrameSpec},
         {5, "TProducerDataFrame", u"Numer unikatowy i protokół komunikacyjny"_s, nullptr, 1,

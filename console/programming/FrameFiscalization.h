@@ -5,6 +5,7 @@
 // the service point and the serviceman; the service QR code dialog carries the service data in and out.
 
 #include "FrameDescription.h"
+#include "OperationsDlg.h"
 
 class TRTFEditorFrame;
 
@@ -40,10 +41,16 @@ inline constexpr const char *FiscalizationSection = "FiscalizationFrame";
 
 } // namespace console
 
-class TFiscalizationFrame : public console::TSpecSendFrame {
+class TFiscalizationFrame : public console::TSpecSendFrame, public console::IHeaderFrameUser {
     Q_OBJECT
 public:
     explicit TFiscalizationFrame(QWidget *Parent = nullptr);
+
+    // The operations window's printout header frame, when it is one that checks its header.
+    void SetHeaderFrame(TBasicFrame *Header) override
+    {
+        HeaderFrame = dynamic_cast<console::IHeaderCheck *>(Header);
+    }
 
     // The printout header frame's check (not owned; none until the operations window has one).
     console::IHeaderCheck *HeaderFrame = nullptr;

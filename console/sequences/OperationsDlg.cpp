@@ -67,6 +67,7 @@ constexpr int SettingsPages[] = {140, 4, 67, 121, 176};
 // Receipt start and invoice start; the receipt-lines and pharmacy-lines pages.
 constexpr int LineFrameUserPages[] = {7, 95};
 constexpr int ReceiptLinesPage = 8, PharmacyLinesPage = 139;
+constexpr int FiscalizationPage = 4;
 
 void ShowBox(TMessageKind Kind, const QString &Caption, const QString &Text)
 {
@@ -338,6 +339,8 @@ TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Li
         if (auto *user = dynamic_cast<ILineFramesUser *>(FrameOf(FindPageByTag(tag))))
             user->SetLineFrames(FrameOf(FindPageByTag(ReceiptLinesPage)),
                                 FrameOf(FindPageByTag(PharmacyLinesPage)));
+    if (auto *user = dynamic_cast<IHeaderFrameUser *>(FrameOf(FindPageByTag(FiscalizationPage))))
+        user->SetHeaderFrame(FrameOf(FindPageByTag(PrintoutHeaderPage)));
     SetIdleButtons();
     connect(Tree, &QTreeWidget::currentItemChanged, this, [this] { TreeChange(); });
     if (Tree->topLevelItemCount() > 0)

@@ -56,6 +56,13 @@ public:
     virtual ~IPrintingDeviceDetection() = default;
     virtual void DetectPrintingDevice() = 0;
 };
+// The fiscalization frame: the window hands it the printout header frame, whose header it checks before an
+// online fiscalization.
+class IHeaderFrameUser {
+public:
+    virtual ~IHeaderFrameUser() = default;
+    virtual void SetHeaderFrame(TBasicFrame *Header) = 0;
+};
 // The receipt-start and invoice-start frames: the window hands them the receipt-lines and the pharmacy
 // receipt-lines frames, whose line numbers a start packet resets.
 class ILineFramesUser {

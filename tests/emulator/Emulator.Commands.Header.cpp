@@ -58,7 +58,8 @@ std::optional<Header> parseHeader(const EmulatorRequest &r)
         counts.removeLast();
     if (!n || *n > MAX_HEADER_LINES || counts.size() != *n + 1)
         return std::nullopt;
-    if (r.command != (*n < 9 ? "#a" : "!a"))
+    // "#a" programs the eight lines of 8-line devices, "!a" any number of the ten of 10-line ones.
+    if (r.command == "#a" ? *n > 8 : r.command != "!a")
         return std::nullopt;
     Header header;
     QByteArray rest = r.rest;
@@ -70,7 +71,7 @@ std::optional<Header> parseHeader(const EmulatorRequest &r)
         const auto alignment = take(rest, '/');
         const auto attributes = take(rest, '/');
         if (!alignment || !attributes || !number(*alignment) || !number(*attributes) ||
-            number(*alignment) > 2 || number(*attributes) > 15)
+            number(*alignment) > 2 || number(*attributes) > 63)
             return std::nullopt;
         for (int f = 0; f < *fields; ++f) {
             const auto kind = take(rest, '/');

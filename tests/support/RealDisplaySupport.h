@@ -100,6 +100,32 @@ inline QString NameOf(QWidget *w)
     return w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName();
 }
 
+// A key through the X server, then the events it brought.
+inline void PressAndWait(const QString &key)
+{
+    Key(key);
+    QTest::qWait(60);
+}
+
+// The widget with the focus, or the control it is the focus proxy of.
+inline QWidget *FocusedControl()
+{
+    QWidget *w = QApplication::focusWidget();
+    while (w && w->parentWidget() && w->parentWidget()->focusProxy() == w)
+        w = w->parentWidget();
+    return w;
+}
+
+// A control is seen: it overlaps every parent on the screen (a scroll area has scrolled to it).
+inline bool SeenOnScreen(QWidget *w)
+{
+    const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (!QRect(p->mapToGlobal(QPoint(0, 0)), p->size()).intersects(global))
+            return false;
+    return true;
+}
+
 // Chooses the display and the platform, then runs the tests.
 inline int Main(int argc, char **argv)
 {
