@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QUrl>
@@ -23,7 +24,8 @@ namespace {
 const QString GraphicLinkCaption = u"Pobierz Lumograf - aplikację do programowania grafik i animacji"_s;
 const QString GraphicLinkHint = u"Dedykowana aplikacja do programowania grafik i animacji"_s;
 const QString GraphicPicturesFilter = u"Grafiki (*.bmp *.jpg *.jpeg *.gif *.png);;Wszystkie pliki (*)"_s;
-constexpr int GraphicPreviewWidth = 576, GraphicPreviewHeight = 256;
+// The preview box: two thirds of the widest device's graphic, which it shows scaled down.
+constexpr int GraphicPreviewWidth = 384, GraphicPreviewHeight = 171;
 // The detector's default row until it tells its own.
 constexpr int GraphicDefaultMaxIndex = 1023, GraphicDefaultWidth = 576, GraphicDefaultHeight = 256;
 
@@ -169,7 +171,6 @@ const FrameSpec TPrintoutGraphicOperationsFrameSpec = [] {
     };
     s.BuildRequest = [](TFrameState &S, const TBuildContext &) -> TPackets {
         const QByteArray index = S.Text(u"Index"_s);
-        CheckGraphicIndex(index, GraphicLimitsOf(S).MaxIndex);
         const TGraphicRead read = GraphicReadOf(S);
         if (S.Index(u"ActionType"_s) == 4)
             return {GraphicChecksumRequest(TGraphicCommandSet::First, index)};
@@ -240,7 +241,6 @@ const FrameSpec TGraphicFrameSpec = [] {
     };
     s.BuildRequest = [](TFrameState &S, const TBuildContext &) -> TPackets {
         const QByteArray index = S.Text(u"Index"_s);
-        CheckGraphicIndex(index, GraphicLimitsOf(S).MaxIndex);
         const TGraphicRead read = GraphicReadOf(S);
         if (S.Index(u"Operation"_s) == 4)
             return {GraphicChecksumRequest(TGraphicCommandSet::Second, index)};
@@ -265,6 +265,16 @@ TGraphicOperationsFrameBase::TGraphicOperationsFrameBase(const FrameSpec &Spec, 
     for (TBasicFrame *embedded : EmbeddedFrames())
         if (auto *detector = qobject_cast<TDeviceDetectorFrame *>(embedded))
             FDetector = detector;
+    // A caption too long for the row puts its list below it, so a narrow window still shows both whole.
+    for (auto *form : findChildren<QFormLayout *>())
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    if (auto *label = findChild<QLabel *>(u"DitheringAlgorithmLabel"_s))
+        label->setWordWrap(true);
+    // The link stands centred in the frame's width and wraps when the window is narrower than its text.
+    if (auto *link = qobject_cast<QLabel *>(Control(u"Link"_s))) {
+        link->setWordWrap(true);
+        link->setAlignment(Qt::AlignHCenter);
+    }
     OnProgress = [this](int Min, int Max, int Position) {
         if (auto *bar = qobject_cast<QProgressBar *>(Control(u"ProgressBar"_s))) {
             bar->setRange(Min, Max);
@@ -339,6 +349,13 @@ void TGraphicOperationsFrameBase::SetImage(const QImage &Picture)
 void TGraphicOperationsFrameBase::ExecuteRead()
 {
     Run([this] {
+        // The number is checked before anything is sent.
+        try {
+            CheckGraphicIndex(State().Text(u"Index"_s), Limits().MaxIndex);
+        } catch (const EFrameInputError &e) {
+            ShowInputError(e);
+            throw;
+        }
         RunRecordLoopOnFrame(*this, *this, kMaxDeviceRecords, Capturing());
         AfterRead();
     });

@@ -12,6 +12,9 @@ QString rstrGraphicNotProgrammed =
 
 namespace {
 
+const QString IndexControl = QStringLiteral("Index");
+const QString PictureControl = QStringLiteral("GraphicFile");
+
 QByteArray Hex4(int Value)
 {
     return QByteArray::number(Value, 16).toUpper().rightJustified(4, '0');
@@ -121,12 +124,13 @@ int CheckGraphicIndex(const QByteArray &Index, int MaxIndex)
     bool ok = false;
     const int n = Index.trimmed().toInt(&ok);
     if (!ok)
-        throw EInvalidGraphicIndex(QStringLiteral("Numer grafiki musi być liczbą całkowitą."));
+        throw EInvalidGraphicIndex(QStringLiteral("Numer grafiki musi być liczbą całkowitą."), IndexControl);
     if (n < 0)
-        throw EGraphicIndexCanNotBeNegative(QStringLiteral("Numer grafiki nie może być ujemny."));
+        throw EGraphicIndexCanNotBeNegative(QStringLiteral("Numer grafiki nie może być ujemny."),
+                                            IndexControl);
     if (n > MaxIndex)
         throw EGraphicIndexIsTooLarge(
-            QStringLiteral("Numer grafiki nie może być większy niż %1.").arg(MaxIndex));
+            QStringLiteral("Numer grafiki nie może być większy niż %1.").arg(MaxIndex), IndexControl);
     return n;
 }
 
@@ -134,16 +138,20 @@ void CheckGraphicPicture(const QImage &Picture, const TGraphicLimits &Limits)
 {
     if (Picture.isNull())
         throw EBitmapCanNotBeEmpty(
-            QStringLiteral("Przed operacjami z grafiką należy wcześniej wczytać ją z pliku."));
+            QStringLiteral("Przed operacjami z grafiką należy wcześniej wczytać ją z pliku."),
+            PictureControl);
     if (Picture.width() > Limits.MaxWidth)
         throw EBitmapWidthIsTooLarge(
-            QStringLiteral("Szerokość grafiki nie może być większa niż %1.").arg(Limits.MaxWidth));
+            QStringLiteral("Szerokość grafiki nie może być większa niż %1.").arg(Limits.MaxWidth),
+            PictureControl);
     if (Picture.height() > Limits.MaxHeight)
         throw EBitmapHeightIsTooLarge(
-            QStringLiteral("Wysokość grafiki nie może być większa niż %1.").arg(Limits.MaxHeight));
+            QStringLiteral("Wysokość grafiki nie może być większa niż %1.").arg(Limits.MaxHeight),
+            PictureControl);
     if (Picture.depth() != 1)
         throw EBitmapHasToBeMonochrome(
-            QStringLiteral("Grafika musi być czarno-biała. Kolory i odcienie szarości nie są dozwolone."));
+            QStringLiteral("Grafika musi być czarno-biała. Kolory i odcienie szarości nie są dozwolone."),
+            PictureControl);
 }
 
 QByteArray GraphicPacket(TGraphicCommandSet Set, int Operation, const QByteArray &Index,

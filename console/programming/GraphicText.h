@@ -9,6 +9,7 @@
 
 #include "Common.Exception.h"
 #include "FiscalPrinter.DataReader.h"
+#include "FrameDescription.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -17,13 +18,15 @@
 
 namespace console {
 
-HALVOR_DECLARE_EXCEPTION(EInvalidGraphicIndex, Exception);
-HALVOR_DECLARE_EXCEPTION(EGraphicIndexCanNotBeNegative, Exception);
-HALVOR_DECLARE_EXCEPTION(EGraphicIndexIsTooLarge, Exception);
-HALVOR_DECLARE_EXCEPTION(EBitmapCanNotBeEmpty, Exception);
-HALVOR_DECLARE_EXCEPTION(EBitmapWidthIsTooLarge, Exception);
-HALVOR_DECLARE_EXCEPTION(EBitmapHeightIsTooLarge, Exception);
-HALVOR_DECLARE_EXCEPTION(EBitmapHasToBeMonochrome, Exception);
+// The checks before a run are input errors of the frames: the run focuses the control they name ("Index"
+// for the number, "GraphicFile" for the picture) before the message is shown.
+HALVOR_DECLARE_EXCEPTION(EInvalidGraphicIndex, EFrameInputError);
+HALVOR_DECLARE_EXCEPTION(EGraphicIndexCanNotBeNegative, EFrameInputError);
+HALVOR_DECLARE_EXCEPTION(EGraphicIndexIsTooLarge, EFrameInputError);
+HALVOR_DECLARE_EXCEPTION(EBitmapCanNotBeEmpty, EFrameInputError);
+HALVOR_DECLARE_EXCEPTION(EBitmapWidthIsTooLarge, EFrameInputError);
+HALVOR_DECLARE_EXCEPTION(EBitmapHeightIsTooLarge, EFrameInputError);
+HALVOR_DECLARE_EXCEPTION(EBitmapHasToBeMonochrome, EFrameInputError);
 HALVOR_DECLARE_EXCEPTION(EInvalidBitmapHeader, Exception);
 HALVOR_DECLARE_EXCEPTION(EInvalidBitmapData, Exception);
 
