@@ -57,6 +57,8 @@
 #include "FrameFirmware.h"
 #include "FrameFiscalization.h"
 #include "FrameGoodsDatabase.h"
+#include "FrameGraphic.h"
+#include "FrameGraphicHeader.h"
 #include "FrameInspectionDate.h"
 #include "FrameInvoiceOpen.h"
 #include "FrameInvoiceOptions.h"
@@ -80,6 +82,7 @@
 #include "FramePrintouAfterReceipt.h"
 #include "FramePrintoutHeader.h"
 #include "FrameProducerData.h"
+#include "FrameProgrammedGraphicIndexes.h"
 #include "FrameQuelAPI.h"
 #include "FrameReadDateAndTime.h"
 #include "FrameReceiptAdditionalLines.h"
@@ -407,8 +410,9 @@ const std::vector<TOperationEntry> &OperationEntries()
         {93, "TCurrencyChangeFrame", u"Zmiana waluty"_s, nullptr, 0, &TCurrencyChangeFrameSpec},
         {94, "TCurrencyExchangeRatePrintModeFrame", u"Tryb wydruku przeliczenia"_s, nullptr, 0,
          &TCurrencyExchangeRatePrintModeFrameSpec},
-        {24, "TGraphicFrame", u"Programowanie grafiki"_s, nullptr, 0},
-        {191, "TProgrammedGraphicIndexesFrame", u"Indeksy zaprogramowanych grafik"_s, nullptr, 0},
+        {24, "TGraphicFrame", u"Programowanie grafiki"_s, &Make<TGraphicFrame>, 0, &TGraphicFrameSpec},
+        {191, "TProgrammedGraphicIndexesFrame", u"Indeksy zaprogramowanych grafik"_s, nullptr, 0,
+         &TProgrammedGraphicIndexesFrameSpec},
         {3, "TAnimationFrame", u"Programowanie animacji"_s, nullptr, 0},
         {205, "TLockModeFrame", u"Tryb blokady"_s, nullptr, 1, &TLockModeFrameSpec},
         {206, "TESCPOSPrinterSettingsFrame", u"Ustawienia monitora aktywności"_s, nullptr, 1,
@@ -625,7 +629,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {89, "TConsoleFrame", u"Testy konsoli"_s, nullptr, 1},
         {86, "TPrintoutTransmissionFrame", u"Transmisja danych wydruku"_s, nullptr, 1},
         {108, "TECopyFrame", u"Kopia elektroniczna"_s, nullptr, 1, &TECopyFrameSpec},
-        {83, "TGraphicHeaderFrame", u"Nagłówek graficzny"_s, nullptr, 1},
+        {83, "TGraphicHeaderFrame", u"Nagłówek graficzny"_s, &Make<TGraphicHeaderFrame>, 1,
+         &TGraphicHeaderFrameSpec},
         {162, "TAutoPowerOffFrame", u"Autowyłączanie"_s, &Make<TAutoPowerOffFrame>, 1,
          &TAutoPowerOffFrameSpec},
         {91, "TDLEAndENQTestFrame", u"Testy DLE / ENQ"_s, nullptr, 1},
@@ -684,7 +689,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {105, "TPLUDBParametersFrame", u"Odczyt parametrów bazy"_s, nullptr, 1, &TPLUDBParametersFrameSpec},
         {106, "TSetLanguageFrame", u"Zmiana języka"_s, nullptr, 1, &TSetLanguageFrameSpec},
         {107, "TPrintReceiptCopyFrame", u"Kopia paragonu"_s, nullptr, 1, &TPrintReceiptCopyFrameSpec},
-        {101, "TPrintoutGraphicOperationsFrame", u"Programowanie grafiki"_s, nullptr, 1},
+        {101, "TPrintoutGraphicOperationsFrame", u"Programowanie grafiki"_s,
+         &Make<TPrintoutGraphicOperationsFrame>, 1, &TPrintoutGraphicOperationsFrameSpec},
         {84, "TBarCodePrintingFrame", u"Drukowanie kodu kreskowego"_s, nullptr, 0,
          &TBarCodePrintingFrameSpec},
         {90, "TDiscountInReceiptItemFrame", u"Rabat do pozycji paragonu"_s, nullptr, 0,

@@ -1090,7 +1090,12 @@ void TSpecFrameCore::SetState(const TFrameState &State)
         if (kind == TLineKind::Picture) {
             if (w->property("Picture").value<QImage>() != c.Picture) {
                 w->setProperty("Picture", c.Picture);
-                static_cast<QLabel *>(w)->setPixmap(QPixmap::fromImage(c.Picture));
+                // A picture larger than its box is shown scaled down into it, proportions kept; the state
+                // keeps it whole.
+                QPixmap shown = QPixmap::fromImage(c.Picture);
+                if (!shown.isNull() && (shown.width() > w->width() || shown.height() > w->height()))
+                    shown = shown.scaled(w->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                static_cast<QLabel *>(w)->setPixmap(shown);
             }
         } else if (kind == TLineKind::Link) {
             if (!c.Caption.isEmpty() && w->property("LinkCaption").toString() != c.Caption) {

@@ -2,7 +2,13 @@
 // number after the CR) with the operations 0 program a chunk, 1 delete, 10 checksum, 11 read a chunk.
 // Graphics are kept by number as their image text; the checksum is derived from it. Programming a number
 // that is already programmed fails with 1076 ("Grafika już zaprogramowana") until it is deleted.
-// state.values["graphics.readChunk"] sets how many digits one read answer carries (default 256).
+// state.values["graphics.readChunk"] sets how many digits one read answer carries (default 256);
+// state.values["graphics.readTotal"] "bytes" announces the total of a read in bytes (half the digits), as
+// some firmware does, and "endless" answers every read with a two-digit chunk of a total it never reaches.
+// Show (2) and hide (4) keep "graphics.shown.<n>" 1 or 0. "^f" with the operation as its only parameter is
+// the graphic header: "0^f" blocks of raw bytes (alignment, size, end of the block, count, 256 digits) kept
+// as "graphics.header" with its alignment as "graphics.headerAlignment", "1^f" deletes it. "?f" answers
+// "?F" with the programmed numbers, each followed by "/".
 #include "Emulator.Commands.h"
 
 #include <QCryptographicHash>
@@ -130,14 +136,62 @@ void read(EmulatorExchange &x, const GraphicRequest &g)
         return;
     }
     const QByteArray &text = x.state.graphics[g.index];
+    const QByteArray totals = x.state.values.value("graphics.readTotal");
     const int chunkSize = x.state.values.value("graphics.readChunk", "256").toInt();
-    const QByteArray chunk = text.mid(offset, chunkSize);
-    x.sendFrame("11;0;" + QByteArray::number(g.index) + "^f0/" + QByteArray::number(text.size()) + '/' +
+    QByteArray chunk = text.mid(offset, chunkSize);
+    qsizetype total = text.size();
+    if (totals == "bytes") {
+        total = text.size() / 2;
+    } else if (totals == "endless") {
+        total = 1000000000;
+        chunk = "FF";
+    }
+    x.sendFrame("11;0;" + QByteArray::number(g.index) + "^f0/" + QByteArray::number(total) + '/' +
                 QByteArray::number(offset) + '/' + QByteArray::number(chunk.size()) + '/' + chunk + '\r');
+}
+
+// "0^f": one block of the header file; the first block (ending at its count) starts the file again.
+void headerBlock(EmulatorExchange &x, const QByteArray &params)
+{
+    const qsizetype cr = x.request.rest.indexOf('\r');
+    const QList<QByteArray> fields = x.request.rest.left(cr).split('/');
+    if (params == "1") {
+        x.state.values.remove("graphics.header");
+        x.state.values.remove("graphics.headerAlignment");
+        return;
+    }
+    if (params != "0" || cr < 0 || fields.size() != 5) {
+        x.fail(3);
+        return;
+    }
+    bool ok1 = false, ok2 = false, ok3 = false, ok4 = false;
+    const int alignment = number(fields[0], ok1);
+    const int size = number(fields[1], ok2);
+    const int end = number(fields[2], ok3);
+    const int count = number(fields[3], ok4);
+    const QByteArray &digits = fields[4];
+    if (!ok1 || !ok2 || !ok3 || !ok4 || count < 1 || count > 128 || digits.size() != 256 || !isHex(digits) ||
+        end > size || end < count) {
+        x.fail(4);
+        return;
+    }
+    QByteArray &file = x.state.values["graphics.header"];
+    if (end == count)
+        file.clear();
+    if (file.size() != end - count) {
+        x.fail(1075);
+        return;
+    }
+    file += QByteArray::fromHex(digits).left(count);
+    x.state.values["graphics.headerAlignment"] = QByteArray::number(alignment);
 }
 
 void graphic(EmulatorExchange &x)
 {
+    if (x.request.command == "^f" && !x.request.params.contains(';')) {
+        headerBlock(x, x.request.params);
+        return;
+    }
     const GraphicRequest g = parse(x.request);
     if (!g.ok) {
         x.fail(3);
@@ -150,6 +204,14 @@ void graphic(EmulatorExchange &x)
     case 1:
         x.state.graphics.remove(g.index);
         x.state.values.remove(uploadKey(g.index));
+        break;
+    case 2:
+    case 4:
+        if (!x.state.graphics.contains(g.index)) {
+            x.fail(1075);
+            break;
+        }
+        x.state.values["graphics.shown." + QByteArray::number(g.index)] = g.operation == 2 ? "1" : "0";
         break;
     case 10: {
         const auto found = x.state.graphics.constFind(g.index);
@@ -172,4 +234,10 @@ EMULATOR_COMMANDS(Graphics)
 {
     table.add(EmulatorCommand::onFrame("^f", graphic));
     table.add(EmulatorCommand::onFrame("^F", graphic));
+    table.add(EmulatorCommand::onFrame("?f", [](EmulatorExchange &x) {
+        QByteArray list;
+        for (auto it = x.state.graphics.constBegin(); it != x.state.graphics.constEnd(); ++it)
+            list += QByteArray::number(it.key()) + '/';
+        x.sendFrame("?F" + list);
+    }));
 }

@@ -42,6 +42,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -508,6 +509,59 @@ TEST_F(FramesOnDisplay, ProgrammingPagesByKeyboard)
     })) << "F3 finds 30";
     EXPECT_TRUE(WaitFor([&] { return frame->ValueEditor() != nullptr; })) << "the editor opens again";
     Shot(Name(QStringLiteral("printer-settings-search")));
+}
+
+// The graphics pages by the arrow keys, Tab to each run button; the graphics frame and the first set's frame
+// (outside the tree) each show a photo dithered to black and white, fitted to the device.
+TEST_F(FramesOnDisplay, GraphicsPagesByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    console::TScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    QImage photo(900, 400, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(255 * x / photo.width(), 200 - 150 * y / photo.height(), 90));
+    {
+        QPainter p(&photo);
+        p.setBrush(QColor(40, 30, 70));
+        p.drawEllipse(QRect(300, 80, 300, 240));
+        p.setBrush(QColor(240, 230, 200));
+        p.drawRect(QRect(60, 260, 160, 100));
+    }
+    const QString photoFile = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(photo.save(photoFile));
+
+    for (const auto &[tag, what] : {std::pair{24, "graphic"}, std::pair{191, "programmed-graphics"}}) {
+        SCOPED_TRACE(what);
+        Dlg->Tree->collapseAll();
+        ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), tag));
+        QWidget *page = Dlg->FindPageByTag(tag);
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, QString::fromUtf8(what));
+        TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
+        Shot(Name(QString::fromUtf8(what)));
+    }
+    for (const auto &[tag, what] :
+         {std::pair{24, "graphic-photo"}, std::pair{101, "printout-graphic-photo"}}) {
+        SCOPED_TRACE(what);
+        QWidget *page = Dlg->FindPageByTag(tag);
+        ASSERT_NE(page, nullptr);
+        Dlg->PageControl->setCurrentWidget(page);
+        auto *core = console::SpecCoreOf(TOperationsDlg::FrameOf(page));
+        ASSERT_NE(core, nullptr);
+        auto *file = qobject_cast<QLineEdit *>(core->Control(QStringLiteral("GraphicFile")));
+        ASSERT_NE(file, nullptr);
+        file->setText(photoFile);
+        const QImage shown = core->State()[QStringLiteral("Image")].Picture;
+        EXPECT_EQ(shown.depth(), 1);
+        EXPECT_EQ(shown.width(), 576);
+        Dlg->Tree->setFocus();
+        QTest::qWait(150);
+        ExpectNothingCutOff(page, QString::fromUtf8(what));
+        TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
+        Shot(Name(QString::fromUtf8(what)));
+    }
 }
 
 // The text header, contrast and display pages by the arrow keys, Tab to each run button; the header's
