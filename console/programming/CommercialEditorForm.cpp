@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -109,7 +111,9 @@ TCommercialEditorForm::TCommercialEditorForm(QWidget *Parent) : QMainWindow(Pare
 {
     setObjectName(QStringLiteral("CommercialEditorForm"));
     setWindowTitle(QStringLiteral("Edytor reklam"));
-    resize(800, 560);
+    // Its design size, or less on a small screen (the window's frame counted).
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    resize(std::min(800, screen.width() - 16), std::min(560, screen.height() - 64));
 
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -288,8 +289,9 @@ TAnimationFrame::TAnimationFrame(QWidget *Parent) : TSpecSendOrReadFrame(TAnimat
         button("ActivateAnimation", QStringLiteral("Uaktywnij"), &TAnimationFrame::ActivateAnimationClick);
     DeleteAnimation =
         button("DeleteAnimation", QStringLiteral("Usuń"), &TAnimationFrame::DeleteAnimationClick);
-    for (int col = 2; col <= 4; ++col)
-        grid->setColumnWidth(col, QFontMetrics(font()).horizontalAdvance(QStringLiteral("Pobierz CRC")) + 24);
+    // The link's caption is long: it wraps on a narrow window.
+    if (auto *link = qobject_cast<QLabel *>(Control(QStringLiteral("Link"))))
+        link->setWordWrap(true);
     connect(grid, &QTableWidget::currentCellChanged, this, [this](int Row) {
         if (Row < 1)
             return;
@@ -303,6 +305,7 @@ TAnimationFrame::TAnimationFrame(QWidget *Parent) : TSpecSendOrReadFrame(TAnimat
     connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceRowButtons(); });
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceRowButtons(); });
     ActionChanged();
+    SizeGridColumns();
     PlaceRowButtons();
 }
 
@@ -352,6 +355,7 @@ void TAnimationFrame::AfterReact(const QString &Changed)
 {
     if (Changed == QLatin1String("ActionType"))
         ActionChanged();
+    SizeGridColumns();
     PlaceRowButtons();
 }
 
@@ -371,7 +375,27 @@ void TAnimationFrame::ButtonClicked(const QString &Name)
 void TAnimationFrame::resizeEvent(QResizeEvent *Event)
 {
     TSpecSendOrReadFrame::resizeEvent(Event);
+    SizeGridColumns();
     PlaceRowButtons();
+}
+
+void TAnimationFrame::SizeGridColumns()
+{
+    // The button columns fit their captions, the CRC its digits; the name takes the rest.
+    auto *grid = qobject_cast<TStringGrid *>(Control(QStringLiteral("Grid")));
+    const QFontMetrics metrics(grid->font());
+    const QList<QPushButton *> buttons{ReadAnimationCRC, ActivateAnimation, DeleteAnimation};
+    int used = 0;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const int width = metrics.horizontalAdvance(buttons[i]->text()) + 24;
+        grid->setColumnWidth(2 + i, width);
+        used += width;
+    }
+    const int crc = metrics.horizontalAdvance(QStringLiteral(" CRC  FFFFFFFF ")) + 8;
+    grid->setColumnWidth(1, crc);
+    used += crc;
+    grid->setColumnWidth(0, std::max(metrics.horizontalAdvance(QStringLiteral(" Animacja ")) + 8,
+                                     grid->viewport()->width() - used));
 }
 
 void TAnimationFrame::PlaceRowButtons()

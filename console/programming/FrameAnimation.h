@@ -48,6 +48,7 @@ protected:
 
 private:
     void SelectAction(int Action);
+    void SizeGridColumns();
     void PlaceRowButtons();
     void ActionChanged();
 };
