@@ -568,55 +568,49 @@ void TCommercialEditorForm::LoadBTClick()
         LoadProject(folder);
 }
 
-void TCommercialEditorForm::RequireLink() const
+void TCommercialEditorForm::RunOnLink(const std::function<void()> &Body)
 {
+    // One operation on the device: refused while another runs; what the device sent before is dropped.
+    TBusyGuard guard;
+    if (!guard)
+        return;
     if (!FLink)
         throw ECommunicationObjectNotAssigned(rstrCommunicationObjectNotAssigned);
+    FLink->ClearInput();
+    Body();
 }
 
 void TCommercialEditorForm::ToolButton3Click()
 {
-    TBusyGuard guard;
-    if (!guard)
-        return;
-    RequireLink();
-    FLink->ClearInput();
-    int counter = 0;
-    for (int k = 0; k < int(FProcesses.size()); ++k) {
-        const TSpriteObjectProcess *p = FProcesses[k].get();
-        if (!p || !IsPictureItem(p->Item))
-            continue;
-        const auto slot = std::find(FPictures.begin(), FPictures.end(), p->Item) - FPictures.begin();
-        FLink->SendClipPicture(k, FSources[slot]);
-        for (const TClipProcess &n : p->Processes) {
-            if (n.ShowTime <= 0)
-                break;
-            FLink->SendClipProcess(ClipNoEd->value(), true, counter, n.ShowTime, n.HideTime, n.PauseTime,
-                                   n.Repeats, n.StartPosX / ClipScale, n.StartPosY / ClipScale,
-                                   n.EndPosX / ClipScale, n.EndPosY / ClipScale, n.StepCount, n.Attrib, k);
-            ++counter;
+    RunOnLink([this] {
+        int counter = 0;
+        for (int k = 0; k < int(FProcesses.size()); ++k) {
+            const TSpriteObjectProcess *p = FProcesses[k].get();
+            if (!p || !IsPictureItem(p->Item))
+                continue;
+            const auto slot = std::find(FPictures.begin(), FPictures.end(), p->Item) - FPictures.begin();
+            FLink->SendClipPicture(k, FSources[slot]);
+            for (const TClipProcess &n : p->Processes) {
+                if (n.ShowTime <= 0)
+                    break;
+                FLink->SendClipProcess(ClipNoEd->value(), true, counter, n.ShowTime, n.HideTime, n.PauseTime,
+                                       n.Repeats, n.StartPosX / ClipScale, n.StartPosY / ClipScale,
+                                       n.EndPosX / ClipScale, n.EndPosY / ClipScale, n.StepCount, n.Attrib,
+                                       k);
+                ++counter;
+            }
         }
-    }
+    });
 }
 
 void TCommercialEditorForm::ToolButton4Click()
 {
-    TBusyGuard guard;
-    if (!guard)
-        return;
-    RequireLink();
-    FLink->ClearInput();
-    FLink->ShowGraphic();
+    RunOnLink([this] { FLink->ShowGraphic(); });
 }
 
 void TCommercialEditorForm::ToolButton5Click()
 {
-    TBusyGuard guard;
-    if (!guard)
-        return;
-    RequireLink();
-    FLink->ClearInput();
-    FLink->DeleteClipProcesses();
+    RunOnLink([this] { FLink->DeleteClipProcesses(); });
 }
 
 void TCommercialEditorForm::PlayListBTClick()

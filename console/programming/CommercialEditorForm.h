@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -99,7 +100,7 @@ private:
     TSpriteObjectProcess *ProcessOf(const QWidget *Control) const;
     int FreeSlot(const std::array<QLabel *, 20> &Store) const;
     QLabel *NewControl(const QPoint &At);
-    void RequireLink() const;
+    void RunOnLink(const std::function<void()> &Body);
 
     TQX210 *FLink = nullptr;
     TPlayListForm *FPlayList = nullptr;
