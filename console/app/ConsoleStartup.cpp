@@ -1,5 +1,6 @@
 #include "ConsoleStartup.h"
 
+#include "CommercialEditorForm.h"
 #include "DocumentEditor.h"
 #include "FDTypDlg.h"
 #include "FMainFrm.h"
@@ -8,6 +9,7 @@
 #include "OperationsCatalogue.h"
 #include "OperationsDlg.h"
 #include "OptionsDlgs.h"
+#include "PlayListForm.h"
 #include "Translation.h"
 
 #include <QGuiApplication>
@@ -76,6 +78,8 @@ TConsoleWindows::~TConsoleWindows()
     OperationsDlg.reset();
     DocTypesDlg.reset();
     MsgDlg.reset();
+    PlayListForm.reset();
+    CommercialEditorForm.reset();
     // The child windows (the editors) use the link: they go with the main window's area first.
     if (MainForm)
         for (QMdiSubWindow *w : MainForm->findChildren<QMdiSubWindow *>())
@@ -96,6 +100,13 @@ std::unique_ptr<TConsoleWindows> CreateConsoleWindows(const QStringList &Argumen
     main.SetLink(w->Link.get());
     w->ReceiptForm = main.NewDocument(1);
     w->MsgDlg = std::make_unique<console::TMsgDlg>(&main);
+    // The advertisement editor and its play list live for the whole run.
+    w->CommercialEditorForm = std::make_unique<TCommercialEditorForm>();
+    w->PlayListForm = std::make_unique<TPlayListForm>(w->CommercialEditorForm.get());
+    w->CommercialEditorForm->SetLink(w->Link.get());
+    w->PlayListForm->SetLink(w->Link.get());
+    w->CommercialEditorForm->SetPlayList(w->PlayListForm.get());
+    main.SetCommercialEditor(w->CommercialEditorForm.get());
     w->DocTypesDlg = std::make_unique<console::TDocTypesDlg>(&main);
     main.SetDocTypesDialog(w->DocTypesDlg.get());
     w->OperationsDlg = std::make_unique<console::TOperationsDlg>(OperationsCatalogue(), w->Link.get(), &main);

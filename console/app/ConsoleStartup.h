@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
+class TCommercialEditorForm;
 class TMainForm;
+class TPlayListForm;
 class TQX210;
 
 namespace console {
@@ -44,6 +46,8 @@ struct TConsoleWindows {
     // The receipt editor the console starts with (a child of the main window), nullptr without one.
     console::TDocumentEditor *ReceiptForm = nullptr;
     std::unique_ptr<console::TMsgDlg> MsgDlg;
+    std::unique_ptr<TCommercialEditorForm> CommercialEditorForm;
+    std::unique_ptr<TPlayListForm> PlayListForm;
     std::unique_ptr<console::TDocTypesDlg> DocTypesDlg;
     std::unique_ptr<console::TOperationsDlg> OperationsDlg;
     std::unique_ptr<console::TOptionsDlg> OptionsDlg;

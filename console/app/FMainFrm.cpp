@@ -238,6 +238,12 @@ void TMainForm::SetOptionsDialog(console::TOptionsDlg *Dialog)
     FOptions = Dialog;
 }
 
+void TMainForm::SetCommercialEditor(QWidget *Editor)
+{
+    FCommercialEditor = Editor;
+    AdvEditor->setEnabled(Editor != nullptr);
+}
+
 QAction *TMainForm::MakeAction(const char *Name, const QString &Caption, const QString &Hint,
                                std::function<void()> Handler, const QKeySequence &Shortcut)
 {
@@ -366,9 +372,15 @@ void TMainForm::BuildActions()
     // The sequence list window; its button stays hidden, as at creation.
     Seqac = MakeAction("Seqac", QStringLiteral("Sekwencje"), QStringLiteral("Sekwencje"),
                        [this] { CreateSequenceListForm(MdiArea, FLink); });
-    // No advertisement editor yet.
+    // The advertisement editor, shown without modality; enabled once the start-up hands it over.
     AdvEditor =
-        MakeAction("AdvEditor", QStringLiteral("Edytor reklam"), QStringLiteral("Edytor reklam"), [] {});
+        MakeAction("AdvEditor", QStringLiteral("Edytor reklam"), QStringLiteral("Edytor reklam"), [this] {
+            if (FCommercialEditor) {
+                FCommercialEditor->show();
+                FCommercialEditor->raise();
+                FCommercialEditor->activateWindow();
+            }
+        });
     AdvEditor->setEnabled(false);
     // Help: no help file or viewer on this platform.
     ActionHelpContents = MakeAction("ActionHelpContents", QStringLiteral("&Zawartosc"), noHint, [] {});

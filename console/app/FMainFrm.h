@@ -89,6 +89,8 @@ public:
     void SetDocTypesDialog(console::TDocTypesDlg *Dialog);
     void SetOperationsWindow(console::TOperationsDlg *Dialog);
     void SetOptionsDialog(console::TOptionsDlg *Dialog);
+    // The advertisement editor that "Edytor reklam" shows (not owned).
+    void SetCommercialEditor(QWidget *Editor);
     TQX210 *Link() const { return FLink; }
     // The settings file opened at creation, kept until destruction.
     TIniFile *Settings() const { return FSettings.get(); }
@@ -187,6 +189,7 @@ private:
     QPointer<console::TDocTypesDlg> FDocTypes;
     QPointer<console::TOperationsDlg> FOperations;
     QPointer<console::TOptionsDlg> FOptions;
+    QPointer<QWidget> FCommercialEditor;
     QActionGroup *FVersionGroup = nullptr;
     QString FLastOpenedFile;
     // What the link last showed on the port buttons (a click on a check-style button toggles it first).

@@ -2,6 +2,7 @@
 
 #include "FrameAdditionalTicketInformations.h"
 #include "FrameAdvance.h"
+#include "FrameAnimation.h"
 #include "FrameArticleReturn.h"
 #include "FrameAutoPowerOff.h"
 #include "FrameBarCodePrinting.h"
@@ -413,7 +414,7 @@ const std::vector<TOperationEntry> &OperationEntries()
         {24, "TGraphicFrame", u"Programowanie grafiki"_s, &Make<TGraphicFrame>, 0, &TGraphicFrameSpec},
         {191, "TProgrammedGraphicIndexesFrame", u"Indeksy zaprogramowanych grafik"_s, nullptr, 0,
          &TProgrammedGraphicIndexesFrameSpec},
-        {3, "TAnimationFrame", u"Programowanie animacji"_s, nullptr, 0},
+        {3, "TAnimationFrame", u"Programowanie animacji"_s, &Make<TAnimationFrame>, 0, &TAnimationFrameSpec},
         {205, "TLockModeFrame", u"Tryb blokady"_s, nullptr, 1, &TLockModeFrameSpec},
         {206, "TESCPOSPrinterSettingsFrame", u"Ustawienia monitora aktywności"_s, nullptr, 1,
          &TESCPOSPrinterSettingsFrameSpec},

@@ -3,16 +3,19 @@
 // freed when a creation fails, and the program itself coming up on the emulator.
 #include "MainFormFixture.h"
 
+#include "CommercialEditorForm.h"
 #include "ConsoleStartup.h"
 #include "FDTypDlg.h"
 #include "MessageDlg.h"
 #include "OperationsDlg.h"
 #include "OptionsDlgs.h"
+#include "PlayListForm.h"
 
 #include <QAction>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -75,6 +78,23 @@ TEST_F(StartupTest, OneEmptyReceiptChildTheErrorModeOnceAndTheStoredVersionLast)
     w->MainForm->ActionPrinetrOperations->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(ErrorModeCommands(), 1) << "opening the operations window sent the mode again";
+
+    // "Edytor reklam" shows the advertisement editor made at start-up, without modality; its play list is
+    // the one made after it.
+    ASSERT_NE(w->CommercialEditorForm, nullptr);
+    ASSERT_NE(w->PlayListForm, nullptr);
+    EXPECT_EQ(w->PlayListForm->parentWidget(), w->CommercialEditorForm.get());
+    EXPECT_TRUE(w->MainForm->AdvEditor->isEnabled());
+    w->MainForm->AdvEditor->trigger();
+    EXPECT_TRUE(w->CommercialEditorForm->isVisible());
+    EXPECT_FALSE(w->CommercialEditorForm->isModal());
+    bool listShown = false;
+    QTimer::singleShot(50, w->PlayListForm.get(), [&] {
+        listShown = w->PlayListForm->isVisible() && w->PlayListForm->isModal();
+        w->PlayListForm->reject();
+    });
+    w->CommercialEditorForm->PlayListBT->click();
+    EXPECT_TRUE(listShown);
     EXPECT_TRUE(Boxes.Requests().isEmpty()) << Boxes.Requests().value(0).Text.toStdString();
 }
 

@@ -10,28 +10,34 @@
 // Screenshots go to $HALVOR_TEST_OUTPUT/gui.
 #include "../MainFormFixture.h"
 
+#include "CommercialEditorForm.h"
 #include "ConsoleControls.h"
 #include "ConsoleStartup.h"
 #include "DocumentEditors.h"
 #include "FileChooser.h"
 #include "OperationsDlg.h"
+#include "PlayListForm.h"
 #include "RealDisplaySupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -563,6 +569,110 @@ TEST_F(ConsoleRealDisplay, TheOperationsWindowWorksByKeyboardAlone)
     Key(QStringLiteral("space"));
     EXPECT_TRUE(WaitFor([&] { return !Frames(Emu).isEmpty(); }, 5000)) << "the run button sent nothing";
     dialog->hide();
+}
+
+// The advertisement editor from the main window's tool bar by keyboard, with two pictures and a text on its
+// display; Tab reaches its tool bar's play-list button, Space opens the play list (modal), whose add button
+// opens the entry dialog; OK there adds the row, Escape closes the list.
+TEST_F(ConsoleRealDisplay, TheAdvertisementEditorAndItsPlayListByKeyboard)
+{
+    TCommercialEditorForm *editor = Windows->CommercialEditorForm.get();
+    TPlayListForm *list = Windows->PlayListForm.get();
+    QToolButton *open = qobject_cast<QToolButton *>(Form().ToolBar1->widgetForAction(Form().AdvEditor));
+    ASSERT_NE(open, nullptr);
+    if (open->isVisible()) {
+        Key(QStringLiteral("ctrl+F10"));
+        ASSERT_TRUE(TabTo(open)) << NameOf(QApplication::focusWidget()).toStdString();
+        Key(QStringLiteral("space"));
+    } else {
+        // On a small screen the button stands behind the bar's extension button: its action is used.
+        Form().AdvEditor->trigger();
+    }
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == editor; }))
+        << "the editor did not come up";
+    EXPECT_FALSE(editor->isModal());
+    QTest::qWait(150);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(editor->frameGeometry())) << "the editor reaches off the screen";
+    for (QToolButton *b :
+         {editor->LoadBT, editor->SaveBT, editor->ToolButton1, editor->ToolButton2, editor->ToolButton3,
+          editor->ToolButton4, editor->ToolButton5, editor->PlayListBT}) {
+        EXPECT_TRUE(b->isVisible()) << NameOf(b).toStdString();
+        EXPECT_TRUE(QRect(QPoint(0, 0), b->parentWidget()->size()).contains(b->geometry()))
+            << NameOf(b).toStdString();
+        EXPECT_FALSE(NameOf(b).isEmpty());
+    }
+
+    QTemporaryDir dir;
+    for (const auto &[name, size] :
+         {std::pair{"logo.bmp", QSize(60, 30)}, std::pair{"strzalka.bmp", QSize(24, 24)}}) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.setPen(Qt::black);
+        painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+        painter.drawLine(0, 0, size.width() - 1, size.height() - 1);
+        painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Q"));
+        painter.end();
+        picture.save(dir.filePath(QString::fromLatin1(name)), "BMP");
+        ASSERT_TRUE(editor->AddPicture(dir.filePath(QString::fromLatin1(name))));
+    }
+    editor->Selected()->Item->move(200, 100);
+    editor->Selected()->Marker->move(320, 140);
+    editor->ItemsListView->setCurrentRow(1);
+    ASSERT_TRUE(editor->AddText(QStringLiteral("Promocja")));
+    QTest::qWait(150);
+    EXPECT_TRUE(editor->ScreenShape->isVisible());
+    EXPECT_TRUE(QRect(QPoint(0, 0), editor->MainPanel->size()).contains(editor->ScreenShape->geometry()))
+        << "the display picture is cut";
+    Shot("console-adv-editor" + Suffix());
+
+    // The play list runs its own loop: a timer looks inside it, adds an entry through its dialog and closes
+    // it.
+    int step = 0;
+    bool dialogSeen = false;
+    auto *look = new QTimer(&Form());
+    look->setInterval(100);
+    QObject::connect(look, &QTimer::timeout, &Form(), [&] {
+        QWidget *active = QApplication::activeWindow();
+        if (step == 0 && active == list) {
+            step = 1;
+            EXPECT_TRUE(list->isModal());
+            EXPECT_TRUE(screen.contains(list->frameGeometry())) << "the play list reaches off the screen";
+            list->AddButton->setFocus();
+            Key(QStringLiteral("space"));
+        } else if (step == 1 && active && active->objectName() == QLatin1String("PlayListItemForm")) {
+            step = 2;
+            dialogSeen = true;
+            auto *dialog = static_cast<TPlayListItemForm *>(active);
+            EXPECT_TRUE(screen.contains(dialog->frameGeometry()));
+            dialog->ClipNoEd->setFocus();
+            Xdotool({QStringLiteral("type"), QStringLiteral("2")});
+            dialog->DayChbs[0]->setChecked(true);
+            dialog->DayChbs[6]->setChecked(true);
+            QTest::qWait(150);
+            Shot("console-playlist-entry" + Suffix());
+            Key(QStringLiteral("Return"));
+        } else if (step == 2 && active == list) {
+            step = 3;
+            EXPECT_EQ(list->RowCount(), 1) << "OK added no row";
+            QTest::qWait(150);
+            Shot("console-playlist" + Suffix());
+            Key(QStringLiteral("Escape"));
+        }
+    });
+    look->start();
+    ASSERT_TRUE(TabTo(editor->PlayListBT)) << NameOf(QApplication::focusWidget()).toStdString();
+    Key(QStringLiteral("space"));
+    EXPECT_TRUE(WaitFor([&] { return step == 3 && !list->isVisible(); }, 15000))
+        << "stopped at step " << step;
+    delete look;
+    EXPECT_TRUE(dialogSeen);
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_EQ(list->EntryAt(0).ClipNo, 2);
+    EXPECT_EQ(console::PlayListDayMask(list->EntryAt(0).Days), 65);
+    editor->hide();
+    EXPECT_TRUE(Boxes.Requests().isEmpty()) << Boxes.Requests().value(0).Text.toStdString();
 }
 
 TEST(ConsoleSplash, TheSplashIsCentredAtItsLogoSize)

@@ -9,6 +9,7 @@
 // Screenshots go to $HALVOR_TEST_OUTPUT/gui.
 #include "ConsoleControls.h"
 #include "FormQRCode.h"
+#include "FrameAnimation.h"
 #include "FrameBasic.h"
 #include "FrameClosingReports.h"
 #include "FrameDeviceInformations.h"
@@ -791,4 +792,38 @@ TEST_F(FramesOnDisplay, EDocumentPagesByKeyboard)
         TabToRunButton(frame, what);
         Shot(Name(QStringLiteral("page-%1").arg(tag)));
     }
+}
+
+// The animations page, reached by the arrow keys: Tab leads to its run button; with a list read, the row
+// buttons stand over the selected row inside the grid, and the picture of the page with its list is taken.
+TEST_F(FramesOnDisplay, AnimationPageByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    // Walking the tree passes the parameter page, whose question the boxes answer.
+    console::TScriptedMessageBoxes boxes;
+    Dlg->Tree->collapseAll();
+    ASSERT_TRUE(GoToTag(QStringLiteral("Programowanie"), 3));
+    QWidget *page = Dlg->FindPageByTag(3);
+    auto *frame = dynamic_cast<TAnimationFrame *>(TOperationsDlg::FrameOf(page));
+    ASSERT_NE(frame, nullptr);
+    // The list's read button is enabled without a file.
+    auto *action = frame->findChild<QComboBox *>(QStringLiteral("ActionType"));
+    action->setCurrentIndex(5);
+    QTest::qWait(100);
+    ExpectNothingCutOff(page, QStringLiteral("animations"));
+    TabToRunButton(frame, QStringLiteral("animations"));
+
+    frame->ProcessAnswer(QByteArray("\x1bP30;0@AReklama.anm;Zima.anm;Promocja_lato.anm\r00\x1b\\"));
+    auto *grid = frame->findChild<TStringGrid *>(QStringLiteral("Grid"));
+    ASSERT_EQ(grid->RowCount(), 4);
+    grid->setCurrentCell(2, 0);
+    QTest::qWait(100);
+    for (QPushButton *b : {frame->ReadAnimationCRC, frame->ActivateAnimation, frame->DeleteAnimation}) {
+        EXPECT_TRUE(b->isVisible()) << NameOf(b).toStdString();
+        const QRect in(b->mapTo(grid->viewport(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(grid->viewport()->rect().contains(in)) << NameOf(b).toStdString() << " outside the grid";
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << NameOf(b).toStdString();
+    }
+    ExpectNothingCutOff(page, QStringLiteral("animations with a list"));
+    Shot(Name(QStringLiteral("animations-list")));
 }
