@@ -475,12 +475,15 @@ TEventsFrame::TEventsFrame(QWidget *Parent, int MaxRecords)
 TReadJPKFrame::TReadJPKFrame(QWidget *Parent, int MaxRecords)
     : TRecordLoopFrame(TReadJPKFrameSpec, MemoryReadOutOptions(QStringLiteral("Data"), MaxRecords), Parent)
 {
+    UnwrapMemo(*this, QStringLiteral("Data"));
 }
 
 TConfigurationChangesFrame::TConfigurationChangesFrame(QWidget *Parent, int MaxRecords)
     : TRecordLoopFrame(TConfigurationChangesFrameSpec,
                        MemoryReadOutOptions(QStringLiteral("Data"), MaxRecords), Parent)
 {
+    GiveSelectorsTheirHeight(*this,
+                             {QStringLiteral("DateTimeSelector1"), QStringLiteral("DateTimeSelector2")});
 }
 
 } // namespace console

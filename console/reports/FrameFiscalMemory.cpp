@@ -5,6 +5,7 @@
 #include "DateTimeSelector.h"
 
 #include <QDate>
+#include <QPlainTextEdit>
 #include <QTime>
 
 namespace console {
@@ -575,6 +576,23 @@ TReadFiscalMemoryFrame::TReadFiscalMemoryFrame(QWidget *Parent, int MaxRecords)
     : TRecordLoopFrame(TReadFiscalMemoryFrameSpec, MemoryReadOutOptions(QStringLiteral("Data"), MaxRecords),
                        Parent)
 {
+    GiveSelectorsTheirHeight(*this, {QStringLiteral("FromDateAndTime")});
+    UnwrapMemo(*this, QStringLiteral("Data"));
+}
+
+void UnwrapMemo(TSpecFrameCore &Frame, const QString &Name)
+{
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(Frame.Control(Name)))
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+void GiveSelectorsTheirHeight(TSpecFrameCore &Frame, const QStringList &Names)
+{
+    // A selector without a label stands alone on its row, which the form sizes by the selector's hint: a
+    // selector has none, so it gets its design size.
+    for (const QString &name : Names)
+        if (auto *selector = qobject_cast<TDateTimeSelector *>(Frame.Control(name)))
+            selector->setMinimumSize(TDateTimeSelector::DefaultWidth(dtDateTime), selector->height());
 }
 
 } // namespace console

@@ -77,5 +77,9 @@ public:
 
 // The options of the memory read-outs: limit, the label "RecordsRead" and the marker in Memo.
 TRecordLoopOptions MemoryReadOutOptions(const QString &Memo, int MaxRecords);
+// The date selectors of the form that have no label get their design size as the least.
+void GiveSelectorsTheirHeight(TSpecFrameCore &Frame, const QStringList &Names);
+// The memo's lines stay whole (a record line is read as the device wrote it), scrolled sideways when long.
+void UnwrapMemo(TSpecFrameCore &Frame, const QString &Name);
 
 } // namespace console

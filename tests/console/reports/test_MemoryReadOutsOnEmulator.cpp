@@ -10,6 +10,7 @@
 #include "FrameFiscalMemory.h"
 #include "MessageBoxes.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
@@ -223,6 +224,56 @@ TEST_P(MemoryReadOutsOnEmulator, CaptureRecordsTheStartAndOneRequest)
     EXPECT_TRUE(Requests().isEmpty());
     EXPECT_TRUE(Lines(frame, "Data").isEmpty());
     EXPECT_EQ(frame.findChild<QLabel *>("RecordsRead")->text(), QStringLiteral("Odczytano rekordów: 0"));
+}
+
+// The five frames after a read, as pictures for a person to look at (and no read may fail on the way).
+TEST(MemoryReadOutPictures, TheFiveFramesRead)
+{
+    TScriptedMessageBoxes boxes;
+    DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};
+    TLinkOnEmulator on{emu, true};
+    ASSERT_TRUE(on.Connected);
+    emu.withState([](EmulatorState &S) {
+        S.values["fm.records"] = "12#X23;01;15;10;30;00;1;5;\n36#X23;01;15;10;31;00;1;6;135;1;\n"
+                                 "30#X23;02;01;08;00;00;1;2;3;EUR\r23/02/01/08/00/4.4512/";
+        S.values["events"] = "40#X1/1/4/0A0B\r\n40#X2/27/6/0C0D0E\r\n40#X3/34/0/\r";
+        S.values["jpk"] = "0/2/5/0/JPK1\r\r<a/>\r\n1/32/7/5/JPK2\rIDZ2\r<b></b>\r";
+        S.values["changes"] = "1/3/2024-01-02 10:00\rNag\xb3\xf3wek\rSklep\rSklep 2\r\n"
+                              "2/5/2024-02-03 11:00\rStawka A\r23.00\r8.00\r";
+        QByteArray daily = "EMU0000001\r2024-03-01 21:00\r12/";
+        for (int i = 0; i < 44; ++i)
+            daily += QByteArray::number(i * 10) + ".00/";
+        daily += "23.00/8.00/5.00/0.00/99.99/98.99/99.99/PLN\r2024-03-01 08:00\r2024-03-01 20:00\r";
+        S.values["lastDaily"] = daily;
+    });
+    auto save = [](QWidget &Frame, const char *Name) {
+        Frame.resize(560, 420);
+        Frame.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(Frame.grab().save(testsupport::outputDir("console-reports") + "/" + Name + ".png"))
+            << Name;
+    };
+    auto read = [&on](TBasicFrame &Frame) {
+        Frame.SetCommunicationObject(on.Link.get());
+        EXPECT_NO_THROW(Frame.Execute()) << Frame.objectName().toStdString();
+        Frame.SetCommunicationObject(nullptr);
+    };
+    TReadFiscalMemoryFrame memory;
+    read(memory);
+    save(memory, "fiscal-memory-read");
+    TEventsFrame events;
+    read(events);
+    save(events, "events-read");
+    TReadJPKFrame jpk;
+    read(jpk);
+    save(jpk, "jpk-read");
+    TConfigurationChangesFrame changes;
+    read(changes);
+    save(changes, "configuration-changes-read");
+    std::unique_ptr<TBasicFrame> daily(CreateSpecFrame(TReadLastDailyReportFrameSpec, nullptr));
+    read(*daily);
+    EXPECT_EQ(SpecCoreOf(daily.get())->State()["Info"].Lines.size(), 49);
+    save(*daily, "last-daily-report-read");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, MemoryReadOutsOnEmulator, ::testing::Values(true, false),
