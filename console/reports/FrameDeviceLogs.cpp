@@ -76,18 +76,7 @@ const char *const EventKinds[] = {
     "Tablica stawek ulg",
 };
 
-QByteArray U(const char *Utf8)
-{
-    return ToBytes(QString::fromUtf8(Utf8));
-}
-
-// A read-only memo of the form.
-TFormLine ReadOutMemo(const QString &Name, const QString &Caption)
-{
-    TFormLine l = Memo(Name, Caption);
-    l.ReadOnly = true;
-    return l;
-}
+const auto LogText = &fiscalmemory::Utf8ToBytes;
 
 void ShowOnly(TFrameState &S, std::initializer_list<const char *> Names, bool On)
 {
@@ -160,14 +149,15 @@ void ParseJPKPortion(TFrameState &S, const QByteArray &Answer)
     const QByteArray c = QByteArray::number(count), p = QByteArray::number(position);
     switch (status) {
     case 0:
-        lines.append("Odebrano " + c + U(" bajtów od pozycji ") + p + ":");
+        lines.append("Odebrano " + c + LogText(" bajtów od pozycji ") + p + ":");
         break;
     case 1:
-        lines.append("Odebrano " + U("ostatnią porcję ") + c + U(" bajtów od pozycji ") + p + ":");
+        lines.append("Odebrano " + LogText("ostatnią porcję ") + c + LogText(" bajtów od pozycji ") + p +
+                     ":");
         S.Ints[ReadStateField] = rsEnd;
         break;
     case 9:
-        lines.append(U("Podczas odbierania danych wystąpił błąd."));
+        lines.append(LogText("Podczas odbierania danych wystąpił błąd."));
         S.Ints[ReadStateField] = rsEnd;
         break;
     default:
@@ -206,8 +196,8 @@ void ParseChange(TFrameState &S, const QByteArray &Answer)
     QList<QByteArray> &lines = S["Data"].Lines;
     lines.append("Numer: " + number + ", Typ: " + type + ", Data: " + date);
     lines.append("Opis: " + description);
-    lines.append(U("Wartość poprzednia: ") + previous);
-    lines.append(U("Wartość po zmianie: ") + next);
+    lines.append(LogText("Wartość poprzednia: ") + previous);
+    lines.append(LogText("Wartość po zmianie: ") + next);
     lines.append(QByteArray());
 }
 
@@ -261,7 +251,7 @@ std::vector<TDailyRow> DailyRows()
     };
     std::vector<TDailyRow> rows;
     for (const Group &g : groups) {
-        const QByteArray label = U(g.Label);
+        const QByteArray label = LogText(g.Label);
         if (!label.contains("%s")) {
             rows.push_back({g.Separator, label, g.Kind});
             continue;
@@ -312,7 +302,7 @@ QByteArray ChangeLogDate(const QByteArray &Text)
 QByteArray RateText(const QByteArray &Value)
 {
     if (SameNumber(Value, "99.99"))
-        return U("nieużywana");
+        return LogText("nieużywana");
     if (SameNumber(Value, "98.99"))
         return "ZW";
     return Value + "%";
@@ -337,7 +327,7 @@ const FrameSpec TEventsFrameSpec = [] {
         Edit("FromNumber", "Od", "0"),
         Edit("ToNumber", "Do", "10000"),
         Label("RecordsRead", ""),
-        ReadOutMemo("Events", QStringLiteral("Odczytane zdarzenia")),
+        fiscalmemory::ReadOutMemo("Events", QStringLiteral("Odczytane zdarzenia")),
     };
     s.Stretch = QStringLiteral("Events");
     s.Ints = {{RequestPhaseField, 0}, {ReadStateField, rsContinue}};
@@ -386,7 +376,7 @@ const FrameSpec TReadJPKFrameSpec = [] {
         Edit("FromJPKId", QStringLiteral("Od JPK Id")),
         CheckBox("UseIDZ", QStringLiteral("Zawierające IDZ")),
         Label("RecordsRead", ""),
-        ReadOutMemo("Data", QStringLiteral("Odczytane dane")),
+        fiscalmemory::ReadOutMemo("Data", QStringLiteral("Odczytane dane")),
     };
     s.Stretch = QStringLiteral("Data");
     s.Ints = {{RequestPhaseField, 0}, {ReadStateField, rsContinue}};
@@ -424,7 +414,7 @@ const FrameSpec TConfigurationChangesFrameSpec = [] {
         selector1,
         selector2,
         Label("RecordsRead", ""),
-        ReadOutMemo("Data", {}),
+        fiscalmemory::ReadOutMemo("Data", {}),
     };
     s.Stretch = QStringLiteral("Data");
     s.Ints = {{RequestPhaseField, 0}, {ReadStateField, rsContinue}};
@@ -456,7 +446,7 @@ const FrameSpec TReadLastDailyReportFrameSpec = [] {
         Combo("CommandVersion", "",
               {QStringLiteral("Odeślij informacje używając pierwszej wersji rozkazu (101#s)"),
                QStringLiteral("Odeślij informacje używając drugiej wersji rozkazu (102#s)")}),
-        ReadOutMemo("Info", QStringLiteral("Odeslane informacje")),
+        fiscalmemory::ReadOutMemo("Info", QStringLiteral("Odeslane informacje")),
     };
     s.Stretch = QStringLiteral("Info");
     s.BuildRequest = [](TFrameState &S, const TBuildContext &) {

@@ -237,11 +237,6 @@ const char *const HexKinds[] = {
     "Przegląd serwisowy",
 };
 
-QByteArray Utf8ToBytes(const char *Text)
-{
-    return ToBytes(QString::fromUtf8(Text));
-}
-
 // The label with its "%s" and "%d" replaced by the values in order; the values stay the bytes received.
 QByteArray FormatLine(const char *Label, std::initializer_list<QByteArray> Values)
 {
@@ -435,6 +430,18 @@ QByteArray DateTimeFields(double Value)
 
 } // namespace
 
+QByteArray Utf8ToBytes(const char *Text)
+{
+    return ToBytes(QString::fromUtf8(Text));
+}
+
+TFormLine ReadOutMemo(const QString &Name, const QString &Caption)
+{
+    TFormLine l = Memo(Name, Caption);
+    l.ReadOnly = true;
+    return l;
+}
+
 const std::vector<TVersion> &Versions()
 {
     static const std::vector<TVersion> versions{
@@ -531,8 +538,6 @@ const FrameSpec TReadFiscalMemoryFrameSpec = [] {
         versions.append(QString::fromUtf8(v.Text));
     TFormLine from = DateLine("FromDateAndTime", "", dtDateTime);
     from.Default = QString::number(EncodeDateTime(QDate(2016, 1, 1), QTime(0, 0)));
-    TFormLine data = Memo("Data", QStringLiteral("Odczytane informacje"));
-    data.ReadOnly = true;
     s.Form = {
         Combo("Version", QStringLiteral("Wersja"), versions),
         CheckBox("HexadecimalFormat", QStringLiteral("Format heksadecymalny")),
@@ -540,7 +545,7 @@ const FrameSpec TReadFiscalMemoryFrameSpec = [] {
         from,
         Edit("FromNumber", "", "0"),
         Label("RecordsRead", ""),
-        data,
+        fiscalmemory::ReadOutMemo("Data", QStringLiteral("Odczytane informacje")),
     };
     s.Stretch = QStringLiteral("Data");
     s.Ints = {{RequestPhaseField, 0}, {ReadStateField, rsContinue}, {"RecordCounter", 0}};

@@ -59,6 +59,11 @@ const std::vector<TRecordType> &RecordTypes();
 // The name of a hexadecimal record kind, or "Nieznany typ rekordu (Id = %d)".
 QString HexKindName(int Kind);
 
+// A text of the sources (UTF-8) as the frames hold it (Windows-1250).
+QByteArray Utf8ToBytes(const char *Text);
+// A memo the read-out fills, not the user.
+TFormLine ReadOutMemo(const QString &Name, const QString &Caption);
+
 // A strict integer conversion of a field: raises EConvertError for a text that is not an integer.
 int StrictInteger(const QByteArray &Text);
 
