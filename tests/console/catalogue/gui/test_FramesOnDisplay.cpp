@@ -827,3 +827,35 @@ TEST_F(FramesOnDisplay, AnimationPageByKeyboard)
     ExpectNothingCutOff(page, QStringLiteral("animations with a list"));
     Shot(Name(QStringLiteral("animations-list")));
 }
+
+// The memory read-outs reachable from the tree, by keyboard: nothing cut off, Tab leads through each to
+// "Odbierz" with every focused control in view, and the read-out's memo is in view under its counter.
+TEST_F(FramesOnDisplay, MemoryReadOutPagesByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    struct Case {
+        const char *Folder;
+        int Tag;
+        const char *What;
+        const char *Memo;
+    };
+    for (const Case &c :
+         {Case{"Kontrola", 190, "last-daily-report", "Info"}, Case{"Kontrola", 123, "jpk-read-out", "Data"},
+          Case{"Kontrola", 124, "events", "Events"},
+          Case{"Baza danych", 175, "configuration-changes", "Data"}}) {
+        SCOPED_TRACE(c.What);
+        Dlg->Tree->collapseAll();
+        ASSERT_TRUE(GoToTag(QString::fromUtf8(c.Folder), c.Tag));
+        QWidget *page = Dlg->FindPageByTag(c.Tag);
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, QString::fromUtf8(c.What));
+        TBasicFrame *frame = TOperationsDlg::FrameOf(page);
+        QWidget *memo = frame->findChild<QWidget *>(QString::fromLatin1(c.Memo));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_TRUE(memo->isVisible() && Seen(memo)) << c.Memo << " out of sight";
+        EXPECT_GE(memo->height(), 4 * memo->fontMetrics().lineSpacing()) << c.Memo << " squeezed";
+        TabToRunButton(frame, QString::fromUtf8(c.What));
+        EXPECT_EQ(qobject_cast<QPushButton *>(Focused())->text(), QStringLiteral("Odbierz"));
+        Shot(Name(QString::fromUtf8(c.What)));
+    }
+}
