@@ -3,7 +3,10 @@
 #include "DQX210.h"
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
 
 namespace console {
 
@@ -156,6 +159,13 @@ const FrameSpec TDLEAndENQTestFrameSpec = [] {
 TDLEAndENQStatusFrame::TDLEAndENQStatusFrame(QWidget *Parent)
     : TSpecSendAndReadFrame(TDLEAndENQStatusFrameSpec, Parent)
 {
+    // The panels' messages stand centred over their check lists.
+    for (const auto *name : {"DLEMessage", "ENQMessage"})
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(Control(QLatin1String(name)))) {
+            QTextOption option = memo->document()->defaultTextOption();
+            option.setAlignment(Qt::AlignHCenter);
+            memo->document()->setDefaultTextOption(option);
+        }
 }
 
 void TDLEAndENQStatusFrame::QueryStatus(const QString &Panel, char Query)
