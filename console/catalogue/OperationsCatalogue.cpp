@@ -94,6 +94,7 @@
 #include "FrameReceiptOpen.h"
 #include "FrameResetDiscountsTable.h"
 #include "FrameSalePossibility.h"
+#include "FrameSelfTests.h"
 #include "FrameSerialNumber.h"
 #include "FrameServerAddress.h"
 #include "FrameServiceInspection.h"
@@ -101,6 +102,7 @@
 #include "FrameSetDiscountFromXQRT.h"
 #include "FrameSetPTU.h"
 #include "FrameSingleLineReceipt.h"
+#include "FrameStatusBytes.h"
 #include "FrameStatusReadouts.h"
 #include "FrameSubtotalDiscount.h"
 #include "FrameTaxiReceiptCancel.h"
@@ -111,6 +113,7 @@
 #include "FrameTicketItemClosure.h"
 #include "FrameTicketLine.h"
 #include "FrameTicketReprts.h"
+#include "FrameTimeMeasurement.h"
 #include "FrameTransactionEnd1.h"
 #include "FrameTransactionEnd2.h"
 #include "FrameTransactionEnd3.h"
@@ -504,7 +507,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {36, "TArticleReturnFrame", u"Zwrot towaru"_s, nullptr, 1, &TArticleReturnFrameSpec},
         {38, "TDescriptorsReportFrame", u"Raport deskryptorów"_s, nullptr, 1},
         {208, "TReadPeriodicalReportFrame", u"Odczyt wygenerowanego raportu fiskalnego"_s, nullptr, 0},
-        {44, "TDLEAndENQStatusFrame", u"Status"_s, nullptr, 0},
+        {44, "TDLEAndENQStatusFrame", u"Status"_s, &Make<console::TDLEAndENQStatusFrame>, 0,
+         &console::TDLEAndENQStatusFrameSpec},
         {122, "TExtendedStatusFrame", u"Rozszerzony status"_s, &Make<console::TExtendedStatusFrame>, 0,
          &console::TExtendedStatusFrameSpec},
         {21, "TCashDeskInformationsFrame", u"Informacje kasowe"_s, &Make<console::TCashDeskInformationsFrame>,
@@ -519,8 +523,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &console::TReadLastDailyReportFrameSpec},
         {63, "TEFTAuthorizationStatusFrame", u"Stan autoryzacji"_s, nullptr, 0,
          &TEFTAuthorizationStatusFrameSpec},
-        {99, "TTestsFrame", u"Testy"_s, nullptr, 0},
-        {60, "TTimeMeasurementFrame", u"Pomiary czasu"_s, nullptr, 1},
+        {99, "TTestsFrame", u"Testy"_s, &Make<console::TTestsFrame>, 0, &console::TTestsFrameSpec},
+        {60, "TTimeMeasurementFrame", u"Pomiary czasu"_s, &Make<console::TTimeMeasurementFrame>, 1},
         {62, "TReadFiscalMemoryFrame", u"Odczyt pamięci fiskalnej"_s, &Make<console::TReadFiscalMemoryFrame>,
          1, &console::TReadFiscalMemoryFrameSpec},
         {97, "TInvoiceVerificationFrame", u"Weryfikacja faktury"_s, nullptr, 1,
@@ -641,7 +645,7 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TGraphicHeaderFrameSpec},
         {162, "TAutoPowerOffFrame", u"Autowyłączanie"_s, &Make<TAutoPowerOffFrame>, 1,
          &TAutoPowerOffFrameSpec},
-        {91, "TDLEAndENQTestFrame", u"Testy DLE / ENQ"_s, nullptr, 1},
+        {91, "TDLEAndENQTestFrame", u"Testy DLE / ENQ"_s, &Make<console::TDLEAndENQTestFrame>, 1},
         {158, "TMACFrame", u"Programowanie numeru MAC"_s, nullptr, 1, &TMACFrameSpec},
         {141, "TSetCertificatesFrame", u"Programowanie certyfikatów"_s, nullptr, 0,
          &TSetCertificatesFrameSpec},

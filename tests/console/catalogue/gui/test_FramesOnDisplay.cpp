@@ -315,7 +315,8 @@ TEST_F(FramesOnDisplay, ReportAndStatusPagesByKeyboard)
                           Case{"Raporty", 17, "periodical-reports"}, Case{"Kasa", 14, "cash"},
                           Case{"Kontrola", 122, "extended-status"}, Case{"Kontrola", 21, "cash-informations"},
                           Case{"Kontrola", 41, "version"}, Case{"Kontrola", 112, "paper-quantity"},
-                          Case{"Kontrola", 64, "drawer-count"}, Case{"Kasjerzy", 127, "cashier-status"},
+                          Case{"Kontrola", 64, "drawer-count"}, Case{"Kontrola", 44, "dle-enq-status"},
+                          Case{"Kontrola", 99, "self-tests"}, Case{"Kasjerzy", 127, "cashier-status"},
                           Case{"Błędy", 45, "last-error"}}) {
         SCOPED_TRACE(c.What);
         Dlg->Tree->collapseAll();
