@@ -77,11 +77,12 @@ const FrameSpec TPLUDBFrameSpec = [] {
     s.Base = TFrameBase::SendOrRead;
     s.Title = u"Baza danych towarów"_s;
     s.Flags = 1;
-    s.Columns = 2;
     s.Stretch = GoodsGrid;
+    // One column: the grid takes the page's whole width (beside an almost empty second column it showed
+    // its price column only by scrolling on a small screen).
     s.Form = {
         Edit(u"PLUFrom"_s, u"Odczyt od"_s, u"0"_s),
-        InColumn(Edit(u"PLUTo"_s, u"Odczyt do"_s, u"100"_s), 1),
+        Edit(u"PLUTo"_s, u"Odczyt do"_s, u"100"_s),
         Grid(GoodsGrid, 6, PLUGridItemRows + 1, 0, 1,
              {u"Kod"_s, u"Nazwa"_s, u"Nazwa2"_s, u"Nazwa3"_s, u"PTU"_s, u"Cena"_s}),
         Button(u"Clear"_s, u"Wyczyść"_s),

@@ -8,6 +8,7 @@
 #include "Translation.h"
 
 #include <QFile>
+#include <QFormLayout>
 
 using namespace console;
 
@@ -238,6 +239,10 @@ const FrameSpec TQuelAPICertificateFrameSpec = [] {
 TQuelAPICertificateFrame::TQuelAPICertificateFrame(QWidget *Parent)
     : TSpecSendOrReadFrame(TQuelAPICertificateFrameSpec, Parent)
 {
+    // The captions are long (the IV's most of all): each stands above its control, so that beside it the
+    // file name and the password keep the page's width on a small screen instead of a few characters.
+    for (auto *form : findChildren<QFormLayout *>())
+        form->setRowWrapPolicy(QFormLayout::WrapAllRows);
 }
 
 void TQuelAPICertificateFrame::ExecuteSend()

@@ -286,6 +286,40 @@ TEST_P(CertificatesOnEmulator, KeyGenerationAsksAndWaitsLonger)
     frame.SetCommunicationObject(nullptr);
 }
 
+// A file that gives fewer bytes than its size says, as the attribute files of a kernel file system do (their
+// size is a page, their text a few bytes): empty when there is none here.
+QString CertificatesShortReadFile()
+{
+    for (const char *path : {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled",
+                             "/sys/power/state"}) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.readAll().size() < file.size())
+            return file.fileName();
+    }
+    return {};
+}
+
+// A certificate file read short leaves no certificate: the data view of the one loaded before is emptied,
+// and a send asks the device's status only.
+TEST_P(CertificatesOnEmulator, ShortReadSendsNothing)
+{
+    const QString shortFile = CertificatesShortReadFile();
+    if (shortFile.isEmpty())
+        GTEST_SKIP() << "no file here reads shorter than its size";
+    TCertificatesFrame frame;
+    frame.SetCommunicationObject(On.Link.get());
+    frame.LoadCertificateFile(Files.Write("c.pem", CertificateBytes(600)));
+    ASSERT_FALSE(frame.State()["Data"].Lines.join().isEmpty());
+    frame.LoadCertificateFile(shortFile);
+    EXPECT_TRUE(frame.State()["Data"].Lines.join().isEmpty()) << "the earlier certificate is not shown";
+    EXPECT_TRUE(BuildPackets(TCertificatesFrameSpec, frame.State(), {}).empty());
+    Requests();
+    frame.ButtonSendClick();
+    EXPECT_EQ(Requests(), QList<QByteArray>{"#n"});
+    EXPECT_TRUE(Emu.state().values.value("cert 1").isEmpty());
+    frame.SetCommunicationObject(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ports, CertificatesOnEmulator, ::testing::Values(true, false),
                          [](const auto &Info) { return Info.param ? "Tcp" : "Pty"; });
 

@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace console;
 
@@ -188,6 +190,61 @@ TEST_P(QuelAPIOnEmulator, KeyFirstThenCertificate)
     for (const QByteArray &key : Requests())
         EXPECT_FALSE(key.startsWith("@NASCP"));
     frame.SetCommunicationObject(nullptr);
+}
+
+// The settings frame against the device: the general settings and one server's settings sent, then both
+// read back into the lists and the read-out lines.
+TEST_P(QuelAPIOnEmulator, SettingsSentAndReadBack)
+{
+    const FrameSpec &spec = TQuelAPISettingsFrameSpec;
+    std::unique_ptr<TBasicFrame> owner(CreateSpecFrame(spec, nullptr));
+    auto *frame = static_cast<TSpecSendOrReadFrame *>(owner.get());
+    TSpecFrameCore *core = SpecCoreOf(frame);
+    frame->SetCommunicationObject(On.Link.get());
+    const auto act = [&](int Action, const std::function<void(TFrameState &)> &Fill) {
+        TFrameState s = core->State();
+        progtest::Choose(spec, s, "ActionType", Action);
+        Fill(s);
+        core->SetState(s);
+    };
+    act(0, [](TFrameState &S) {
+        S["ServiceState"].Index = 1;
+        S["Protocol"].Index = 1;
+        S["LoggerState"].Index = 1;
+    });
+    frame->ButtonSendClick();
+    EXPECT_EQ(progtest::KeptValue(Emu, "na.general", "1/1/1/"), "1/1/1/");
+    act(1, [](TFrameState &S) {
+        S["ServerID"].Index = 4;
+        S["ServerPort"].Text = "8443";
+        S["MACFilter"].Text = "AA:BB:CC:DD:EE:FF";
+    });
+    frame->ButtonSendClick();
+    EXPECT_EQ(progtest::KeptValue(Emu, "na.server 4", "8443"), "4/8443/AA:BB:CC:DD:EE:FF\r");
+    EXPECT_EQ(progtest::RequestsWithoutStatus(Emu), (QList<QByteArray>{"0@NA", "1@NA"}));
+
+    act(2, [](TFrameState &S) {
+        S["Protocol"].Index = 0;
+        S["LoggerState"].Index = 0;
+    });
+    frame->ButtonReadClick();
+    TFrameState r = core->State();
+    EXPECT_EQ(r.Index("ServiceState"), 1);
+    EXPECT_EQ(r.Index("Protocol"), 1);
+    EXPECT_EQ(r.Index("LoggerState"), 1);
+    EXPECT_EQ(r["DataRead"].Lines.value(1), ToBytes(QString::fromUtf8("Protokół: HTTPS")));
+    EXPECT_EQ(r["DataRead"].Lines.value(3),
+              ToBytes(QString::fromUtf8("Ilość aktywnych serwerów QuelApi: 2")));
+
+    act(3, [](TFrameState &S) { S["ServerID"].Index = 4; });
+    frame->ButtonReadClick();
+    r = core->State();
+    EXPECT_EQ(r.Index("ServerID"), 4);
+    EXPECT_EQ(r["DataRead"].Lines.value(1), "Port serwera: 8443");
+    EXPECT_EQ(r["DataRead"].Lines.value(2), "Filtr MAC: AA:BB:CC:DD:EE:FF");
+    EXPECT_EQ(progtest::RequestsWithoutStatus(Emu), (QList<QByteArray>{"0?NA", "1?NA"}));
+    EXPECT_TRUE(Boxes.Requests().isEmpty());
+    frame->SetCommunicationObject(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, QuelAPIOnEmulator, ::testing::Values(true, false),

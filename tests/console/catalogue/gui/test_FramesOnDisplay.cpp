@@ -11,13 +11,18 @@
 #include "FormQRCode.h"
 #include "FrameAnimation.h"
 #include "FrameBasic.h"
+#include "FrameCertificates.h"
 #include "FrameClosingReports.h"
 #include "FrameDeviceInformations.h"
 #include "FrameEDocument.h"
 #include "FrameEReceiptState.h"
 #include "FrameEndFiscalMode.h"
+#include "FrameFirmware.h"
+#include "FrameNetwork.h"
+#include "FrameNotifications.h"
 #include "FramePrinterSettings.h"
 #include "FrameRTFEditor.h"
+#include "FrameRecordLoop.h"
 #include "JsonText.h"
 #include "MessageBoxes.h"
 #include "OperationsCatalogue.h"
@@ -28,12 +33,14 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -228,15 +235,75 @@ protected:
         if (!run || !run->isVisible() || !run->isEnabled())
             run = Frame->findChild<QPushButton *>(QStringLiteral("ButtonRead"));
         ASSERT_NE(run, nullptr) << Where.toStdString();
-        for (int i = 0; i < 80 && Focused() != run; ++i) {
+        EXPECT_TRUE(TabTo(Frame, run, Where))
+            << Where.toStdString() << ": Tab never reaches the run button, it stops at "
+            << NameOf(Focused()).toStdString();
+    }
+    // Tab on from the focus until Target has it; each control of the frame that gets it on the way must be
+    // seen.
+    bool TabTo(TBasicFrame *Frame, QWidget *Target, const QString &Where)
+    {
+        for (int i = 0; i < 80 && Focused() != Target; ++i) {
             Press(QStringLiteral("Tab"));
             if (QWidget *w = Focused(); w && Frame->isAncestorOf(w)) {
                 EXPECT_TRUE(Seen(w)) << Where.toStdString() << ": " << NameOf(w).toStdString()
                                      << " has the focus out of sight";
             }
         }
-        EXPECT_EQ(Focused(), run) << Where.toStdString() << ": Tab never reaches the run button, it stops at "
-                                  << NameOf(Focused()).toStdString();
+        return Focused() == Target;
+    }
+
+    // Each edit a person types into shows its text whole while the text is short (a form wider than its
+    // page squeezes its edits to their least width: a file name or a password then shows a few characters).
+    static void ExpectEditsNotSqueezed(TBasicFrame *Frame, const QString &What)
+    {
+        for (auto *edit : Frame->findChildren<QLineEdit *>()) {
+            const QString shown = edit->displayText();
+            if (!edit->isVisible() || edit->isReadOnly() || shown.size() > 24 ||
+                qobject_cast<QComboBox *>(edit->parentWidget()))
+                continue;
+            EXPECT_LE(edit->fontMetrics().horizontalAdvance(shown) + 10, edit->width())
+                << What.toStdString() << ": " << NameOf(edit).toStdString() << " shows \""
+                << shown.toStdString() << "\" in " << edit->width() << " pixels";
+        }
+    }
+    // A page by the arrow keys in the tree under Folder, or (Folder null, a page the tree leaves out) shown
+    // as its device's window shows it; nothing cut off; each masked edit's reveal toggle reached by Tab from
+    // the tree, seen, and switching the edit between dots and clear text by Space; then Tab to the run
+    // button.
+    void WalkPage(const char *Folder, int Tag, const QString &What, const QStringList &Reveals = {})
+    {
+        Dlg->Tree->collapseAll();
+        QWidget *page = Dlg->FindPageByTag(Tag);
+        ASSERT_NE(page, nullptr) << What.toStdString();
+        if (Folder) {
+            ASSERT_TRUE(GoToTag(QString::fromUtf8(Folder), Tag)) << What.toStdString();
+        } else {
+            Dlg->PageControl->setCurrentWidget(page);
+            Dlg->Tree->setFocus();
+        }
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, What);
+        TBasicFrame *frame = TOperationsDlg::FrameOf(page);
+        ExpectEditsNotSqueezed(frame, What);
+        for (const QString &name : Reveals) {
+            auto *reveal = frame->findChild<QToolButton *>(name);
+            auto *edit = frame->findChild<QLineEdit *>(name.chopped(6));
+            ASSERT_TRUE(reveal && edit) << What.toStdString() << ": " << name.toStdString();
+            EXPECT_NE(edit->echoMode(), QLineEdit::Normal)
+                << What.toStdString() << ": " << name.toStdString();
+            FocusTree();
+            ASSERT_TRUE(TabTo(frame, reveal, What))
+                << What.toStdString() << ": Tab never reaches " << name.toStdString();
+            Press(QStringLiteral("space"));
+            EXPECT_EQ(edit->echoMode(), QLineEdit::Normal)
+                << What.toStdString() << ": " << name.toStdString();
+            Press(QStringLiteral("space"));
+            EXPECT_NE(edit->echoMode(), QLineEdit::Normal)
+                << What.toStdString() << ": " << name.toStdString();
+        }
+        FocusTree();
+        TabToRunButton(frame, What);
     }
 
     std::unique_ptr<TOperationsDlg> Dlg;
@@ -859,4 +926,250 @@ TEST_F(FramesOnDisplay, MemoryReadOutPagesByKeyboard)
         EXPECT_EQ(qobject_cast<QPushButton *>(Focused())->text(), QStringLiteral("Odbierz"));
         Shot(Name(QString::fromUtf8(c.What)));
     }
+}
+
+namespace {
+
+// Closes by Escape each modal box that opens while it lives, as a technician leaves it: walking a folder by
+// the arrow keys passes the parameter page, whose question (read the parameters first) and the failed read
+// that follows it without a link are modal. A box Escape does not close is noted and answered by Return, so
+// that the walk goes on.
+class TFramesBoxCloser {
+public:
+    TFramesBoxCloser()
+    {
+        FTimer.setInterval(150);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Step(); });
+        FTimer.start();
+    }
+    QStringList Closed;
+    QStringList NotClosedByEscape;
+
+private:
+    void Step()
+    {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || QApplication::activeWindow() != box)
+            return;
+        if (box != FLast) {
+            FLast = box;
+            FTries = 0;
+            auto *message = qobject_cast<QMessageBox *>(box);
+            Closed << (message ? message->text() : QString::fromLatin1(box->metaObject()->className()));
+        }
+        if (++FTries > 4) {
+            NotClosedByEscape << Closed.last();
+            realdisplay::Key(QStringLiteral("Return"));
+            return;
+        }
+        realdisplay::Key(QStringLiteral("Escape"));
+    }
+    QTimer FTimer;
+    QPointer<QWidget> FLast;
+    int FTries = 0;
+};
+
+// A page of a walk: its folder in the tree (null for a page the tree leaves out), tag, picture name and the
+// reveal toggles of its masked edits.
+struct TFramesKeyboardPage {
+    const char *Folder;
+    int Tag;
+    const char *What;
+    QStringList Reveals;
+};
+
+} // namespace
+
+// The cashier, goods database, currency, error-handling and device-control pages and the notifications by
+// the arrow keys, Tab to each run button, the cashier passwords' reveal toggles by Tab; the goods grid and
+// the clearing of the goods database (both outside the tree) shown directly. The goods grid shows its header
+// and three rows; the error handling and the notifications with a decoded answer are saved as pictures.
+TEST_F(FramesOnDisplay, CashierGoodsAndDeviceBehaviourPagesByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    TFramesBoxCloser boxes;
+    const TFramesKeyboardPage pages[] = {
+        {"Kasjerzy", 33, "cashier-login", {"PasswordReveal"}},
+        {"Kasjerzy", 34, "cashier-logout", {}},
+        {"Kasjerzy", 167, "cashier-password-change", {"OldPasswordReveal", "NewPasswordReveal"}},
+        {"Kasjerzy", 168, "cashier-add", {"PasswordReveal"}},
+        {"Kasjerzy", 169, "cashier-remove", {}},
+        {"Kasjerzy", 170, "cashiers-clear", {}},
+        {"Kasjerzy", 172, "cashiers-read", {}},
+        {"Baza danych", 173, "database-read", {}},
+        {"Baza danych", 20, "database-check", {}},
+        {"Programowanie", 39, "exchange-rate", {}},
+        {"Programowanie", 93, "currency-change", {}},
+        {"Programowanie", 94, "exchange-rate-print-mode", {}},
+        {"Kontrola", 40, "exchange-rate-read", {}},
+        {"Błędy", 22, "error-handling", {}},
+        {"Sterowanie", 42, "paper-feed", {}},
+        {"Sterowanie", 201, "cutter-and-paper-feed", {}},
+        {"Sterowanie", 43, "sound", {}},
+        {"Sterowanie", 98, "menu", {}},
+        {"Sterowanie", 48, "restart", {}},
+        {"Dodatkowe", 80, "notifications", {}},
+        {nullptr, 174, "database-clear", {}},
+    };
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.What);
+        WalkPage(p.Folder, p.Tag, QString::fromUtf8(p.What), p.Reveals);
+        if (p.Tag == 80) {
+            // A decoded answer in the log: the time line and the texts of bits 0 and 5.
+            console::TSpecFrameCore *core =
+                console::SpecCoreOf(TOperationsDlg::FrameOf(Dlg->FindPageByTag(80)));
+            console::TFrameState s = core->State();
+            TNotificationsFrameSpec.Parse(s, EPagesFramed("^e33/3/"));
+            core->SetState(s);
+            QTest::qWait(100);
+            ExpectNothingCutOff(Dlg->FindPageByTag(80), QStringLiteral("notifications read"));
+        }
+        Shot(Name(QString::fromUtf8(p.What)));
+        if (p.Tag == 22) {
+            // The modes as the list shows them.
+            auto *modes = Dlg->FindPageByTag(22)->findChild<QComboBox *>();
+            ASSERT_NE(modes, nullptr);
+            modes->showPopup();
+            QTest::qWait(400);
+            Shot(Name(QStringLiteral("error-handling-modes")));
+            modes->hidePopup();
+            QTest::qWait(100);
+        }
+    }
+
+    // The goods grid: its header and three rows in view, Tab from the tree through it to the run button.
+    WalkPage(nullptr, 100, QStringLiteral("goods"));
+    auto *grid = Dlg->FindPageByTag(100)->findChild<TStringGrid *>(QStringLiteral("PLUGrid"));
+    ASSERT_NE(grid, nullptr);
+    const QStringList goods[] = {{"1", "Chleb", "pszenny", "", "A", "4.50"},
+                                 {"2", "Mleko 3,2%", "", "", "B", "3.99"},
+                                 {"3", "Masło extra", "82%", "", "A", "8.20"}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < goods[row].size(); ++col)
+            grid->SetCell(col, row + 1, goods[row][col]);
+    QTest::qWait(100);
+    EXPECT_TRUE(grid->horizontalHeader()->isVisible()) << "the goods grid shows its header";
+    int rowsInView = 0;
+    for (int row = 1; row <= 3; ++row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+        rowsInView += grid->viewport()->rect().contains(cell);
+    }
+    EXPECT_EQ(rowsInView, 3) << "the goods grid shows three rows";
+    const int lastColumn = grid->ColCount() - 1;
+    EXPECT_LE(grid->columnViewportPosition(lastColumn) + grid->columnWidth(lastColumn),
+              grid->viewport()->width())
+        << "the price column is in view";
+    ExpectNothingCutOff(Dlg->FindPageByTag(100), QStringLiteral("goods with rows"));
+    Shot(Name(QStringLiteral("goods-grid")));
+
+    EXPECT_TRUE(boxes.NotClosedByEscape.isEmpty()) << boxes.NotClosedByEscape.join(u" | ").toStdString();
+    EXPECT_FALSE(QApplication::activeModalWidget()) << "a box stays open";
+}
+
+// The server, certificate, key, update, API and ECR-EFT pages and the network read-outs by the arrow keys,
+// Tab to each run button, the certificate password's reveal by Tab; the pages outside the tree (the
+// certificate from a file, USB, the module and update logs, the network settings) shown directly. The
+// certificate's private key (type 3) is masked in the data view and revealed by its button from the
+// keyboard. Pictures: the server addresses, the certificate of type 3, a log read-out, the interfaces and
+// the API certificate.
+TEST_F(FramesOnDisplay, OnlineAndNetworkPagesByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    TFramesBoxCloser boxes;
+    const TFramesKeyboardPage pages[] = {
+        {"Online", 140, "server-addresses", {}},
+        {"Online", 141, "certificates-pasted", {}},
+        {"Online", 142, "public-keys", {}},
+        {"Online", 152, "update-state", {}},
+        {"QuelAPI i ECR-EFT", 202, "quelapi-certificate", {"PasswordReveal"}},
+        {"QuelAPI i ECR-EFT", 198, "quelapi-settings", {}},
+        {"QuelAPI i ECR-EFT", 199, "ecr-eft-settings", {}},
+        {"Kontrola", 178, "network-interfaces", {}},
+        {"Kontrola", 204, "network-interface-state", {}},
+        {"Kontrola", 203, "dns-servers", {}},
+        {nullptr, 156, "usb-settings", {}},
+        {nullptr, 143, "module-logs", {}},
+        {nullptr, 144, "upgrade-logs", {}},
+        {nullptr, 85, "network-settings", {}},
+    };
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.What);
+        WalkPage(p.Folder, p.Tag, QString::fromUtf8(p.What), p.Reveals);
+        QWidget *page = Dlg->FindPageByTag(p.Tag);
+        console::TSpecFrameCore *core = console::SpecCoreOf(TOperationsDlg::FrameOf(page));
+        console::TFrameState s = core->State();
+        if (p.Tag == 140) {
+            s["Kind"].Index = 1;
+            s["Address"].Text = "https://api.example.invalid:8443/fiscal";
+        }
+        if (p.Tag == 202) {
+            s["PFXFileName"].Text = "/home/serwis/certyfikaty/serwer-api.pfx";
+            s["Password"].Text = "Tajne-Haslo-42";
+            s["IVVector"].Text = "wektor-iv-16-zn";
+        }
+        if (p.Tag == 178) {
+            for (const QByteArray answer :
+                 {QByteArray("1$ifeth0\r00:1A:2B:3C:4D:5E\r192.168.1.20\r255.255.255.0\r"
+                             "192.168.1.1\r0/1/"),
+                  QByteArray("1$ifwlan0\r00:1A:2B:3C:4D:5F\r\r\r\r1/0/"), QByteArray("0$if")})
+                TReadNetworkInterfacesFrameSpec.Parse(s, EPagesFramed(answer));
+        }
+        if (p.Tag == 143) {
+            s.Ints[console::ReadStateField] = console::rsContinue;
+            for (const QByteArray answer :
+                 {QByteArray("@LOG2025-03-05 14:07:09 TPM: klucz wygenerowany\r1/"),
+                  QByteArray("@LOG2025-03-05 14:07:12 TPM: certyfikat zapisany\r1/"),
+                  QByteArray("@LOG2025-03-05 14:09:40 SIEC: brak odpowiedzi serwera, ponowienie za 60 s\r1/"),
+                  QByteArray("@LOG\r2/")})
+                TReadLogsFrameSpec.Parse(s, EPagesFramed(answer));
+        }
+        core->SetState(s);
+        QTest::qWait(100);
+        if (p.Tag == 140 || p.Tag == 202 || p.Tag == 178 || p.Tag == 143) {
+            ExpectNothingCutOff(page, QString::fromUtf8(p.What) + QStringLiteral(" filled"));
+            ExpectEditsNotSqueezed(TOperationsDlg::FrameOf(page),
+                                   QString::fromUtf8(p.What) + QStringLiteral(" filled"));
+            Shot(Name(QString::fromUtf8(p.What) + QStringLiteral("-filled")));
+        } else {
+            Shot(Name(QString::fromUtf8(p.What)));
+        }
+    }
+
+    // The certificate from a file: a private key loaded, type 3 chosen by the arrow keys, the data masked,
+    // its reveal button reached by Tab and pressed by Space.
+    QTemporaryDir dir;
+    const QString keyFile = dir.filePath(QStringLiteral("client3_key.pem"));
+    {
+        QFile file(keyFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n-----END PRIVATE KEY-----\n");
+    }
+    WalkPage(nullptr, 157, QStringLiteral("certificate-from-file"));
+    auto *certificates = dynamic_cast<TCertificatesFrame *>(TOperationsDlg::FrameOf(Dlg->FindPageByTag(157)));
+    ASSERT_NE(certificates, nullptr);
+    certificates->LoadCertificateFile(keyFile);
+    auto *type = certificates->findChild<QComboBox *>(QStringLiteral("CertificateType"));
+    auto *data = certificates->findChild<QPlainTextEdit *>(QStringLiteral("Data"));
+    auto *reveal = certificates->findChild<QPushButton *>(QStringLiteral("DataReveal"));
+    ASSERT_TRUE(type && data && reveal);
+    FocusTree();
+    ASSERT_TRUE(TabTo(certificates, type, QStringLiteral("certificate type")));
+    for (int i = 0; i < 5 && type->currentIndex() != 2; ++i)
+        Press(type->currentIndex() < 2 ? QStringLiteral("Down") : QStringLiteral("Up"));
+    ASSERT_EQ(type->currentIndex(), 2) << "type 3 by the arrow keys";
+    EXPECT_EQ(data->toPlainText(), QStringLiteral("********"));
+    ASSERT_TRUE(TabTo(certificates, reveal, QStringLiteral("certificate reveal")))
+        << "Tab never reaches the data's reveal button, it stops at " << NameOf(Focused()).toStdString();
+    ExpectNothingCutOff(Dlg->FindPageByTag(157), QStringLiteral("certificate type 3"));
+    Shot(Name(QStringLiteral("certificate-type-3")));
+    Press(QStringLiteral("space"));
+    EXPECT_TRUE(data->toPlainText().startsWith(QStringLiteral("2D2D2D2D2D424547494E"))) << "revealed";
+    Press(QStringLiteral("space"));
+    EXPECT_EQ(data->toPlainText(), QStringLiteral("********"));
+    FocusTree();
+    TabToRunButton(certificates, QStringLiteral("certificate type 3"));
+
+    EXPECT_TRUE(boxes.NotClosedByEscape.isEmpty()) << boxes.NotClosedByEscape.join(u" | ").toStdString();
+    EXPECT_FALSE(QApplication::activeModalWidget()) << "a box stays open";
 }
