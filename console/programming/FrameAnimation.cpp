@@ -5,8 +5,8 @@
 #include "ConsoleControls.h"
 #include "ConsoleFolders.h"
 #include "DQX210.h"
+#include "FrameGraphic.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QUrl>
 
 using namespace console;
 
@@ -365,11 +364,7 @@ void TAnimationFrame::ButtonClicked(const QString &Name)
         TSpecSendOrReadFrame::ButtonClicked(Name);
         return;
     }
-    // The download page is a setting; only a web address is opened.
-    const TIniFile ini(GetSettingsFileName());
-    const QUrl url(ini.ReadString(QStringLiteral("AnimationFrame"), QStringLiteral("GraphicsAppUrl"), {}));
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        QDesktopServices::openUrl(url);
+    console::OpenGraphicsAppLink();
 }
 
 void TAnimationFrame::resizeEvent(QResizeEvent *Event)

@@ -119,10 +119,15 @@ namespace console {
 
 void OpenGraphicsAppLink()
 {
+    // The address is a setting: only a web address is opened, so that the setting cannot make the link open
+    // a local file or program.
     const TIniFile ini(GetSettingsFileName());
-    const QString url = ini.ReadString(u"Graphics"_s, u"GraphicsAppUrl"_s, QString()).trimmed();
-    if (!url.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromUserInput(url));
+    const QString text = ini.ReadString(u"Graphics"_s, u"GraphicsAppUrl"_s, QString()).trimmed();
+    if (text.isEmpty())
+        return;
+    const QUrl url = QUrl::fromUserInput(text);
+    if (url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s))
+        QDesktopServices::openUrl(url);
 }
 
 } // namespace console

@@ -19,7 +19,7 @@ namespace console {
 class TDeviceDetectorFrame;
 
 // Opens the download page of the maker's graphics and animation tool: the key "GraphicsAppUrl" of section
-// "Graphics" in the console's settings file; nothing when it is empty.
+// "Graphics" in the console's settings file; nothing when it is empty or not an http or https address.
 void OpenGraphicsAppLink();
 } // namespace console
 

@@ -1,6 +1,8 @@
 // The two graphics frames without a device: a picture file fitted to the device and dithered, the
 // adjustments a new file resets, the cut after a smaller device is chosen, the negative of the first set's
 // frame on every click, and the picture saved under a bare name.
+#include "Common.IniFile.h"
+#include "ConsoleFolders.h"
 #include "FileChooser.h"
 #include "FrameDeviceDetector.h"
 #include "FrameGraphic.h"
@@ -10,9 +12,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace console;
@@ -160,3 +164,50 @@ TEST(GraphicFramesPreview, TheSecondSetSavesThePictureUnderABareNameAsBitmap)
     ASSERT_TRUE(LoadBitmapFromFile(back, dir.filePath(u"saved2.png"_s)));
     EXPECT_EQ(back.size(), QSize(64, 20));
 }
+
+namespace {
+
+// Takes the addresses the desktop would open, instead of a browser or a file manager.
+class GraphicsLinkOpened : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl &Url) { Urls.append(Url); }
+};
+
+} // namespace
+
+// The link's address is a setting: only a web address is opened, a local file or program never.
+TEST(GraphicFramesLink, OnlyAWebAddressFromTheSettingsIsOpened)
+{
+    QTemporaryDir dir;
+    SetCommonDocumentsFolderSource([&dir] { return dir.path() + "/"; });
+    GraphicsLinkOpened opened;
+    for (const char *scheme : {"http", "https", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &opened, "Open");
+    struct Case {
+        const char *Setting;
+        const char *Opened;
+    };
+    for (const Case &c : {Case{"", ""}, Case{"www.example.com/lumograf", "http://www.example.com/lumograf"},
+                          Case{"https://example.com/x", "https://example.com/x"}, Case{"/usr/bin/xterm", ""},
+                          Case{"file:///usr/bin/xterm", ""}}) {
+        SCOPED_TRACE(c.Setting);
+        {
+            TIniFile ini(GetSettingsFileName());
+            ini.WriteString(u"Graphics"_s, u"GraphicsAppUrl"_s, QString::fromLatin1(c.Setting));
+        }
+        opened.Urls.clear();
+        OpenGraphicsAppLink();
+        if (*c.Opened)
+            EXPECT_EQ(opened.Urls, QList<QUrl>{QUrl(QString::fromLatin1(c.Opened))});
+        else
+            EXPECT_TRUE(opened.Urls.isEmpty());
+    }
+    for (const char *scheme : {"http", "https", "file"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    SetCommonDocumentsFolderSource(nullptr);
+}
+
+#include "test_GraphicFrames.moc"
