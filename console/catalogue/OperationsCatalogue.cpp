@@ -30,6 +30,7 @@
 #include "FrameDeposits.h"
 #include "FrameDeviceBehaviour.h"
 #include "FrameDeviceInformations.h"
+#include "FrameDeviceLogs.h"
 #include "FrameDisbursement.h"
 #include "FrameDiscountInReceiptItem.h"
 #include "FrameDiscountInTaxGroup.h"
@@ -55,6 +56,7 @@
 #include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
 #include "FrameFirmware.h"
+#include "FrameFiscalMemory.h"
 #include "FrameFiscalization.h"
 #include "FrameGoodsDatabase.h"
 #include "FrameInspectionDate.h"
@@ -472,7 +474,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TDatabaseReadFrameSpec},
         {174, "TDatabaseClearFrame", u"Skasowanie bazy towarowej"_s, nullptr, 1, &TDatabaseClearFrameSpec},
         {20, "TDatabaseCheckFrame", u"Kontrola bazy towarowej"_s, nullptr, 0, &TDatabaseCheckFrameSpec},
-        {175, "TConfigurationChangesFrame", u"Zmiany konfiguracji kasy"_s, nullptr, 0},
+        {175, "TConfigurationChangesFrame", u"Zmiany konfiguracji kasy"_s,
+         &Make<console::TConfigurationChangesFrame>, 0, &console::TConfigurationChangesFrameSpec},
         {18, "TDailyReportFrame", u"Raport dobowy"_s, nullptr, 0, &console::TDailyReportFrameSpec},
         {16, "TShiftReportFrame", u"Bez form płatności"_s, nullptr, 0, &console::TShiftReportFrameSpec},
         {28, "TShiftReport2Frame", u"Z formami płatności (1)"_s, nullptr, 0,
@@ -505,19 +508,23 @@ const std::vector<TOperationEntry> &OperationEntries()
         {40, "TReadExchangeRateFrame", u"Kurs waluty"_s, nullptr, 0, &TReadExchangeRateFrameSpec},
         {76, "TLastReceiptFrame", u"Dane ostatniego paragonu"_s, &Make<TLastReceiptFrame>, 0,
          &TLastReceiptFrameSpec},
-        {190, "TReadLastDailyReportFrame", u"Dane ostatniego raportu dobowego"_s, nullptr, 0},
+        {190, "TReadLastDailyReportFrame", u"Dane ostatniego raportu dobowego"_s, nullptr, 0,
+         &console::TReadLastDailyReportFrameSpec},
         {63, "TEFTAuthorizationStatusFrame", u"Stan autoryzacji"_s, nullptr, 0,
          &TEFTAuthorizationStatusFrameSpec},
         {99, "TTestsFrame", u"Testy"_s, nullptr, 0},
         {60, "TTimeMeasurementFrame", u"Pomiary czasu"_s, nullptr, 1},
-        {62, "TReadFiscalMemoryFrame", u"Odczyt pamięci fiskalnej"_s, nullptr, 1},
+        {62, "TReadFiscalMemoryFrame", u"Odczyt pamięci fiskalnej"_s, &Make<console::TReadFiscalMemoryFrame>,
+         1, &console::TReadFiscalMemoryFrameSpec},
         {97, "TInvoiceVerificationFrame", u"Weryfikacja faktury"_s, nullptr, 1,
          &TInvoiceVerificationFrameSpec},
         {112, "TPrintedPaperQuantityFrame", u"Informacje o ilości papieru"_s, nullptr, 0,
          &console::TPrintedPaperQuantityFrameSpec},
         {115, "TTestAllNonFiscalPrintoutsFrame", u"Testowy wydruk niefiskalny"_s, nullptr, 0},
-        {123, "TReadJPKFrame", u"Odczyt JPK"_s, nullptr, 0},
-        {124, "TEventsFrame", u"Odczyt zdarzeń"_s, nullptr, 0},
+        {123, "TReadJPKFrame", u"Odczyt JPK"_s, &Make<console::TReadJPKFrame>, 0,
+         &console::TReadJPKFrameSpec},
+        {124, "TEventsFrame", u"Odczyt zdarzeń"_s, &Make<console::TEventsFrame>, 0,
+         &console::TEventsFrameSpec},
         {126, "TDeviceInformationsFrame", u"Informacje o urządzeniu"_s, nullptr, 0,
          &TDeviceInformationsFrameSpec},
         {66, "TConnectedDisplaysFrame", u"Podłaczone wyświetlacze"_s, nullptr, 0,

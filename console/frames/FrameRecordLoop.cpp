@@ -5,8 +5,12 @@
 #include "Translation.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 
 namespace console {
+
+QString rstrRecordsRead = QStringLiteral("Odczytano rekordów: %d");
+QString rstrReadOutIncomplete = QStringLiteral("--- ODCZYT PRZERWANY: dane niekompletne ---");
 
 namespace {
 
@@ -15,8 +19,11 @@ constexpr qint64 ShowIntervalMs = 200;
 
 } // namespace
 
-void RunRecordLoop(const FrameSpec &Spec, TFrameState &State, const TBuildContext &Context,
-                   const TRecordLoopIO &IO, int MaxRecords, bool Capture)
+namespace {
+
+// The loop itself; Ended tells whether it stopped at the device's end mark.
+void LoopRecords(const FrameSpec &Spec, TFrameState &State, const TBuildContext &Context,
+                 const TRecordLoopIO &IO, const TRecordLoopOptions &Options, bool Capture, bool &Ended)
 {
     // A frame that also sends (TSendOrReadFrame) builds its send packets with Build: only a reading frame's
     // Build is a start packet of the loop.
@@ -25,26 +32,41 @@ void RunRecordLoop(const FrameSpec &Spec, TFrameState &State, const TBuildContex
             IO.Send(packet);
     State.Ints[RequestPhaseField] = 1;
     State.Ints[ReadStateField] = rsContinue;
+    auto progress = [&State, &Options](int Records) {
+        if (!Options.ProgressLabel.isEmpty())
+            State[Options.ProgressLabel].Caption =
+                FormatMessage(TranslateText(rstrRecordsRead), {QString::number(Records)});
+    };
+    progress(0);
     QElapsedTimer shown;
     shown.start();
     for (int records = 0;;) {
         const TPackets requests = Spec.BuildRequest ? Spec.BuildRequest(State, Context) : TPackets{};
         for (const QByteArray &request : requests)
             IO.Send(request);
-        if (Capture || requests.empty())
+        if (Capture || requests.empty()) {
+            Ended = true;
             return;
+        }
         const QByteArray answer = IO.Read();
         if (IO.Check)
             IO.Check(answer);
         if (Spec.Parse)
             Spec.Parse(State, answer);
+        ++records;
+        progress(records);
         if (State.Ints.value(RequestPhaseField) == 1)
             State.Ints[RequestPhaseField] = 2;
-        if (State.Ints.value(ReadStateField) != rsContinue)
+        const int readState = State.Ints.value(ReadStateField);
+        if (readState != rsContinue) {
+            Ended = readState == rsEnd;
             return;
-        if (++records >= MaxRecords)
+        }
+        if (records >= Options.MaxRecords)
             throw Exception(
-                FormatMessage(TranslateText(rstrReadLimitReached), {QString::number(MaxRecords)}));
+                FormatMessage(TranslateText(rstrReadLimitReached), {QString::number(Options.MaxRecords)}));
+        if (!Options.ProgressLabel.isEmpty() && IO.ShowProgress)
+            IO.ShowProgress(State);
         if (IO.Show && shown.elapsed() >= ShowIntervalMs) {
             IO.Show(State);
             shown.restart();
@@ -52,7 +74,45 @@ void RunRecordLoop(const FrameSpec &Spec, TFrameState &State, const TBuildContex
     }
 }
 
+void AppendIncompleteMarker(TFrameState &State, const TRecordLoopOptions &Options)
+{
+    if (!Options.IncompleteMemo.isEmpty())
+        State[Options.IncompleteMemo].Lines.append(ToBytes(TranslateText(rstrReadOutIncomplete)));
+}
+
+} // namespace
+
+void RunRecordLoop(const FrameSpec &Spec, TFrameState &State, const TBuildContext &Context,
+                   const TRecordLoopIO &IO, int MaxRecords, bool Capture)
+{
+    TRecordLoopOptions options;
+    options.MaxRecords = MaxRecords;
+    RunRecordLoop(Spec, State, Context, IO, options, Capture);
+}
+
+void RunRecordLoop(const FrameSpec &Spec, TFrameState &State, const TBuildContext &Context,
+                   const TRecordLoopIO &IO, const TRecordLoopOptions &Options, bool Capture)
+{
+    bool ended = false;
+    try {
+        LoopRecords(Spec, State, Context, IO, Options, Capture, ended);
+    } catch (...) {
+        AppendIncompleteMarker(State, Options);
+        throw;
+    }
+    if (!ended)
+        AppendIncompleteMarker(State, Options);
+}
+
 void RunRecordLoopOnFrame(TReadFrame &Frame, TSpecFrameCore &Core, int MaxRecords, bool Capture)
+{
+    TRecordLoopOptions options;
+    options.MaxRecords = MaxRecords;
+    RunRecordLoopOnFrame(Frame, Core, options, Capture);
+}
+
+void RunRecordLoopOnFrame(TReadFrame &Frame, TSpecFrameCore &Core, const TRecordLoopOptions &Options,
+                          bool Capture)
 {
     TQX210 &link = *Frame.CommunicationObject;
     if (!link.StatusCheck && !Capture)
@@ -67,8 +127,12 @@ void RunRecordLoopOnFrame(TReadFrame &Frame, TSpecFrameCore &Core, int MaxRecord
     };
     io.Check = [&Frame, &Core](const QByteArray &Answer) { CheckSpecAnswer(Frame, Core.Spec(), Answer); };
     io.Show = [&Core](const TFrameState &State) { Core.SetState(State); };
+    io.ShowProgress = [&Core, &Options](const TFrameState &State) {
+        if (auto *label = qobject_cast<QLabel *>(Core.Control(Options.ProgressLabel)))
+            label->setText(State[Options.ProgressLabel].Caption);
+    };
     try {
-        RunRecordLoop(Core.Spec(), state, Core.Context(), io, MaxRecords, Capture);
+        RunRecordLoop(Core.Spec(), state, Core.Context(), io, Options, Capture);
     } catch (...) {
         Core.SetState(state);
         throw;
@@ -77,13 +141,19 @@ void RunRecordLoopOnFrame(TReadFrame &Frame, TSpecFrameCore &Core, int MaxRecord
 }
 
 TRecordLoopFrame::TRecordLoopFrame(const FrameSpec &Spec, int MaxRecords, QWidget *Parent)
-    : TSpecSendAndReadFrame(Spec, Parent), FMaxRecords(MaxRecords)
+    : TSpecSendAndReadFrame(Spec, Parent)
+{
+    FOptions.MaxRecords = MaxRecords;
+}
+
+TRecordLoopFrame::TRecordLoopFrame(const FrameSpec &Spec, const TRecordLoopOptions &Options, QWidget *Parent)
+    : TSpecSendAndReadFrame(Spec, Parent), FOptions(Options)
 {
 }
 
 void TRecordLoopFrame::Execute()
 {
-    Run([this] { RunRecordLoopOnFrame(*this, *this, FMaxRecords, Capturing()); });
+    Run([this] { RunRecordLoopOnFrame(*this, *this, FOptions, Capturing()); });
 }
 
 } // namespace console

@@ -8,7 +8,10 @@
 //   ReadState     rsContinue while records come; Parse sets rsEnd at the device's end mark or rsStop to end
 //                 the read early.
 // A device that never sends its end mark stops the loop after MaxRecords answers with rstrReadLimitReached;
-// Esc ends a waiting read through the link.
+// Esc ends a waiting read through the link. Two options for long read-outs: a label that counts the answers
+// while the loop runs, and a marker line put under what was read when the loop ends anywhere but at the
+// device's end mark (Esc, the limit, a link, frame or conversion error, an rsStop), so that a partial
+// read-out never looks complete.
 
 #include "FrameDescription.h"
 
@@ -21,6 +24,24 @@ inline const QString ReadStateField = QStringLiteral("ReadState");
 
 enum TReadState { rsContinue = 0, rsEnd = 1, rsStop = 2 };
 
+// "Odczytano rekordów: %d", the progress label's text.
+extern QString rstrRecordsRead;
+// "--- ODCZYT PRZERWANY: dane niekompletne ---", the marker of a read-out that did not reach its end mark.
+extern QString rstrReadOutIncomplete;
+
+// The limit of the memory read-outs (records and events): they hold every receipt of the device, so the
+// list limit kMaxDeviceRecords would cut real read-outs.
+inline constexpr int kMaxMemoryRecords = 1000000;
+
+struct TRecordLoopOptions {
+    int MaxRecords = kMaxDeviceRecords;
+    // A label of the form that shows rstrRecordsRead with the answers parsed so far; empty: none.
+    QString ProgressLabel;
+    // A memo of the form that gets rstrReadOutIncomplete as its last line when the loop does not end at the
+    // device's end mark; empty: none.
+    QString IncompleteMemo;
+};
+
 // What the loop does with the device.
 struct TRecordLoopIO {
     // Writes one packet: the start packets and the requests.
@@ -31,6 +52,8 @@ struct TRecordLoopIO {
     std::function<void(const QByteArray &Answer)> Check;
     // Puts the state on the controls while the loop runs (what was read stays shown); may be empty.
     std::function<void(const TFrameState &State)> Show;
+    // Puts the progress label on the view after every answer (cheap, unlike Show); may be empty.
+    std::function<void(const TFrameState &State)> ShowProgress;
 };
 
 // The loop over the frame description's Build (start packets, sent without an answer; of a SendAndRead
@@ -39,11 +62,17 @@ struct TRecordLoopIO {
 // read. State holds what was read also when the loop fails.
 void RunRecordLoop(const FrameSpec &Spec, TFrameState &State, const TBuildContext &Context,
                    const TRecordLoopIO &IO, int MaxRecords, bool Capture);
+// The same with the options: the progress label is set after every Parse, the marker appended before an
+// exception goes on or after an rsStop. Capture adds no marker (nothing was read).
+void RunRecordLoop(const FrameSpec &Spec, TFrameState &State, const TBuildContext &Context,
+                   const TRecordLoopIO &IO, const TRecordLoopOptions &Options, bool Capture);
 
 // The loop on a frame made from a frame description: its SendPacket, ReadAnswer and the answer check, the
 // input cleared first unless the link checks the status; the state is written back, also on failure. The
 // caller runs it inside its Run.
 void RunRecordLoopOnFrame(TReadFrame &Frame, TSpecFrameCore &Core, int MaxRecords, bool Capture);
+void RunRecordLoopOnFrame(TReadFrame &Frame, TSpecFrameCore &Core, const TRecordLoopOptions &Options,
+                          bool Capture);
 
 // A reading frame whose "Odbierz" reads a list with the loop above.
 class TRecordLoopFrame : public TSpecSendAndReadFrame {
@@ -52,11 +81,15 @@ public:
     explicit TRecordLoopFrame(const FrameSpec &Spec, int MaxRecords = kMaxDeviceRecords,
                               QWidget *Parent = nullptr);
 
+    // A frame with the options (the memory read-outs).
+    TRecordLoopFrame(const FrameSpec &Spec, const TRecordLoopOptions &Options, QWidget *Parent = nullptr);
+
     void Execute() override;
-    int MaxRecords() const { return FMaxRecords; }
+    int MaxRecords() const { return FOptions.MaxRecords; }
+    const TRecordLoopOptions &Options() const { return FOptions; }
 
 private:
-    int FMaxRecords;
+    TRecordLoopOptions FOptions;
 };
 
 } // namespace console

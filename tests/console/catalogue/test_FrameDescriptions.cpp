@@ -4,6 +4,7 @@
 #include "ConsoleControls.h"
 #include "FrameDescription.h"
 #include "FramePrinterSettings.h"
+#include "FrameRecordLoop.h"
 #include "OperationsCatalogue.h"
 
 #include <QSet>
@@ -71,7 +72,16 @@ TEST(FrameSpecs, MatchTheirCatalogueRows)
         EXPECT_FALSE(spec.Title.isEmpty()) << tag;
         EXPECT_FALSE(classes.contains(spec.FrameClass)) << tag << ": one spec per frame class";
         classes.insert(spec.FrameClass);
-        EXPECT_EQ(spec.Build != nullptr, spec.Base != TFrameBase::SendAndRead) << tag << ": a send builder";
+        // A reading frame's builder is the start packet of a record loop, which only a frame of that loop
+        // sends.
+        if (spec.Base == TFrameBase::SendAndRead && spec.Build) {
+            QWidget parent;
+            EXPECT_NE(qobject_cast<TRecordLoopFrame *>(CreateOperationFrame(*entry, &parent)), nullptr)
+                << tag << ": a start packet outside a record loop";
+        } else {
+            EXPECT_EQ(spec.Build != nullptr, spec.Base != TFrameBase::SendAndRead)
+                << tag << ": a send builder";
+        }
         EXPECT_EQ(spec.BuildRequest != nullptr, spec.Base != TFrameBase::Send)
             << tag << ": a request builder";
 

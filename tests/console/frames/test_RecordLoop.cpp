@@ -42,7 +42,7 @@ FrameSpec RecordLoopSpec(bool WithStart, bool StopAtTwo = false)
     FrameSpec s;
     s.FrameClass = "TRecordLoopTestFrame";
     s.Base = TFrameBase::SendAndRead;
-    s.Form = {Memo(QStringLiteral("Data"), {})};
+    s.Form = {Memo(QStringLiteral("Data"), {}), Label(QStringLiteral("Count"), {})};
     if (WithStart)
         s.Build = [](TFrameState &, const TBuildContext &) { return TPackets{"start"}; };
     s.BuildRequest = [](TFrameState &S, const TBuildContext &) {
@@ -147,6 +147,71 @@ TEST(RecordLoop, CaptureSendsTheStartAndOneRequestAndReadsNothing)
     RunRecordLoop(spec, s, {}, device.IO(), kMaxDeviceRecords, true);
     EXPECT_EQ(device.Sent, (QList<QByteArray>{"start", "first"}));
     EXPECT_EQ(device.Answers, 0);
+}
+
+// The options of the long read-outs: the count after every answer, and the marker under a read-out that
+// ended anywhere but at the device's end mark (never in capture, where nothing was read).
+TEST(RecordLoop, TheMarkerTellsAnIncompleteReadOutAndTheLabelCounts)
+{
+    const QByteArray marker = ToBytes(rstrReadOutIncomplete);
+    struct Case {
+        const char *Name;
+        RecordLoopDevice Device;
+        bool StopAtTwo;
+        bool Capture;
+        bool Throws;
+        QList<QByteArray> Lines;
+        QString Count;
+    };
+    const Case cases[] = {
+        {"end mark", {.Records = 2}, false, false, false, {"R0", "R1"}, "Odczytano rekordów: 3"},
+        {"stopped by Parse",
+         {.Records = 5},
+         true,
+         false,
+         false,
+         {"R0", "R1", marker},
+         "Odczytano rekordów: 2"},
+        {"the limit",
+         {.Endless = true},
+         false,
+         false,
+         true,
+         {"R0", "R1", "R2", marker},
+         "Odczytano rekordów: 3"},
+        {"a bad answer",
+         {.Records = 5, .BadAt = 1},
+         false,
+         false,
+         true,
+         {"R0", marker},
+         "Odczytano rekordów: 1"},
+        {"capture", {.Records = 5}, false, true, false, {}, "Odczytano rekordów: 0"},
+    };
+    for (const Case &c : cases) {
+        const FrameSpec spec = RecordLoopSpec(false, c.StopAtTwo);
+        TFrameState s = InitialState(spec);
+        RecordLoopDevice device = c.Device;
+        TRecordLoopIO io = device.IO();
+        QStringList progress;
+        io.ShowProgress = [&progress](const TFrameState &S) { progress.append(S["Count"].Caption); };
+        TRecordLoopOptions options;
+        options.MaxRecords = 3;
+        options.ProgressLabel = QStringLiteral("Count");
+        options.IncompleteMemo = QStringLiteral("Data");
+        bool threw = false;
+        try {
+            RunRecordLoop(spec, s, {}, io, options, c.Capture);
+        } catch (const Exception &) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.Throws) << c.Name;
+        EXPECT_EQ(s["Data"].Lines, c.Lines) << c.Name;
+        EXPECT_EQ(s["Count"].Caption, c.Count) << c.Name;
+        // The label went to the view after each answer that did not end the loop.
+        if (std::string(c.Name) == "the limit")
+            EXPECT_EQ(progress, (QStringList{"Odczytano rekordów: 1", "Odczytano rekordów: 2"}));
+    }
 }
 
 } // namespace

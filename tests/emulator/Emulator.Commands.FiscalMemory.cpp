@@ -1,0 +1,152 @@
+// The console's memory read-outs, served one entry per request from lists a test sets (one entry a line of
+// the value, "\n" between entries):
+//   fiscal memory     values["fm.records"] holds the answer texts after the frame start ("12#X23;01;...;",
+//                     "40#X17/1/120/AB\r"); a start "25"/"52".."56" ";" yy;mm;dd;hh;nn;ss "#s" sets the read
+//                     position to the first record, "26"/"62".."66" "#s" number "/" to that index (0 for a
+//                     text that is no number); values["fm.start"] keeps the last start's text. Each request
+//                     "27#s", "37#s", "28#s" or "40#s" answers the record at the position and moves on; past
+//                     the list it answers the end record "25#X..." ("40#X0/0/0/\r" for "40#s").
+//                     values["fm.endless"] = "1": records that never end (type 13, or hex kind 1 for "40#s");
+//   events            values["events"] ("40#X" number "/" kind "/" size "/" data CR a line); "10$o"
+//                     YYYY-MM-DD CR YYYY-MM-DD CR and "11$o" number "/" number "/" start (other forms: code
+//                     3), "12$o" answers the next, past the list "40#X0/0/0/\r"; values["events.endless"] =
+//                     "1" never ends; values["events.start"] keeps the start's text;
+//   JPK portions      values["jpk"] (status "/" type "/" count "/" position "/" id CR idz CR data CR a line):
+//                     "0@PMI" starts from the first, "1@PMI" goes on, each answered "@PMD" + the portion,
+//                     past the list "1/0/0/0/" and three empty fields; values["jpk.endless"] = "1": status 0
+//                     ever;
+//   changes           values["changes"] (number "/" type "/" date CR description CR previous CR new CR a
+//                     line): a start "0;" ... "?rc" (kept in values["changes.start"]), then "1?rc" answers
+//                     "1@rc" + the entry, checksummed, and "0@rc" past the list; values["changes.status"]
+//                     answers that status instead of 1;
+//   last daily report "101#s" and "102#s" answer "101#X" + values["lastDaily"].
+#include "Emulator.Commands.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QList<QByteArray> Entries(const EmulatorState &State, const QByteArray &Key)
+{
+    const QByteArray text = State.values.value(Key);
+    return text.isEmpty() ? QList<QByteArray>{} : text.split('\n');
+}
+
+// The entry at the list's position, moving the position on; empty past the list.
+QByteArray NextEntry(EmulatorState &State, const QByteArray &Key)
+{
+    const QList<QByteArray> list = Entries(State, Key);
+    const int at = State.values.value(Key + ".position", "0").toInt();
+    State.values[Key + ".position"] = QByteArray::number(at + 1);
+    return at >= 0 && at < list.size() ? list[at] : QByteArray();
+}
+
+bool Endless(const EmulatorState &State, const QByteArray &Key)
+{
+    return State.values.value(Key + ".endless") == "1";
+}
+
+const char *const StartsByDate[] = {"25", "52", "53", "54", "55", "56"};
+const char *const StartsByNumber[] = {"26", "62", "63", "64", "65", "66"};
+
+} // namespace
+
+EMULATOR_COMMANDS(FiscalMemory)
+{
+    for (const char *code : StartsByDate) {
+        EmulatorCommand row;
+        row.name = QByteArray(code) + ";...#s";
+        row.matches = [code = QByteArray(code)](const EmulatorRequest &r) {
+            return r.kind == EmulatorRequestKind::Frame && r.command == "#s" &&
+                   r.params.startsWith(code + ';');
+        };
+        row.handler = [](EmulatorExchange &x) {
+            x.state.values["fm.start"] = x.request.data;
+            x.state.values["fm.records.position"] = "0";
+        };
+        table.addFirst(row);
+    }
+    for (const char *code : StartsByNumber)
+        table.addFirst(EmulatorCommand::onFrame(code, "#s", [](EmulatorExchange &x) {
+            x.state.values["fm.start"] = x.request.data;
+            bool ok = false;
+            const int at = identifierRest(x.request, "#s").chopped(1).toInt(&ok);
+            x.state.values["fm.records.position"] = QByteArray::number(ok ? at : 0);
+        }));
+    for (const char *request : {"27", "37", "28", "40"})
+        table.addFirst(
+            EmulatorCommand::onFrame(request, "#s", [hex = QByteArray(request) == "40"](EmulatorExchange &x) {
+                EmulatorState &s = x.state;
+                if (Endless(s, "fm")) {
+                    NextEntry(s, "fm.none");
+                    const QByteArray at = s.values.value("fm.none.position");
+                    x.sendFrame(hex ? "40#X" + at + "/1/2/AB\r" : QByteArray("13#X24;01;01;00;00;00;"));
+                    return;
+                }
+                const QByteArray entry = NextEntry(s, "fm.records");
+                if (!entry.isEmpty())
+                    x.sendFrame(entry);
+                else
+                    x.sendFrame(hex ? QByteArray("40#X0/0/0/\r") : QByteArray("25#X24;01;01;00;00;00;"));
+            }));
+
+    static const QRegularExpression datesForm(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}\\r\\d{4}-\\d{2}-\\d{2}\\r$"));
+    static const QRegularExpression numbersForm(QStringLiteral("^[^/\\r]*/[^/\\r]*/$"));
+    for (const char *start : {"10", "11"})
+        table.addFirst(
+            EmulatorCommand::onFrame(start, "$o", [dates = QByteArray(start) == "10"](EmulatorExchange &x) {
+                const QString rest = QString::fromLatin1(identifierRest(x.request, "$o"));
+                if (!(dates ? datesForm : numbersForm).match(rest).hasMatch())
+                    return x.fail(3);
+                x.state.values["events.start"] = x.request.data;
+                x.state.values["events.position"] = "0";
+            }));
+    table.addFirst(EmulatorCommand::onFrame("12", "$o", [](EmulatorExchange &x) {
+        if (Endless(x.state, "events")) {
+            NextEntry(x.state, "events");
+            x.sendFrame("40#X" + x.state.values.value("events.position") + "/1/3/ABC\r");
+            return;
+        }
+        const QByteArray entry = NextEntry(x.state, "events");
+        x.sendFrame(entry.isEmpty() ? QByteArray("40#X0/0/0/\r") : entry);
+    }));
+
+    table.addFirst(EmulatorCommand::onIdentifier("@PMI", [](EmulatorExchange &x) {
+        if (x.request.params == "0")
+            x.state.values["jpk.position"] = "0";
+        else if (x.request.params != "1")
+            return x.fail(3);
+        if (Endless(x.state, "jpk")) {
+            NextEntry(x.state, "jpk");
+            x.sendFrame("@PMD0/1/10/" + x.state.values.value("jpk.position") + "/\r\r\r");
+            return;
+        }
+        const QByteArray entry = NextEntry(x.state, "jpk");
+        x.sendFrame("@PMD" + (entry.isEmpty() ? QByteArray("1/0/0/0/\r\r\r") : entry));
+    }));
+
+    EmulatorCommand changesStart;
+    changesStart.name = "0;...?rc";
+    changesStart.matches = [](const EmulatorRequest &r) {
+        return r.kind == EmulatorRequestKind::Frame && r.command == "?rc" && r.params.startsWith("0;");
+    };
+    changesStart.handler = [](EmulatorExchange &x) {
+        x.state.values["changes.start"] = x.request.data;
+        x.state.values["changes.position"] = "0";
+    };
+    table.addFirst(changesStart);
+    table.addFirst(EmulatorCommand::onFrame("1", "?rc", [](EmulatorExchange &x) {
+        const QByteArray entry = NextEntry(x.state, "changes");
+        const QByteArray status = x.state.values.value("changes.status");
+        if (!status.isEmpty())
+            x.sendFrame(status + "@rc" + entry);
+        else
+            x.sendFrame(entry.isEmpty() ? QByteArray("0@rc") : "1@rc" + entry);
+    }));
+
+    for (const char *version : {"101", "102"})
+        table.addFirst(EmulatorCommand::onFrame(version, "#s", [](EmulatorExchange &x) {
+            x.sendFrame("101#X" + x.state.values.value("lastDaily"));
+        }));
+}
