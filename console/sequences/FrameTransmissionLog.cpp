@@ -173,7 +173,7 @@ void TLog::ShowIn(QPlainTextEdit *Memo)
     if (LastShown < 0)
         Memo->clear();
     for (int i = LastShown + 1; i < Count(); ++i)
-        Memo->appendPlainText(Items[i]->DisplayText());
+        Memo->appendPlainText(Items[i]->DisplayText().replace(u"\r\n"_s, u"\n"_s));
     LastShown = Count() - 1;
     if (Partial)
         Memo->appendPlainText(TranslateText(rstrReadOutIncomplete));
