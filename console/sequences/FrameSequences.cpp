@@ -283,7 +283,7 @@ TSentSequenceFrame::TSentSequenceFrame(QWidget *Parent) : TSequenceViewFrame(u"S
                              u"Wstaw znak o podanym kodzie obok kodzie do sekwencji..."_s);
     Code = new QLineEdit(insert);
     Code->setObjectName(u"Code"_s);
-    Code->setInputMask(u"HH;_"_s);
+    Code->setInputMask(u"NN; "_s);
     Code->setText(u"FF"_s);
     Code->setMaximumWidth(40);
     row->addWidget(Code);

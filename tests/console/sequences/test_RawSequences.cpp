@@ -179,6 +179,14 @@ TEST(RawSequenceOnEmulator, ReSentMaskedPacketAndCountedRead)
     read.ButtonRead->click();
     ASSERT_EQ(boxes.Requests().size(), shown + 1) << "a count that is no number";
     EXPECT_TRUE(boxes.Requests().last().Text.contains("x"));
+
+    EXPECT_TRUE(SaveFramePicture(sent, "console-sequences", "SentSequence"));
+    EXPECT_TRUE(SaveFramePicture(read, "console-sequences", "ReadSequence"));
+    TPrintoutTransmissionFrame printout;
+    TFrameState s = printout.State();
+    s["Printout"].Lines = {"Linia 1", "Linia 2", "Linia 3"};
+    printout.SetState(s);
+    EXPECT_TRUE(SaveFramePicture(printout, "console-sequences", "PrintoutTransmission"));
 }
 
 } // namespace

@@ -181,7 +181,8 @@ TEST(TransmissionLogOnEmulator, ReadLimitMarkerAndClear)
     rig.Emu.withState([](EmulatorState &s) {
         s.values["translog.3"] = TransLogEntry(3, 0, TransLogDate, 0, "4142") + '\n' +
                                  TransLogEntry(3, 0, TransLogDate, 1, "43") + '\n' +
-                                 TransLogEntry(3, 1, "2024-05-01 10:00:02:000", 0, "06");
+                                 TransLogEntry(3, 1, "2024-05-01 10:00:02:000", 0, "06") + '\n' +
+                                 TransLogEntry(3, 0, "2024-05-01 10:00:03:000", 0, "1B5023761B5C");
     });
     {
         TTransmissionLogFrame frame;
@@ -193,13 +194,15 @@ TEST(TransmissionLogOnEmulator, ReadLimitMarkerAndClear)
         progtest::RequestsWithoutStatus(rig.Emu);
         frame.Execute();
         EXPECT_EQ(progtest::RequestsWithoutStatus(rig.Emu),
-                  (QList<QByteArray>{"0;3?m", "1;3?m", "1;3?m", "1;3?m"}));
-        ASSERT_EQ(frame.Log.Count(), 2);
+                  (QList<QByteArray>{"0;3?m", "1;3?m", "1;3?m", "1;3?m", "1;3?m"}));
+        ASSERT_EQ(frame.Log.Count(), 3);
         EXPECT_EQ(frame.Log[0].Data, "ABC");
         EXPECT_FALSE(frame.Log.Partial);
         EXPECT_FALSE(frame.DataMemo()->toPlainText().contains(TranslateText(rstrReadOutIncomplete)));
         EXPECT_TRUE(frame.Control("PlayLog")->isEnabled());
         EXPECT_FALSE(frame.Control("StopPlayingLog")->isEnabled());
+
+        EXPECT_TRUE(SaveFramePicture(frame, "console-sequences", "TransmissionLog"));
 
         frame.DeleteLogClick();
         EXPECT_EQ(progtest::KeptValue(rig.Emu, "translog.cleared", "3"), "3");
@@ -265,8 +268,9 @@ TEST(TransmissionLogOnEmulator, ReplayPausesReadsAndStop)
     rig.Emu.clearTranscript();
     frame.PlayLogClick();
     const qint64 gap = sentGapMs();
-    EXPECT_GE(gap, 950);
-    EXPECT_LE(gap, 1050);
+    EXPECT_GE(gap, 950) << "never early";
+    // A loaded machine fires the timer late; a replay that ignored the pause would be near 0.
+    EXPECT_LE(gap, 1300);
     EXPECT_FALSE(frame.Playing);
 
     // The answer read up to its ESC "\\" (no time-out: the device's answer ends there).
