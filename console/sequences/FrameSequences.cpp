@@ -260,6 +260,8 @@ void TPrintoutTransmissionFrame::ButtonClicked(const QString &Name)
 TSentSequenceFrame::TSentSequenceFrame(QWidget *Parent) : TSequenceViewFrame(u"Sekwencja wysłana"_s, Parent)
 {
     Sequence->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab moves on to the buttons: a tab byte is typed as its tag.
+    Sequence->setTabChangesFocus(true);
     auto *insert = new QGroupBox(u" Wstaw "_s, this);
     auto *row = new QHBoxLayout(insert);
     struct TInsert {
@@ -474,6 +476,8 @@ void TSentSequenceFrame::Execute()
 TReadSequenceFrame::TReadSequenceFrame(QWidget *Parent) : TSequenceViewFrame(u"Sekwencja odebrana"_s, Parent)
 {
     Sequence->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab moves on to the buttons: a tab byte is typed as its tag.
+    Sequence->setTabChangesFocus(true);
     auto *row = new QHBoxLayout;
     EndType = new QComboBox(this);
     EndType->setObjectName(u"EndType"_s);
