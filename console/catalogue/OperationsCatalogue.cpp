@@ -95,6 +95,7 @@
 #include "FrameResetDiscountsTable.h"
 #include "FrameSalePossibility.h"
 #include "FrameSelfTests.h"
+#include "FrameSequences.h"
 #include "FrameSerialNumber.h"
 #include "FrameServerAddress.h"
 #include "FrameServiceInspection.h"
@@ -117,6 +118,7 @@
 #include "FrameTransactionEnd1.h"
 #include "FrameTransactionEnd2.h"
 #include "FrameTransactionEnd3.h"
+#include "FrameTransmissionLog.h"
 
 #include <QLabel>
 
@@ -133,11 +135,6 @@ template <class TFrame> TBasicFrame *Make(QWidget *Parent, const TOperationEntry
 template <class TFrame> TBasicFrame *MakeFromSpec(QWidget *Parent, const TOperationEntry &Entry)
 {
     return new TFrame(*Entry.Spec, Parent);
-}
-
-TBasicFrame *MakeSequenceView(QWidget *Parent, const TOperationEntry &Entry)
-{
-    return new console::TSequenceViewFrame(Entry.Caption, Parent);
 }
 
 // The stored tree in tree order: depth, "[" tag "]" caption; negative tags are folders. The empty node
@@ -554,9 +551,10 @@ const std::vector<TOperationEntry> &OperationEntries()
         {45, "TReadLastErrorFrame", u"Ostatni błąd"_s, &Make<console::TReadLastErrorFrame>, 0,
          &console::TReadLastErrorFrameSpec},
         {15, "TErrorListFrame", u"Wykaz błędów"_s, &Make<TErrorListFrame>, 0},
-        {47, "TSentSequenceFrame", u"Sekwencja wysłana"_s, &MakeSequenceView, 0},
-        {57, "TReadSequenceFrame", u"Sekwencja odebrana"_s, &MakeSequenceView, 0},
-        {61, "TSendTextFileFrame", u"Wysłanie pliku tekstowego"_s, nullptr, 1},
+        {47, "TSentSequenceFrame", u"Sekwencja wysłana"_s, &Make<console::TSentSequenceFrame>, 0},
+        {57, "TReadSequenceFrame", u"Sekwencja odebrana"_s, &Make<console::TReadSequenceFrame>, 0},
+        {61, "TSendTextFileFrame", u"Wysłanie pliku tekstowego"_s, &Make<console::TSendTextFileFrame>, 1,
+         &console::TSendTextFileFrameSpec},
         {26, "TDisplayFrame", u"Wyświetlacz"_s, &Make<TDisplayFrame>, 0, &TDisplayFrameSpec},
         {117, "TGraphicDisplayFrame", u"Wyświetlacz graficzny"_s, nullptr, 0, &TGraphicDisplayFrameSpec},
         {209, "TQRCodeTextFrame", u"Ustawienia wyświetlania kodu QR"_s, nullptr, 1, &TQRCodeTextFrameSpec},
@@ -632,14 +630,16 @@ const std::vector<TOperationEntry> &OperationEntries()
         {166, "TTaxiReceiptCancelFrame", u"Anulowanie paragonu"_s, nullptr, 8, &TTaxiReceiptCancelFrameSpec},
         {75, "TTransmissionTunnelingFrame", u"Tunelowanie transmisji"_s, nullptr, 1},
         {79, "TTransmissionTunnelingTestFrame", u"Testy tunelowania"_s, nullptr, 1},
-        {176, "TTransmissionLogFrame", u"Transmisja zalogowana przez urządzenie"_s, nullptr, 0},
+        {176, "TTransmissionLogFrame", u"Transmisja zalogowana przez urządzenie"_s,
+         &Make<console::TTransmissionLogFrame>, 0, &console::TTransmissionLogFrameSpec},
         {78, "TModemLinesControlFrame", u"Sterowanie liniami modemowymi"_s, nullptr, 1},
         {80, "TNotificationsFrame", u"Powiadomienia"_s, &Make<TNotificationsFrame>, 0,
          &TNotificationsFrameSpec},
         {81, "TPC2ApplicationControlFrame", u"Sterowanie aplikacją PC2 z PC i odbiór statusu"_s, nullptr, 1},
         {82, "TApplicationStateControlFrame", u"Sterowanie statusem aplikacji"_s, nullptr, 1},
         {89, "TConsoleFrame", u"Testy konsoli"_s, nullptr, 1},
-        {86, "TPrintoutTransmissionFrame", u"Transmisja danych wydruku"_s, nullptr, 1},
+        {86, "TPrintoutTransmissionFrame", u"Transmisja danych wydruku"_s,
+         &Make<console::TPrintoutTransmissionFrame>, 1, &console::TPrintoutTransmissionFrameSpec},
         {108, "TECopyFrame", u"Kopia elektroniczna"_s, nullptr, 1, &TECopyFrameSpec},
         {83, "TGraphicHeaderFrame", u"Nagłówek graficzny"_s, &Make<TGraphicHeaderFrame>, 1,
          &TGraphicHeaderFrameSpec},

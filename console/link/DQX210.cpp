@@ -559,7 +559,8 @@ void TQX210::ShowSent(const QByteArray &Bytes, const QList<TSecretField> &Secret
         return;
     // The view shows the mask and keeps the real bytes, so what is sent again from it is never the mask.
     SentView->setProperty("realText", Bytes);
-    SentView->setPlainText(TConverter::AnsiToStr(MaskedPrintable(Bytes, Secrets)));
+    SentViewContent = {Bytes, Secrets, TConverter::AnsiToStr(MaskedPrintable(Bytes, Secrets))};
+    SentView->setPlainText(SentViewContent.Shown);
 }
 
 QList<TSecretField> TQX210::AnswerSecrets(const QByteArray &Answer) const
@@ -955,6 +956,15 @@ void TQX210::EndBatch()
 bool TQX210::SendSequence(const QByteArray &Text)
 {
     return Send(PrepareSequence(Text, CharacterSet), 0, 0);
+}
+
+bool TQX210::SendSequence(const QByteArray &Text, const QList<TSecretField> &Secrets)
+{
+    const QByteArray prepared = PrepareSequence(Text, CharacterSet);
+    if (Secrets.isEmpty() || prepared == Text)
+        return Send(prepared, 0, 0, Secrets);
+    // Recoded and framed anew, the ranges no longer fit the bytes: the whole text stays masked.
+    return Send(prepared, 0, 0, {TSecretField{0, prepared.size()}});
 }
 
 // ---- status and errors ----

@@ -147,6 +147,8 @@ public:
     void EndBatch();
     void CancelBatch() { Batching = false; }
     bool SendSequence(const QByteArray &Text);
+    // A sequence with the ranges of it that are secrets: they stay masked in the views and the log.
+    bool SendSequence(const QByteArray &Text, const QList<TSecretField> &Secrets);
     QByteArray EncodeText(const QByteArray &Text) const { return qx210::EncodeText(Text, CharacterSet); }
     QByteArray DecodeText(const QByteArray &Text) const { return qx210::DecodeText(Text, CharacterSet); }
     bool WriteDevice(const QByteArray &Text);
@@ -258,6 +260,14 @@ public:
     int StandardTimeout = 10000, TestTimeout = 60000, HubReadTimeout = 10000;
     qint64 TCPReadTimeout = 5000;
     QPointer<QPlainTextEdit> SentView, ReceivedView;
+    // What the sent view was last given: the real bytes, their secret ranges and the text shown (masked).
+    // A frame that sends the view again uses the real bytes while the view still shows that text.
+    struct TSentViewContent {
+        QByteArray Bytes;
+        QList<TSecretField> Secrets;
+        QString Shown;
+    };
+    TSentViewContent SentViewContent;
     QPointer<QLabel> TimePanel;
     int TimeMeasurement = 0;
     bool CaptureOnly = false;

@@ -369,6 +369,41 @@ TEST_F(FramesOnDisplay, FramesWithListsByKeyboard)
 // The report, cash, status and error pages, reached by keyboard; Tab leads through each to its run button,
 // and the grids show their header and three rows. The free-list shift report is shown with its kind list
 // open.
+// The raw sequences and the device's transmission log, by the arrow keys; Tab reaches the speed buttons of
+// the log and the run button of each, every focused control in view.
+TEST_F(FramesOnDisplay, SequenceAndTransmissionLogPagesByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    struct Case {
+        const char *Folder;
+        int Tag;
+        const char *What;
+    };
+    for (const Case &c : {Case{"Sekwencje", 47, "sent-sequence"}, Case{"Sekwencje", 57, "read-sequence"},
+                          Case{"Dodatkowe", 176, "transmission-log"}}) {
+        SCOPED_TRACE(c.What);
+        Dlg->Tree->collapseAll();
+        // The sent sequence has more controls than Shift+Tab walks back over to the tree.
+        Dlg->Tree->setFocus();
+        ASSERT_TRUE(GoToTag(QString::fromUtf8(c.Folder), c.Tag));
+        QWidget *page = Dlg->FindPageByTag(c.Tag);
+        QTest::qWait(100);
+        ExpectNothingCutOff(page, QString::fromUtf8(c.What));
+        TBasicFrame *frame = TOperationsDlg::FrameOf(page);
+        if (c.Tag == 176) {
+            // The speed buttons stand before the run button; the ones a replay needs wait for a log.
+            auto *load = frame->findChild<QPushButton *>(QStringLiteral("LoadLog"));
+            ASSERT_NE(load, nullptr);
+            for (int i = 0; i < 40 && Focused() != load; ++i)
+                Press(QStringLiteral("Tab"));
+            EXPECT_EQ(Focused(), load) << NameOf(Focused()).toStdString();
+            EXPECT_TRUE(Seen(load));
+        }
+        TabToRunButton(frame, QString::fromUtf8(c.What));
+        Shot(Name(QString::fromUtf8(c.What)));
+    }
+}
+
 TEST_F(FramesOnDisplay, ReportAndStatusPagesByKeyboard)
 {
     REQUIRE_REAL_DISPLAY();
