@@ -7,8 +7,9 @@
 // some firmware does, and "endless" answers every read with a two-digit chunk of a total it never reaches.
 // Show (2) and hide (4) keep "graphics.shown.<n>" 1 or 0. "^f" with the operation as its only parameter is
 // the graphic header: "0^f" blocks of raw bytes (alignment, size, end of the block, count, 256 digits) kept
-// as "graphics.header" with its alignment as "graphics.headerAlignment", "1^f" deletes it. "?f" answers
-// "?F" with the programmed numbers, each followed by "/".
+// as "graphics.header" with its alignment as "graphics.headerAlignment", "1^f" deletes it, "2^f" plays the
+// advertisement clips ("graphics.clipsShown" 1). "?f" answers "?F" with the programmed numbers, each
+// followed by "/".
 #include "Emulator.Commands.h"
 
 #include <QCryptographicHash>
@@ -158,6 +159,11 @@ void headerBlock(EmulatorExchange &x, const QByteArray &params)
     if (params == "1") {
         x.state.values.remove("graphics.header");
         x.state.values.remove("graphics.headerAlignment");
+        return;
+    }
+    if (params == "2") {
+        // The advertisement clips are played on the display.
+        x.state.values["graphics.clipsShown"] = "1";
         return;
     }
     if (params != "0" || cr < 0 || fields.size() != 5) {

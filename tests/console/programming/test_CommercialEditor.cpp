@@ -184,6 +184,10 @@ TEST_P(CommercialEditorOnEmulator, ExactPacketsAndARefusedPiece)
     editor.ToolButton3Click();
     EXPECT_EQ(progtest::KeptValue(Emu, "clip.processes", "@AP"), "0@AP0/2/5/9/2/3/0/0/0/0/4/0/6/\n");
     EXPECT_TRUE(Boxes.Requests().isEmpty());
+    editor.ToolButton4Click();
+    EXPECT_EQ(progtest::KeptValue(Emu, "graphics.clipsShown", "1"), "1")
+        << "\"Pokaż grafikę\" plays the clips";
+    EXPECT_TRUE(Boxes.Requests().isEmpty());
 
     // The device refuses the first piece: the send stops with the link's error, no process follows.
     Emu.withState([](EmulatorState &S) {
