@@ -324,17 +324,6 @@ QTextCharFormat LineFormat(bool Bold, int PixelSize)
     return format;
 }
 
-bool CharIsBold(const QTextBlock &Block, int Offset)
-{
-    for (QTextBlock::iterator it = Block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        const int start = f.position() - Block.position();
-        if (Offset >= start && Offset < start + f.length())
-            return f.charFormat().fontWeight() >= QFont::Bold;
-    }
-    return false;
-}
-
 QList<bool> BoldOf(const QTextBlock &Block)
 {
     QList<bool> bold;

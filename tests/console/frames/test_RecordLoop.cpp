@@ -16,9 +16,9 @@ struct RecordLoopDevice {
     int Records = 0;
     bool Endless = false;
     int BadAt = -1; // the answer with this index fails the check
-    QList<QByteArray> Sent;
+    QList<QByteArray> Sent = {};
     int Answers = 0;
-    QList<int> Shown;
+    QList<int> Shown = {};
 
     TRecordLoopIO IO()
     {
@@ -209,8 +209,9 @@ TEST(RecordLoop, TheMarkerTellsAnIncompleteReadOutAndTheLabelCounts)
         EXPECT_EQ(s["Data"].Lines, c.Lines) << c.Name;
         EXPECT_EQ(s["Count"].Caption, c.Count) << c.Name;
         // The label went to the view after each answer that did not end the loop.
-        if (std::string(c.Name) == "the limit")
+        if (std::string(c.Name) == "the limit") {
             EXPECT_EQ(progress, (QStringList{"Odczytano rekordów: 1", "Odczytano rekordów: 2"}));
+        }
     }
 }
 
