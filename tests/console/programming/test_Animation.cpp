@@ -177,9 +177,9 @@ TEST_P(AnimationOnEmulator, UploadListCrcAndDeleteFromTheRow)
         send->click();
     }
     EXPECT_TRUE(Boxes.Requests().isEmpty());
-    Emu.waitForIdle();
+    // The activation is the last packet sent, without an answer read: the device may take it a moment later.
+    EXPECT_EQ(progtest::KeptValue(Emu, "animation.active", "Pies.anm"), "Pies.anm");
     EXPECT_EQ(Emu.state().values.value("animation Kot.anm").size(), 30000);
-    EXPECT_EQ(Emu.state().values.value("animation.active"), "Pies.anm");
 
     action->setCurrentIndex(5);
     read->click();
