@@ -244,6 +244,10 @@ void CheckOnlyListedChanged(const std::vector<TEntry> &Before, TTree &Tree)
             const QVariant &was = b.Values[i];
             if (!Comparable(was))
                 continue;
+            // Whether painting is suspended is Qt's own bookkeeping, not state: a restored grid can come out
+            // with it changed on its header, viewport and scroll bars while the grid itself keeps updates on.
+            if (meta->property(i).name() == QByteArrayView("updatesEnabled"))
+                continue;
             const QVariant now = meta->property(i).read(b.Object);
             if (now == was || allowed.contains(meta->property(i).name()))
                 continue;
