@@ -1,9 +1,10 @@
 #include "CommercialClipXml.h"
 
+#include "Common.SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -55,10 +56,8 @@ bool TXML::SaveToFile(const QString &FileName) const
 {
     if (!QDir().mkpath(QFileInfo(FileName).absolutePath()))
         return false;
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter writer(&file);
+    QByteArray text;
+    QXmlStreamWriter writer(&text);
     writer.setAutoFormatting(true);
     writer.writeStartDocument(QStringLiteral("1.0"));
     writer.writeStartElement(FRoot);
@@ -66,5 +65,5 @@ bool TXML::SaveToFile(const QString &FileName) const
         writer.writeAttribute(attribute.first, attribute.second);
     writer.writeEndElement();
     writer.writeEndDocument();
-    return !writer.hasError() && file.commit();
+    return !writer.hasError() && SaveWholeFile(FileName, text);
 }

@@ -1,6 +1,7 @@
 #include "FrameSequences.h"
 
 #include "Common.Conversions.h"
+#include "Common.SaveFile.h"
 #include "DQX210.h"
 #include "FileChooser.h"
 #include "MessageBoxes.h"
@@ -219,9 +220,7 @@ void TSendTextFileFrame::ButtonClicked(const QString &Name)
     Guarded([&] {
         TFrameState s = State();
         if (save) {
-            QFile file(name);
-            const QByteArray text = s[u"TextFile"_s].Lines.join("\r\n") + "\r\n";
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+            if (!SaveWholeFile(name, s[u"TextFile"_s].Lines.join("\r\n") + "\r\n"))
                 throw Exception(u"Nie można zapisać pliku "_s + name);
             return;
         }
@@ -457,9 +456,7 @@ void TSentSequenceFrame::SaveSequenceBTClick()
     const QString name = ChooseFile(request);
     if (name.isEmpty())
         return;
-    const QByteArray bytes = CurrentSequence().Bytes;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!SaveWholeFile(name, CurrentSequence().Bytes))
         throw Exception(u"Nie można zapisać pliku "_s + name);
 }
 
