@@ -215,3 +215,25 @@ function(_halvor_test_names src out)
   endforeach()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
+
+# halvor_unity_last(<target> <files...>): compiles <files> in the unity batches of <target> after its other
+# sources. A using-directive at file scope reaches every file after it in a batch; files that share one (the
+# console's frames, which all say `using namespace console;`) can then go last, where they reach only one
+# another, instead of compiling on their own. <target> may be a library of halvor_library or a test
+# folder's program (<prefix>_tests).
+function(halvor_unity_last target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  set(last)
+  foreach(file IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE "${file}")
+      set(file "${folder}/${file}")
+    endif()
+    if(NOT file IN_LIST sources)
+      message(FATAL_ERROR "halvor_unity_last: ${file} is not a source of ${target}")
+    endif()
+    list(APPEND last "${file}")
+  endforeach()
+  list(REMOVE_ITEM sources ${last})
+  set_property(TARGET ${target} PROPERTY SOURCES ${sources} ${last})
+endfunction()
