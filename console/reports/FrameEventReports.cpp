@@ -3,6 +3,9 @@
 #include "ConsoleControls.h"
 #include "DateTimeSelector.h"
 
+#include <QComboBox>
+#include <QLabel>
+
 namespace console {
 
 namespace eventreports {
@@ -410,6 +413,10 @@ TEventsReportFrame::TEventsReportFrame(QWidget *Parent) : TSpecSendFrame(TEvents
     // A click on the box toggles the mark by itself; a click on the text toggles it here, so that each
     // click on an item toggles it once.
     auto *options = qobject_cast<TCheckListBox *>(Control(QStringLiteral("Options")));
+    // The report kinds' box need not be as wide as its longest item (its list still is).
+    auto *kind = qobject_cast<QComboBox *>(Control(QStringLiteral("ReportType")));
+    kind->setMinimumContentsLength(20);
+    kind->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(options, &QListWidget::itemPressed, this, [this](QListWidgetItem *Item) {
         FPressedItem = Item;
         FPressedState = Item->checkState();
@@ -419,6 +426,14 @@ TEventsReportFrame::TEventsReportFrame(QWidget *Parent) : TSpecSendFrame(TEvents
             Item->setCheckState(FPressedState == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         FPressedItem = nullptr;
     });
+}
+
+TTestAllNonFiscalPrintoutsFrame::TTestAllNonFiscalPrintoutsFrame(QWidget *Parent)
+    : TSpecSendFrame(TTestAllNonFiscalPrintoutsFrameSpec, Parent)
+{
+    Title->setWordWrap(true);
+    Title->setMinimumHeight(Title->height());
+    Title->setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
 } // namespace console

@@ -54,4 +54,11 @@ private:
     QListWidgetItem *FPressedItem = nullptr;
 };
 
+// The test printout of every non-fiscal printout: its long title wraps on a narrow page.
+class TTestAllNonFiscalPrintoutsFrame : public TSpecSendFrame {
+    Q_OBJECT
+public:
+    explicit TTestAllNonFiscalPrintoutsFrame(QWidget *Parent = nullptr);
+};
+
 } // namespace console
