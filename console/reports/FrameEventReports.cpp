@@ -131,12 +131,6 @@ void EventsReportTypeChange(TFrameState &S)
         options.Checks[0] = true;
 }
 
-void SetComboIndex(TControlState &Combo, int Index)
-{
-    Combo.Index = Index;
-    Combo.Text = Index >= 0 && Index < Combo.Items.size() ? ToBytes(Combo.Items[Index]) : QByteArray();
-}
-
 const QStringList PrintoutRangeItems{"Wszystkie", "Z zakresu dat", QStringLiteral("Z zakresu numerów"),
                                      "Ostatni dokument"};
 
@@ -178,7 +172,8 @@ const FrameSpec TEventsReportFrameSpec = [] {
                 S, {{"FromNumber", "ToNumber"}, {"FromDate", "ToDate"}, {"FromDateTime", "ToDateTime"}},
                 range);
             if (range == 2) {
-                SetComboIndex(S["ReportType"], 2);
+                S["ReportType"].Index = 2;
+                S.Refill("ReportType", S["ReportType"].Items);
                 EventsReportTypeChange(S);
             }
             S.Enable("ReportType", range != 2);
@@ -275,8 +270,8 @@ const FrameSpec TPrintoutsFromProtectedMemoryFrameSpec = [] {
             const bool events = S.Index("PrintoutType") == 4;
             if (events == (range.Items.size() == 4)) {
                 const int was = range.Index;
-                range.Items = events ? PrintoutRangeItems.mid(0, 2) : PrintoutRangeItems;
-                SetComboIndex(range, was == 0 ? 0 : 1);
+                range.Index = was == 0 ? 0 : 1;
+                S.Refill("RangeType", events ? PrintoutRangeItems.mid(0, 2) : PrintoutRangeItems);
                 rangeChanged = true;
             }
         }
