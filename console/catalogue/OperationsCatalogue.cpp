@@ -56,6 +56,7 @@
 #include "FrameESCPOSMonitor.h"
 #include "FrameEndFiscalMode.h"
 #include "FrameErrorList.h"
+#include "FrameEventReports.h"
 #include "FrameFirmware.h"
 #include "FrameFiscalMemory.h"
 #include "FrameFiscalization.h"
@@ -493,7 +494,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &console::TPeriodicalReportsFrameSpec},
         {72, "TNonFiscalPrintoutsFrame", u"Wydruki niefiskalne"_s, &Make<TNonFiscalPrintoutsFrame>, 0,
          &TNonFiscalPrintoutsFrameSpec},
-        {119, "TEventsReportFrame", u"Raport zdarzeń"_s, nullptr, 0},
+        {119, "TEventsReportFrame", u"Raport zdarzeń"_s, &Make<console::TEventsReportFrame>, 0,
+         &console::TEventsReportFrameSpec},
         {120, "TServiceInspectionConfirmationFrame", u"Potwierdzenie wykonania przeglądu serwisowego"_s,
          nullptr, 0, &TServiceInspectionConfirmationFrameSpec},
         {121, "TServiceInspectionReportFrame", u"Raport z przeglądów serwisowych"_s,
@@ -502,7 +504,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TECopyPrintoutsFrameSpec},
         {35, "TDepositReturnFrame", u"Zwrot kaucji"_s, nullptr, 0, &TDepositReturnFrameSpec},
         {36, "TArticleReturnFrame", u"Zwrot towaru"_s, nullptr, 1, &TArticleReturnFrameSpec},
-        {38, "TDescriptorsReportFrame", u"Raport deskryptorów"_s, nullptr, 1},
+        {38, "TDescriptorsReportFrame", u"Raport deskryptorów"_s, nullptr, 1,
+         &console::TDescriptorsReportFrameSpec},
         {208, "TReadPeriodicalReportFrame", u"Odczyt wygenerowanego raportu fiskalnego"_s, nullptr, 0},
         {44, "TDLEAndENQStatusFrame", u"Status"_s, &Make<console::TDLEAndENQStatusFrame>, 0,
          &console::TDLEAndENQStatusFrameSpec},
@@ -528,7 +531,8 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TInvoiceVerificationFrameSpec},
         {112, "TPrintedPaperQuantityFrame", u"Informacje o ilości papieru"_s, nullptr, 0,
          &console::TPrintedPaperQuantityFrameSpec},
-        {115, "TTestAllNonFiscalPrintoutsFrame", u"Testowy wydruk niefiskalny"_s, nullptr, 0},
+        {115, "TTestAllNonFiscalPrintoutsFrame", u"Testowy wydruk niefiskalny"_s,
+         &Make<console::TTestAllNonFiscalPrintoutsFrame>, 0, &console::TTestAllNonFiscalPrintoutsFrameSpec},
         {123, "TReadJPKFrame", u"Odczyt JPK"_s, &Make<console::TReadJPKFrame>, 0,
          &console::TReadJPKFrameSpec},
         {124, "TEventsFrame", u"Odczyt zdarzeń"_s, &Make<console::TEventsFrame>, 0,
@@ -664,13 +668,14 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TReadActualizationStateFrameSpec},
         {153, "TActualizationControlFrame", u"Sterowanie procesem aktualizacji"_s, nullptr, 1,
          &TActualizationControlFrameSpec},
-        {150, "TPrintoutsFromProtectedMemoryFrame", u"Wydruki z pamięci chronionej"_s, nullptr, 1},
+        {150, "TPrintoutsFromProtectedMemoryFrame", u"Wydruki z pamięci chronionej"_s, nullptr, 1,
+         &console::TPrintoutsFromProtectedMemoryFrameSpec},
         {151, "TDataInitializationFrame", u"Inicjalizacja danych początkowych"_s, nullptr, 1,
          &TDataInitializationFrameSpec},
         {154, "TRepositoryInformationsFrame", u"Pobranie informacji o wysyłkach do repozytorium "_s, nullptr,
          1, &TRepositoryInformationsFrameSpec},
         {155, "TPrintProtectedMemoryDocumentFrame", u"Wydruk danych dokumentu z pamięci chronionej"_s,
-         nullptr, 0},
+         nullptr, 0, &console::TPrintProtectedMemoryDocumentFrameSpec},
         {179, "TForceTasksFrame", u"Wymuszenia"_s, nullptr, 4, &TForceTasksFrameSpec},
         {180, "TKeyDatesFrame", u"Daty kluczy współdzielonych"_s, nullptr, 4, &TKeyDatesFrameSpec},
         {181, "TVersionAndCRCFrame", u"Wersja i suma kontrolna"_s, nullptr, 4,
@@ -683,8 +688,10 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TEReceiptStatusFrameSpec},
         {185, "TOwnershipTypeFrame", u"Typ własności kasy"_s, nullptr, 4, &console::TOwnershipTypeFrameSpec},
         {186, "TEFTFrame", u"Operacje z terminalem płatniczym"_s, nullptr, 4, &TEFTFrameSpec},
-        {187, "TPrintoutStorageFrame", u"Zapis danych wydruku"_s, nullptr, 4},
-        {188, "TVerifyDailyReportsChainFrame", u"Ciągłość łańcucha raportów dobowych"_s, nullptr, 4},
+        {187, "TPrintoutStorageFrame", u"Zapis danych wydruku"_s, nullptr, 4,
+         &console::TPrintoutStorageFrameSpec},
+        {188, "TVerifyDailyReportsChainFrame", u"Ciągłość łańcucha raportów dobowych"_s, nullptr, 4,
+         &console::TVerifyDailyReportsChainFrameSpec},
         {146, "TSetDiscountFromXQRTFrame", u"Rabat naliczony do pozycji paragonu"_s, nullptr, 1,
          &TSetDiscountFromXQRTFrameSpec},
         {147, "TDiscountRuleFrame", u"Reguła rabatowa dla towaru"_s, nullptr, 1, &TDiscountRuleFrameSpec},

@@ -37,6 +37,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -419,7 +420,9 @@ TEST_F(FramesOnDisplay, ReportAndStatusPagesByKeyboard)
                           Case{"Kontrola", 41, "version"}, Case{"Kontrola", 112, "paper-quantity"},
                           Case{"Kontrola", 64, "drawer-count"}, Case{"Kontrola", 44, "dle-enq-status"},
                           Case{"Kontrola", 99, "self-tests"}, Case{"Kasjerzy", 127, "cashier-status"},
-                          Case{"Błędy", 45, "last-error"}}) {
+                          Case{"Błędy", 45, "last-error"}, Case{"Raporty", 119, "events-report"},
+                          Case{"Kontrola", 115, "test-non-fiscal-printouts"},
+                          Case{"Online", 155, "protected-memory-document"}}) {
         SCOPED_TRACE(c.What);
         Dlg->Tree->collapseAll();
         ASSERT_TRUE(GoToTag(QString::fromUtf8(c.Folder), c.Tag));
@@ -450,6 +453,21 @@ TEST_F(FramesOnDisplay, ReportAndStatusPagesByKeyboard)
             Dlg->Tree->setFocus();
             QTest::qWait(100);
         }
+        if (c.Tag == 119) {
+            // The other list: the software registers' event kinds, fifteen of them, each in reach.
+            auto *kind = frame->findChild<QComboBox *>(QStringLiteral("ReportType"));
+            ASSERT_NE(kind, nullptr);
+            kind->setCurrentIndex(2);
+            QTest::qWait(100);
+            ExpectNothingCutOff(page, QStringLiteral("events-report-events"));
+            auto *events = frame->findChild<QListWidget *>(QStringLiteral("Options"));
+            ASSERT_NE(events, nullptr);
+            EXPECT_EQ(events->count(), 15);
+            FocusTree();
+            TabToRunButton(frame, QStringLiteral("events-report-events"));
+            Shot(Name(QStringLiteral("events-report-events")));
+            Dlg->Tree->setFocus();
+        }
     }
 }
 
@@ -457,7 +475,8 @@ TEST_F(FramesOnDisplay, ReportAndStatusPagesByKeyboard)
 TEST_F(FramesOnDisplay, PagesOutsideTheTreeFitToo)
 {
     REQUIRE_REAL_DISPLAY();
-    for (const auto &[tag, what] : {std::pair{128, "concessions"}, std::pair{164, "taxi-lines"}}) {
+    for (const auto &[tag, what] :
+         {std::pair{128, "concessions"}, std::pair{164, "taxi-lines"}, std::pair{150, "reprint"}}) {
         SCOPED_TRACE(what);
         QWidget *page = Dlg->FindPageByTag(tag);
         ASSERT_NE(page, nullptr);
