@@ -43,10 +43,15 @@ int ConsoleDecimal(const QByteArray &Text)
     return value;
 }
 
-// The memo's whole text, line breaks as CR LF.
-QByteArray ConsoleMemoText(const TFrameState &S, const QString &Name)
+QPlainTextEdit *ConsoleMemo(const TSpecFrameCore &Frame, const QString &Name)
 {
-    return S[Name].Lines.join("\r\n");
+    return qobject_cast<QPlainTextEdit *>(Frame.Control(Name));
+}
+
+// The memo's whole text as typed, line breaks as CR LF.
+QByteArray ConsoleMemoText(const TSpecFrameCore &Frame, const QString &Name)
+{
+    return ToBytes(ConsoleMemo(Frame, Name)->toPlainText()).replace("\n", "\r\n");
 }
 
 } // namespace
@@ -112,6 +117,8 @@ const FrameSpec TConsoleFrameSpec = [] {
         Memo(TextMemo, u"Dane do wysłania na port CON (wpisz tekst od wysłania na konsolę)"_s,
              {u"Informacja na konsolę..."_s}),
     };
+    // The handlers of the box and the text are the frame's own (AfterReact); the state needs no change.
+    s.React = [](TFrameState &, const QString &) {};
     return s;
 }();
 
@@ -168,18 +175,14 @@ void TConsoleFrame::PollNotifications()
             const QByteArray bytes = HexToStr(TunnelCommand(2, port, waiting));
             if (bit == 18)
                 continue; // the scanner's data are fetched only to empty its queue
-            TFrameState s = State();
-            const auto append = [&](const QString &Memo) {
-                QByteArray text = ConsoleMemoText(s, Memo) + bytes;
-                s[Memo].Lines = text.replace("\r\n", "\n").split('\n');
-            };
-            append(InputMemo);
-            const bool echo = s.Checked(u"ConsloleEcho"_s);
-            if (echo)
-                append(TextMemo);
-            SetState(s);
-            if (echo)
-                ConsoleTextChange();
+            // The echo's change of the text writes it back to the console when on-line (ConsoleTextChange).
+            const QString text = FromBytes(QByteArray(bytes).replace("\r\n", "\n"));
+            for (const QString &memo : {InputMemo, TextMemo}) {
+                if (memo == TextMemo && !State().Checked(u"ConsloleEcho"_s))
+                    continue;
+                QPlainTextEdit *edit = ConsoleMemo(*this, memo);
+                edit->setPlainText(edit->toPlainText() + text);
+            }
         } else if (bit == 19) {
             OpenAction();
         } else {
@@ -235,8 +238,7 @@ void TConsoleFrame::ButtonSendClick()
         FCancel = false;
         ButtonSend->setEnabled(false);
         try {
-            for (const QByteArray &piece :
-                 ConsolePieces(ConsoleMemoText(State(), TextMemo), ConsoleWidth())) {
+            for (const QByteArray &piece : ConsolePieces(ConsoleMemoText(*this, TextMemo), ConsoleWidth())) {
                 WriteToConsole(piece);
                 QEventLoop loop;
                 QTimer::singleShot(ConsolePieceWaitMs, &loop, &QEventLoop::quit);
@@ -277,7 +279,7 @@ void TConsoleFrame::ConsoleTextChange()
         RequireLink();
         if (Control(OpenButton)->isEnabled())
             OpenAction();
-        WriteToConsole(ConsoleMemoText(State(), TextMemo).right(ConsoleWidth()));
+        WriteToConsole(ConsoleMemoText(*this, TextMemo).right(ConsoleWidth()));
     } catch (const std::exception &) {
         // A failure in the on-line mode ends it without a message.
         SetActiveBox(false);

@@ -10,9 +10,9 @@
 //           when the count is not half the digits), or with values["tunnel.loopback"] = "1" to the port's
 //           receive queue. With values["tunnel.chunk"] = N the receive queue's bytes arrive N at a time:
 //           each size query of the receive queue lets N more be seen (values["tunnel.arrived P"]).
-//   "9^e//" with values["notify.pending"] set, or with queues on and bytes waiting on port 99 or 98:
-//           "^e" mask "/0/", the mask the pending bits (read once, then removed) with bit 17 for port 99
-//           and bit 18 for port 98; otherwise the CashiersAndGoods row's answer.
+//   "9^e//" with queues on or values["notify.pending"] set: "^e" mask "/0/", the mask the pending bits
+//           (read once, then removed) with bit 17 while bytes wait on port 99 and bit 18 on port 98 (queues
+//           on); otherwise the CashiersAndGoods row's answer.
 #include "Emulator.Commands.h"
 
 namespace {
@@ -129,7 +129,7 @@ EMULATOR_COMMANDS(Tunnel)
             mask |= qint64(1) << 17;
         if (queues && TunnelVisible(x.state, "98") > 0)
             mask |= qint64(1) << 18;
-        if (mask == 0)
+        if (!queues && mask == 0)
             return notifications(x);
         x.sendFrame("^e" + QByteArray::number(mask) + "/0/");
     }));
