@@ -137,15 +137,17 @@ const FrameSpec TApplicationStateControlFrameSpec = [] {
     s.Base = TFrameBase::SendOrRead;
     s.Title = u"Sterowanie statusem aplikacji "_s;
     s.Flags = 1;
-    s.Columns = 3;
-    s.Form = {InColumn(Combo(u"FunctionType"_s, u"Funkcja"_s, StateFunctions, 0), 0),
-              InColumn(Combo(u"State"_s, u"Status"_s, States, 0), 0),
-              InColumn(PC2DataMemo(), 0),
-              InColumn(Combo(u"TransactionType"_s, u"Typ transakcji"_s, TransactionTypes, 0), 1),
-              InColumn(Combo(u"ValueType"_s, u"Typ wartości"_s, ValueTypes, 0), 1),
-              InColumn(PC2AnswerMemo(), 1),
-              InColumn(CheckList(u"Options"_s, u"Opcje"_s, StateOptions), 2),
-              InColumn(Edit(u"TransactionAmount"_s, u"Kwota transakcji"_s, u"10"_s), 2)};
+    // One column: the options' captions are too long for the state, value type and amount to stand beside
+    // each other on a small screen.
+    s.Stretch = u"ResponseData"_s;
+    s.Form = {Combo(u"FunctionType"_s, u"Funkcja"_s, StateFunctions, 0),
+              Combo(u"TransactionType"_s, u"Typ transakcji"_s, TransactionTypes, 0),
+              CheckList(u"Options"_s, u"Opcje"_s, StateOptions),
+              Combo(u"State"_s, u"Status"_s, States, 0),
+              Combo(u"ValueType"_s, u"Typ wartości"_s, ValueTypes, 0),
+              Edit(u"TransactionAmount"_s, u"Kwota transakcji"_s, u"10"_s),
+              PC2DataMemo(),
+              PC2AnswerMemo()};
     // Only the application's commands are read; the state is sent.
     s.React = [](TFrameState &S, const QString &Changed) {
         if (!Changed.isEmpty() && Changed != "FunctionType"_L1)
