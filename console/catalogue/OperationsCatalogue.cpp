@@ -73,6 +73,7 @@
 #include "FrameNonFiscalPrintoutOperations.h"
 #include "FrameNonFiscalPrintouts.h"
 #include "FrameNotifications.h"
+#include "FramePC2Application.h"
 #include "FramePaymentForms.h"
 #include "FramePaymentFormsWithAuthorization.h"
 #include "FramePeriodicalReports.h"
@@ -636,11 +637,14 @@ const std::vector<TOperationEntry> &OperationEntries()
          &Make<console::TTransmissionTunnelingTestFrame>, 1},
         {176, "TTransmissionLogFrame", u"Transmisja zalogowana przez urządzenie"_s,
          &Make<console::TTransmissionLogFrame>, 0, &console::TTransmissionLogFrameSpec},
-        {78, "TModemLinesControlFrame", u"Sterowanie liniami modemowymi"_s, nullptr, 1},
+        {78, "TModemLinesControlFrame", u"Sterowanie liniami modemowymi"_s,
+         &Make<console::TModemLinesControlFrame>, 1, &console::TModemLinesControlFrameSpec},
         {80, "TNotificationsFrame", u"Powiadomienia"_s, &Make<TNotificationsFrame>, 0,
          &TNotificationsFrameSpec},
-        {81, "TPC2ApplicationControlFrame", u"Sterowanie aplikacją PC2 z PC i odbiór statusu"_s, nullptr, 1},
-        {82, "TApplicationStateControlFrame", u"Sterowanie statusem aplikacji"_s, nullptr, 1},
+        {81, "TPC2ApplicationControlFrame", u"Sterowanie aplikacją PC2 z PC i odbiór statusu"_s, nullptr, 1,
+         &console::TPC2ApplicationControlFrameSpec},
+        {82, "TApplicationStateControlFrame", u"Sterowanie statusem aplikacji"_s, nullptr, 1,
+         &console::TApplicationStateControlFrameSpec},
         {89, "TConsoleFrame", u"Testy konsoli"_s, &Make<console::TConsoleFrame>, 1},
         {86, "TPrintoutTransmissionFrame", u"Transmisja danych wydruku"_s,
          &Make<console::TPrintoutTransmissionFrame>, 1, &console::TPrintoutTransmissionFrameSpec},

@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
@@ -453,11 +454,14 @@ TEST_F(FramesOnDisplay, ReportAndStatusPagesByKeyboard)
     }
 }
 
-// The ticket and taxi frames stay out of the tree (their devices' pages); shown, they fit the same way.
+// The ticket and taxi frames, the PC2 application's and the modem lines' stay out of the tree (their devices'
+// pages); shown, they fit the same way.
 TEST_F(FramesOnDisplay, PagesOutsideTheTreeFitToo)
 {
     REQUIRE_REAL_DISPLAY();
-    for (const auto &[tag, what] : {std::pair{128, "concessions"}, std::pair{164, "taxi-lines"}}) {
+    for (const auto &[tag, what] :
+         {std::pair{128, "concessions"}, std::pair{164, "taxi-lines"}, std::pair{78, "modem-lines"},
+          std::pair{81, "pc2-application"}, std::pair{82, "application-state"}}) {
         SCOPED_TRACE(what);
         QWidget *page = Dlg->FindPageByTag(tag);
         ASSERT_NE(page, nullptr);
@@ -465,6 +469,10 @@ TEST_F(FramesOnDisplay, PagesOutsideTheTreeFitToo)
         Dlg->Tree->setFocus();
         QTest::qWait(100);
         ExpectNothingCutOff(page, QString::fromUtf8(what));
+        // The form fits the page's width: nothing waits beyond a sideways scroll.
+        for (auto *area : page->findChildren<QScrollArea *>())
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                << what << ": " << NameOf(area).toStdString();
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
         Shot(Name(QString::fromUtf8(what)));
     }
@@ -580,6 +588,11 @@ TEST_F(FramesOnDisplay, ProgrammingPagesByKeyboard)
         QWidget *page = Dlg->FindPageByTag(tag);
         QTest::qWait(100);
         ExpectNothingCutOff(page, QString::fromUtf8(what));
+        // The form fits the page's width: nothing waits beyond a sideways scroll.
+        for (auto *area : page->findChildren<QAbstractScrollArea *>())
+            if (!qobject_cast<QPlainTextEdit *>(area) && !qobject_cast<QTableWidget *>(area))
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                    << what << ": " << NameOf(area).toStdString();
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
         Shot(Name(QString::fromUtf8(what)));
     }
@@ -643,6 +656,11 @@ TEST_F(FramesOnDisplay, GraphicsPagesByKeyboard)
         QWidget *page = Dlg->FindPageByTag(tag);
         QTest::qWait(100);
         ExpectNothingCutOff(page, QString::fromUtf8(what));
+        // The form fits the page's width: nothing waits beyond a sideways scroll.
+        for (auto *area : page->findChildren<QAbstractScrollArea *>())
+            if (!qobject_cast<QPlainTextEdit *>(area) && !qobject_cast<QTableWidget *>(area))
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                    << what << ": " << NameOf(area).toStdString();
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
         Shot(Name(QString::fromUtf8(what)));
     }
@@ -663,6 +681,11 @@ TEST_F(FramesOnDisplay, GraphicsPagesByKeyboard)
         Dlg->Tree->setFocus();
         QTest::qWait(150);
         ExpectNothingCutOff(page, QString::fromUtf8(what));
+        // The form fits the page's width: nothing waits beyond a sideways scroll.
+        for (auto *area : page->findChildren<QAbstractScrollArea *>())
+            if (!qobject_cast<QPlainTextEdit *>(area) && !qobject_cast<QTableWidget *>(area))
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                    << what << ": " << NameOf(area).toStdString();
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
         Shot(Name(QString::fromUtf8(what)));
     }
