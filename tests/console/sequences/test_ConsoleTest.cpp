@@ -244,3 +244,35 @@ TEST(ConsoleTestOnline, TypingWritesTailAndLeavingThePageEndsIt)
     EXPECT_EQ(afterLeaving.value(afterLeaving.size() - 1), ConsoleClosePacket) << "the close comes last";
     EXPECT_TRUE(boxes.Requests().isEmpty());
 }
+
+TEST(ConsoleTestOverPC2, EveryPacketAndReadThroughTheSecondPort)
+{
+    TScriptedMessageBoxes boxes;
+    DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false, .pc2Pty = true}};
+    TLinkOnEmulator on{emu, true};
+    ASSERT_TRUE(on.Connected);
+    ASSERT_FALSE(emu.pc2PtyPath().isEmpty());
+    on.Link->SelectPort(emu.pc2PtyPath(), 1);
+    emu.withState([](EmulatorState &s) {
+        s.pc2AnswersOnItself = true;
+        s.values["tunnel.queues"] = "1";
+        s.values["notify.pending"] = QByteArray::number(1 << 19);
+        s.values["tunnel.receive 99"] = "4F4B";
+    });
+    TConsoleFrame frame;
+    frame.SetCommunicationObject(on.Link.get());
+    ASSERT_TRUE(frame.State().Checked("UsePC2"));
+    frame.ButtonReadClick();
+    emu.waitForRequests(4);
+    emu.waitForIdle();
+    QList<QPair<QByteArray, bool>> frames;
+    for (const EmulatorTranscriptEntry &e : emu.transcript())
+        if (e.request.kind == EmulatorRequestKind::Frame)
+            frames.append({e.request.params + e.request.command + e.request.rest, e.request.pc2});
+    EXPECT_EQ(
+        frames,
+        (QList<QPair<QByteArray, bool>>{
+            {"9^e//", true}, {"1;99;1^x0/\r", true}, {"2;99;1^x2/\r", true}, {ConsoleOpenPacket, true}}));
+    EXPECT_EQ(qobject_cast<QPlainTextEdit *>(frame.Control("ConsoleInput"))->toPlainText(), "OK");
+    EXPECT_TRUE(boxes.Requests().isEmpty());
+}

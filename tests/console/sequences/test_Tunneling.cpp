@@ -308,3 +308,72 @@ TEST(TunnelingFrameOnEmulator, SendWritesQueueReadFillsData)
     frame.BuildRequestPackets(packets);
     EXPECT_EQ(frame.SendPort, 1);
 }
+
+// The second port on the emulator's PC2 pty, the printer port on TCP.
+struct TunnelPC2Rig {
+    TunnelPC2Rig()
+    {
+        Emu.withState([](EmulatorState &s) { s.values["tunnel.queues"] = "1"; });
+        On.Link->SelectPort(Emu.pc2PtyPath(), 1);
+    }
+    // The "^x" frames since the last call and whether each was heard on PC2, once Count have come.
+    QList<QPair<QByteArray, bool>> TunnelFrames(int Count)
+    {
+        Emu.waitForRequests(Count);
+        Emu.waitForIdle();
+        QList<QPair<QByteArray, bool>> out;
+        for (const EmulatorTranscriptEntry &e : Emu.transcript())
+            if (e.request.command == "^x")
+                out.append({e.request.params + e.request.command + e.request.rest, e.request.pc2});
+        Emu.clearTranscript();
+        return out;
+    }
+    DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false, .pc2Pty = true}};
+    TLinkOnEmulator On{Emu, true};
+};
+
+TEST(TunnelingOverPC2, TestRunsOnTheSecondPortManualReadAnswersOnThePrinterPort)
+{
+    TScriptedMessageBoxes boxes;
+    TunnelPC2Rig rig;
+    ASSERT_TRUE(rig.On.Connected);
+    ASSERT_FALSE(rig.Emu.pc2PtyPath().isEmpty());
+
+    // The test: its writes, size queries and reads through PC2, answered there.
+    rig.Emu.withState([](EmulatorState &s) {
+        s.pc2AnswersOnItself = true;
+        s.values["tunnel.loopback"] = "1";
+    });
+    TTransmissionTunnelingTestFrame test;
+    test.SetCommunicationObject(rig.On.Link.get());
+    TFrameState t = test.State();
+    t["Mode"].Index = 1;
+    t["DataType"].Index = 1;
+    t["Size"].Text = "60";
+    t["Interval"].Text = "0";
+    test.SetState(t);
+    test.Execute();
+    EXPECT_TRUE(boxes.Requests().isEmpty()) << boxes.Requests().value(0).Text.toStdString();
+    const QList<QPair<QByteArray, bool>> frames = rig.TunnelFrames(3);
+    ASSERT_GE(frames.size(), 3);
+    EXPECT_EQ(frames[0].first,
+              "3;2;2^x60/" + TunnelTestPattern(60, TunnelTestRange(1)).toHex().toUpper() + '\r');
+    EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [](const auto &f) { return f.second; }));
+
+    // The manual read: the request through PC2, its answer on the printer port.
+    rig.Emu.withState([](EmulatorState &s) {
+        s.pc2AnswersOnItself = false;
+        s.values["tunnel.receive 3"] = "0102";
+    });
+    TTransmissionTunnelingFrame manual;
+    manual.SetCommunicationObject(rig.On.Link.get());
+    TFrameState s = manual.State();
+    progtest::Choose(TTransmissionTunnelingFrameSpec, s, "FunctionType", 2);
+    progtest::Choose(TTransmissionTunnelingFrameSpec, s, "Port", 1);
+    s["BytesCount"].Text = "2";
+    manual.SetState(s);
+    manual.ButtonReadClick();
+    EXPECT_EQ(manual.State()["Data"].Lines, QList<QByteArray>{"0102"});
+    EXPECT_EQ(rig.TunnelFrames(1), (QList<QPair<QByteArray, bool>>{{"2;3;1^x2/\r", true}}));
+    EXPECT_TRUE(boxes.Requests().isEmpty());
+}
