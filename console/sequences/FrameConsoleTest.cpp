@@ -106,16 +106,19 @@ const FrameSpec TConsoleFrameSpec = [] {
     s.Title = u"Konsola"_s;
     s.Flags = 1;
     s.Stretch = TextMemo;
+    // The long captions stand above their controls, and each button on a row of its own, so the form fits a
+    // small screen's page.
     s.Form = {
         Combo(u"ConsoleType"_s, u"Wyświetlacz"_s, {u"2 linie po 20 znaków"_s, u"4 linie po 20 znaków"_s}),
         CheckBox(u"UsePC2"_s, u"Komunikacja za pomocą PC2"_s, true),
         CheckBox(ActiveBox, u"Działanie online"_s),
         Button(OpenButton, u"Otwórz tryb konsoli na urządzeniu"_s),
-        Beside(Button(u"CloseConsole"_s, u"Zamknij tryb konsoli na urządzeniu"_s)),
-        Memo(InputMemo, u"Dane odebrane z portów CON/SBCR"_s),
+        Button(u"CloseConsole"_s, u"Zamknij tryb konsoli na urządzeniu"_s),
+        Label(u"LabelConsoleInput"_s, u"Dane odebrane z portów CON/SBCR"_s),
+        Memo(InputMemo, {}),
         CheckBox(u"ConsloleEcho"_s, u"Wyslij odebrane dane z portów CON/SBCR na port CON (echo)"_s),
-        Memo(TextMemo, u"Dane do wysłania na port CON (wpisz tekst od wysłania na konsolę)"_s,
-             {u"Informacja na konsolę..."_s}),
+        Label(u"LabelConsoleText"_s, u"Dane do wysłania na port CON (wpisz tekst od wysłania na konsolę)"_s),
+        Memo(TextMemo, {}, {u"Informacja na konsolę..."_s}),
     };
     // The handlers of the box and the text are the frame's own (AfterReact); the state needs no change.
     s.React = [](TFrameState &, const QString &) {};

@@ -214,19 +214,20 @@ FrameSpec MakeTunnelingTestSpec()
     s.Title = u"Testy tunelowania"_s;
     s.Flags = 1;
     s.ReadCaption = u"Testuj"_s;
-    s.Columns = 3;
+    // Two columns (the choices, then the numbers) fit a small screen's page; the log holds pass numbers.
+    s.Columns = 2;
     s.Stretch = u"Log"_s;
     TFormLine log = Memo(u"Log"_s, u"Log"_s);
     log.ReadOnly = true;
     s.Form = {
         InColumn(Combo(u"Port"_s, u"Port"_s, {u"2 - PP1"_s, u"3 - PP2"_s, u"98 - SBCR"_s, u"99 - CON"_s}), 0),
-        InColumn(Edit(u"Size"_s, u"Rozmiar"_s, u"10"_s), 0),
+        InColumn(Combo(u"DataType"_s, u"Typ"_s, {u"Binarny"_s, u"Ascii"_s}), 0),
+        InColumn(Combo(u"Mode"_s, u"Tryb"_s, {u"Odczyt"_s, u"Zapis i odczyt"_s}), 0),
         InColumn(log, 0),
-        InColumn(Combo(u"DataType"_s, u"Typ"_s, {u"Binarny"_s, u"Ascii"_s}), 1),
+        InColumn(Edit(u"Size"_s, u"Rozmiar"_s, u"10"_s), 1),
         InColumn(Edit(u"Count"_s, u"Ilość powtórzeń"_s, u"1"_s), 1),
-        InColumn(CheckBox(u"UsePC2"_s, u"Komunikacja za pomocą PC2"_s, true), 1),
-        InColumn(Combo(u"Mode"_s, u"Tryb"_s, {u"Odczyt"_s, u"Zapis i odczyt"_s}), 2),
-        InColumn(Edit(u"Interval"_s, u"Odstęp"_s, u"1000"_s), 2)};
+        InColumn(Edit(u"Interval"_s, u"Odstęp"_s, u"1000"_s), 1),
+        InColumn(CheckBox(u"UsePC2"_s, u"Komunikacja za pomocą PC2"_s, true), 1)};
     return s;
 }
 

@@ -454,14 +454,15 @@ TEST_F(FramesOnDisplay, ReportAndStatusPagesByKeyboard)
     }
 }
 
-// The ticket and taxi frames, the PC2 application's and the modem lines' stay out of the tree (their devices'
-// pages); shown, they fit the same way.
+// The ticket and taxi frames, the PC2 application's, the modem lines', the tunnelling frames and the console
+// test stay out of the tree (their devices' pages); shown, they fit the same way.
 TEST_F(FramesOnDisplay, PagesOutsideTheTreeFitToo)
 {
     REQUIRE_REAL_DISPLAY();
     for (const auto &[tag, what] :
          {std::pair{128, "concessions"}, std::pair{164, "taxi-lines"}, std::pair{78, "modem-lines"},
-          std::pair{81, "pc2-application"}, std::pair{82, "application-state"}}) {
+          std::pair{81, "pc2-application"}, std::pair{82, "application-state"}, std::pair{75, "tunnelling"},
+          std::pair{79, "tunnelling-test"}, std::pair{89, "console"}}) {
         SCOPED_TRACE(what);
         QWidget *page = Dlg->FindPageByTag(tag);
         ASSERT_NE(page, nullptr);
