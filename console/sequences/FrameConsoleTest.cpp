@@ -4,6 +4,7 @@
 #include "Communication.Config.Utils.h"
 #include "ConsoleBusy.h"
 #include "DQX210.h"
+#include "FrameTunneling.h"
 #include "MessageBoxes.h"
 #include "OperationsDlg.h"
 #include "StdUtils.h"
@@ -54,6 +55,15 @@ QByteArray ConsoleMemoText(const TSpecFrameCore &Frame, const QString &Name)
     return ToBytes(ConsoleMemo(Frame, Name)->toPlainText()).replace("\n", "\r\n");
 }
 
+// A failure of a handler that no run button calls, shown as the run buttons show theirs.
+void ShowConsoleFailure(const std::exception &Failure)
+{
+    TMessageRequest request;
+    request.Kind = TMessageKind::Error;
+    request.Text = QString::fromUtf8(Failure.what());
+    MessageBoxes().Show(request);
+}
+
 } // namespace
 
 QByteArray ConsoleTunnelRequest(int Function, int Port, int Count)
@@ -78,18 +88,6 @@ QList<int> ConsoleNotificationBits(const QByteArray &Answer)
         if (mask & (qint64(1) << bit))
             bits.append(bit);
     return bits;
-}
-
-QByteArray ConsoleTunnelAnswer(int Function, const QByteArray &Answer)
-{
-    const qsizetype at = Answer.indexOf("^x");
-    const QByteArray rest = at < 0 ? QByteArray() : Answer.mid(at + 2);
-    const qsizetype slash = rest.indexOf('/');
-    if (Function == 1)
-        return slash < 0 ? rest : rest.left(slash);
-    const QByteArray data = slash < 0 ? QByteArray() : rest.mid(slash + 1);
-    const qsizetype cr = data.indexOf('\r');
-    return (cr < 0 ? data : data.left(cr)).toUpper();
 }
 
 QByteArrayList ConsolePieces(const QByteArray &Text, int Width)
@@ -159,7 +157,7 @@ QByteArray TConsoleFrame::TunnelCommand(int Function, int Port, int Count)
     link.Send(ConsoleTunnelRequest(Function, Port, Count), 3, PortIndex());
     QByteArray answer = "\\";
     link.Read(answer, 1024, PortIndex(), true);
-    return ConsoleTunnelAnswer(Function, answer);
+    return TunnelAnswerField(answer, Function == 2);
 }
 
 void TConsoleFrame::PollNotifications()
@@ -384,10 +382,7 @@ void TConsoleFrame::ButtonClicked(const QString &Name)
         else if (Name == u"CloseConsole"_s)
             CloseConsoleClick();
     } catch (const std::exception &e) {
-        TMessageRequest request;
-        request.Kind = TMessageKind::Error;
-        request.Text = QString::fromUtf8(e.what());
-        MessageBoxes().Show(request);
+        ShowConsoleFailure(e);
     }
 }
 
@@ -399,10 +394,7 @@ void TConsoleFrame::AfterReact(const QString &Changed)
         else if (Changed == TextMemo)
             ConsoleTextChange();
     } catch (const std::exception &e) {
-        TMessageRequest request;
-        request.Kind = TMessageKind::Error;
-        request.Text = QString::fromUtf8(e.what());
-        MessageBoxes().Show(request);
+        ShowConsoleFailure(e);
     }
 }
 

@@ -28,9 +28,6 @@ inline const QByteArray ConsolePollPacket = QByteArrayLiteral("9^e//");
 // The bits 17 to 20 of a notification answer's mask ("^e" mask "/"), ascending; a mask that is no number
 // sets none.
 QList<int> ConsoleNotificationBits(const QByteArray &Answer);
-// Function 1's answer: the text after "^x" up to "/"; function 2's: the digits after that number up to CR,
-// upper-cased.
-QByteArray ConsoleTunnelAnswer(int Function, const QByteArray &Answer);
 // The text cut into pieces of Width characters, the last one shorter.
 QByteArrayList ConsolePieces(const QByteArray &Text, int Width);
 

@@ -102,20 +102,26 @@ FrameSpec MakeTunnelingSpec()
     s.Build = build;
     s.BuildRequest = build;
     s.Parse = [](TFrameState &S, const QByteArray &Answer) {
-        const qsizetype at = Answer.indexOf("^x");
-        QByteArray rest = at < 0 ? QByteArray() : Answer.mid(at + 2);
-        const qsizetype slash = rest.indexOf('/');
-        S[u"BytesCount"_s].Text = slash < 0 ? rest : rest.left(slash);
-        if (S.Text(u"FunctionType"_s).left(1) != "2")
-            return;
-        rest = slash < 0 ? QByteArray() : rest.mid(slash + 1);
-        const qsizetype cr = rest.indexOf('\r');
-        S[u"Data"_s].Lines = {(cr < 0 ? rest : rest.left(cr)).toUpper()};
+        S[u"BytesCount"_s].Text = TunnelAnswerField(Answer, false);
+        if (S.Text(u"FunctionType"_s).left(1) == "2")
+            S[u"Data"_s].Lines = {TunnelAnswerField(Answer, true)};
     };
     return s;
 }
 
 } // namespace
+
+QByteArray TunnelAnswerField(const QByteArray &Answer, bool Data)
+{
+    const qsizetype at = Answer.indexOf("^x");
+    const QByteArray rest = at < 0 ? QByteArray() : Answer.mid(at + 2);
+    const qsizetype slash = rest.indexOf('/');
+    if (!Data)
+        return slash < 0 ? rest : rest.left(slash);
+    const QByteArray digits = slash < 0 ? QByteArray() : rest.mid(slash + 1);
+    const qsizetype cr = digits.indexOf('\r');
+    return (cr < 0 ? digits : digits.left(cr)).toUpper();
+}
 
 QByteArray TunnelPortNumber(const QByteArray &PortItem)
 {

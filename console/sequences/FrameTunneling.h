@@ -23,6 +23,10 @@ void WaitProcessingMessages(int Ms);
 
 // ---- the manual command ----
 
+// A "^x" answer's number, the text after "^x" up to "/" (Data false), or the digits after that number up to
+// CR, upper-cased (Data true).
+QByteArray TunnelAnswerField(const QByteArray &Answer, bool Data);
+
 // The port number of a port item: the text before its first blank ("5 - PP4n" is 5).
 QByteArray TunnelPortNumber(const QByteArray &PortItem);
 // The one "^x" packet of the form's function, port, queue, byte count and tail.

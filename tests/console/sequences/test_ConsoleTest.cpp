@@ -4,6 +4,7 @@
 #include "../link/ConsoleLinkOnEmulator.h"
 #include "../programming/ProgrammingTestSupport.h"
 #include "FrameConsoleTest.h"
+#include "FrameTunneling.h"
 #include "MessageBoxes.h"
 #include "OperationsDlg.h"
 
@@ -90,9 +91,9 @@ TEST(ConsoleTestPackets, PiecesWritesBitsAndAnswers)
     for (const Case &c : cases)
         EXPECT_EQ(ConsoleNotificationBits(c.Answer), c.Bits) << c.Answer.constData();
 
-    EXPECT_EQ(ConsoleTunnelAnswer(1, "\x1bP1^x5/AB\x1b\\"), "5");
-    EXPECT_EQ(ConsoleTunnelAnswer(2, "\x1bP2^x2/0a0b\rAB\x1b\\"), "0A0B");
-    EXPECT_EQ(ConsoleTunnelAnswer(1, "garbage"), "");
+    EXPECT_EQ(TunnelAnswerField("\x1bP1^x5/AB\x1b\\", false), "5");
+    EXPECT_EQ(TunnelAnswerField("\x1bP2^x2/0a0b\rAB\x1b\\", true), "0A0B");
+    EXPECT_EQ(TunnelAnswerField("garbage", false), "");
 }
 
 TEST(ConsoleTestOnEmulator, LongTextInPiecesAboutASecondApartAndCancel)
