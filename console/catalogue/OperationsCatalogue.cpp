@@ -18,6 +18,7 @@
 #include "FrameConcessionInfo.h"
 #include "FrameConcessions.h"
 #include "FrameConcessionsInfo.h"
+#include "FrameConsoleTest.h"
 #include "FrameContrastAndBacklight.h"
 #include "FrameContribution.h"
 #include "FrameCurrency.h"
@@ -73,6 +74,7 @@
 #include "FrameNonFiscalPrintoutOperations.h"
 #include "FrameNonFiscalPrintouts.h"
 #include "FrameNotifications.h"
+#include "FramePC2Application.h"
 #include "FramePaymentForms.h"
 #include "FramePaymentFormsWithAuthorization.h"
 #include "FramePeriodicalReports.h"
@@ -120,6 +122,7 @@
 #include "FrameTransactionEnd2.h"
 #include "FrameTransactionEnd3.h"
 #include "FrameTransmissionLog.h"
+#include "FrameTunneling.h"
 
 #include <QLabel>
 
@@ -632,16 +635,21 @@ const std::vector<TOperationEntry> &OperationEntries()
          &TTaxiReceiptLinesFrameSpec},
         {165, "TTaxiReceiptCloseFrame", u"Zakończenie paragonu"_s, nullptr, 8, &TTaxiReceiptCloseFrameSpec},
         {166, "TTaxiReceiptCancelFrame", u"Anulowanie paragonu"_s, nullptr, 8, &TTaxiReceiptCancelFrameSpec},
-        {75, "TTransmissionTunnelingFrame", u"Tunelowanie transmisji"_s, nullptr, 1},
-        {79, "TTransmissionTunnelingTestFrame", u"Testy tunelowania"_s, nullptr, 1},
+        {75, "TTransmissionTunnelingFrame", u"Tunelowanie transmisji"_s,
+         &Make<console::TTransmissionTunnelingFrame>, 1, &console::TTransmissionTunnelingFrameSpec},
+        {79, "TTransmissionTunnelingTestFrame", u"Testy tunelowania"_s,
+         &Make<console::TTransmissionTunnelingTestFrame>, 1},
         {176, "TTransmissionLogFrame", u"Transmisja zalogowana przez urządzenie"_s,
          &Make<console::TTransmissionLogFrame>, 0, &console::TTransmissionLogFrameSpec},
-        {78, "TModemLinesControlFrame", u"Sterowanie liniami modemowymi"_s, nullptr, 1},
+        {78, "TModemLinesControlFrame", u"Sterowanie liniami modemowymi"_s,
+         &Make<console::TModemLinesControlFrame>, 1, &console::TModemLinesControlFrameSpec},
         {80, "TNotificationsFrame", u"Powiadomienia"_s, &Make<TNotificationsFrame>, 0,
          &TNotificationsFrameSpec},
-        {81, "TPC2ApplicationControlFrame", u"Sterowanie aplikacją PC2 z PC i odbiór statusu"_s, nullptr, 1},
-        {82, "TApplicationStateControlFrame", u"Sterowanie statusem aplikacji"_s, nullptr, 1},
-        {89, "TConsoleFrame", u"Testy konsoli"_s, nullptr, 1},
+        {81, "TPC2ApplicationControlFrame", u"Sterowanie aplikacją PC2 z PC i odbiór statusu"_s, nullptr, 1,
+         &console::TPC2ApplicationControlFrameSpec},
+        {82, "TApplicationStateControlFrame", u"Sterowanie statusem aplikacji"_s, nullptr, 1,
+         &console::TApplicationStateControlFrameSpec},
+        {89, "TConsoleFrame", u"Testy konsoli"_s, &Make<console::TConsoleFrame>, 1},
         {86, "TPrintoutTransmissionFrame", u"Transmisja danych wydruku"_s,
          &Make<console::TPrintoutTransmissionFrame>, 1, &console::TPrintoutTransmissionFrameSpec},
         {108, "TECopyFrame", u"Kopia elektroniczna"_s, nullptr, 1, &TECopyFrameSpec},

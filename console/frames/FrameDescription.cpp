@@ -345,6 +345,27 @@ QList<QByteArray> MemoLines(const QString &Text)
     return out;
 }
 
+// What is typed or pasted into the memo beyond Most characters (a line break counts two, as it goes into a
+// packet: CR LF) is cut off.
+void LimitMemoLength(QPlainTextEdit *Memo, int Most)
+{
+    QObject::connect(Memo, &QPlainTextEdit::textChanged, Memo, [Memo, Most] {
+        const QString text = Memo->toPlainText();
+        if (text.size() + text.count(QLatin1Char('\n')) <= Most)
+            return;
+        QString kept;
+        int length = 0;
+        for (const QChar c : text) {
+            length += c == QLatin1Char('\n') ? 2 : 1;
+            if (length > Most)
+                break;
+            kept += c;
+        }
+        Memo->setPlainText(kept);
+        Memo->moveCursor(QTextCursor::End);
+    });
+}
+
 QString MemoText(const QList<QByteArray> &Lines)
 {
     QStringList lines;
@@ -790,6 +811,8 @@ void TSpecFrameCore::CreateForm()
             QPlainTextEdit *memo = form.Memo(line.Name, line.Caption);
             memo->setPlainText(line.Default);
             memo->setReadOnly(line.ReadOnly);
+            if (line.Length > 0)
+                LimitMemoLength(memo, line.Length);
             control = memo;
             break;
         }

@@ -151,7 +151,7 @@ enum class TLineKind {
     CheckBox,  // Caption is the box's text; Default "1" checked
     Date,      // Length: TDataType (dtDate, dtTime, dtDateTime)
     Radio,     // Items; Default: the item index
-    Memo,      // Default: the lines joined by "\n"
+    Memo,      // Default: the lines joined by "\n"; Length: the most characters typed (0: any)
     CheckList, // Items
     Grid,      // Cols, Rows, FixedCols, FixedRows; Items: the header texts of row 0 (when FixedRows > 0)
     Button,    // Caption; Hint; React runs with its name when clicked

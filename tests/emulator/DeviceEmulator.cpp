@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -322,6 +323,7 @@ struct Piece {
 
 struct Channel {
     EmulatorChannel kind = EmulatorChannel::Tcp;
+    bool pc2 = false; // the pty of the second computer port
     QTcpSocket *socket = nullptr;
     int masterFd = -1;
     int slaveFd = -1;
@@ -429,14 +431,17 @@ public:
             std::lock_guard lock(m_owner->m_mutex);
             m_owner->m_port = m_server->serverPort();
         }
-        if (options.pty && openPty().isEmpty())
+        if (options.pty && openPty(false).isEmpty())
+            return false;
+        if (options.pc2Pty && openPty(true).isEmpty())
             return false;
         return true;
     }
 
     void stop()
     {
-        closePty(true);
+        closePty(false, true);
+        closePty(true, true);
         std::vector<Channel *> all;
         for (auto &ch : m_channels)
             all.push_back(ch.get());
@@ -457,9 +462,10 @@ public:
         m_server = nullptr;
     }
 
-    QString openPty()
+    // Opens the printer pty, or with `pc2` the pty of the second computer port, in place of the one open.
+    QString openPty(bool pc2)
     {
-        closePty();
+        closePty(pc2);
         int master = -1;
         int slave = -1;
         if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
@@ -474,6 +480,7 @@ public:
 
         auto ch = std::make_unique<Channel>();
         ch->kind = EmulatorChannel::Pty;
+        ch->pc2 = pc2;
         ch->masterFd = master;
         ch->slaveFd = slave;
         Channel *c = ch.get();
@@ -483,25 +490,26 @@ public:
         ch->writeNotifier->setEnabled(false);
         connect(ch->writeNotifier, &QSocketNotifier::activated, this, [this, c] { writePty(c); });
         makeTimers(c, this);
-        m_pty = c;
+        ptySlot(pc2) = c;
         m_channels.push_back(std::move(ch));
 
         char name[128] = {};
         ptsname_r(master, name, sizeof name);
         const QString path = QString::fromLocal8Bit(name);
         std::lock_guard lock(m_owner->m_mutex);
-        m_owner->m_ptyPath = path;
+        (pc2 ? m_owner->m_pc2PtyPath : m_owner->m_ptyPath) = path;
         return path;
     }
 
     // Closes the pty. From inside a callback of the pty (a dropped answer) the notifiers and descriptors go
     // later, from the event loop, because a notifier must not be deleted in its own signal.
-    void closePty(bool now = false)
+    void closePty(bool pc2, bool now = false)
     {
-        if (!m_pty)
+        Channel *&slot = ptySlot(pc2);
+        if (!slot)
             return;
-        Channel *c = m_pty;
-        m_pty = nullptr;
+        Channel *c = slot;
+        slot = nullptr;
         c->closed = true;
         c->readNotifier->setEnabled(false);
         c->writeNotifier->setEnabled(false);
@@ -510,7 +518,7 @@ public:
         forgetPieces(c);
         {
             std::lock_guard lock(m_owner->m_mutex);
-            m_owner->m_ptyPath.clear();
+            (pc2 ? m_owner->m_pc2PtyPath : m_owner->m_ptyPath).clear();
         }
         if (now)
             destroyPty(c);
@@ -539,11 +547,12 @@ public:
             write(m_pty, bytes);
     }
 
-    // Bytes the device sends on its own, on every open channel.
-    void sendOnAllChannels(const QByteArray &bytes)
+    // Bytes the device sends on its own: on every open channel of the printer port, or on the PC2 pty.
+    void sendUnsolicited(const QByteArray &bytes, bool pc2)
     {
         for (auto &ch : m_channels)
-            write(ch.get(), bytes);
+            if (ch->pc2 == pc2 && !ch->closed)
+                write(ch.get(), bytes);
     }
 
     void dropConnections()
@@ -682,13 +691,43 @@ private:
     {
         if (requests.isEmpty() || c->closed)
             return;
+        if (!c->pc2)
+            m_lastPrinter = c;
         const qint64 ns = m_clock.nsecsElapsed();
         const QDateTime now = QDateTime::currentDateTime();
+        std::vector<Channel *> answered;
         for (EmulatorRequest &r : requests) {
             r.channel = c->kind;
-            dispatch(c, r, ns, now);
+            r.pc2 = c->pc2;
+            Channel *out = answerChannel(c);
+            dispatch(c, out, r, ns, now);
+            if (out && std::find(answered.begin(), answered.end(), out) == answered.end())
+                answered.push_back(out);
         }
-        pump(c);
+        for (Channel *out : answered)
+            pump(out);
+    }
+
+    // Where the answer to a request heard on `c` goes: `c` itself, except for the PC2 pty while the device
+    // answers it on the printer channel (the one the program last spoke on, else the printer pty, else the
+    // first TCP connection); nullptr when there is none.
+    Channel *answerChannel(Channel *c)
+    {
+        if (!c->pc2)
+            return c;
+        {
+            std::lock_guard lock(m_owner->m_mutex);
+            if (m_owner->m_state.pc2AnswersOnItself)
+                return c;
+        }
+        if (m_lastPrinter && !m_lastPrinter->closed)
+            return m_lastPrinter;
+        if (m_pty && !m_pty->closed)
+            return m_pty;
+        for (auto &ch : m_channels)
+            if (ch->kind == EmulatorChannel::Tcp && !ch->closed)
+                return ch.get();
+        return nullptr;
     }
 
     bool acceptsUnchecked(const EmulatorRequest &req) const
@@ -715,7 +754,8 @@ private:
         return row && row->takesHexEndingAsText ? r : req;
     }
 
-    void dispatch(Channel *c, const EmulatorRequest &received, qint64 ns, const QDateTime &now)
+    // The answer's pieces go on `out` (nullptr: nowhere to answer).
+    void dispatch(Channel *c, Channel *out, const EmulatorRequest &received, qint64 ns, const QDateTime &now)
     {
         std::unique_lock lock(m_owner->m_mutex);
         const EmulatorRequest req = uncheckedWhenServed(received);
@@ -728,7 +768,7 @@ private:
 
         if (c->kind == EmulatorChannel::Pty) {
             e.speed = speedOfPty(c->slaveFd);
-            if (m_owner->m_answerSpeed != 0 && e.speed != m_owner->m_answerSpeed) {
+            if (!c->pc2 && m_owner->m_answerSpeed != 0 && e.speed != m_owner->m_answerSpeed) {
                 e.note = "wrong speed";
                 if (m_owner->m_recording)
                     m_owner->m_transcript.append(e);
@@ -842,6 +882,12 @@ private:
         for (const EmulatorFault &f : faults)
             if (f.kind != EmulatorFault::Kind::DeviceError)
                 notes << faultName(f.kind);
+        if (out != c)
+            notes << (out ? "answered on the printer channel" : "no printer channel");
+        if (!out) {
+            pieces.clear();
+            answer.clear();
+        }
 
         e.answer = answer;
         e.note = notes.join(", ");
@@ -851,7 +897,7 @@ private:
         lock.unlock();
         m_owner->notifyAll();
         for (Piece &p : pieces)
-            c->pieces.push_back(std::move(p));
+            out->pieces.push_back(std::move(p));
     }
 
     // The DRAVEL and XML modes: true when the bytes were taken by one of them.
@@ -1040,15 +1086,15 @@ private:
         QElapsedTimer clock;
         clock.start();
         connect(wait, &QTimer::timeout, this, [this, c, wait, clock] {
-            if (m_pty == c && clock.elapsed() < 1000) {
+            if (ptySlot(c->pc2) == c && clock.elapsed() < 1000) {
                 int waiting = 0;
                 if (!c->ptyOut.isEmpty() || (ioctl(c->slaveFd, TIOCINQ, &waiting) == 0 && waiting > 0))
                     return;
             }
             wait->stop();
             wait->deleteLater();
-            if (m_pty == c)
-                closePty();
+            if (ptySlot(c->pc2) == c)
+                closePty(c->pc2);
         });
         wait->start(5);
     }
@@ -1075,14 +1121,21 @@ private:
 
     void eraseChannel(Channel *c)
     {
+        if (m_lastPrinter == c)
+            m_lastPrinter = nullptr;
         m_channels.remove_if([c](const std::unique_ptr<Channel> &ch) { return ch.get() == c; });
     }
 
-    DeviceEmulator *m_owner;
     QElapsedTimer m_clock;
     QTcpServer *m_server = nullptr;
     std::list<std::unique_ptr<Channel>> m_channels;
+    Channel *&ptySlot(bool pc2) { return pc2 ? m_pc2 : m_pty; }
+
+    DeviceEmulator *m_owner;
     Channel *m_pty = nullptr;
+    Channel *m_pc2 = nullptr;
+    // The printer-port channel the program last spoke on: where answers to the PC2 port go.
+    Channel *m_lastPrinter = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1139,7 +1192,20 @@ QString DeviceEmulator::ptyPath() const
 QString DeviceEmulator::reopenPty()
 {
     QString path;
-    InvokeAndWait(m_worker, [this, &path] { path = m_worker->openPty(); });
+    InvokeAndWait(m_worker, [this, &path] { path = m_worker->openPty(false); });
+    return path;
+}
+
+QString DeviceEmulator::pc2PtyPath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pc2PtyPath;
+}
+
+QString DeviceEmulator::reopenPc2Pty()
+{
+    QString path;
+    InvokeAndWait(m_worker, [this, &path] { path = m_worker->openPty(true); });
     return path;
 }
 
@@ -1153,9 +1219,9 @@ void DeviceEmulator::sendXon()
     sendToPty(QByteArray(1, '\x11'));
 }
 
-void DeviceEmulator::sendUnsolicited(const QByteArray &bytes)
+void DeviceEmulator::sendUnsolicited(const QByteArray &bytes, Port port)
 {
-    InvokeAndWait(m_worker, [this, bytes] { m_worker->sendOnAllChannels(bytes); });
+    InvokeAndWait(m_worker, [this, bytes, port] { m_worker->sendUnsolicited(bytes, port == Port::Pc2); });
 }
 
 void DeviceEmulator::sendToPty(const QByteArray &bytes)

@@ -82,6 +82,8 @@ public:
         bool tcp = true;
         quint16 tcpPort = 0; // 0: an ephemeral port
         bool pty = true;
+        // A second pty, the device's second computer port (PC2); see EmulatorState::pc2AnswersOnItself.
+        bool pc2Pty = false;
         // The address the TCP server listens on: the loopback address unless a test that made a network
         // namespace of its own puts the device on an address there.
         QString listenAddress = QStringLiteral("127.0.0.1");
@@ -97,6 +99,9 @@ public:
     QString ptyPath() const; // the slave side, for the program to open; empty without a pty
     // Opens a new pty after a fault closed it (or in place of the current one); returns its path.
     QString reopenPty();
+    // The PC2 pty's slave side (empty without one), and a new one in its place.
+    QString pc2PtyPath() const;
+    QString reopenPc2Pty();
 
     // Flow control as a device sends it: XOFF (DC3) stops what the program writes on the pty, XON (DC1) lets
     // it go on. Returns once the byte has been handed to the pty.
@@ -155,8 +160,10 @@ public:
     int connectionsAccepted() const;
     int openConnections() const;
     bool waitForConnections(int accepted, int timeoutMs = 10000) const;
-    // Bytes the device sends without a request (a notification's ENQ), on every open connection and the pty.
-    void sendUnsolicited(const QByteArray &bytes);
+    // Bytes the device sends without a request (a notification's ENQ): through the printer port, on every
+    // open connection and the printer pty; or through the PC2 port, on the PC2 pty.
+    enum class Port { Printer, Pc2 };
+    void sendUnsolicited(const QByteArray &bytes, Port port = Port::Printer);
     // Closes every open connection at once, as a device that is switched off.
     void dropConnections();
 
@@ -185,6 +192,7 @@ private:
     int m_pendingPieces = 0;
     quint16 m_port = 0;
     QString m_ptyPath;
+    QString m_pc2PtyPath;
 
     QThread m_thread;
     EmulatorWorker *m_worker = nullptr;

@@ -22,8 +22,9 @@ enum class EmulatorRequestKind {
 struct EmulatorRequest {
     EmulatorRequestKind kind = EmulatorRequestKind::Text;
     EmulatorChannel channel = EmulatorChannel::Tcp;
-    QByteArray raw;  // the bytes as received, frame bytes included
-    QByteArray data; // Frame: between ESC "P" and the check characters; otherwise the raw bytes
+    bool pc2 = false; // heard on the second computer port (the PC2 pty)
+    QByteArray raw;   // the bytes as received, frame bytes included
+    QByteArray data;  // Frame: between ESC "P" and the check characters; otherwise the raw bytes
     emulator::CheckState check = emulator::CheckState::None;
     QByteArray params;  // Frame: the numeric parameters before the command identifier ("50" of "50$i")
     QByteArray command; // Frame: the command identifier ("$i"); empty when the data holds none

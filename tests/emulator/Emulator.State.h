@@ -18,6 +18,10 @@ struct EmulatorState {
     QByteArray deviceName = "QLM-EMU";
     QByteArray deviceVersion = "1.00";
     QByteArray channel = "PC1";
+    // Where the device answers what it hears on its second computer port (the PC2 pty): on the printer
+    // channel (the one the program last spoke on, else the printer pty, else a TCP connection), as a program
+    // that sends through PC2 and reads through the printer port expects; or, switched on, on the PC2 port.
+    bool pc2AnswersOnItself = false;
 
     // ENQ status byte: 0x60 with these flags in bits 3..0.
     bool fiscal = false;

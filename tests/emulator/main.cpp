@@ -1,6 +1,6 @@
 // halvor_emulator: serves the device emulator so that a person can point Halvor2 or HalvorPL at it.
 // Prints "TCP <address>:<port>" (127.0.0.1 unless --listen names another address) and, with --pty, "PTY
-// <path>"; ends on SIGINT, SIGTERM or end of standard input.
+// <path>", with --pc2-pty "PC2 <path>"; ends on SIGINT, SIGTERM or end of standard input.
 #include "DeviceEmulator.h"
 
 #include <QCommandLineParser>
@@ -39,6 +39,11 @@ int main(int argc, char **argv)
         QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption noTcp(QStringLiteral("no-tcp"), QStringLiteral("Do not listen on TCP."));
     const QCommandLineOption pty(QStringLiteral("pty"), QStringLiteral("Serve a pseudo-terminal too."));
+    const QCommandLineOption pc2Pty(QStringLiteral("pc2-pty"),
+                                    QStringLiteral("Serve a second pseudo-terminal: the PC2 port."));
+    const QCommandLineOption pc2Self(QStringLiteral("pc2-answers-on-pc2"),
+                                     QStringLiteral("Answer what comes on the PC2 port there (default: on "
+                                                    "the printer channel)."));
     const QCommandLineOption speed(QStringLiteral("speed"),
                                    QStringLiteral("Answer on the pty only at this speed (0: any)."),
                                    QStringLiteral("baud"), QStringLiteral("0"));
@@ -52,7 +57,7 @@ int main(int argc, char **argv)
                                      QStringLiteral("text"));
     const QCommandLineOption fiscal(QStringLiteral("fiscal"),
                                     QStringLiteral("The device is in fiscal mode."));
-    cl.addOptions({port, listen, noTcp, pty, speed, name, version, channel, fiscal});
+    cl.addOptions({port, listen, noTcp, pty, pc2Pty, pc2Self, speed, name, version, channel, fiscal});
     cl.process(app);
 
     bool ok = false;
@@ -67,8 +72,10 @@ int main(int argc, char **argv)
     options.tcpPort = static_cast<quint16>(portNumber);
     options.listenAddress = cl.value(listen);
     options.pty = cl.isSet(pty);
+    options.pc2Pty = cl.isSet(pc2Pty);
     DeviceEmulator emulator(options);
-    if ((options.tcp && emulator.tcpPort() == 0) || (options.pty && emulator.ptyPath().isEmpty())) {
+    if ((options.tcp && emulator.tcpPort() == 0) || (options.pty && emulator.ptyPath().isEmpty()) ||
+        (options.pc2Pty && emulator.pc2PtyPath().isEmpty())) {
         std::fprintf(stderr, "halvor_emulator: cannot listen on %s:%u or open a pty\n",
                      qPrintable(options.listenAddress), portNumber);
         return 1;
@@ -82,6 +89,7 @@ int main(int argc, char **argv)
         if (cl.isSet(channel))
             s.channel = cl.value(channel).toLatin1();
         s.fiscal = cl.isSet(fiscal);
+        s.pc2AnswersOnItself = cl.isSet(pc2Self);
     });
 
     // Ready for the signals before anyone learns where to find us.
@@ -100,6 +108,8 @@ int main(int argc, char **argv)
         std::printf("TCP %s:%u\n", qPrintable(options.listenAddress), unsigned(emulator.tcpPort()));
     if (options.pty)
         std::printf("PTY %s\n", qPrintable(emulator.ptyPath()));
+    if (options.pc2Pty)
+        std::printf("PC2 %s\n", qPrintable(emulator.pc2PtyPath()));
     std::fflush(stdout);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -382,7 +382,7 @@ TEST(DeviceEmulatorPty, LeavesNoDescriptorsBehind)
     } // Qt's own descriptors of the first event loop stay for the process
     const int before = openDescriptors();
     for (int i = 0; i < 3; ++i) {
-        DeviceEmulator emu;
+        DeviceEmulator emu(DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = true, .pc2Pty = true});
         emu.addFault(EmulatorFault::dropMidAnswer("ENQ", 0, 1));
         {
             PtyClient pty(emu.ptyPath(), B9600);
@@ -390,8 +390,91 @@ TEST(DeviceEmulatorPty, LeavesNoDescriptorsBehind)
             EXPECT_TRUE(pty.hungUp());
         }
         emu.reopenPty(); // dropped pty closed later, a new one open at the end
+        emu.reopenPc2Pty();
         TcpClient tcp(emu.tcpPort());
         EXPECT_TRUE(emu.waitForConnections(1));
     }
     EXPECT_EQ(openDescriptors(), before);
+}
+
+// The second computer port (PC2): a program sends there and reads the answer on the printer port, unless the
+// device is switched to answer on PC2 itself.
+TEST(DeviceEmulatorPc2, AnswersOnThePrinterChannelOrOnItself)
+{
+    DeviceEmulator emu(DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = true, .pc2Pty = true});
+    ASSERT_FALSE(emu.pc2PtyPath().isEmpty());
+    ASSERT_NE(emu.pc2PtyPath(), emu.ptyPath());
+    PtyClient printer(emu.ptyPath(), B9600);
+    PtyClient pc2(emu.pc2PtyPath(), B9600);
+
+    pc2.send(framed("#v"));
+    EXPECT_EQ(printer.readUntil(FrameEnd), framed("#RQLM-EMU/1.00", false));
+    ASSERT_TRUE(emu.waitForIdle());
+    EXPECT_EQ(pc2.drain(), QByteArray());
+    const EmulatorTranscriptEntry heard = emu.transcript().last();
+    EXPECT_TRUE(heard.request.pc2);
+    EXPECT_EQ(heard.note, "answered on the printer channel");
+
+    // The program last spoke on TCP: that is its printer channel now.
+    TcpClient tcp(emu.tcpPort());
+    ASSERT_TRUE(tcp.connected());
+    tcp.send("\x05");
+    EXPECT_EQ(tcp.read(1), "\x65");
+    pc2.send(QByteArray("\x10") + framed("50$i"));
+    EXPECT_EQ(tcp.readUntil(FrameEnd), QByteArray("\x74") + framed("50$IPC1\r"));
+    ASSERT_TRUE(emu.waitForIdle());
+    EXPECT_EQ(printer.drain(), QByteArray());
+    EXPECT_EQ(pc2.drain(), QByteArray());
+
+    emu.withState([](EmulatorState &s) { s.pc2AnswersOnItself = true; });
+    pc2.send(framed("#v"));
+    EXPECT_EQ(pc2.readUntil(FrameEnd), framed("#RQLM-EMU/1.00", false));
+    EXPECT_EQ(emu.transcript().last().note, "");
+    ASSERT_TRUE(emu.waitForIdle());
+    EXPECT_EQ(tcp.drain(), QByteArray());
+    EXPECT_EQ(printer.drain(), QByteArray());
+    // A printer request is still answered where it came from.
+    printer.send("\x05");
+    EXPECT_EQ(printer.readUntil("\x65"), "\x65");
+}
+
+TEST(DeviceEmulatorPc2, WithoutAPrinterChannelTheAnswerGoesNowhere)
+{
+    DeviceEmulator emu(DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false, .pc2Pty = true});
+    PtyClient pc2(emu.pc2PtyPath(), B9600);
+    pc2.send(framed("#v"));
+    ASSERT_TRUE(emu.waitForRequests(1));
+    ASSERT_TRUE(emu.waitForIdle());
+    EXPECT_EQ(pc2.drain(), QByteArray());
+    const EmulatorTranscriptEntry e = emu.transcript().last();
+    EXPECT_TRUE(e.executed);
+    EXPECT_EQ(e.answer, QByteArray());
+    EXPECT_EQ(e.note, "no printer channel");
+}
+
+TEST(DeviceEmulatorPc2, UnsolicitedBytesLeaveThroughTheChosenPort)
+{
+    DeviceEmulator emu(DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = true, .pc2Pty = true});
+    PtyClient printer(emu.ptyPath(), B9600);
+    PtyClient pc2(emu.pc2PtyPath(), B9600);
+    TcpClient tcp(emu.tcpPort());
+    ASSERT_TRUE(emu.waitForConnections(1));
+
+    emu.sendUnsolicited("\x05");
+    EXPECT_EQ(printer.readUntil("\x05"), "\x05");
+    EXPECT_EQ(tcp.read(1), "\x05");
+    emu.sendUnsolicited("PC2!", DeviceEmulator::Port::Pc2);
+    EXPECT_EQ(pc2.readUntil("!"), "PC2!");
+    EXPECT_EQ(printer.drain(), QByteArray());
+    EXPECT_EQ(tcp.drain(), QByteArray());
+    EXPECT_EQ(pc2.drain(), QByteArray());
+
+    // A new PC2 pty in place of the old one.
+    const QString again = emu.reopenPc2Pty();
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_EQ(emu.pc2PtyPath(), again);
+    EXPECT_EQ(emu.ptyPath().isEmpty(), false);
+    PtyClient next(again, B9600);
+    emu.sendUnsolicited("x", DeviceEmulator::Port::Pc2);
+    EXPECT_EQ(next.readUntil("x"), "x");
 }

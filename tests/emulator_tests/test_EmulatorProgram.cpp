@@ -12,6 +12,7 @@ namespace {
 struct Started {
     quint16 port = 0;
     QString pty;
+    QString pc2;
 };
 
 Started start(QProcess &p, const QStringList &args)
@@ -20,14 +21,22 @@ Started start(QProcess &p, const QStringList &args)
     p.start(QStringLiteral(HALVOR_EMULATOR_PATH), args);
     if (!p.waitForStarted(10000))
         return s;
-    for (int lines = 0; lines < 2 && (p.canReadLine() || p.waitForReadyRead(10000)); ++lines) {
-        const QByteArray line = p.readLine().trimmed();
-        if (line.startsWith("TCP 127.0.0.1:"))
-            s.port = static_cast<quint16>(line.mid(14).toUInt());
-        else if (line.startsWith("PTY "))
-            s.pty = QString::fromLocal8Bit(line.mid(4));
-        if (!args.contains(QStringLiteral("--pty")))
+    const int expected = int(!args.contains(QStringLiteral("--no-tcp"))) +
+                         int(args.contains(QStringLiteral("--pty"))) +
+                         int(args.contains(QStringLiteral("--pc2-pty")));
+    for (int lines = 0; lines < expected;) {
+        if (!p.canReadLine() && !p.waitForReadyRead(10000))
             break;
+        while (lines < expected && p.canReadLine()) {
+            const QByteArray line = p.readLine().trimmed();
+            ++lines;
+            if (line.startsWith("TCP 127.0.0.1:"))
+                s.port = static_cast<quint16>(line.mid(14).toUInt());
+            else if (line.startsWith("PTY "))
+                s.pty = QString::fromLocal8Bit(line.mid(4));
+            else if (line.startsWith("PC2 "))
+                s.pc2 = QString::fromLocal8Bit(line.mid(4));
+        }
     }
     return s;
 }
@@ -56,6 +65,30 @@ TEST(EmulatorProgram, ServesTcpAndPtyUntilInputEnds)
     EXPECT_EQ(p.exitCode(), 0);
     // What it saw, for the person who ran it.
     EXPECT_TRUE(p.readAllStandardError().contains("1b 50 35 30 24 69"));
+}
+
+TEST(EmulatorProgram, ServesThePc2PortBesideThePrinterPty)
+{
+    QProcess p;
+    const Started s = start(p, {"--no-tcp", "--pty", "--pc2-pty"});
+    ASSERT_FALSE(s.pty.isEmpty());
+    ASSERT_FALSE(s.pc2.isEmpty());
+    PtyClient printer(s.pty, B9600);
+    PtyClient pc2(s.pc2, B9600);
+    pc2.send(framed("#v"));
+    EXPECT_EQ(printer.readUntil("\x1b\\"), framed("#RQLM-EMU/1.00", false));
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+
+    QProcess self;
+    const Started t = start(self, {"--no-tcp", "--pc2-pty", "--pc2-answers-on-pc2"});
+    ASSERT_FALSE(t.pc2.isEmpty());
+    PtyClient own(t.pc2, B9600);
+    own.send(framed("#v"));
+    EXPECT_EQ(own.readUntil("\x1b\\"), framed("#RQLM-EMU/1.00", false));
+    self.closeWriteChannel();
+    ASSERT_TRUE(self.waitForFinished(10000));
 }
 
 TEST(EmulatorProgram, EndsOnSigtermAndRefusesABadPort)

@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
@@ -471,12 +472,15 @@ TEST_F(FramesOnDisplay, ReportAndStatusPagesByKeyboard)
     }
 }
 
-// The ticket and taxi frames stay out of the tree (their devices' pages); shown, they fit the same way.
+// The ticket and taxi frames, the PC2 application's, the modem lines', the tunnelling frames and the console
+// test stay out of the tree (their devices' pages); shown, they fit the same way.
 TEST_F(FramesOnDisplay, PagesOutsideTheTreeFitToo)
 {
     REQUIRE_REAL_DISPLAY();
     for (const auto &[tag, what] :
-         {std::pair{128, "concessions"}, std::pair{164, "taxi-lines"}, std::pair{150, "reprint"}}) {
+         {std::pair{128, "concessions"}, std::pair{164, "taxi-lines"}, std::pair{150, "reprint"},
+          std::pair{78, "modem-lines"}, std::pair{81, "pc2-application"}, std::pair{82, "application-state"},
+          std::pair{75, "tunnelling"}, std::pair{79, "tunnelling-test"}, std::pair{89, "console"}}) {
         SCOPED_TRACE(what);
         QWidget *page = Dlg->FindPageByTag(tag);
         ASSERT_NE(page, nullptr);
@@ -484,6 +488,10 @@ TEST_F(FramesOnDisplay, PagesOutsideTheTreeFitToo)
         Dlg->Tree->setFocus();
         QTest::qWait(100);
         ExpectNothingCutOff(page, QString::fromUtf8(what));
+        // The form fits the page's width: nothing waits beyond a sideways scroll.
+        for (auto *area : page->findChildren<QScrollArea *>())
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                << what << ": " << NameOf(area).toStdString();
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
         Shot(Name(QString::fromUtf8(what)));
     }
@@ -599,6 +607,11 @@ TEST_F(FramesOnDisplay, ProgrammingPagesByKeyboard)
         QWidget *page = Dlg->FindPageByTag(tag);
         QTest::qWait(100);
         ExpectNothingCutOff(page, QString::fromUtf8(what));
+        // The form fits the page's width: nothing waits beyond a sideways scroll.
+        for (auto *area : page->findChildren<QAbstractScrollArea *>())
+            if (!qobject_cast<QPlainTextEdit *>(area) && !qobject_cast<QTableWidget *>(area))
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                    << what << ": " << NameOf(area).toStdString();
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
         Shot(Name(QString::fromUtf8(what)));
     }
@@ -662,6 +675,11 @@ TEST_F(FramesOnDisplay, GraphicsPagesByKeyboard)
         QWidget *page = Dlg->FindPageByTag(tag);
         QTest::qWait(100);
         ExpectNothingCutOff(page, QString::fromUtf8(what));
+        // The form fits the page's width: nothing waits beyond a sideways scroll.
+        for (auto *area : page->findChildren<QAbstractScrollArea *>())
+            if (!qobject_cast<QPlainTextEdit *>(area) && !qobject_cast<QTableWidget *>(area))
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                    << what << ": " << NameOf(area).toStdString();
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
         Shot(Name(QString::fromUtf8(what)));
     }
@@ -682,6 +700,11 @@ TEST_F(FramesOnDisplay, GraphicsPagesByKeyboard)
         Dlg->Tree->setFocus();
         QTest::qWait(150);
         ExpectNothingCutOff(page, QString::fromUtf8(what));
+        // The form fits the page's width: nothing waits beyond a sideways scroll.
+        for (auto *area : page->findChildren<QAbstractScrollArea *>())
+            if (!qobject_cast<QPlainTextEdit *>(area) && !qobject_cast<QTableWidget *>(area))
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                    << what << ": " << NameOf(area).toStdString();
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
         Shot(Name(QString::fromUtf8(what)));
     }
