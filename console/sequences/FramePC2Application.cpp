@@ -87,6 +87,18 @@ void PC2AppendLines(QList<QByteArray> &Lines, const QByteArray &Text)
         Lines.append(line.endsWith('\r') ? line.chopped(1) : line);
 }
 
+// "Odbierz" is enabled for the function of this item only, "Wyślij" for the others.
+TReact PC2ReadOnlyWith(int ReadFunction)
+{
+    return [ReadFunction](TFrameState &S, const QString &Changed) {
+        if (!Changed.isEmpty() && Changed != "FunctionType"_L1)
+            return;
+        const bool read = S.Index(u"FunctionType"_s) == ReadFunction;
+        S.Enable(u"ButtonRead"_s, read);
+        S.Enable(u"ButtonSend"_s, !read);
+    };
+}
+
 QByteArray PC2Utf8(const char *Utf8)
 {
     return ToBytes(QString::fromUtf8(Utf8));
@@ -105,13 +117,7 @@ const FrameSpec TPC2ApplicationControlFrameSpec = [] {
               Combo(u"TransactionType"_s, u"Typ transakcji"_s, TransactionTypes, 0),
               Edit(u"TransactionAmount"_s, u"Kwota transakcji"_s, u"10"_s), PC2DataMemo(), PC2AnswerMemo()};
     // Only the status is read; the other functions are sent.
-    s.React = [](TFrameState &S, const QString &Changed) {
-        if (!Changed.isEmpty() && Changed != "FunctionType"_L1)
-            return;
-        const bool read = S.Index(u"FunctionType"_s) == 1;
-        S.Enable(u"ButtonRead"_s, read);
-        S.Enable(u"ButtonSend"_s, !read);
-    };
+    s.React = PC2ReadOnlyWith(1);
     // The fourth parameter stays empty.
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         return TPackets{TPacketWriter(C)
@@ -149,13 +155,7 @@ const FrameSpec TApplicationStateControlFrameSpec = [] {
               PC2DataMemo(),
               PC2AnswerMemo()};
     // Only the application's commands are read; the state is sent.
-    s.React = [](TFrameState &S, const QString &Changed) {
-        if (!Changed.isEmpty() && Changed != "FunctionType"_L1)
-            return;
-        const bool read = S.Index(u"FunctionType"_s) == 0;
-        S.Enable(u"ButtonRead"_s, read);
-        S.Enable(u"ButtonSend"_s, !read);
-    };
+    s.React = PC2ReadOnlyWith(0);
     // The state number is the chosen item's number ("11 - Wydrukowana" gives "11").
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         S[u"ResponseData"_s].Lines.clear();
