@@ -9,12 +9,14 @@
 #include "FileChooser.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FrameAnswer.h"
+#include "FramePeriodicalReports.h"
 #include "JsonText.h"
 #include "MessageBoxes.h"
 #include "PDFPrinter.h"
 #include "StdUtils.h"
 #include "Translation.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -32,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -257,11 +260,8 @@ const FrameSpec TReadPeriodicalReportFrameSpec = [] {
     };
     s.Ints = {{"RequestPhase", 0}};
     s.React = [](TFrameState &S, const QString &Changed) {
-        if (Changed.isEmpty()) {
-            const QDateTime now = QDateTime::currentDateTime();
-            S["ToDate"].Date = EncodeDateTime(now.date(), now.time());
-            S["FromDate"].Date = EncodeDateTime(now.date().addDays(-365), now.time());
-        }
+        if (Changed.isEmpty())
+            periodicalreports::SetDefaultReportDates(S);
         if (Changed.isEmpty() || Changed == QLatin1String("ReportType")) {
             const int report = S.Index("ReportType");
             const bool records = report > EventsReport;
@@ -272,15 +272,7 @@ const FrameSpec TReadPeriodicalReportFrameSpec = [] {
             // JSON only for the reports 0 to 5; the format chosen stays where it still exists.
             S.Refill("DataFormat", report < EventsReport ? DataFormatItems : DataFormatItems.mid(0, 2));
         }
-        const bool dates = S.Index("RangeType") == 0;
-        for (const char *name : {"FromDate", "ToDate"}) {
-            S[QLatin1String(name)].Visible = dates;
-            S.Enable(QLatin1String(name), dates);
-        }
-        for (const char *name : {"FromNumber", "ToNumber"}) {
-            S[QLatin1String(name)].Visible = !dates;
-            S.Enable(QLatin1String(name), !dates);
-        }
+        periodicalreports::ShowReportRange(S);
     };
     s.BuildRequest = [](TFrameState &S, const TBuildContext &) {
         return TPackets{ReportRequest(S, S.Ints.value("RequestPhase"))};
@@ -335,6 +327,14 @@ TReadPeriodicalReportFrame::TReadPeriodicalReportFrame(QWidget *Parent)
         view->addAction(copy);
         view->addAction(save);
     }
+
+    // The long report and format names do not widen the form: the lists open wide enough to read them.
+    for (const char *name : {"ReportType", "RangeType", "EventType", "RecordTypes", "DataFormat"})
+        if (auto *combo = qobject_cast<QComboBox *>(Control(QLatin1String(name)))) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(16);
+            combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 24);
+        }
 
     // The record types are a drop-down list of check boxes, with the select-all and clear commands in its
     // pop-up menu.
@@ -393,6 +393,12 @@ void TReadPeriodicalReportFrame::AfterReact(const QString &Changed)
 void TReadPeriodicalReportFrame::resizeEvent(QResizeEvent *Event)
 {
     TSpecSendAndReadFrame::resizeEvent(Event);
+    // The form keeps the height its lines need (up to half the frame), the views take the rest.
+    if (auto *form = findChild<QScrollArea *>(QStringLiteral("FormScroll")); form && form->widget()) {
+        const int needed = form->widget()->sizeHint().height() + 2 * form->frameWidth() +
+                           form->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        form->setMinimumHeight(std::min(needed, height() / 2));
+    }
     QWidget *events = Control(QStringLiteral("EventType"));
     QWidget *records = Control(QStringLiteral("RecordTypes"));
     if (events && records)

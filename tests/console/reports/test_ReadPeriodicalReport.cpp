@@ -12,13 +12,17 @@
 #include "MessageBoxes.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace console;
@@ -344,6 +348,29 @@ TEST_P(ReadPeriodicalReportOnEmulator, EndStatusAndEndlessWorkEndTheReadWithNoth
     Set("generatingPolls", "1000000");
     EXPECT_THROW(Frame.Execute(), Exception);
     EXPECT_EQ(Requests(), (QList<QByteArray>{"0", "SUB", "SUB", "SUB", "SUB", "SUB"}));
+    ExpectRestored();
+}
+
+TEST_P(ReadPeriodicalReportOnEmulator, EscEndsThePauses)
+{
+    ASSERT_TRUE(On.Connected);
+    // A long pause after the device said it is still working; Esc in it ends the read.
+    Frame.PauseMs = 60000;
+    Set("working", "-1");
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        if (Emu.transcript().size() >= 3) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&Frame, &press);
+        }
+    });
+    esc.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(Frame.Execute(), EQX210CommError);
+    esc.stop();
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(Requests(), (QList<QByteArray>{"0", "SUB", "1"}));
     ExpectRestored();
 }
 
