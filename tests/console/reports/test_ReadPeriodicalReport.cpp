@@ -295,6 +295,19 @@ TEST_P(ReadPeriodicalReportOnEmulator, DocumentsArriveWholeOrInPortions)
     EXPECT_EQ(Frame.ProgressBar->value(), Frame.ProgressBar->maximum());
     ExpectRestored();
     EXPECT_TRUE(Boxes.Requests().isEmpty());
+
+    // More portions than the limit: the read ends with the limit's message and shows nothing.
+    Emu.clearTranscript();
+    Set("generatingPolls", "0");
+    Frame.MaxPortions = 2;
+    try {
+        Frame.Execute();
+        ADD_FAILURE() << "the portion limit was not kept";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), FormatMessage(rstrReadLimitReached, {QStringLiteral("2")}));
+    }
+    EXPECT_EQ(Requests(), (QList<QByteArray>{"0", "SUB", "1", "1"}));
+    EXPECT_TRUE(Shown().isNull());
 }
 
 TEST_P(ReadPeriodicalReportOnEmulator, DamagedAnswersAreAskedForAgainTenTimes)
