@@ -24,6 +24,7 @@
 #| configurator             | the Halvor2 program                                                                            | configurator/creator
 #| platform/updater         | the update archive checks and the Updater program                                             | -
 #| platform/comm-hub        | the port hub interface, a null hub and a test fake                                            | configurator/link
+#| platform/printout-rendering | the printout-rendering library: text printouts drawn as PNG pictures                     | -
 #| console/text             | text, number and money helpers, the caption translation, the console's folders                | configurator/link
 #| console/ui               | busy guard, message boxes and dialogs, file chooser, own controls, about box, self-update      | console/text platform/updater
 #| console/link             | the link object and module, ports, detector, link services, settings dialogs, error table     | console/ui platform/comm-hub

@@ -91,6 +91,7 @@
 #include "FrameProgrammedGraphicIndexes.h"
 #include "FrameQuelAPI.h"
 #include "FrameReadDateAndTime.h"
+#include "FrameReadPeriodicalReport.h"
 #include "FrameReceiptAdditionalLines.h"
 #include "FrameReceiptCancel.h"
 #include "FrameReceiptLines.h"
@@ -509,7 +510,8 @@ const std::vector<TOperationEntry> &OperationEntries()
         {36, "TArticleReturnFrame", u"Zwrot towaru"_s, nullptr, 1, &TArticleReturnFrameSpec},
         {38, "TDescriptorsReportFrame", u"Raport deskryptorów"_s, nullptr, 1,
          &console::TDescriptorsReportFrameSpec},
-        {208, "TReadPeriodicalReportFrame", u"Odczyt wygenerowanego raportu fiskalnego"_s, nullptr, 0},
+        {208, "TReadPeriodicalReportFrame", u"Odczyt wygenerowanego raportu fiskalnego"_s,
+         &Make<console::TReadPeriodicalReportFrame>, 0, &console::TReadPeriodicalReportFrameSpec},
         {44, "TDLEAndENQStatusFrame", u"Status"_s, &Make<console::TDLEAndENQStatusFrame>, 0,
          &console::TDLEAndENQStatusFrameSpec},
         {122, "TExtendedStatusFrame", u"Rozszerzony status"_s, &Make<console::TExtendedStatusFrame>, 0,

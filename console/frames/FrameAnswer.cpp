@@ -1,6 +1,7 @@
 #include "FrameAnswer.h"
 
 #include "FrameBasic.h"
+#include "StdUtils.h"
 
 namespace console {
 
@@ -22,6 +23,16 @@ QByteArray UnframedAnswer(const QByteArray &Answer)
     if (body.size() >= 2 && IsHexDigit(body.at(body.size() - 1)) && IsHexDigit(body.at(body.size() - 2)))
         body.chop(2);
     return body;
+}
+
+QString ShortPacketText(const QByteArray &Packet)
+{
+    if (Packet.size() <= 1024)
+        return QString::fromLatin1(StrToPrintable(Packet));
+    return QString::fromLatin1(StrToPrintable(Packet.left(100)) + " < " +
+                               GroupThousands(Packet.size() - 200) + " not logged bytes > " +
+                               StrToPrintable(Packet.right(100)) + " (" + GroupThousands(Packet.size()) +
+                               " bytes)");
 }
 
 } // namespace console

@@ -5,6 +5,7 @@
 // does not carry the check digits.
 
 #include <QByteArray>
+#include <QString>
 
 namespace console {
 
@@ -12,5 +13,9 @@ namespace console {
 // the frame's end. An answer without a frame is returned as it is; a framed one whose body does not end with
 // two hexadecimal digits loses only its frame.
 QByteArray UnframedAnswer(const QByteArray &Answer);
+
+// A bad answer in an exception text: whole in printable form up to 1024 bytes, else its first and last 100
+// bytes with the count of those between and the length.
+QString ShortPacketText(const QByteArray &Packet);
 
 } // namespace console

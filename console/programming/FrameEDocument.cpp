@@ -60,16 +60,6 @@ QByteArray FromBase64Url(const QByteArray &Text)
 
 } // namespace
 
-QString EDocumentShortPacket(const QByteArray &Packet)
-{
-    if (Packet.size() <= 1024)
-        return QString::fromLatin1(StrToPrintable(Packet));
-    return QString::fromLatin1(StrToPrintable(Packet.left(100)) + " < " +
-                               GroupThousands(Packet.size() - 200) + " not logged bytes > " +
-                               StrToPrintable(Packet.right(100)) + " (" + GroupThousands(Packet.size()) +
-                               " bytes)");
-}
-
 bool InflateRawDeflate(const QByteArray &Data, qint64 Limit, QByteArray &Out)
 {
     Out.clear();
@@ -221,7 +211,7 @@ void TEDocumentFrame::ProcessAnswer(const QByteArray &Answer)
     RemoveFrame(body);
     if (!framed || !ChecksumIsValid(body)) {
         if (FBadPackets >= MaxBadPackets) {
-            const QString shown = EDocumentShortPacket(framed ? body : Answer);
+            const QString shown = ShortPacketText(framed ? body : Answer);
             if (!framed)
                 throw EInvalidPacketFrame(FormatMessage(TranslateText(rstrInvalidPacketFrame), {shown}));
             throw EInvalidPacketCRC(FormatMessage(TranslateText(rstrInvalidPacketCRC), {shown}));

@@ -20,10 +20,6 @@ extern QString rstrInvalidVisualization;
 // The most bytes the JPK content of one document may inflate to.
 inline constexpr qint64 kMaxJPKBytes = qint64(64) * 1024 * 1024;
 
-// A bad answer in the exception text: whole in printable form up to 1024 characters, else its first and last
-// 100 characters with the count of those between and the length.
-QString EDocumentShortPacket(const QByteArray &Packet);
-
 // Raw DEFLATE data inflated; false when the result would pass Limit bytes (Out is then empty). Data that ends
 // early or is damaged gives what was inflated before.
 bool InflateRawDeflate(const QByteArray &Data, qint64 Limit, QByteArray &Out);

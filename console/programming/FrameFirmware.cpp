@@ -198,7 +198,7 @@ void TReadUpgradeLogsFrame::ReadAnswer(QByteArray &Answer)
     TRecordLoopFrame::ReadAnswer(Answer);
     if (Answer.size() >= MaxAnswerLength && !Answer.contains("\x1b\\"))
         throw EInvalidPacketFrame(
-            FormatMessage(TranslateText(rstrInvalidPacketFrame), {EDocumentShortPacket(Answer)}));
+            FormatMessage(TranslateText(rstrInvalidPacketFrame), {ShortPacketText(Answer)}));
 }
 
 TReadLogsFrame::TReadLogsFrame(QWidget *Parent, int MaxRecords)

@@ -81,6 +81,26 @@ TReportChoice ReportChoice(int Dialect, int Kind, int Range)
     return {row.QuelmarForm, row.DateCode ? QByteArray(row.DateCode) : QByteArray()};
 }
 
+void SetDefaultReportDates(TFrameState &S)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    S["ToDate"].Date = EncodeDateTime(now.date(), now.time());
+    S["FromDate"].Date = EncodeDateTime(now.date().addDays(-365), now.time());
+}
+
+void ShowReportRange(TFrameState &S)
+{
+    const bool dates = S.Index("RangeType") == 0;
+    for (const char *name : {"FromDate", "ToDate"}) {
+        S[QLatin1String(name)].Visible = dates;
+        S.Enable(QLatin1String(name), dates);
+    }
+    for (const char *name : {"FromNumber", "ToNumber"}) {
+        S[QLatin1String(name)].Visible = !dates;
+        S.Enable(QLatin1String(name), !dates);
+    }
+}
+
 } // namespace periodicalreports
 
 using namespace periodicalreports;
@@ -99,11 +119,8 @@ const FrameSpec TPeriodicalReportsFrameSpec = [] {
         Edit("ToNumber", "Do", "10000"),
     };
     s.React = [](TFrameState &S, const QString &Changed) {
-        if (Changed.isEmpty()) {
-            const QDateTime now = QDateTime::currentDateTime();
-            S["ToDate"].Date = EncodeDateTime(now.date(), now.time());
-            S["FromDate"].Date = EncodeDateTime(now.date().addDays(-365), now.time());
-        }
+        if (Changed.isEmpty())
+            SetDefaultReportDates(S);
         if (Changed.isEmpty() || Changed == "ProtocolVersion") {
             const bool posNet = S.Index("ProtocolVersion") == 0;
             for (const auto &[name, items] :
@@ -115,15 +132,7 @@ const FrameSpec TPeriodicalReportsFrameSpec = [] {
                 combo.Text = ToBytes(items[0]);
             }
         }
-        const bool dates = S.Index("RangeType") == 0;
-        for (const char *name : {"FromDate", "ToDate"}) {
-            S[QLatin1String(name)].Visible = dates;
-            S.Enable(QLatin1String(name), dates);
-        }
-        for (const char *name : {"FromNumber", "ToNumber"}) {
-            S[QLatin1String(name)].Visible = !dates;
-            S.Enable(QLatin1String(name), !dates);
-        }
+        ShowReportRange(S);
     };
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         const TReportChoice choice =

@@ -20,6 +20,12 @@ struct TReportChoice {
 };
 TReportChoice ReportChoice(int Dialect, int Kind, int Range);
 
+// The range controls the report frames share: "ToDate" now and "FromDate" 365 days earlier, as created.
+void SetDefaultReportDates(TFrameState &State);
+// "RangeType" 0 shows and enables the date selectors "FromDate" and "ToDate" and hides the number edits
+// "FromNumber" and "ToNumber"; 1 the opposite.
+void ShowReportRange(TFrameState &State);
+
 } // namespace periodicalreports
 
 class TPeriodicalReportsFrame : public TSpecSendFrame {

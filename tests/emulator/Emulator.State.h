@@ -115,9 +115,21 @@ struct EmulatorState {
             fiscalPrintoutLeft = fiscalPrintoutSubQueries;
         }
     }
+    // A periodical report the device generates ("!r"): the SUB queries that still show the status word's bit
+    // 17 ("Generowanie raportu okresowego"); the query after the last of them shows it clear. -1: none under
+    // way.
+    static constexpr uint32_t ReportGenerationBit = 1u << 17;
+    int reportGenerationLeft = -1;
     // Called for every SUB query before it is answered.
     void subRound()
     {
+        if (reportGenerationLeft == 0) {
+            subStatusWord &= ~ReportGenerationBit;
+            reportGenerationLeft = -1;
+        } else if (reportGenerationLeft > 0) {
+            subStatusWord |= ReportGenerationBit;
+            --reportGenerationLeft;
+        }
         if (fiscalPrintoutLeft > 0 && --fiscalPrintoutLeft == 0) {
             ++lastPrintoutNumber;
             fiscalPrintoutLeft = -1;

@@ -8,6 +8,7 @@
 #include "DQX210.h"
 #include "DeviceEmulator.h"
 #include "FiscalPrinter.ErrorList.h"
+#include "FrameAnswer.h"
 #include "FrameBasic.h"
 #include "FrameEDocument.h"
 #include "JsonText.h"
@@ -137,10 +138,10 @@ TEST(EDocumentJson, TheJpkOfAJwsPlainOrDeflated)
 TEST(EDocumentJson, ShortFormOfALongPacket)
 {
     const QByteArray small(1024, 'x');
-    EXPECT_EQ(EDocumentShortPacket(small), QString(small));
+    EXPECT_EQ(ShortPacketText(small), QString(small));
     QByteArray packet = QByteArray(100, 'a') + QByteArray(1800, 'b') + QByteArray(99, 'c') + '\r';
-    EXPECT_EQ(EDocumentShortPacket(packet), QString(QByteArray(100, 'a')) + " < 1 800 not logged bytes > " +
-                                                QString(QByteArray(99, 'c')) + "<CR> (2 000 bytes)");
+    EXPECT_EQ(ShortPacketText(packet), QString(QByteArray(100, 'a')) + " < 1 800 not logged bytes > " +
+                                           QString(QByteArray(99, 'c')) + "<CR> (2 000 bytes)");
 }
 
 class EDocumentOnEmulator : public ::testing::TestWithParam<bool> {

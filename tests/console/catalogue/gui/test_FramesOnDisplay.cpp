@@ -22,6 +22,7 @@
 #include "FrameNotifications.h"
 #include "FramePrinterSettings.h"
 #include "FrameRTFEditor.h"
+#include "FrameReadPeriodicalReport.h"
 #include "FrameRecordLoop.h"
 #include "JsonText.h"
 #include "MessageBoxes.h"
@@ -937,6 +938,57 @@ TEST_F(FramesOnDisplay, EDocumentPagesByKeyboard)
         TabToRunButton(frame, what);
         Shot(Name(QStringLiteral("page-%1").arg(tag)));
     }
+}
+
+// The reader of generated reports, reached by the arrow keys under "Raporty": Tab leads to "Odbierz" with
+// every focused control in view; a long printout picture scrolls in its box, and the JSON format, chosen
+// from its list by the keyboard, lays its view over the picture.
+TEST_F(FramesOnDisplay, GeneratedReportReaderByKeyboard)
+{
+    REQUIRE_REAL_DISPLAY();
+    WalkPage("Raporty", 208, QStringLiteral("generated-report"));
+    QWidget *page = Dlg->FindPageByTag(208);
+    auto *reader = dynamic_cast<console::TReadPeriodicalReportFrame *>(TOperationsDlg::FrameOf(page));
+    ASSERT_NE(reader, nullptr);
+    // The long report and format names do not widen the form past a small screen's page.
+    QScrollArea *form = reader->findChild<QScrollArea *>(QStringLiteral("FormScroll"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->horizontalScrollBar()->maximum(), 0) << "the form is wider than its page";
+    QImage picture(420, 1400, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 11));
+        for (int i = 0; i < 60; ++i)
+            painter.drawText(10, 24 + 22 * i,
+                             QStringLiteral("Raport dobowy nr %1      1 234,50 PLN").arg(i + 1));
+    }
+    reader->Image->setPixmap(QPixmap::fromImage(picture));
+    reader->Image->adjustSize();
+    QTest::qWait(100);
+    EXPECT_GE(reader->ScrollBox->viewport()->height(), 4 * reader->fontMetrics().lineSpacing())
+        << "the picture box is squeezed";
+    EXPECT_GT(reader->ScrollBox->verticalScrollBar()->maximum(), 0) << "the long picture does not scroll";
+    ExpectNothingCutOff(page, QStringLiteral("generated-report picture"));
+    Shot(Name(QStringLiteral("generated-report-picture")));
+
+    auto *format = reader->findChild<QComboBox *>(QStringLiteral("DataFormat"));
+    ASSERT_NE(format, nullptr);
+    FocusTree();
+    ASSERT_TRUE(TabTo(reader, format, QStringLiteral("generated-report")));
+    Press(QStringLiteral("End"));
+    ASSERT_EQ(format->currentIndex(), 2);
+    EXPECT_TRUE(reader->JSON->isVisible());
+    EXPECT_FALSE(reader->ScrollBox->isVisible());
+    QByteArray json = "{\"raporty\":[";
+    for (int i = 0; i < 40; ++i)
+        json += (i ? "," : "") + QByteArray("{\"numer\":") + QByteArray::number(i + 1) + ",\"suma\":1234.50}";
+    reader->JSON->SetJson(console::IndentedJson(json + "]}"));
+    QTest::qWait(100);
+    ExpectNothingCutOff(page, QStringLiteral("generated-report json"));
+    Shot(Name(QStringLiteral("generated-report-json")));
+    FocusTree();
+    TabToRunButton(reader, QStringLiteral("generated-report json"));
 }
 
 // The animations page, reached by the arrow keys: Tab leads to its run button; with a list read, the row
