@@ -174,6 +174,27 @@ static void BM_LinkRoundTripPty(benchmark::State &state)
 }
 BENCHMARK(BM_LinkRoundTripPty)->ArgName("busy")->Arg(0)->Arg(benchload::Cores())->UseRealTime();
 
+// A TCP link taken and given back with one round trip, as each page refresh and each command of the
+// console does: the open and close around the exchange, with the calling thread's CPU per take.
+static void BM_LinkOpenRoundTripCloseTcp(benchmark::State &state)
+{
+    TCommunication link;
+    link.SetConfigString(TcpConfig());
+    QByteArray answer;
+    const benchload::TLoopClock clock;
+    for (auto _ : state) {
+        link.Open();
+        link.Write(Request);
+        if (!link.Read(answer, {ESC_BS})) {
+            state.SkipWithError("no answer");
+            break;
+        }
+        link.Close();
+    }
+    state.counters["main_cpu_us"] = 1e6 * clock.CpuPerIteration(state);
+}
+BENCHMARK(BM_LinkOpenRoundTripCloseTcp)->UseRealTime();
+
 // CPU time of the whole process (link, its I/O thread and the idle emulator) per second of wall time while
 // a TCP link stays open and unused.
 static void BM_IdleLinkCpu(benchmark::State &state)

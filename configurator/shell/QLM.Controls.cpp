@@ -253,10 +253,14 @@ TQLMImage::TQLMImage(QWidget *parent) : QWidget(parent)
 
 void TQLMImage::SetSVGText(const QString &text)
 {
-    FSVGText = text;
     FDisableInterpolation = false;
-    FRenderer.load(text.toUtf8());
-    FRenderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    // The dialog sets its icon again for every message and progress step: the same picture is not parsed
+    // again (the renderer holds nothing but what the text gives it).
+    if (text != FSVGText || !FRenderer.isValid()) {
+        FSVGText = text;
+        FRenderer.load(text.toUtf8());
+        FRenderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    }
     update();
 }
 
