@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -58,6 +59,10 @@ QString LogTimeStamp()
 
 QByteArray ToUtf16LE(const QString &text)
 {
+    // The text's own code units are UTF-16 in the machine's byte order: on a little-endian machine they
+    // are the bytes of the line as they stand (every exchange writes two lines).
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     QStringEncoder encoder(QStringConverter::Utf16LE);
     return encoder.encode(text);
 }
