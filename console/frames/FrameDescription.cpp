@@ -30,6 +30,7 @@
 #include <QSet>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
@@ -579,8 +580,32 @@ void FreezeHeaderRow(TStringGrid *Grid)
     QObject::connect(model, &QAbstractItemModel::rowsInserted, Grid, sync);
 }
 
-// Columns of equal width: each as wide as the widest column needs at least, and the rest of the width
-// shared alike (a column's own wish for width is not heeded, or the layout would favour the wider ones).
+// A choice's box is as wide as its longest item where the page has room, and on a narrow page no narrower
+// than its chosen item takes (which it always shows whole), rather than making the page scroll sideways
+// for an item that is not chosen. (In equal columns a box has a least width of its own.)
+void LetComboNarrowToItsText(QComboBox *Combo)
+{
+    const auto fit = [Combo] {
+        if (Combo->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon)
+            return;
+        QStyleOptionComboBox option;
+        option.initFrom(Combo);
+        option.editable = Combo->isEditable();
+        option.frame = Combo->hasFrame();
+        option.currentText = Combo->currentText();
+        const QSize text(Combo->fontMetrics().horizontalAdvance(Combo->currentText()) + 4,
+                         Combo->fontMetrics().height());
+        Combo->setMinimumWidth(
+            std::min(Combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, Combo).width(),
+                     Combo->QComboBox::minimumSizeHint().width()));
+    };
+    QObject::connect(Combo, &QComboBox::currentIndexChanged, Combo, fit);
+    fit();
+}
+
+// Columns of equal width where the page has room for them: the width is shared alike (a column's own wish
+// for width is not heeded, or the layout would favour the wider ones), each column at least as wide as it
+// needs.
 void EqualColumns(const QList<QWidget *> &Columns)
 {
     // A choice's box need not be as wide as its longest item here (its list still is): one long item would
@@ -589,13 +614,13 @@ void EqualColumns(const QList<QWidget *> &Columns)
         for (auto *combo : column->findChildren<QComboBox *>()) {
             combo->setMinimumContentsLength(6);
             combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumWidth(0);
         }
-    int width = 0;
-    for (QWidget *column : Columns)
-        width = std::max(width, column->minimumSizeHint().width());
+    // Each column keeps the least width it needs, so that a narrow page gives the others less before it
+    // scrolls; with room they share the width alike.
     for (QWidget *column : Columns) {
         column->setSizePolicy(QSizePolicy::Ignored, column->sizePolicy().verticalPolicy());
-        column->setMinimumWidth(width);
+        column->setMinimumWidth(column->minimumSizeHint().width());
     }
 }
 
@@ -741,8 +766,14 @@ void TSpecFrameCore::CreateForm()
     QSet<QBoxLayout *> filled;
     QList<TFormBuilder *> builders;
     std::vector<std::unique_ptr<TFormBuilder>> owned;
+    // A row whose label and control do not fit side by side on a narrow page puts the control under its
+    // label rather than making the page scroll sideways.
+    const auto wrapLongRows = [](TFormBuilder &Builder) {
+        Builder.Layout()->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    };
     for (QBoxLayout *column : columnLayouts) {
         owned.push_back(std::make_unique<TFormBuilder>(FFrame, column));
+        wrapLongRows(*owned.back());
         builders.append(owned.back().get());
     }
     std::unique_ptr<TFormBuilder> pageBuilder;
@@ -771,6 +802,7 @@ void TSpecFrameCore::CreateForm()
             auto *layout = new QVBoxLayout(page);
             tabs->addTab(page, line.Caption);
             pageBuilder = std::make_unique<TFormBuilder>(page, layout);
+            wrapLongRows(*pageBuilder);
             FControls.insert(line.PageName, page);
             FOrder.append(line.PageName);
             continue;
@@ -788,10 +820,13 @@ void TSpecFrameCore::CreateForm()
             control = edit;
             break;
         }
-        case TLineKind::Combo:
-            control = form.Combo(line.Name, line.Caption, line.Items,
-                                 line.Default.isEmpty() ? -1 : line.Default.toInt());
+        case TLineKind::Combo: {
+            QComboBox *combo = form.Combo(line.Name, line.Caption, line.Items,
+                                          line.Default.isEmpty() ? -1 : line.Default.toInt());
+            LetComboNarrowToItsText(combo);
+            control = combo;
             break;
+        }
         case TLineKind::CheckBox:
             control = form.CheckBox(line.Name, line.Caption, !line.Default.isEmpty());
             break;

@@ -478,6 +478,8 @@ void TQX210::ClearInput()
 
 int TQX210::GetReadTimeout() const
 {
+    if (FShortReadTimeout > 0)
+        return FShortReadTimeout;
     if (PrinterPortOnHub)
         return HubReadTimeout;
     if (TCPMode)
@@ -728,7 +730,8 @@ bool TQX210::WaitForData(const std::function<bool()> &Done, qint64 TimeoutMs, bo
 QByteArray TQX210::ReadTCP(const QByteArray &Terminator, int MaxLength)
 {
     UserAbort = false;
-    const qint64 timeout = TCPReadTimeout == 0 ? 5000 : TCPReadTimeout;
+    const qint64 timeout =
+        FShortReadTimeout > 0 ? FShortReadTimeout : (TCPReadTimeout == 0 ? 5000 : TCPReadTimeout);
     const auto end = [&]() -> qsizetype {
         const qsizetype at = TerminatorEnd(FTCPBuffer, Terminator);
         if (at >= 0 && (MaxLength <= 0 || at <= MaxLength))
@@ -746,8 +749,10 @@ QByteArray TQX210::ReadTCP(const QByteArray &Terminator, int MaxLength)
         throw ECommError(rstrUserBreakTCP);
     }
     CheckTCPConnection();
-    // Time-out: what came is shown, then it ends as a serial read does.
+    // Time-out: what came is shown, then it ends as a serial read does (a short read just returns it).
     const QByteArray partial = std::exchange(FTCPBuffer, QByteArray());
+    if (FShortReadTimeout > 0)
+        return partial;
     ShowReceived(partial);
     Log("<- " + EscapeControlChars(partial));
     ShowTransferError(ekTimeout, -1);
@@ -759,18 +764,21 @@ bool TQX210::ReadDevice(QByteArray &Text, int Count)
     if (!TCPMode)
         return PortTransfer(COMPort, [&] { return COMPort.Read(Text, Count); });
     UserAbort = false;
-    if (!WaitForData([&] { return FTCPBuffer.size() >= Count; }, 5000, true)) {
+    const qint64 timeout = FShortReadTimeout > 0 ? FShortReadTimeout : 5000;
+    if (!WaitForData([&] { return FTCPBuffer.size() >= Count; }, timeout, true)) {
         if (UserAbort) {
             FTCPBuffer.clear();
             throw ECommError(rstrUserBreakTCP);
         }
         CheckTCPConnection();
-        Text = std::exchange(FTCPBuffer, QByteArray());
-        ShowReceived(Text);
-        ShowTransferError(ekTimeout, -1);
+        if (FShortReadTimeout <= 0) {
+            Text = std::exchange(FTCPBuffer, QByteArray());
+            ShowReceived(Text);
+            ShowTransferError(ekTimeout, -1);
+        }
     }
     Text = FTCPBuffer.left(Count);
-    FTCPBuffer.remove(0, Count);
+    FTCPBuffer.remove(0, Text.size());
     return true;
 }
 
@@ -825,8 +833,10 @@ bool TQX210::ReadPart(QByteArray &Text, int MaxLength, int PortIndex)
         } else {
             ReadDevice(Text, MaxLength);
         }
-        const bool ok = CheckPortError(&port);
-        if (ok)
+        // A short read that timed out ends with what came (nothing that came is nothing to log).
+        const bool shortRead = FShortReadTimeout > 0;
+        const bool ok = (shortRead && port.LastErrorKind() == ekTimeout) || CheckPortError(&port);
+        if (ok && !(shortRead && Text.isEmpty()))
             Log("<- " + EscapeControlChars(Text));
         return ok;
     } catch (const Exception &e) {
@@ -905,12 +915,14 @@ void TQX210::ReadWithTimeout(QByteArray &Text, int MaxLength, int TimeoutMs)
     const int saved = COMPort.RdTimeout;
     const TYLQCommDevice::TNotifyEvent handler = COMPort.OnError;
     HubReadTimeout = COMPort.RdTimeout = COMPort.WrTimeout = TimeoutMs;
+    FShortReadTimeout = std::max(TimeoutMs, 1);
     COMPort.OnError = nullptr;
     try {
-        Read(Text, MaxLength, 0, true);
+        Read(Text, MaxLength, 0, false);
     } catch (const std::exception &) {
         // A read that may find nothing: its failure is no error.
     }
+    FShortReadTimeout = 0;
     HubReadTimeout = hub;
     COMPort.RdTimeout = COMPort.WrTimeout = saved;
     COMPort.OnError = handler;

@@ -141,6 +141,8 @@ public:
     bool QuietSend(const QByteArray &Text, int Flags = 3);
     bool WriteBuffer(int PortIndex);
     void Read(QByteArray &Text, int MaxLength, int PortIndex = 0, bool ShowTimeout = true);
+    // Reads up to MaxLength bytes from the printer port, waiting at most TimeoutMs on a serial port, TCP and
+    // the hub alike: what came within it is the answer (empty when nothing came), a time-out is no error.
     void ReadWithTimeout(QByteArray &Text, int MaxLength, int TimeoutMs);
     bool ReadReply();
     void BeginBatch();
@@ -313,6 +315,8 @@ private:
     bool FQuiet = false;
     TYLQCommDevice *FPendingError = nullptr;
     bool FPendingBreak = false;
+    // Set while ReadWithTimeout reads: the reads wait this long and end with what came, without an error.
+    int FShortReadTimeout = 0;
     std::vector<TAnswerSecretRule> FAnswerRules;
     std::unique_ptr<TQx210ErrorDlg> FErrorDlg;
 };

@@ -57,6 +57,9 @@ qint32 MaskField(const QByteArray &Text)
 // The flags whose bits make the console clear a tunnel's queues (the tunnel's channel).
 constexpr std::pair<int, int> TunnelBits[] = {{5, 2}, {8, 3}};
 
+// The automatic receive takes every byte waiting (up to this many) so that a second byte is seen.
+constexpr int AutoReadMaxBytes = 256;
+
 } // namespace
 
 const FrameSpec TNotificationsFrameSpec = [] {
@@ -169,9 +172,10 @@ void TNotificationsFrame::AutoReadTimerTimer()
     if (!guard || !CommunicationObject || !State().Checked("AutoReceive"))
         return;
     try {
-        QByteArray byte;
-        CommunicationObject->ReadWithTimeout(byte, 1, 10);
-        if (byte.size() == 1 && (byte[0] == '\x05' || byte[0] == '\x18'))
+        // Everything that came within the 10 ms is taken: only a lone ENQ or CAN is the device's signal.
+        QByteArray received;
+        CommunicationObject->ReadWithTimeout(received, AutoReadMaxBytes, 10);
+        if (received.size() == 1 && (received[0] == '\x05' || received[0] == '\x18'))
             ExecuteRead();
     } catch (const std::exception &) {
         // The next step tries again.

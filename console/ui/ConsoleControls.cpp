@@ -10,9 +10,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -155,6 +160,93 @@ void TCheckListBox::SetChecked(int Index, bool On)
         i->setCheckState(On ? Qt::Checked : Qt::Unchecked);
 }
 
+TWrappingCheckBox::TWrappingCheckBox(const QString &Text, QWidget *Parent) : QCheckBox(Text, Parent)
+{
+    // A plain check box never gets less than its whole text; this one may.
+    QSizePolicy policy = sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int TWrappingCheckBox::TextLeft() const
+{
+    return style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) +
+           style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this);
+}
+
+QRect TWrappingCheckBox::TextRect(int Width) const
+{
+    const int left = TextLeft();
+    const QRect room(left, 0, std::max(1, Width - left - 2), 1 << 20);
+    return fontMetrics().boundingRect(room, Qt::AlignLeft | Qt::TextWordWrap | Qt::TextShowMnemonic, text());
+}
+
+QSize TWrappingCheckBox::sizeHint() const
+{
+    const QSize plain = QCheckBox::sizeHint();
+    return FLaidOutWidth > 0 ? QSize(plain.width(), heightForWidth(FLaidOutWidth)) : plain;
+}
+
+void TWrappingCheckBox::resizeEvent(QResizeEvent *Event)
+{
+    const int before = FLaidOutWidth > 0 ? heightForWidth(FLaidOutWidth) : -1;
+    FLaidOutWidth = width();
+    QCheckBox::resizeEvent(Event);
+    // Another count of lines asks the layout for another height.
+    if (heightForWidth(FLaidOutWidth) != before)
+        updateGeometry();
+}
+
+QSize TWrappingCheckBox::minimumSizeHint() const
+{
+    // As narrow as its longest word lets the text wrap (never wider than the one-line box).
+    int word = 0;
+    for (const QString &w : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        word = std::max(word, fontMetrics().horizontalAdvance(w));
+    const QSize plain = QCheckBox::minimumSizeHint();
+    return {std::min(plain.width(), TextLeft() + word + 4), sizeHint().height()};
+}
+
+int TWrappingCheckBox::heightForWidth(int Width) const
+{
+    const int plain = QCheckBox::sizeHint().height();
+    if (!Wraps(Width))
+        return plain;
+    return std::max(plain, TextRect(Width).height() + 4);
+}
+
+bool TWrappingCheckBox::hitButton(const QPoint &Pos) const
+{
+    return Wraps(width()) ? rect().contains(Pos) : QCheckBox::hitButton(Pos);
+}
+
+void TWrappingCheckBox::paintEvent(QPaintEvent *Event)
+{
+    if (!Wraps(width())) {
+        QCheckBox::paintEvent(Event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect text = TextRect(width()).translated(0, 2);
+    // The indicator stands level with the first line, the text beside it wraps.
+    QStyleOptionButton indicator = option;
+    indicator.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+    indicator.rect.moveTop(text.top() + (fontMetrics().height() - indicator.rect.height()) / 2);
+    painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, indicator);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(text, Qt::AlignLeft | Qt::TextWordWrap | Qt::TextShowMnemonic, QCheckBox::text());
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = text.adjusted(-1, -1, 1, 1);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
 TFormBuilder::TFormBuilder(QWidget *Frame, QBoxLayout *Into) : FFrame(Frame), FLayout(new QFormLayout)
 {
     if (Into)
@@ -195,7 +287,7 @@ QComboBox *TFormBuilder::Combo(const QString &Name, const QString &Caption, cons
 
 QCheckBox *TFormBuilder::CheckBox(const QString &Name, const QString &Caption, bool Checked)
 {
-    auto *box = new QCheckBox(Caption, FFrame);
+    auto *box = new TWrappingCheckBox(Caption, FFrame);
     box->setChecked(Checked);
     Add(box, Name, {});
     return box;

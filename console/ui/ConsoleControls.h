@@ -5,6 +5,7 @@
 // and the form builder that lays controls out one per line under the object names the settings file, the
 // document files and the recorded operations use as keys.
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QStringList>
@@ -12,7 +13,6 @@
 
 class QBoxLayout;
 class QButtonGroup;
-class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QLabel;
@@ -69,6 +69,31 @@ public:
     explicit TCheckListBox(const QStringList &Items = {}, QWidget *Parent = nullptr);
     bool Checked(int Index) const;
     void SetChecked(int Index, bool On);
+};
+
+// A check box whose text wraps onto more lines when it is given less width than its text takes on one line
+// (a long caption on a narrow page); with the width it wants it is a plain check box.
+class TWrappingCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit TWrappingCheckBox(const QString &Text, QWidget *Parent = nullptr);
+    // The one-line width; the height its lines take at the width it has (a layout keeps it at that height).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int Width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+    bool hitButton(const QPoint &Pos) const override;
+
+private:
+    bool Wraps(int Width) const { return Width < QCheckBox::sizeHint().width(); }
+    int TextLeft() const;
+    QRect TextRect(int Width) const;
+    // The width a layout gave it (0 before the first one).
+    int FLaidOutWidth = 0;
 };
 
 // Lays a frame's controls out one per line, each under its object name and with its caption as label.

@@ -70,6 +70,37 @@ struct HubScope {
     std::shared_ptr<TFakeCommHub> hub = std::make_shared<TFakeCommHub>();
 };
 
+// A short read on the link: nothing waiting ends it within its time-out with nothing and no box; bytes the
+// device sent on its own come back all (up to the count asked), the rest stays for the next read; a later
+// ordinary read waits its own time-out again.
+void QX210ExpectShortReads(TQX210 &Link, DeviceEmulator &Emu, const TScriptedMessageBoxes &Boxes)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray text;
+    Link.ReadWithTimeout(text, 16, 10);
+    EXPECT_TRUE(text.isEmpty()) << text.toHex().constData();
+    EXPECT_LT(clock.elapsed(), 2000) << "the short time-out, not the link's own";
+
+    Emu.sendUnsolicited("\x05\x05");
+    Link.ReadWithTimeout(text, 16, 500);
+    EXPECT_EQ(text, "\x05\x05") << "what came within the time-out, though fewer than asked";
+
+    Emu.sendUnsolicited("abc");
+    Link.ReadWithTimeout(text, 2, 500);
+    EXPECT_EQ(text, "ab");
+    Link.ReadWithTimeout(text, 16, 500);
+    EXPECT_EQ(text, "c");
+    EXPECT_TRUE(Texts(Boxes).isEmpty()) << Texts(Boxes).join(" | ").toStdString();
+
+    Emu.addFault(EmulatorFault::silence("#v"));
+    ASSERT_TRUE(Link.Send("#v"));
+    clock.restart();
+    text = "\\";
+    EXPECT_THROW(Link.Read(text, 256), EQX210CommError);
+    EXPECT_GE(clock.elapsed(), 900) << "an ordinary read after a short one waits its whole time-out";
+}
+
 } // namespace
 
 TEST(QX210Creation, FirstStartWithoutSettingsCompletes)
@@ -436,6 +467,12 @@ TEST_F(QX210TcpTest, UnansweredStatusQueryEndsAsOnASerialPort)
               QStringList{"Wystąpił błąd podczas komunikacji przez port szeregowy. (Timeout: -1)"});
 }
 
+TEST_F(QX210TcpTest, AShortReadEndsWithWhatCameWithinItsTimeOut)
+{
+    link->TCPReadTimeout = 1000;
+    QX210ExpectShortReads(*link, emu, boxes);
+}
+
 TEST_F(QX210TcpTest, EscEndsATcpRead)
 {
     emu.addFault(EmulatorFault::silence("#v"));
@@ -523,6 +560,14 @@ TEST_F(QX210PtyTest, RepliesAndSilence)
     EXPECT_EQ(CommFailure([&] { link->Read(text, 256); }), "Komunikacja została przerwana.");
     EXPECT_EQ(Texts(boxes),
               QStringList{"Wystąpił błąd podczas komunikacji przez port szeregowy. (Timeout: -1)"});
+}
+
+TEST_F(QX210PtyTest, AShortReadEndsWithWhatCameWithinItsTimeOut)
+{
+    TScriptedMessageBoxes boxes;
+    link->COMPort.RdTimeout = 1000;
+    QX210ExpectShortReads(*link, emu, boxes);
+    EXPECT_EQ(link->COMPort.RdTimeout, 1000) << "the port's own time-out is back";
 }
 
 TEST_F(QX210PtyTest, EscAndYesInTheRealQuestion)

@@ -1,6 +1,7 @@
 // The notifications frame: the "^e" packet from the flags, the action and the special flags, the decoded
 // answer with its time line and texts, the tunnel queues cleared on the second port, and the automatic
-// receive on the device emulator (the device's ENQ runs the read; other bytes and busy moments do not).
+// receive on the device emulator over TCP and the pty (a lone ENQ or CAN runs the read; two bytes, other
+// bytes and busy moments do not; a tick with nothing waiting ends at once).
 #include "../link/ConsoleLinkOnEmulator.h"
 #include "ConsoleBusy.h"
 #include "DQX210.h"
@@ -9,6 +10,7 @@
 #include "MessageBoxes.h"
 #include "ProgrammingTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -86,16 +88,6 @@ protected:
         Frame.SetState(s);
         Frame.AutoReadTimerTimer();
     }
-    // Ticks until the byte the device sent has come and run the read (at most 5 s).
-    void TickUntilRead()
-    {
-        for (int i = 0; i < 100; ++i) {
-            Tick();
-            if (Emu.waitForRequests(1, 50))
-                return;
-        }
-    }
-
     TScriptedMessageBoxes Boxes;
     DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = true}};
     TLinkOnEmulator On{Emu, true};
@@ -119,28 +111,8 @@ TEST_F(NotificationsOnEmulator, TheFlagsSentReadBackAndClearTheTunnelOnTheSecond
     EXPECT_TRUE(Boxes.Requests().isEmpty());
 }
 
-TEST_F(NotificationsOnEmulator, OnlyALoneEnqOrCanRunsTheRead)
+TEST_F(NotificationsOnEmulator, ATickIsRefusedWhileAnotherOperationReads)
 {
-    Emu.withState([](EmulatorState &S) { S.values["notify.mask"] = "1"; });
-    Emu.sendUnsolicited("\x05");
-    TickUntilRead();
-    EXPECT_EQ(Requests(1), QList<QByteArray>{"9^e//"});
-    EXPECT_EQ(Frame.State()["Received"].Lines.size(), 2);
-
-    Emu.sendUnsolicited("\x18");
-    TickUntilRead();
-    EXPECT_EQ(Requests(1), QList<QByteArray>{"9^e//"});
-
-    for (const QByteArray bytes : {QByteArray("x"), QByteArray("\x06")}) {
-        Emu.sendUnsolicited(bytes);
-        QThread::msleep(50);
-        Tick();
-        On.Link->ClearInput();
-        EXPECT_FALSE(Emu.waitForRequests(1, 200)) << bytes.toHex().constData();
-        Emu.clearTranscript();
-    }
-
-    // A tick while another operation waits in its read does nothing.
     Emu.sendUnsolicited("\x05");
     QThread::msleep(50);
     {
@@ -151,6 +123,79 @@ TEST_F(NotificationsOnEmulator, OnlyALoneEnqOrCanRunsTheRead)
     EXPECT_FALSE(Emu.waitForRequests(1, 200));
     EXPECT_TRUE(Boxes.Requests().isEmpty()) << "refused ticks are silent";
 }
+
+// The automatic receive on either link of the device: what the device sent without a request, and whether
+// it runs the read.
+class NotificationsAutoReceive : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(On.Connected);
+        Frame.SetCommunicationObject(On.Link.get());
+        TFrameState s = Frame.State();
+        s["AutoReceive"].Checked = true;
+        Frame.SetState(s);
+    }
+    void TearDown() override { Frame.SetCommunicationObject(nullptr); }
+
+    TScriptedMessageBoxes Boxes;
+    DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = true}};
+    TLinkOnEmulator On{Emu, GetParam()};
+    TNotificationsFrame Frame;
+};
+
+TEST_P(NotificationsAutoReceive, OnlyALoneEnqOrCanRunsTheRead)
+{
+    Emu.withState([](EmulatorState &S) { S.values["notify.mask"] = "1"; });
+    const struct {
+        const char *What;
+        QByteArray Bytes;
+        bool Reads;
+    } cases[] = {
+        {"ENQ", "\x05", true},          {"CAN", "\x18", true},
+        {"ENQ ENQ", "\x05\x05", false}, {"ENQ and a letter", "\x05x", false},
+        {"CAN ENQ", "\x18\x05", false}, {"a letter", "x", false},
+        {"ACK", "\x06", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        Emu.clearTranscript();
+        Emu.sendUnsolicited(c.Bytes);
+        // Ticks until the bytes have been taken (the read ran, or a later read finds nothing left).
+        bool read = false;
+        for (int i = 0; i < 40 && !read; ++i) {
+            Frame.AutoReadTimerTimer();
+            read = Emu.waitForRequests(1, c.Reads ? 50 : 10);
+        }
+        EXPECT_EQ(read, c.Reads);
+        Emu.waitForIdle();
+        if (c.Reads) {
+            ASSERT_EQ(Emu.transcript().size(), 1);
+            EXPECT_EQ(Emu.transcript()[0].request.data, "9^e//");
+        }
+        QByteArray left;
+        On.Link->ReadWithTimeout(left, 256, 200);
+        EXPECT_TRUE(left.isEmpty()) << "the ticks left " << left.toHex().constData();
+    }
+    EXPECT_EQ(Frame.State()["Received"].Lines.size(), 4) << "two reads, each a time line and one text";
+    EXPECT_TRUE(Boxes.Requests().isEmpty());
+}
+
+TEST_P(NotificationsAutoReceive, ATickWithNothingWaitingEndsAtOnce)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i)
+        Frame.AutoReadTimerTimer();
+    EXPECT_LT(clock.elapsed(), 2000) << "each tick waits 10 ms, not the link's read time-out";
+    EXPECT_TRUE(Boxes.Requests().isEmpty());
+    EXPECT_EQ(Emu.transcript().size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, NotificationsAutoReceive, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &Info) {
+                             return Info.param ? "Tcp" : "Pty";
+                         });
 
 TEST_F(NotificationsOnEmulator, TheBoxSwitchesTheTimer)
 {

@@ -1143,6 +1143,18 @@ TEST_F(FramesOnDisplay, CashierGoodsAndDeviceBehaviourPagesByKeyboard)
     for (const auto &p : pages) {
         SCOPED_TRACE(p.What);
         WalkPage(p.Folder, p.Tag, QString::fromUtf8(p.What), p.Reveals);
+        if (p.Tag == 42 || p.Tag == 201 || p.Tag == 80) {
+            // Pages with a long label or check box beside or above short controls: at 800x600 too they fit
+            // the page area (the long row wraps), so nothing scrolls sideways.
+            auto *scroll = Dlg->FindPageByTag(p.Tag)->findChild<QScrollArea *>(QStringLiteral("FormScroll"));
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+                << p.What << ": the form needs " << scroll->widget()->minimumSizeHint().width() << " of "
+                << scroll->viewport()->width() << " pixels";
+            for (auto *box : scroll->findChildren<QCheckBox *>())
+                EXPECT_GE(box->height(), box->heightForWidth(box->width()))
+                    << p.What << ": " << NameOf(box).toStdString() << " shows its text whole";
+        }
         if (p.Tag == 80) {
             // A decoded answer in the log: the time line and the texts of bits 0 and 5.
             console::TSpecFrameCore *core =
