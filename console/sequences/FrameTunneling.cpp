@@ -74,16 +74,17 @@ FrameSpec MakeTunnelingSpec()
     s.Base = TFrameBase::SendOrRead;
     s.Title = u"Tunelowanie transmisji"_s;
     s.Flags = 1;
-    s.Columns = 2;
+    // One column: beside the function list, whose chosen item is shown whole, a second column left the page
+    // too narrow at 800x600.
     s.Stretch = u"Data"_s;
-    s.Form = {InColumn(Combo(u"FunctionType"_s, u"Funkcja"_s, TunnelFunctions), 0),
-              InColumn(Combo(u"Port"_s, u"Port"_s, TunnelPorts), 0),
-              InColumn(Combo(u"ConnectionType"_s, u"Typ połączenia"_s, {u"NET="_s, u"PPP="_s}), 0),
-              InColumn(Edit(u"BytesCount"_s, u"Ilość bajtów"_s), 0),
-              InColumn(Memo(u"Data"_s, u"Dane"_s), 0),
-              InColumn(Combo(u"Queue"_s, u"Kolejka"_s, TunnelQueues), 1),
-              InColumn(Edit(u"ConnectionString"_s, u"Adres IP i port"_s, u"192.168.1.10:6001"_s), 1),
-              InColumn(CheckBox(u"UsePC2"_s, u"Komunikacja za pomocą PC2"_s, true), 1)};
+    s.Form = {Combo(u"FunctionType"_s, u"Funkcja"_s, TunnelFunctions),
+              Combo(u"Port"_s, u"Port"_s, TunnelPorts),
+              Combo(u"Queue"_s, u"Kolejka"_s, TunnelQueues),
+              Combo(u"ConnectionType"_s, u"Typ połączenia"_s, {u"NET="_s, u"PPP="_s}),
+              Edit(u"ConnectionString"_s, u"Adres IP i port"_s, u"192.168.1.10:6001"_s),
+              Edit(u"BytesCount"_s, u"Ilość bajtów"_s),
+              CheckBox(u"UsePC2"_s, u"Komunikacja za pomocą PC2"_s, true),
+              Memo(u"Data"_s, u"Dane"_s)};
     s.React = [](TFrameState &S, const QString &Changed) {
         if (Changed == u"Data"_s) {
             S[u"BytesCount"_s].Text = QByteArray::number(MemoText(S, u"Data"_s).size() / 2);

@@ -232,6 +232,45 @@ TEST(TransmissionLogOnEmulator, ReadLimitMarkerAndClear)
     EXPECT_TRUE(again.Control("SaveLog")->isEnabled());
 }
 
+// With "UsePC2" the requests go out through the second computer port; the device answers them on the
+// printer port, where the frame reads them.
+TEST(TransmissionLogOnEmulator, ReadThroughPC2AnswersOnThePrinterPort)
+{
+    TScriptedMessageBoxes boxes;
+    DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false, .pc2Pty = true}};
+    TLinkOnEmulator on{emu, true};
+    ASSERT_TRUE(on.Connected);
+    ASSERT_FALSE(emu.pc2PtyPath().isEmpty());
+    on.Link->SelectPort(emu.pc2PtyPath(), 1);
+    emu.withState([](EmulatorState &s) {
+        s.values["translog.3"] = TransLogEntry(3, 0, TransLogDate, 0, "4142") + '\n' +
+                                 TransLogEntry(3, 1, "2024-05-01 10:00:02:000", 0, "06");
+    });
+    TTransmissionLogFrame frame;
+    frame.SetCommunicationObject(on.Link.get());
+    TFrameState s = frame.State();
+    s["LoggedPort"].Index = 2;
+    s["UsePC2"].Checked = true;
+    frame.SetState(s);
+    emu.clearTranscript();
+    frame.Execute();
+    EXPECT_TRUE(boxes.Requests().isEmpty()) << boxes.Requests().value(0).Text.toStdString();
+    ASSERT_EQ(frame.Log.Count(), 2);
+    EXPECT_EQ(frame.Log[0].Data, "AB");
+    EXPECT_EQ(frame.Log[1].Data, "\x06");
+    EXPECT_FALSE(frame.Log.Partial);
+    emu.waitForIdle();
+    QList<QByteArray> requests;
+    for (const EmulatorTranscriptEntry &e : emu.transcript()) {
+        if (e.request.command != "?m")
+            continue;
+        requests.append(e.request.params + e.request.command);
+        EXPECT_TRUE(e.request.pc2) << e.request.params.toStdString();
+        EXPECT_TRUE(e.note.contains("answered on the printer channel")) << e.note.toStdString();
+    }
+    EXPECT_EQ(requests, (QList<QByteArray>{"0;3?m", "1;3?m", "1;3?m"}));
+}
+
 TEST(TransmissionLogOnEmulator, ReplayPausesReadsAndStop)
 {
     TScriptedMessageBoxes boxes;

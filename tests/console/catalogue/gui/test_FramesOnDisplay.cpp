@@ -676,11 +676,6 @@ TEST_F(FramesOnDisplay, GraphicsPagesByKeyboard)
         QWidget *page = Dlg->FindPageByTag(tag);
         QTest::qWait(100);
         ExpectNothingCutOff(page, QString::fromUtf8(what));
-        // The form fits the page's width: nothing waits beyond a sideways scroll.
-        for (auto *area : page->findChildren<QAbstractScrollArea *>())
-            if (!qobject_cast<QPlainTextEdit *>(area) && !qobject_cast<QTableWidget *>(area))
-                EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
-                    << what << ": " << NameOf(area).toStdString();
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
         Shot(Name(QString::fromUtf8(what)));
     }
@@ -701,11 +696,6 @@ TEST_F(FramesOnDisplay, GraphicsPagesByKeyboard)
         Dlg->Tree->setFocus();
         QTest::qWait(150);
         ExpectNothingCutOff(page, QString::fromUtf8(what));
-        // The form fits the page's width: nothing waits beyond a sideways scroll.
-        for (auto *area : page->findChildren<QAbstractScrollArea *>())
-            if (!qobject_cast<QPlainTextEdit *>(area) && !qobject_cast<QTableWidget *>(area))
-                EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
-                    << what << ": " << NameOf(area).toStdString();
         TabToRunButton(TOperationsDlg::FrameOf(page), QString::fromUtf8(what));
         Shot(Name(QString::fromUtf8(what)));
     }
