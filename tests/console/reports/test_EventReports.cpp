@@ -50,8 +50,9 @@ TEST(EventReportsEvents, CodesRangesAndFilters)
     const FrameSpec &spec = TEventsReportFrameSpec;
     auto range = [&](int R) { return [&spec, R](TFrameState &S) { Choose(spec, S, "RangeType", R); }; };
     auto kind = [&](int K) { return [&spec, K](TFrameState &S) { Choose(spec, S, "ReportType", K); }; };
+    // The items are copied: an initializer_list's array ends with the full expression that made it.
     auto click = [](std::initializer_list<int> Items) {
-        return [Items](TFrameState &S) {
+        return [Items = std::vector<int>(Items)](TFrameState &S) {
             for (int i : Items)
                 EventReportsClick(S, i);
         };
