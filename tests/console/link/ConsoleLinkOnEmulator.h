@@ -29,6 +29,17 @@ struct TLinkOnEmulator {
     bool Connected = false;
 };
 
+// The printer port on the emulator's TCP connection and the second computer port on its PC2 pty.
+struct TLinkWithPC2OnEmulator {
+    TLinkWithPC2OnEmulator()
+    {
+        if (!Emu.pc2PtyPath().isEmpty())
+            On.Link->SelectPort(Emu.pc2PtyPath(), 1);
+    }
+    DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false, .pc2Pty = true}};
+    TLinkOnEmulator On{Emu, true};
+};
+
 // The frame at its design size, saved as Name.png in the test output folder Sub.
 inline bool SaveFramePicture(QWidget &Frame, const QString &Sub, const QString &Name)
 {

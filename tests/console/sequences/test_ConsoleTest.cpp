@@ -249,11 +249,11 @@ TEST(ConsoleTestOnline, TypingWritesTailAndLeavingThePageEndsIt)
 TEST(ConsoleTestOverPC2, EveryPacketAndReadThroughTheSecondPort)
 {
     TScriptedMessageBoxes boxes;
-    DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false, .pc2Pty = true}};
-    TLinkOnEmulator on{emu, true};
+    TLinkWithPC2OnEmulator rig;
+    DeviceEmulator &emu = rig.Emu;
+    TLinkOnEmulator &on = rig.On;
     ASSERT_TRUE(on.Connected);
     ASSERT_FALSE(emu.pc2PtyPath().isEmpty());
-    on.Link->SelectPort(emu.pc2PtyPath(), 1);
     emu.withState([](EmulatorState &s) {
         s.pc2AnswersOnItself = true;
         s.values["tunnel.queues"] = "1";

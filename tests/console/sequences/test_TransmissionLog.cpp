@@ -237,11 +237,11 @@ TEST(TransmissionLogOnEmulator, ReadLimitMarkerAndClear)
 TEST(TransmissionLogOnEmulator, ReadThroughPC2AnswersOnThePrinterPort)
 {
     TScriptedMessageBoxes boxes;
-    DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false, .pc2Pty = true}};
-    TLinkOnEmulator on{emu, true};
+    TLinkWithPC2OnEmulator rig;
+    DeviceEmulator &emu = rig.Emu;
+    TLinkOnEmulator &on = rig.On;
     ASSERT_TRUE(on.Connected);
     ASSERT_FALSE(emu.pc2PtyPath().isEmpty());
-    on.Link->SelectPort(emu.pc2PtyPath(), 1);
     emu.withState([](EmulatorState &s) {
         s.values["translog.3"] = TransLogEntry(3, 0, TransLogDate, 0, "4142") + '\n' +
                                  TransLogEntry(3, 1, "2024-05-01 10:00:02:000", 0, "06");

@@ -310,11 +310,10 @@ TEST(TunnelingFrameOnEmulator, SendWritesQueueReadFillsData)
 }
 
 // The second port on the emulator's PC2 pty, the printer port on TCP.
-struct TunnelPC2Rig {
+struct TunnelPC2Rig : TLinkWithPC2OnEmulator {
     TunnelPC2Rig()
     {
         Emu.withState([](EmulatorState &s) { s.values["tunnel.queues"] = "1"; });
-        On.Link->SelectPort(Emu.pc2PtyPath(), 1);
     }
     // The "^x" frames since the last call and whether each was heard on PC2, once Count have come.
     QList<QPair<QByteArray, bool>> TunnelFrames(int Count)
@@ -328,8 +327,6 @@ struct TunnelPC2Rig {
         Emu.clearTranscript();
         return out;
     }
-    DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false, .pc2Pty = true}};
-    TLinkOnEmulator On{Emu, true};
 };
 
 TEST(TunnelingOverPC2, TestRunsOnTheSecondPortManualReadAnswersOnThePrinterPort)
