@@ -178,8 +178,9 @@ QSet<QByteArray> PartProperties(const QWidget *Owner, const QObject *Part)
         return {"completionPrefix"};
     if (qobject_cast<const TRadioGroup *>(Owner) && qobject_cast<const QRadioButton *>(Part))
         return {"checked"};
+    // A box's size hint follows its text: an emptied selector has empty boxes.
     if (qobject_cast<const TDateTimeSelector *>(Owner) && qobject_cast<const QLabel *>(Part))
-        return {"text", "accessibleName", "accessibleDescription"};
+        return {"text", "accessibleName", "accessibleDescription", "sizeHint", "minimumSizeHint"};
     if ((qobject_cast<const QComboBox *>(Owner) || qobject_cast<const QAbstractSpinBox *>(Owner)) &&
         qobject_cast<const QLineEdit *>(Part))
         return TextProperties;
