@@ -2,9 +2,9 @@
 # Builds the fuzz targets of tests/fuzz with clang and libFuzzer and runs each for a bounded time.
 #   scripts/fuzz.sh [seconds per target] [target...]
 # Every target starts from its committed corpus tests/fuzz/corpus/<target>/; inputs it finds go to a work
-# copy under build-fuzz/corpus/<target>/ (the committed corpus stays as it is: copy a new finding there by
+# copy under build-sanitized-asan/corpus/<target>/ (the committed corpus stays as it is: copy a new finding there by
 # hand, with the fix it needs). A crash, a broken invariant, a leak, a time-out over 10 s or an input using
-# more than 2 GB fails the run; the input is kept as build-fuzz/artifacts/<target>-crash-... .
+# more than 2 GB fails the run; the input is kept as build-sanitized-asan/artifacts/<target>-crash-... .
 # Targets run side by side, one per core (HALVOR_FUZZ_JOBS sets another count).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,15 +12,14 @@ seconds=${1:-60}
 shift || true
 bash scripts/install-deps.sh --fuzz
 
-build=build-fuzz
+# The fuzz programs are built in the AddressSanitizer build of scripts/test-sanitized.sh (the same
+# configuration, see scripts/asan-build.sh): after that suite only they are left to compile and link.
+source scripts/asan-build.sh
+build=build-sanitized-asan
 TIMEFORMAT='%R s wall, %U s user, %S s sys'
 echo "== Fuzz: build ($build)"
-# -O1 with line tables only (-gline-tables-only): a finding's stack keeps every function, inlined ones too,
-# with file and line, which is all its report needs; -O1 compiles about a third faster than -O2 and is the
-# level the sanitizers' makers advise.
 time {
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DHALVOR_FUZZ=ON >/dev/null
+  asan_configure "$build"
   cmake --build "$build" -j "${HALVOR_FUZZ_JOBS:-$(nproc)}" --target fuzz_all
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and tests under the sanitizers, each build in its own folder beside build/:
-#   build-sanitized-asan/  AddressSanitizer + UndefinedBehaviorSanitizer: everything, the whole ctest suite;
+#   build-sanitized-asan/  AddressSanitizer + UndefinedBehaviorSanitizer (clang, see scripts/asan-build.sh):
+#                          everything, the whole ctest suite; scripts/fuzz.sh builds its programs here too;
 #   build-sanitized-tsan/  ThreadSanitizer: the link, detector, emulator and console link tests only.
 # Usage: scripts/test-sanitized.sh [asan] [tsan]   (both when none is named). HALVOR_SANITIZE_JOBS sets the
 # build and test parallelism (default: the number of cores). A finding fails its test; the script fails when
@@ -11,7 +12,9 @@ root=$PWD
 jobs=${HALVOR_SANITIZE_JOBS:-$(nproc)}
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(asan tsan)
-bash scripts/install-deps.sh
+# clang builds the AddressSanitizer part.
+bash scripts/install-deps.sh --fuzz
+source scripts/asan-build.sh
 
 # The link, detector and emulator tests, and the console's link tests: the code with threads of its own.
 TSAN_TESTS='^(link_.*|emulator_.*|console_link_test_(ConsoleLink|FiscalPrinterDetector|QX210|QX210Protocol|CommHub|YLQCommDevices))$'
@@ -36,11 +39,16 @@ export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_de
 TIMEFORMAT='%R s wall, %U s user, %S s sys'
 failed=()
 
-# configure FOLDER SANITIZERS: Ninja, RelWithDebInfo with line tables only (-g1): the stacks keep every
-# function, inlined ones too, with file and line, and the instrumented build takes about 40 % less CPU time
-# than with full debug information (-g), which the sanitizers do not need. -O1, the level the sanitizers'
-# makers advise, compiles the instrumented code in about half the time of -O2. The benchmarks are left out.
+# configure FOLDER SANITIZERS: the AddressSanitizer build as scripts/asan-build.sh makes it; any other with
+# g++, Ninja, RelWithDebInfo with line tables only (-g1): the stacks keep every function, inlined ones too,
+# with file and line, and the instrumented build takes about 40 % less CPU time than with full debug
+# information (-g), which the sanitizers do not need. -O1, the level the sanitizers' makers advise, compiles
+# the instrumented code in about half the time of -O2. The benchmarks are left out.
 configure() {
+  if [ "$2" = address,undefined ]; then
+    asan_configure "$1"
+    return
+  fi
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DHALVOR_SANITIZE="$2" -DHALVOR_BENCH=OFF >/dev/null
 }

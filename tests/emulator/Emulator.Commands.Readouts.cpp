@@ -86,16 +86,16 @@ EMULATOR_COMMANDS(Readouts)
     // Printed paper in millimetres and drawer openings: "1/" reads, "2/" zeroes.
     for (const auto &[identifier, key, answer] :
          {std::tuple{"@p", "paper", "@p"}, std::tuple{"@dc", "drawer", "@dc"}}) {
-        table.add(EmulatorCommand::onIdentifier(
-            identifier, [identifier = QByteArray(identifier), key, answer](EmulatorExchange &x) {
-                const QByteArray rest = identifierRest(x.request, identifier);
-                if (rest == "1/")
-                    x.sendFrame("1" + QByteArray(answer) + ReadoutsNumber(x.state, key) + '/');
-                else if (rest == "2/")
-                    x.state.values[key] = "0";
-                else
-                    x.fail(ReadoutsParameterError);
-            }));
+        table.add(EmulatorCommand::onIdentifier(identifier, [identifier = QByteArray(identifier), key = key,
+                                                             answer = answer](EmulatorExchange &x) {
+            const QByteArray rest = identifierRest(x.request, identifier);
+            if (rest == "1/")
+                x.sendFrame("1" + QByteArray(answer) + ReadoutsNumber(x.state, key) + '/');
+            else if (rest == "2/")
+                x.state.values[key] = "0";
+            else
+                x.fail(ReadoutsParameterError);
+        }));
     }
 
     // Before the cashier area's "#p" row, which would take "1#p" for a login.

@@ -254,7 +254,7 @@ bool RunWriter(TFiscalPrinterDataReader &Writer)
 
 // Slack for the threads and the emulator. The sanitizer builds run our code several times slower, and their
 // suite runs on every core at once.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef HALVOR_SANITIZED_BUILD
 constexpr int Slack = 6000;
 #else
 constexpr int Slack = 2000;
@@ -713,7 +713,7 @@ TEST_P(FaultMatrix, Cell)
                return seen;
            }();
     // A sanitized build runs several times slower: its bound is twice as long.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef HALVOR_SANITIZED_BUILD
     constexpr int slowdown = 2;
 #else
     constexpr int slowdown = 1;

@@ -1,5 +1,6 @@
 // The header contents step: the header request and its command file, the required kinds, the placement of
-// the word boxes and the tiles that type the words.
+// the word boxes and the tiles that type the words. The fixture is named apart from the step's own
+// namespace HeaderContents.
 
 #include "test_HeaderSteps.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 using T = TInformationType;
 
-class HeaderContents : public HeaderSteps {
+class HeaderContentsStep : public HeaderSteps {
 protected:
     void Orba()
     {
@@ -34,7 +35,7 @@ protected:
 
 } // namespace
 
-TEST_F(HeaderContents, ExportsTheHeaderRequestAsOnePrintableLine)
+TEST_F(HeaderContentsStep, ExportsTheHeaderRequestAsOnePrintableLine)
 {
     Orba();
     EXPECT_EQ(Request(), QByteArray("\x1bP2;1;2#a1/1/1/ORBA S.A.\r1/0/2/3/00-001\rWarszawa\r95\x1b\\"));
@@ -48,7 +49,7 @@ TEST_F(HeaderContents, ExportsTheHeaderRequestAsOnePrintableLine)
     EXPECT_TRUE(THeaderLines::IsSequenceFile(dir.filePath(QStringLiteral("naglowek.txt"))));
 }
 
-TEST_F(HeaderContents, CountsTheLinesUpToTheLastWithText)
+TEST_F(HeaderContentsStep, CountsTheLinesUpToTheLastWithText)
 {
     // Lines after the last one with text (two of them with eight lines) are not counted.
     struct Case {
@@ -65,7 +66,7 @@ TEST_F(HeaderContents, CountsTheLinesUpToTheLastWithText)
     }
 }
 
-TEST_F(HeaderContents, WithoutAPostalCodeTheHeaderIsNeitherProgrammedNorExported)
+TEST_F(HeaderContentsStep, WithoutAPostalCodeTheHeaderIsNeitherProgrammedNorExported)
 {
     Creator->SetStepIndex(TCreatorFrame::HeaderDataStepIndex + 2);
     SetLines({{{"ORBA S.A.", T::Name}}, {{"00-001", T::Unknown}, {"Warszawa", T::City}}});
@@ -96,7 +97,7 @@ TEST_F(HeaderContents, WithoutAPostalCodeTheHeaderIsNeitherProgrammedNorExported
     EXPECT_TRUE(Contents->GetIsCompleted());
 }
 
-TEST_F(HeaderContents, LinesOfOneAlignmentShareTheWidestLinesEdges)
+TEST_F(HeaderContentsStep, LinesOfOneAlignmentShareTheWidestLinesEdges)
 {
     SetLines({{{"ORBA", T::Name}},
               {{"ul. Długa", T::Street}, {"123", T::Building}},
@@ -123,7 +124,7 @@ TEST_F(HeaderContents, LinesOfOneAlignmentShareTheWidestLinesEdges)
     EXPECT_LT(Contents->WordBoxes(0).first()->y(), Contents->WordBoxes(1).first()->y());
 }
 
-TEST_F(HeaderContents, TilesChooseTheKindAWordClickGivesOrTakes)
+TEST_F(HeaderContentsStep, TilesChooseTheKindAWordClickGivesOrTakes)
 {
     SetLines({{{"ORBA", T::Name}, {"Polska", T::Unknown}}});
     auto word = [this](int i) { return Line(0).Words()[i]; };
