@@ -64,12 +64,17 @@ set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_tes
 
 # ---- Precompiled headers -----------------------------------------------------------------------------------
 # One set, built once in a small target of its own and reused by every library on Qt's widgets: the standard
-# library's and Qt's headers most sources include. Off by default: on the project's machines (virtual ones,
-# where a page fault is dear) loading the set, some 230 MB with debug information, takes about 5 CPU-seconds,
-# while parsing the same headers takes about 6; a library compiles in unity batches, which parse their headers
-# once a batch anyway, and a one-source test program loads the set for the few headers it needs, so the set
-# saves nothing and costs its own build. -DHALVOR_PCH=ON turns it on for the libraries.
-option(HALVOR_PCH "Build the libraries with precompiled headers" OFF)
+# library's and Qt's headers most sources include. On by default with clang, whose set loads quickly: a
+# library then compiles in about 30 % less CPU time. Off by default with g++: on the project's machines
+# (virtual ones, where a page fault is dear) loading g++'s set, some 230 MB with debug information, takes
+# about 5 CPU-seconds, while parsing the same headers takes about 6, and the libraries' unity batches parse
+# their headers once a batch anyway. -DHALVOR_PCH=ON or OFF chooses.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(_pch_default ON)
+else()
+  set(_pch_default OFF)
+endif()
+option(HALVOR_PCH "Build the libraries with precompiled headers" ${_pch_default})
 set(HALVOR_PCH_HEADERS
     <algorithm> <array> <chrono> <cmath> <cstdint> <cstring> <functional> <limits> <map> <memory> <optional>
     <string> <utility> <vector>

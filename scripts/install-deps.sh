@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs every package the build, the programs and the tests need (Debian 12).
 # Idempotent: when everything is present it only checks and returns.
-# --fuzz also installs clang and its fuzzer runtime, which only the fuzz build (scripts/fuzz.sh) needs.
+# --fuzz also installs clang's sanitizer and fuzzer runtimes, which only the sanitizer and fuzz builds
+# (scripts/test-sanitized.sh, scripts/fuzz.sh) need.
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config clang-format
+  # clang compiles the programs (scripts/build.sh); g++ the ThreadSanitizer build.
+  clang-14 g++ cmake ninja-build ccache pkg-config clang-format
   # The linker of every build kind: it links the few hundred test programs several times faster.
   lld
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev
@@ -22,7 +24,7 @@ PACKAGES=(
   xvfb openbox xdotool x11-xkb-utils imagemagick
 )
 if [ "${1:-}" = "--fuzz" ]; then
-  PACKAGES+=(clang-14 libclang-rt-14-dev)
+  PACKAGES+=(libclang-rt-14-dev)
 fi
 
 missing=()
