@@ -7,8 +7,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <limits>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -243,6 +245,25 @@ TIniFile::TCurrentScope::~TCurrentScope()
     --ScopeDepth;
 }
 
+quint64 TIniFile::TCurrentScope::Current()
+{
+    return ScopeDepth > 0 ? ScopeGeneration.load() : 0;
+}
+
+TIniFile::TScopeCopy &TIniFile::ScopeCopyOf(const QString &FileName)
+{
+    // A page's work reads the program's INI file and one or two others; the oldest copy makes room.
+    thread_local std::array<TScopeCopy, 4> copies;
+    thread_local std::size_t next = 0;
+    for (TScopeCopy &copy : copies)
+        if (copy.FileName == FileName)
+            return copy;
+    TScopeCopy &copy = copies[next++ % copies.size()];
+    copy = TScopeCopy();
+    copy.FileName = FileName;
+    return copy;
+}
+
 void TIniFile::Refresh() const
 {
     const quint64 generation = ScopeGeneration.load();
@@ -251,13 +272,35 @@ void TIniFile::Refresh() const
     FCurrentIn = ScopeDepth > 0 ? generation : 0;
     if (FLoaded && CurrentStamp() == FStamp)
         return;
-    Load();
+    // Inside a scope an object made after another one of this thread looked at the file takes what that
+    // one read: the file is looked at once per generation, as for an object that lives through the scope.
+    TScopeCopy *copy = ScopeDepth > 0 && !FLoaded ? &ScopeCopyOf(FFileName) : nullptr;
+    if (copy && copy->Generation == generation) {
+        FLines = copy->Lines;
+        FIndexed = false;
+        FEncoding = copy->Encoding;
+        FStamp = copy->Stamp;
+        FReadFailed = copy->ReadFailed;
+        FLoaded = true;
+        FDirty = false;
+        FFromCopy = true;
+    } else {
+        Load();
+        if (copy) {
+            copy->Generation = generation;
+            copy->Lines = FLines;
+            copy->Encoding = FEncoding;
+            copy->Stamp = FStamp;
+            copy->ReadFailed = FReadFailed;
+        }
+    }
     for (const TOperation &operation : FPending)
         Apply(operation);
 }
 
 void TIniFile::Load() const
 {
+    FFromCopy = false;
     FLines.clear();
     FIndexed = false;
     FEncoding = TEncoding::Windows1250;
@@ -524,6 +567,13 @@ void TIniFile::Perform(TOperation operation)
     operation.Key = OneLine(operation.Key);
     operation.Value = OneLine(operation.Value);
     Refresh();
+    // An object that would write over lines another object read looks at the disk itself first, as it did
+    // without the shared read: an edit by hand since then is kept.
+    if (std::exchange(FFromCopy, false) && CurrentStamp() != FStamp) {
+        Load();
+        for (const TOperation &pending : FPending)
+            Apply(pending);
+    }
     Apply(operation);
     if (FUpdateCount > 0) {
         FPending.append(std::move(operation));

@@ -79,6 +79,9 @@ public:
         ~TCurrentScope();
         TCurrentScope(const TCurrentScope &) = delete;
         TCurrentScope &operator=(const TCurrentScope &) = delete;
+        // The generation this thread's scope is in, 0 outside one: what other settings of the program
+        // (its folders) looked up in a generation holds for that generation too.
+        static quint64 Current();
     };
 
     enum class TEncoding { Windows1250, Utf8Bom, Utf16LEBom };
@@ -113,6 +116,18 @@ private:
         QString Section, Key, Value;
     };
 
+    // What one object of a thread read from a file inside the scope generation Generation: another object
+    // on the same file in that generation takes it instead of reading the file again.
+    struct TScopeCopy {
+        QString FileName;
+        quint64 Generation = 0;
+        QList<TLine> Lines;
+        TEncoding Encoding = TEncoding::Windows1250;
+        TStamp Stamp;
+        bool ReadFailed = false;
+    };
+    static TScopeCopy &ScopeCopyOf(const QString &FileName);
+
     TStamp CurrentStamp() const;
     void Refresh() const;
     void Load() const;
@@ -140,6 +155,7 @@ private:
     mutable quint64 FCurrentIn = 0;   // the scope generation in which the file was last looked at
     mutable bool FDirty = false;      // the lines differ from the file on disk
     mutable bool FReadFailed = false; // the file exists but could not be read
+    mutable bool FFromCopy = false;   // the lines came from another object's read (TScopeCopy)
     // Case-folded section name -> its first header; folded section and key joined by "\n" -> the key's line
     // in that first section. Rebuilt after any change of the line list.
     mutable QHash<QString, qsizetype> FSectionIndex;

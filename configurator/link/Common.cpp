@@ -1,5 +1,6 @@
 #include "Common.h"
 
+#include "Common.IniFile.h"
 #include "Common.SaveFile.h"
 
 #include <QCoreApplication>
@@ -229,7 +230,19 @@ bool FolderIsWritable(const QString &Folder)
 
 bool IsPortableApplication()
 {
-    return FolderIsWritable(ProgramFolder());
+    // The folders of the settings, logs and parameters are asked for many times in one page refresh; the
+    // answer found first in a settings scope holds for it.
+    thread_local quint64 generation = 0;
+    thread_local QString folder;
+    thread_local bool portable = false;
+    const quint64 current = TIniFile::TCurrentScope::Current();
+    const QString program = ProgramFolder();
+    if (current == 0 || current != generation || program != folder) {
+        portable = FolderIsWritable(program);
+        generation = current;
+        folder = program;
+    }
+    return portable;
 }
 
 QString GetAppHomePath(bool CreateIt)

@@ -31,38 +31,46 @@ QString ProgramName()
 
 // The local time of now in the form of LOG_DATE_TIME_FORMAT. Every exchange logs a few lines, and the
 // framework's local time re-reads the time zone file for each of them; the C library's reentrant local
-// time reads it once.
+// time reads it once. Within one second only the milliseconds change, so the date and the time are
+// converted once a second (by each thread that logs).
 QString LogTimeStamp()
 {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
     const int ms = int(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm local{};
-    if (!localtime_r(&seconds, &local))
-        return QDateTime::currentDateTime().toString(LOG_DATE_TIME_FORMAT);
     // "[YYYY-MM-DD HH:MM:SS,mmm] ", digit by digit: a formatted print costs more than the rest of the line.
-    char text[] = "[0000-00-00 00:00:00,000] ";
-    auto put = [&text](int At, int Digits, int Value) {
+    thread_local char text[] = "[0000-00-00 00:00:00,000] ";
+    thread_local std::time_t converted = -1;
+    auto put = [](int At, int Digits, int Value) {
         for (int i = At + Digits - 1; i >= At; --i, Value /= 10)
             text[i] = char('0' + Value % 10);
     };
-    put(1, 4, local.tm_year + 1900);
-    put(6, 2, local.tm_mon + 1);
-    put(9, 2, local.tm_mday);
-    put(12, 2, local.tm_hour);
-    put(15, 2, local.tm_min);
-    put(18, 2, local.tm_sec);
+    if (seconds != converted) {
+        std::tm local{};
+        if (!localtime_r(&seconds, &local)) {
+            converted = -1;
+            return QDateTime::currentDateTime().toString(LOG_DATE_TIME_FORMAT);
+        }
+        put(1, 4, local.tm_year + 1900);
+        put(6, 2, local.tm_mon + 1);
+        put(9, 2, local.tm_mday);
+        put(12, 2, local.tm_hour);
+        put(15, 2, local.tm_min);
+        put(18, 2, local.tm_sec);
+        converted = seconds;
+    }
     put(21, 3, ms);
     return QString::fromLatin1(text, sizeof text - 1);
 }
 
+// The text's bytes in UTF-16LE, valid while the text lives and is not changed.
 QByteArray ToUtf16LE(const QString &text)
 {
     // The text's own code units are UTF-16 in the machine's byte order: on a little-endian machine they
-    // are the bytes of the line as they stand (every exchange writes two lines).
+    // are the bytes of the line as they stand (every exchange writes two lines), and are not copied.
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
-        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     QStringEncoder encoder(QStringConverter::Utf16LE);
     return encoder.encode(text);
 }
@@ -129,19 +137,21 @@ TLogger::~TLogger() = default;
 
 void TLogger::Log(const QString &Text, TLoggerFlag Flag)
 {
+    // Made in one piece: the prefix, the text and the line end.
     QString line;
+    line.reserve(LOG_DATE_TIME_SPACES.size() + Text.size() + 2);
     switch (Flag) {
     case lfDateAndTime:
-        line = LogTimeStamp() + Text;
+        line += LogTimeStamp();
         break;
     case lfSpaces:
-        line = LOG_DATE_TIME_SPACES + Text;
+        line += LOG_DATE_TIME_SPACES;
         break;
     case lfTextOnly:
-        line = Text;
         break;
     }
-    line += QStringLiteral("\r\n");
+    line += Text;
+    line += QLatin1String("\r\n");
     const QByteArray bytes = ToUtf16LE(line);
     std::lock_guard lock(CriticalSection);
     if (Stream.write(bytes) != bytes.size())

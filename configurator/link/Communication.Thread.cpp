@@ -63,31 +63,59 @@ TCommunicationThread::~TCommunicationThread()
 
 template <typename F> void TCommunicationThread::RunInThread(F &&Function)
 {
-    InvokeAndWait(FContext, std::forward<F>(Function));
+    InvokeAndWait(FThreadContext, std::forward<F>(Function));
 }
 
 void TCommunicationThread::run()
 {
     QObject context;
-    FContext = &context;
+    FThreadContext = &context;
     HandOverRelease(&FStarted);
     FStarted.release();
     exec();
     // The device is closed and deleted in the thread that used it.
+    CloseOpenInThread();
+    HandOverRelease(this); // to the owner's wait()
+}
+
+void TCommunicationThread::CloseOpenInThread()
+{
     FClosing = true;
     StopDirectIO();
     CloseInThread();
     FDevice = nullptr;
-    HandOverRelease(this); // to the owner's wait()
+    // Calls and timers queued for this open (the write's check, a pending write watch) go with it.
+    delete FContext;
+    FContext = nullptr;
+    FFd = -1;
+    FEpoll = -1;
+    {
+        std::lock_guard lock(FArmLock);
+        FArmed = false;
+        FHeldBack = false;
+    }
+    std::lock_guard lock(FWriteLock);
+    FPending.clear();
 }
 
 bool TCommunicationThread::OpenDevice(QString &Error)
 {
-    start(QThread::HighestPriority);
-    FStarted.acquire();
-    HandOverAcquire(&FStarted);
+    if (!isRunning()) {
+        start(QThread::HighestPriority);
+        FStarted.acquire();
+        HandOverAcquire(&FStarted);
+    }
+    // The state of an earlier open of a parked thread (its device closed, nothing of it queued any more).
+    FLost = false;
+    FKickPending = false;
+    {
+        std::lock_guard lock(FLostReasonLock);
+        FLostReason.clear();
+    }
     bool opened = false;
     RunInThread([&] {
+        FClosing = false;
+        FContext = new QObject;
         opened = OpenInThread(Error);
         if (opened) {
             // Before the event loop delivers the first chunk, so nothing that arrives after the open is lost.
@@ -100,9 +128,39 @@ bool TCommunicationThread::OpenDevice(QString &Error)
     return opened;
 }
 
-void TCommunicationThread::CloseDevice()
+bool TCommunicationThread::Park()
 {
     if (!isRunning())
+        return false;
+    RunInThread([this] {
+        CloseOpenInThread();
+        std::lock_guard lock(FParkLock);
+        FParked = true;
+        const quint64 number = ++FParkNumber;
+        QTimer::singleShot(ParkedFor.load(), FThreadContext, [this, number] {
+            std::lock_guard lock(FParkLock);
+            if (!FParked || FParkNumber != number)
+                return;
+            FRetired = true;
+            quit();
+        });
+    });
+    return true;
+}
+
+bool TCommunicationThread::Claim()
+{
+    std::lock_guard lock(FParkLock);
+    if (FRetired || !FParked)
+        return false;
+    FParked = false;
+    return true;
+}
+
+void TCommunicationThread::CloseDevice()
+{
+    // A parked thread that ended by itself is still waited for: its end is handed over to the owner.
+    if (!isRunning() && !isFinished())
         return;
     quit();
     wait();

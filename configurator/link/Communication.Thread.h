@@ -43,12 +43,21 @@ public:
     TCommunicationThread(TIOBuffer *AReadBuffer, QObject *AReceiver, TIOBuffer *ASendBuffer);
     ~TCommunicationThread() override;
 
-    // Owner side. OpenDevice starts the thread and opens the device in it; on failure the thread is stopped
-    // and Error holds the device's message. On success both buffers were emptied before the first byte
-    // could be read.
+    // Owner side. OpenDevice starts the thread (or takes a parked one) and opens the device in it; on failure
+    // the thread is stopped and Error holds the device's message. On success both buffers were emptied
+    // before the first byte could be read.
     bool OpenDevice(QString &Error);
     // Closes the device in its thread and stops the thread. Safe to call more than once.
     void CloseDevice();
+    // Closes the device in its thread and leaves the thread waiting for the next OpenDevice, so that a link
+    // taken again and again (each page refresh opens and closes it) does not start a thread each time. A
+    // thread parked for ParkedFor milliseconds ends by itself. False (and nothing parked) when the thread
+    // does not run.
+    bool Park();
+    // Whether a parked thread can still be opened again (it has not ended by itself).
+    bool Claim();
+    // How long a parked thread waits before it ends (10 s; tests shorten it).
+    static void SetParkedFor(int Milliseconds) { ParkedFor = Milliseconds; }
     // Sends the units of the send buffer: written at once with direct I/O, else a send pass is scheduled
     // in the thread (cheap when one is already scheduled).
     void Send();
@@ -96,7 +105,9 @@ protected:
     void SendPass();
     // Keeps what arrived, closes the device, marks the link lost and wakes the reader.
     void MarkLost(const QString &Reason);
-    // The worker's own object: a queued call to it runs in the thread (a device without QIODevice signals).
+    // The worker's object of the open device: a queued call to it runs in the thread (a device without
+    // QIODevice signals). Made with each open and deleted with the close, so that nothing queued for one
+    // open device reaches the next.
     QObject *Context() const { return FContext; }
 
     QIODevice *FDevice = nullptr;
@@ -122,8 +133,17 @@ private:
     void Arm();
     void Disarm();
 
-    QObject *FContext = nullptr;
+    // Closes the device in the thread and forgets the state of its open (thread side).
+    void CloseOpenInThread();
+
+    static inline std::atomic<int> ParkedFor{10000}; // ms
+    QObject *FThreadContext = nullptr;               // lives as long as the thread
+    QObject *FContext = nullptr;                     // lives as long as the open device (thread side)
     QSemaphore FStarted;
+    std::mutex FParkLock;
+    bool FParked = false;    // park lock held: parked and not claimed
+    bool FRetired = false;   // park lock held: the parked thread ended by itself
+    quint64 FParkNumber = 0; // park lock held
     std::atomic<bool> FKickPending{false};
     std::atomic<bool> FLost{false};
     std::atomic<bool> FClosing{false}; // set by the thread when it closes the device
@@ -150,6 +170,13 @@ public:
     ~TTCPIPCommunicationThread() override { CloseDevice(); }
     QString Host() const { return FHost; }
     int Port() const { return FPort; }
+    // What the next OpenDevice connects to (a parked thread taken for another open).
+    void SetTarget(const QString &AHost, int APort, int AConnectionTimeout)
+    {
+        FHost = AHost;
+        FPort = APort;
+        FConnectionTimeout = AConnectionTimeout;
+    }
 
 protected:
     bool OpenInThread(QString &Error) override;
@@ -180,6 +207,8 @@ public:
                               const TSerialSettings &ASettings);
     ~TCPortCommunicationThread() override { CloseDevice(); }
     QString PortName() const { return FSettings.PortName; }
+    // What the next OpenDevice opens (a parked thread taken for another open).
+    void SetSettings(const TSerialSettings &ASettings) { FSettings = ASettings; }
     // Why the last OpenDevice failed (NoError after a successful one).
     QSerialPort::SerialPortError OpenError() const { return FOpenError; }
 

@@ -85,6 +85,15 @@ TCommunication::TCommunication(QObject *AReceiver)
 TCommunication::~TCommunication()
 {
     ReleaseThread();
+    FParkedThread.reset();
+}
+
+template <typename T> std::unique_ptr<T> TCommunication::TakeParked()
+{
+    std::unique_ptr<TCommunicationThread> parked = std::move(FParkedThread);
+    if (parked && dynamic_cast<T *>(parked.get()) && parked->Claim())
+        return std::unique_ptr<T>(static_cast<T *>(parked.release()));
+    return nullptr; // a thread of another kind, or one that ended, is stopped here
 }
 
 void TCommunication::SetConfigString(const QString &Value)
@@ -117,8 +126,12 @@ bool TCommunication::Open()
         if (port < 0 || port > 65535)
             throw ERangeError(rstrRangeError);
         const int connectionTimeout = ExtractedTCPIPConnectionTimeout(FConfigString);
-        auto thread = std::make_unique<TTCPIPCommunicationThread>(&FReadBuffer, FReceiver, &FSendBuffer, host,
-                                                                  port, connectionTimeout);
+        std::unique_ptr<TTCPIPCommunicationThread> thread = TakeParked<TTCPIPCommunicationThread>();
+        if (thread)
+            thread->SetTarget(host, port, connectionTimeout);
+        else
+            thread = std::make_unique<TTCPIPCommunicationThread>(&FReadBuffer, FReceiver, &FSendBuffer, host,
+                                                                 port, connectionTimeout);
         if (!thread->OpenDevice(error))
             throw ETCPIPConnectError(error);
         FCommunicationThread = std::move(thread);
@@ -127,8 +140,12 @@ bool TCommunication::Open()
         Log(Format(rstrTCPIPIsConnected, {QString::number(port), host}));
     } else {
         const TSerialSettings settings = SerialSettingsOf(FConfigString);
-        auto thread =
-            std::make_unique<TCPortCommunicationThread>(&FReadBuffer, FReceiver, &FSendBuffer, settings);
+        std::unique_ptr<TCPortCommunicationThread> thread = TakeParked<TCPortCommunicationThread>();
+        if (thread)
+            thread->SetSettings(settings);
+        else
+            thread =
+                std::make_unique<TCPortCommunicationThread>(&FReadBuffer, FReceiver, &FSendBuffer, settings);
         if (!thread->OpenDevice(error))
             throw ECanNotOpenCOMPort(Format(rstrCOMPortIsNotOpen, {settings.PortName}), error,
                                      thread->OpenError() == QSerialPort::PermissionError);
@@ -151,7 +168,10 @@ void TCommunication::ReleaseThread() noexcept
     if (!FCommunicationThread)
         return;
     std::unique_ptr<TCommunicationThread> thread = std::move(FCommunicationThread);
-    thread->CloseDevice();
+    // The device is closed either way; the thread of a TCP or serial link waits for the next open.
+    const bool parked = FKind != ckUnknown && thread->Park();
+    if (!parked)
+        thread->CloseDevice();
     FSendBuffer.Clear();
     // The device is closed by now; a close line that the log cannot take must not stop the give-back (it
     // runs in destructors). The first such failure is kept until it is raised.
@@ -169,6 +189,8 @@ void TCommunication::ReleaseThread() noexcept
         if (FPendingLogError.isEmpty())
             FPendingLogError = QStringLiteral("Stream write error");
     }
+    if (parked)
+        FParkedThread = std::move(thread);
 }
 
 void TCommunication::RaisePendingLogError()

@@ -134,6 +134,8 @@ private:
     void LogReceived(const QByteArray &Buffer);
     void LogLost();
     void ReleaseThread() noexcept;
+    // The parked thread when it is of kind T and can be opened again; else it is stopped and none is given.
+    template <typename T> std::unique_ptr<T> TakeParked();
     void PurgeSerial();
     // What arrived between exchanges and waits in the port goes to the read buffer (before a clearing).
     void TakeArrived();
@@ -144,6 +146,8 @@ private:
     TIOBuffer FReadBuffer;
     TIOBuffer FSendBuffer;
     std::unique_ptr<TCommunicationThread> FCommunicationThread;
+    // The I/O thread of the last TCP or serial link closed, parked for the next open of that kind.
+    std::unique_ptr<TCommunicationThread> FParkedThread;
     TCommunicationKind FKind = ckUnknown;
     int FTimeout = 10000;
     int FStoredTimeout = 10000;

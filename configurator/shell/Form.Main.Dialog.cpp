@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QHash>
 
 QString rstrInformation = QStringLiteral("INFORMACJA");
 QString rstrWarning = QStringLiteral("UWAGA!");
@@ -48,10 +49,15 @@ QString ShellIcon(const QString &name)
 {
     static const bool initialised = (InitShellResources(), true);
     Q_UNUSED(initialised);
+    // The pictures are built into the program and never change: each is read once (the dialog sets its
+    // icon again for every message and every refresh's progress).
+    static QHash<QString, QString> read;
+    if (const auto known = read.constFind(name); known != read.constEnd())
+        return *known;
     QFile file(QStringLiteral(":/shell/") + name + QStringLiteral(".svg"));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    return QString::fromUtf8(file.readAll());
+    return *read.insert(name, QString::fromUtf8(file.readAll()));
 }
 
 TQLMButton *MakeButton(QWidget *parent, const QString &name)
@@ -503,7 +509,10 @@ void TDialogPanel::AdjustDialog()
             label->hide();
             continue;
         }
-        label->setWordWrap(false);
+        // Switching the wrap off when it is off already would drop the label's measured size, and every
+        // progress dialog would measure its texts anew.
+        if (label->wordWrap())
+            label->setWordWrap(false);
         label->adjustSize();
         label->move(label->x(), y);
         label->show();

@@ -580,7 +580,9 @@ void TMainForm::LayoutBottomStatusRows()
         auto *frame = row == BottomBarTopStatusPanel ? RoundRectStatus : RoundRectBottomStatus;
         auto *value = row == BottomBarTopStatusPanel ? TopStatus : BottomStatus;
         const int frameWidth =
-            qMax(32, int(std::ceil(QFontMetricsF(value->font()).horizontalAdvance(value->Text()))) + 32);
+            qMax(32, int(std::ceil(StatusTextWidth(row == BottomBarTopStatusPanel ? 0 : 1,
+                                                   QFontMetricsF(value->font()), value->Text()))) +
+                         32);
         frame->setGeometry(row->width() - frameWidth, 0, frameWidth, StatusRowHeight);
         value->setGeometry(frame->rect());
         label->setGeometry(0, 0, qMax(0, frame->x() - 8), StatusRowHeight);
@@ -596,6 +598,15 @@ void TMainForm::LayoutBottomStatusRows()
         BottomBarBottomStatusPanel->move(8,
                                          h - StatusRowHeight - int(std::round((h - StatusRowHeight) / 2.0)));
     }
+}
+
+qreal TMainForm::StatusTextWidth(int Row, const QFontMetricsF &Metrics, const QString &Text)
+{
+    // Metrics are equal only when they are of the same font at the same resolution.
+    TMeasuredText &last = FStatusTextWidths[Row];
+    if (!last.Metrics || *last.Metrics != Metrics || last.Text != Text)
+        last = {Metrics, Text, Metrics.horizontalAdvance(Text)};
+    return last.Width;
 }
 
 void TMainForm::changeEvent(QEvent *event)

@@ -15,6 +15,7 @@
 #include "QLM.Controls.CaptionBar.h"
 #include "QLM.Controls.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPointer>
 #include <QStackedWidget>
@@ -22,6 +23,7 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <optional>
 
 extern QString rstrAlreadyRunning;
 extern QString rstrCurrentFiscalPrinterState;
@@ -235,6 +237,10 @@ private:
     void BuildAbout();
     void FormCreate();
     void LayoutBottomStatusRows();
+    // The width of a status row's text (0 the top row, 1 the bottom one). The rows are laid out again at
+    // every status change of a refresh, mostly with the texts they show already, and measuring a text
+    // shapes it anew: the last width is kept with the text and the font metrics it was measured with.
+    qreal StatusTextWidth(int Row, const QFontMetricsF &Metrics, const QString &Text);
     void PlaceCaptionButtons();
     void ShowFog();
     // Where the focus was when each shown pop-up opened, so it returns there when the pop-up closes.
@@ -243,6 +249,12 @@ private:
     // Gives the focus to the pop-up's first control (the about box's OK, the licence's way back).
     void FocusIntoPopup(QWidget *Popup);
 
+    struct TMeasuredText {
+        std::optional<QFontMetricsF> Metrics;
+        QString Text;
+        qreal Width = 0;
+    };
+    TMeasuredText FStatusTextWidths[2];
     QHash<QWidget *, QPointer<QWidget>> FFocusBeforePopup;
     bool FCloseApproved = false;
 

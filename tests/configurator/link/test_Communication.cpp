@@ -469,6 +469,70 @@ TEST_P(LinkTest, StrayBytesAfterAnAnswerAreClearedAndEveryLogLineReachesTheFile)
         EXPECT_TRUE(tail[i].endsWith(QStringLiteral("] ") + expected[i])) << qPrintable(tail[i]);
 }
 
+// The I/O thread of a closed link waits for the next open, which starts afresh over it: what the last open
+// left (a write's pending check, a lost connection) reaches nothing of the next, also when the parked
+// thread ends by itself just as the link is opened again; each open and close is logged as before.
+TEST_P(LinkTest, OpensAgainAfreshOverTheParkedThread)
+{
+    FPeer->Serve([](int &fd) {
+        for (;;) {
+            const QByteArray request = readFrame(fd);
+            if (request.isEmpty())
+                return;
+            if (request == frame("drop")) {
+                closeFd(fd);
+                return;
+            }
+            if (request != frame("quiet"))
+                sendAll(fd, frame("R" + request.mid(2, request.size() - 4)));
+        }
+    });
+    const auto exchange = [](TCommunication &l, const QByteArray &data) {
+        l.Write(frame(data));
+        QByteArray got;
+        return l.Read(got, {ESC_BS}) ? got : QByteArray("no answer");
+    };
+    TCommunication &link = Link(5000);
+    int opens = 1;
+    EXPECT_EQ(exchange(link, "a"), frame("Ra"));
+    link.Write(frame("quiet")); // the write's check is still pending at the close
+    link.Close();
+    ASSERT_TRUE(link.Open());
+    ++opens;
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_EQ(exchange(link, "b"), frame("Rb"));
+    if (!FPeer->IsSerial()) {
+        EXPECT_EQ(exchange(link, "drop"), "no answer");
+        EXPECT_TRUE(link.IsLost());
+        link.Close();
+        ASSERT_TRUE(link.Open());
+        ++opens;
+        EXPECT_FALSE(link.IsLost());
+        EXPECT_EQ(exchange(link, "c"), frame("Rc"));
+    }
+    // Parked threads that end at once or a moment later, opened again before, while and after they end.
+    struct TRestore {
+        ~TRestore() { TCommunicationThread::SetParkedFor(10000); }
+    } restore;
+    for (int i = 0; i < 30; ++i) {
+        TCommunicationThread::SetParkedFor(i % 3);
+        link.Close();
+        std::this_thread::sleep_for(std::chrono::microseconds(500 * (i % 5)));
+        ASSERT_TRUE(link.Open());
+        ++opens;
+        const QByteArray data = "n" + QByteArray::number(i);
+        ASSERT_EQ(exchange(link, data), frame("R" + data));
+    }
+    link.Close();
+    const QString log = LogText();
+    const QString opened = FPeer->IsSerial() ? QStringLiteral("Port szeregowy został otwarty")
+                                             : QStringLiteral("Nawiązano połączenie z portem");
+    const QString closed = FPeer->IsSerial() ? QStringLiteral("został zamknięty")
+                                             : QStringLiteral("Zakończono połączenie z portem");
+    EXPECT_EQ(log.count(opened), opens);
+    EXPECT_EQ(log.count(closed), opens);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, LinkTest, ::testing::Values("tcp", "pty"),
                          [](const auto &info) { return std::string(info.param); });
 

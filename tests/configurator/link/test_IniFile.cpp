@@ -299,6 +299,34 @@ TEST_F(IniFileTest, CurrentScopeSeesOwnSavesAtOnceAndHandEditsWithTheNextScope)
     EXPECT_FALSE(reader.ValueExists("S", "b"));
 }
 
+// Objects made anew for each read inside a scope (as a page's frames make them) read the file once between
+// saves and share what the first one read, but never another file's lines, nor a batch not yet saved.
+TEST_F(IniFileTest, FreshObjectsInAScopeShareOneReadUntilASave)
+{
+    writeFile(path(), "[S]\r\na=1\r\n");
+    writeFile(path("other.ini"), "[S]\r\na=other\r\n");
+    const auto read = [](const QString &file) { return TIniFile(file).ReadString("S", "a", ""); };
+    {
+        const TIniFile::TCurrentScope current;
+        EXPECT_EQ(read(path()), "1");
+        writeFile(path(), "[S]\r\na=by hand\r\n"); // while the work runs: seen with the next scope
+        EXPECT_EQ(read(path()), "1");
+        EXPECT_EQ(read(path("other.ini")), "other");
+        TIniFile batch(path());
+        batch.BeginUpdate();
+        batch.WriteString("S", "a", "unsaved");
+        EXPECT_EQ(read(path()), "1");
+        batch.CancelUpdate();
+        TIniFile(path()).WriteString("S", "b", "2"); // a save of this program: every object looks again
+        EXPECT_EQ(read(path()), "by hand");
+        EXPECT_EQ(TIniFile(path()).ReadString("S", "b", ""), "2");
+    }
+    writeFile(path(), "[S]\r\na=3\r\n");
+    EXPECT_EQ(read(path()), "3");
+    const TIniFile::TCurrentScope next;
+    EXPECT_EQ(read(path()), "3");
+}
+
 TEST_F(IniFileTest, BatchWritesOnceAtOutermostEnd)
 {
     TIniFile ini(path());

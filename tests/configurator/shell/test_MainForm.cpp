@@ -236,6 +236,30 @@ TEST_F(MainWindow, StatusRowsFollowTheBottomBarRecords)
     EXPECT_TRUE(form.BottomBarCreatorPanel->isVisible());
 }
 
+// A status row's frame fits its text again after every change of the text or of its font, also when the
+// text goes back to one shown before or stays while the font grows.
+TEST_F(MainWindow, StatusFrameFitsItsTextAfterEachTextOrFontChange)
+{
+    TMainForm &form = MakeForm();
+    const auto fitted = [&form](const QString &text) {
+        return int(std::ceil(QFontMetricsF(form.TopStatus->font()).horizontalAdvance(text))) + 32;
+    };
+    form.UpdateTopStatus("DRUKARKA GOTOWA");
+    form.UpdateTopStatus("ROZŁĄCZONA");
+    const int small = form.RoundRectStatus->width();
+    EXPECT_EQ(small, fitted("ROZŁĄCZONA"));
+
+    QFont larger = form.TopStatus->font();
+    if (larger.pixelSize() > 0)
+        larger.setPixelSize(larger.pixelSize() * 2);
+    else
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+    form.TopStatus->setFont(larger);
+    form.UpdateTopStatus("ROZŁĄCZONA");
+    EXPECT_EQ(form.RoundRectStatus->width(), fitted("ROZŁĄCZONA"));
+    EXPECT_GT(form.RoundRectStatus->width(), small);
+}
+
 TEST_F(MainWindow, PageChangesReadTheDeviceOnlyWhenConnected)
 {
     TMainForm &form = MakeForm();
