@@ -9,6 +9,7 @@
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,9 +44,14 @@ private:
     std::vector<std::thread> FThreads;
 };
 
-// The machine's cores: the busy-thread count of the loaded runs.
+// The cores the benchmark may run on (those of its CPU affinity, so a run pinned with taskset loads the
+// cores it has): the busy-thread count of the loaded runs.
 inline int Cores()
 {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
     const unsigned n = std::thread::hardware_concurrency();
     return n ? int(n) : 2;
 }
