@@ -2,8 +2,8 @@
 # Builds the fuzz targets of tests/fuzz with clang and libFuzzer and runs each for a bounded time.
 #   scripts/fuzz.sh [seconds per target] [target...]
 # Every target starts from its committed corpus tests/fuzz/corpus/<target>/; inputs it finds go to a work
-# copy under build-sanitized-asan/corpus/<target>/ (the committed corpus stays as it is: copy a new finding there by
-# hand, with the fix it needs). A crash, a broken invariant, a leak, a time-out over 10 s or an input using
+# copy under build-sanitized-asan/corpus/<target>/ (the committed corpus stays as it is: copy a new finding
+# there by hand, with the fix it needs). A crash, a broken invariant, a leak, a time-out over 10 s or an input using
 # more than 2 GB fails the run; the input is kept as build-sanitized-asan/artifacts/<target>-crash-... .
 # Targets run side by side, one per core (HALVOR_FUZZ_JOBS sets another count).
 set -euo pipefail
