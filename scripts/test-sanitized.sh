@@ -27,8 +27,11 @@ supp="$root/scripts/sanitizers"
 # Leaks are reported (and fail the test) except for the one-time allocations of Qt's and the system's own
 # libraries listed in lsan.supp. An undefined-behaviour finding stops the program with its stack.
 # Qt is built without frame pointers, so the fast unwinder loses an allocation's stack at Qt's first frame;
-# the exact unwinder (a dozen frames, about three times slower) keeps the Qt functions that lsan.supp names.
-export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0:malloc_context_size=12
+# the exact unwinder keeps the Qt functions that lsan.supp names, but makes every allocation several times
+# dearer. So only the tests that leave such blocks use it: halvor_exact_leak_stacks() in their folder's
+# CMakeLists.txt. A test that fails with a leak of Qt's blocks whose stack ends at Qt's first frame belongs on
+# that list.
+export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:malloc_context_size=12
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A race report makes the program exit with 66 at its end, so every race of one run is shown. Qt and the

@@ -68,4 +68,7 @@ start_gui_display HALVOR_GUI_DISPLAY_LARGE 1920x1080
 # ---- end of the real-display GUI test block ---------------------------------------------------------------
 
 cd build
-ctest --output-on-failure -j "$(nproc)" "$@"
+# One test per core, and two slots more for the real-display tests: they run one at a time on each of the two
+# displays (their resource locks) and spend most of their time waiting for the window to show what a key did,
+# so without slots of their own they would leave the cores idle while they wait.
+ctest --output-on-failure -j "$(($(nproc) + 2))" "$@"
