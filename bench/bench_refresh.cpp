@@ -123,23 +123,30 @@ int ConnectRaw(quint16 Port)
     return fd;
 }
 
-// The requests of one refresh written as they were, each followed by reading as many bytes as it got back.
-// Empty when they all went; otherwise what failed.
+// The requests of one refresh written as they were, each followed by reading its answer: as many frames as
+// it got back, or as many bytes where the answer holds no frame. A frame's length may differ from the
+// recorded one (the device's clock, say). Empty when they all went; otherwise what failed.
 const char *RunExchanges(int fd, const QList<EmulatorTranscriptEntry> &exchanges)
 {
+    static const QByteArray FrameEnd = "\x1b\\";
     char buffer[65536];
     for (const EmulatorTranscriptEntry &e : exchanges) {
         if (::write(fd, e.request.raw.constData(), size_t(e.request.raw.size())) != e.request.raw.size())
             return "write failed";
-        qsizetype got = 0;
-        while (got < e.answer.size()) {
+        const qsizetype frames = e.answer.endsWith(FrameEnd) ? e.answer.count(FrameEnd) : 0;
+        QByteArray got;
+        const auto complete = [&] {
+            return frames > 0 ? got.endsWith(FrameEnd) && got.count(FrameEnd) >= frames
+                              : got.size() >= e.answer.size();
+        };
+        while (!complete()) {
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 5000) <= 0)
                 return "no answer";
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n <= 0)
                 return "connection closed";
-            got += n;
+            got.append(buffer, n);
         }
     }
     return nullptr;
