@@ -110,6 +110,9 @@ if(HALVOR_PCH)
   endif()
 endif()
 
+# ---- Test programs ----------------------------------------------------------------------------------------
+option(HALVOR_TESTS_O0 "Compile the test programs' own sources without optimisation" ON)
+
 # ---- Unity builds ------------------------------------------------------------------------------------------
 # Each library, and each test folder's program (halvor_tests in cmake/HalvorLibrary.cmake), compiles its
 # sources in batches of HALVOR_UNITY_BATCH files, so the headers they share are read once a batch. A source
@@ -198,6 +201,15 @@ function(_halvor_speed_up_folder folder)
       _halvor_needs_moc(${t} needs_moc)
       if(NOT needs_moc)
         set_target_properties(${t} PROPERTIES AUTOMOC OFF)
+      endif()
+      # The test programs' own sources are compiled without optimisation: they are most of what a build
+      # compiles, and at -O0 they compile in well under half the time, while the code they test (the
+      # libraries, the emulator) keeps its build's level. The libFuzzer programs keep it too.
+      get_target_property(folder ${t} SOURCE_DIR)
+      get_target_property(fuzzer ${t} HALVOR_FUZZ_COVERAGE)
+      file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${folder}")
+      if(HALVOR_TESTS_O0 AND relative MATCHES "^tests(/|$)" AND NOT fuzzer)
+        target_compile_options(${t} PRIVATE -O0)
       endif()
       continue()
     endif()
