@@ -3,6 +3,7 @@
 // A main window over a temporary program folder and settings file, for the widget tests of the shell.
 
 #include "Common.h"
+#include "Data.Utils.h"
 #include "Form.Main.h"
 #include "Frame.Main.h"
 #include "Frame.RS232Params.h"
@@ -11,6 +12,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QHostAddress>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,10 +29,15 @@ protected:
         Settings = std::make_unique<TApplicationSettings>(Dir.filePath(QStringLiteral("Halvor2.ini")));
         Settings->SetCheckUpdates(false);
         ApplicationSettings = Settings.get();
+        // The online servers' default names would be asked of the machine's name server (and a failed
+        // lookup can leave the C library's resolver buffer behind): only a loopback address is reachable
+        // here, as it is anyway, and no name is looked up.
+        SetReachabilityTest([](const QString &Host, quint16) { return QHostAddress(Host).isLoopback(); });
     }
 
     void TearDown() override
     {
+        SetReachabilityTest(nullptr);
         Form.reset();
         ApplicationSettings = nullptr;
         Settings.reset();
