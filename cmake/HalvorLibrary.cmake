@@ -22,6 +22,17 @@ function(halvor_library target)
   endif()
 endfunction()
 
+# halvor_exact_leak_stacks(<test>...): in the AddressSanitizer build, these tests record each allocation's
+# stack with the exact unwinder. The fast one, which scripts/test-sanitized.sh uses otherwise (the exact one
+# makes every allocation several times dearer), stops at Qt's first frame, and these tests leave the blocks of
+# Qt's own frames that scripts/sanitizers/lsan.supp matches by a Qt function further down the stack.
+function(halvor_exact_leak_stacks)
+  if(HALVOR_FUZZ OR HALVOR_SANITIZE MATCHES "address")
+    set_tests_properties(${ARGN} PROPERTIES
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
+  endif()
+endfunction()
+
 # The tests of one folder: tests/<area>/<folder>/*.cpp (the files found when cmake runs).
 # halvor_tests(<prefix> DEPS <libraries...> [OWN_PROGRAM <files...>])
 #
@@ -51,17 +62,6 @@ endfunction()
 # has the one for QString).
 # A file that changes the whole process before main (an environment variable, a registration every other test
 # would see) keeps a program of its own, <prefix>_test_X, as before: name it after OWN_PROGRAM.
-# halvor_exact_leak_stacks(<test>...): in the AddressSanitizer build, these tests record each allocation's
-# stack with the exact unwinder. The fast one, which scripts/test-sanitized.sh uses otherwise (the exact one
-# makes every allocation several times dearer), stops at Qt's first frame, and these tests leave the blocks of
-# Qt's own frames that scripts/sanitizers/lsan.supp matches by a Qt function further down the stack.
-function(halvor_exact_leak_stacks)
-  if(HALVOR_FUZZ OR HALVOR_SANITIZE MATCHES "address")
-    set_tests_properties(${ARGN} PROPERTIES
-      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
-  endif()
-endfunction()
-
 function(halvor_tests prefix)
   cmake_parse_arguments(ARG "" "" "DEPS;OWN_PROGRAM" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
