@@ -33,6 +33,17 @@ function(halvor_exact_leak_stacks)
   endif()
 endfunction()
 
+# halvor_display_tests(<screen> <test>...): real-display tests on the X display of that screen ("small"
+# 800x600 or "large" 1920x1080, both started by scripts/test.sh). They start before the other tests, since
+# each display runs its real-display tests one after another, and one program at a time runs on a display:
+# two would take each other's focus and screenshots.
+function(halvor_display_tests screen)
+  set_tests_properties(${ARGN} PROPERTIES
+    ENVIRONMENT "HALVOR_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
+    LABELS gui TIMEOUT 300 COST 100
+    RESOURCE_LOCK gui_display_${screen})
+endfunction()
+
 # The tests of one folder: tests/<area>/<folder>/*.cpp (the files found when cmake runs).
 # halvor_tests(<prefix> DEPS <libraries...> [OWN_PROGRAM <files...>])
 #
