@@ -295,8 +295,8 @@ void TCreatorFrame::BuildFiscalizationPopups()
         for (int i = 0; i < Notes.size(); ++i)
             PopupText(popup, Name + QStringLiteral("Note%1").arg(i + 1), Notes[i], y += 26);
         Bar = PopupProgressBar(popup, BarName, 260);
-        const int width = (PopupWidth - 40 - 3 * 10) / 4;
-        const auto x = [width](int Column) { return 20 + Column * (width + 10); };
+        constexpr int width = (PopupWidth - 40 - 3 * 10) / 4;
+        const auto x = [](int Column) { return 20 + Column * (width + 10); };
         Save = PopupButton(popup, SaveName, rstrPopupSaveDataCopy, x(0), PopupHeight - 60, width);
         Return = PopupButton(popup, ReturnName, rstrPopupReturnToCreator, x(1), PopupHeight - 60, width);
         Retry = PopupButton(popup, RetryName, RetryText, x(2), PopupHeight - 60, width);

@@ -642,7 +642,7 @@ void TFiscalPrinterInfoReader::ParseCloudApiSettings()
 {
     TDeviceInfo &d = *DeviceInfo;
     // Converted without errors: a field that is not a number counts as -1 (states) or 0 (numbers).
-    auto field = [this](int Fallback) { return IntOr(ExtractString("/"), Fallback); };
+    auto field = [](int Fallback) { return IntOr(ExtractString("/"), Fallback); };
     const int service = field(-1);
     d.SetStanUslugiQuelApi(service == 0   ? TStanUslugiQuelApi::QuelApiNieaktywny
                            : service == 1 ? TStanUslugiQuelApi::QuelApiAktywny

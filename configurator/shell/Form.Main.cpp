@@ -424,7 +424,7 @@ void TMainForm::BuildAbout()
     HideLicenseLabel->SetOnClick([this](QObject *) { HideLicenseLabelClick(); });
     QLMPanelLicense->hide();
 
-    auto recolor = [this](QObject *sender) {
+    auto recolor = [](QObject *sender) {
         auto *panel = static_cast<TQLMPanel *>(sender);
         if (panel->Theme() == QLMBright)
             RecolorQLMImages(panel, QLM_ICON_WHITE, QLM_ICON_BLUE);

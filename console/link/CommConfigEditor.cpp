@@ -114,7 +114,7 @@ TCommConfigEditor::TCommConfigEditor(QWidget *Parent) : QDialog(Parent)
     FConnections->setObjectName(QStringLiteral("Connections"));
     main->addWidget(FConnections);
 
-    auto edit = [this](QFormLayout *form, const char *name, const QString &label, const QString &text) {
+    auto edit = [](QFormLayout *form, const char *name, const QString &label, const QString &text) {
         auto *e = new QLineEdit(text);
         e->setObjectName(QLatin1String(name));
         form->addRow(label, e);

@@ -249,7 +249,7 @@ void TPLUDBFrame::Execute()
 void TPLUDBFrame::ButtonClicked(const QString &Name)
 {
     if (!RunGridFileButton(qobject_cast<TStringGrid *>(Control(GoodsGrid)), Name,
-                           [this](bool Save) { return GoodsFile(Save); }))
+                           [](bool Save) { return GoodsFile(Save); }))
         TSpecSendOrReadFrame::ButtonClicked(Name);
 }
 

@@ -142,7 +142,7 @@ TPrintouAfterReceiptFrame::TPrintouAfterReceiptFrame(QWidget *Parent)
 void TPrintouAfterReceiptFrame::ButtonClicked(const QString &Name)
 {
     if (!RunGridFileButton(qobject_cast<TStringGrid *>(Control("Lines")), Name,
-                           [this](bool Save) { return GridFile(Save); }))
+                           [](bool Save) { return GridFile(Save); }))
         TSpecSendFrame::ButtonClicked(Name);
 }
 

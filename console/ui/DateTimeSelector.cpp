@@ -20,10 +20,6 @@ int Rounded(double Value)
     return int(std::nearbyint(Value)); // halves to the even neighbour
 }
 
-const char *const MonthNames[12] = {"Styczeń", "Luty",     "Marzec",   "Kwiecień",    "Maj",      "Czerwiec",
-                                    "Lipiec",  "Sierpień", "Wrzesień", "Październik", "Listopad", "Grudzień"};
-const char *const DayNames[7] = {"Pon.", "Wto.", "Śro.", "Czw.", "Pią.", "Sob.", "Nie."};
-
 } // namespace
 
 double EncodeDateTime(const QDate &Date, const QTime &Time)

@@ -100,7 +100,7 @@ TEST(EDocumentJson, TheLayoutKeepsOrderNumbersAndLetters)
     EXPECT_TRUE(valid);
     EXPECT_EQ(IndentedJson("[]"), "[]");
     EXPECT_EQ(IndentedJson("\"x\""), "\"x\"");
-    for (const QByteArray bad :
+    for (const QByteArray &bad :
          {QByteArray("{\"a\":}"), QByteArray("{} {}"), QByteArray(""), QByteArray("\"\xff\"")}) {
         EXPECT_TRUE(IndentedJson(bad, &valid).isEmpty()) << bad.constData();
         EXPECT_FALSE(valid);

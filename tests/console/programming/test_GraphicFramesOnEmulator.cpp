@@ -135,7 +135,7 @@ TEST_P(GraphicFramesOnEmulator, GraphicsProgrammedFromAPhotoReadBackEqual)
     ASSERT_EQ(shown.depth(), 1);
 
     QMap<QByteArray, QByteArray> checksums;
-    for (const QByteArray index : {QByteArray("5"), QByteArray("300")}) {
+    for (const QByteArray &index : {QByteArray("5"), QByteArray("300")}) {
         Pick(*frame, u"Operation"_s, 1);
         Set(*frame, u"Index"_s, QString::fromLatin1(index));
         frame->ExecuteSend();

@@ -104,7 +104,7 @@ struct SelfUpdate : ::testing::Test {
     {
         Server.SetRoute("/HalvorPLVersion.txt", Route(200, "[HalvorPL]\r\n" + Version + "\r\n"));
     }
-    void Setup(const QByteArray &Archive, const QByteArray &Signature)
+    void ServeSetup(const QByteArray &Archive, const QByteArray &Signature)
     {
         Server.SetRoute("/HalvorPLSetup.zip", Route(200, Archive));
         if (!Signature.isEmpty())
@@ -235,7 +235,7 @@ TEST_F(SelfUpdate, DownloadUnpacksOnlySignedStreamsAndKeepsOtherFiles)
 TEST_F(SelfUpdate, AVerifiedInstallerGoesToTheUpdaterAndTheConsoleEnds)
 {
     const QByteArray stream = Stream(Installer, quint32(Installer.size()));
-    Setup(stream, Key.Sign(stream));
+    ServeSetup(stream, Key.Sign(stream));
     Offer("Version=1.2.3.5");
 
     // Portable: the embedded updater written beside the program, unelevated.
@@ -295,7 +295,7 @@ TEST_F(SelfUpdate, AnUnverifiedInstallerIsNeitherUnpackedNorStarted)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         Server.SetRoute("/HalvorPLSetup.zip.sig", Route(404, QByteArray()));
-        Setup(stream, c.Signature);
+        ServeSetup(stream, c.Signature);
         Settings(Server.BaseUrl(), c.PublicKey);
         Offer("Version=2.0.0.0");
         QFile::remove(Downloaded(QStringLiteral("HalvorPLSetup")));
