@@ -98,7 +98,7 @@ TEST(SetPTUFrame, InvalidRatesStopTheSend)
     for (const char *locale : progtest::Locales) {
         progtest::LocaleScope scope(locale);
         for (const QByteArray &rate : {QByteArray("100"), QByteArray("-1"), QByteArray("abc"),
-                                      QByteArray("  "), QByteArray("1.2.3")}) {
+                                       QByteArray("  "), QByteArray("1.2.3")}) {
             TFrameState s = InitialState(TSetPTUFrameSpec);
             Choose(TSetPTUFrameSpec, s, "CommandType", 0);
             Type(TSetPTUFrameSpec, s, "C", rate);
