@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Checks that every #include "..." of configurator/, console/ and platform/ points down the table below: a
+# Checks that every #include "..." of link/, configurator/, console/ and platform/ points down the table below: a
 # file may include the files of its own folder, of the folders its line names and, through them, of every
 # folder those may include. An include that points up or sideways fails the check with its file and line.
 #
-# Usage: scripts/check-layers.sh [TREE]   (TREE: the folder holding configurator/, console/ and platform/;
+# Usage: scripts/check-layers.sh [TREE]   (TREE: the folder holding link/, configurator/, console/ and platform/;
 # by default this script's checkout).
 #
 # The includes are flat names that the build finds through the include folders of the target, so a name is
 # mapped to the folder that holds a file of that name: the including file's own folder first, then a folder
-# of the same program (configurator/, console/ or platform/), then any other. Names no folder holds (Qt, the
+# of the same top folder (link/, configurator/, console/ or platform/), then any other. Names no folder holds (Qt, the
 # system, generated files) are not checked; a name two folders of one program hold is an error, since the
 # check cannot tell which one the build takes.
 #
@@ -17,15 +17,15 @@
 # One line per folder: the folder | what it holds | the folders (or single headers, as folder/File.h) it may
 # include ("-" for none).
 #
-#| configurator/link        | Halvor2's link library, shared by both programs: link, framing, conversions, INI files, errors | -
-#| configurator/model       | the device model: readers and writers of the device's records, parameters and graphics         | configurator/link
+#| link                     | the link library both programs share: link, framing, conversions, INI files, save helper, errors | -
+#| platform/updater         | the update archive checks and the Updater program                                             | -
+#| platform/comm-hub        | the port hub interface, a null hub and a test fake                                            | link
+#| platform/printout-rendering | the printout-rendering library: text printouts drawn as PNG pictures                     | -
+#| configurator/model       | the device model: readers and writers of the device's records, parameters and graphics         | link
 #| configurator/shell       | the main window, its pages, settings, translation and online services                         | configurator/model platform/updater
 #| configurator/creator     | the fiscalization creator and the advanced options                                            | configurator/shell
 #| configurator             | the Halvor2 program                                                                            | configurator/creator
-#| platform/updater         | the update archive checks and the Updater program                                             | -
-#| platform/comm-hub        | the port hub interface, a null hub and a test fake                                            | configurator/link
-#| platform/printout-rendering | the printout-rendering library: text printouts drawn as PNG pictures                     | -
-#| console/text             | text, number and money helpers, the caption translation, the console's folders                | configurator/link
+#| console/text             | text, number and money helpers, the caption translation, the console's folders                | link
 #| console/ui               | busy guard, message boxes and dialogs, file chooser, own controls, about box, self-update      | console/text platform/updater
 #| console/link             | the link object and module, ports, detector, link services, settings dialogs, error table     | console/ui platform/comm-hub
 #| console/media            | the PDF printer, image processing, encryption                                                  | console/link
@@ -43,15 +43,15 @@ tree=${1:-$(dirname "$script")/..}
 cd "$tree"
 tree=$PWD
 
-for top in configurator console platform; do
+for top in link configurator console platform; do
   [ -d "$top" ] || { echo "check-layers: $tree has no $top/" >&2; exit 2; }
 done
 
 # The table, the sources and their includes go to awk as three streams, told apart by a tag.
 {
   grep '^#|' "$script" | sed 's/^#|/T|/'
-  find configurator console platform -type f \( -name '*.h' -o -name '*.cpp' \) | sort | sed 's/^/F|/'
-  find configurator console platform -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+  find link configurator console platform -type f \( -name '*.h' -o -name '*.cpp' \) | sort | sed 's/^/F|/'
+  find link configurator console platform -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
     xargs -0 grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' | sed 's/^/I|/' || true
 } | awk -F'|' '
 function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }

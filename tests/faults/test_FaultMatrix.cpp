@@ -4,8 +4,8 @@
 // worked out from its time-outs, that success is never reported for a command the device did not execute,
 // and that no command that cannot be undone (daily report, fiscalization, tax rates) went out a second time.
 #include "../configurator/creator/FiscalizationRunFixture.h"
-#include "../configurator/link/DetectorDialogs.h"
 #include "../console/link/ConsoleLinkOnEmulator.h"
+#include "../link/DetectorDialogs.h"
 #include "Common.Conversions.h"
 #include "Communication.Config.Utils.h"
 #include "Communication.h"

@@ -19,7 +19,7 @@ fail() {
 if ! bash "$check" "$tree" >"$work/out" 2>&1; then fail "the source tree does not pass"; fi
 
 mkdir "$work/copy"
-cp -r "$tree/configurator" "$tree/console" "$tree/platform" "$work/copy/"
+cp -r "$tree/link" "$tree/configurator" "$tree/console" "$tree/platform" "$work/copy/"
 
 # file in the copy | line planted after its first line | what the check must say ("" when it must pass)
 cases=(
@@ -28,6 +28,9 @@ cases=(
   'console/programming/FrameSetDateAndTime.cpp|#include "FrameReadDateAndTime.h"|console/programming/FrameSetDateAndTime.cpp:2: includes FrameReadDateAndTime.h (console/reports), which console/programming may not include'
   'console/documents/FormInvoice.cpp|#include "FrameReceiptLines.h"|console/documents/FormInvoice.cpp:2: includes FrameReceiptLines.h (console/transactions), which console/documents may not include'
   'configurator/model/FiscalPrinter.TaxRates.Writer.h|#include "Form.Main.h"|configurator/model/FiscalPrinter.TaxRates.Writer.h:2: includes Form.Main.h (configurator/shell), which configurator/model may not include'
+  'link/Communication.cpp|#include "Device.Info.h"|link/Communication.cpp:2: includes Device.Info.h (configurator/model), which link may not include'
+  'link/Common.IniFile.cpp|#include "DQX210.h"|link/Common.IniFile.cpp:2: includes DQX210.h (console/link), which link may not include'
+  'platform/comm-hub/CommHub.Fake.cpp|#include "Communication.h"|'
   'console/diagnostics/FrameDiagnostics.cpp|#include "FrameBasic.h"|console/diagnostics/FrameDiagnostics.cpp: folder console/diagnostics is not in the table'
   'console/frames/FrameSend.cpp|#include "StdUtils.h"|'
   'console/documents/FormReceipt.cpp|#include "FrameInvoiceOpen.h"|'

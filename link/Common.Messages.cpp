@@ -10,7 +10,7 @@
 #include "FiscalPrinter.Detector.h"
 #include "FiscalPrinter.ErrorList.h"
 
-// Every message variable of the units of the link library (configurator/link), in the order of their files.
+// Every message variable of the units of the link library (link/), in the order of their files.
 void RegisterLinkMessages(TMessageVariables &Messages)
 {
     Messages.insert(Messages.end(), {
