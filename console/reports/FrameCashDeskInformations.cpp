@@ -4,6 +4,7 @@
 #include "DQX210.Errors.h"
 #include "DQX210.h"
 #include "FiscalPrinter.ErrorList.h"
+#include "FrameFiscalMemory.h"
 #include "SeqUtils.h"
 #include "StdUtils.h"
 #include "Translation.h"
@@ -272,6 +273,7 @@ const FrameSpec TCashDeskInformationsFrameSpec = [] {
 TCashDeskInformationsFrame::TCashDeskInformationsFrame(QWidget *Parent)
     : TSpecSendAndReadFrame(TCashDeskInformationsFrameSpec, Parent)
 {
+    UnwrapMemo(*this, QStringLiteral("Informations"));
 }
 
 void TCashDeskInformationsFrame::BuildRequestPackets(TPackets &Packets)

@@ -203,8 +203,8 @@ TEST_P(AnimationOnEmulator, UploadListCrcAndDeleteFromTheRow)
     EXPECT_EQ(grid->Cell(0, 1), "Pies.anm");
     EXPECT_FALSE(Emu.state().values.contains("animation Kot.anm"));
 
-    // A name the device does not hold: the status check after the packet tells it.
-    grid->SetCell(0, 1, "Brak.anm");
+    // A name the device no longer holds: the status check after the packet tells it.
+    Emu.withState([](EmulatorState &S) { S.values.remove("animation Pies.anm"); });
     action->setCurrentIndex(6);
     send->click();
     EXPECT_FALSE(Boxes.Requests().isEmpty()) << "a refused activation is reported";

@@ -128,9 +128,11 @@ TEST_P(FirmwareOnEmulator, LogLoops)
     upgrade.ButtonReadClick();
     EXPECT_EQ(upgrade.State()["Data"].Lines.size(), 3) << "a second read starts again";
 
+    // A log cut short is marked as such under what was read.
+    const QByteArray marker = ToBytes(rstrReadOutIncomplete);
     Lines("one\r1/\nbad\rx/");
     EXPECT_THROW(upgrade.ButtonReadClick(), EConvertError);
-    EXPECT_EQ(upgrade.State()["Data"].Lines, QList<QByteArray>{"one"});
+    EXPECT_EQ(upgrade.State()["Data"].Lines, (QList<QByteArray>{"one", marker}));
 
     Emu.withState([](EmulatorState &S) { S.values["log.endless"] = "1"; });
     try {
@@ -139,7 +141,8 @@ TEST_P(FirmwareOnEmulator, LogLoops)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains("20")) << e.Message().toStdString();
     }
-    EXPECT_EQ(upgrade.State()["Data"].Lines.size(), 20);
+    EXPECT_EQ(upgrade.State()["Data"].Lines.size(), 21);
+    EXPECT_EQ(upgrade.State()["Data"].Lines.last(), marker);
     Emu.withState([](EmulatorState &S) { S.values.remove("log.endless"); });
 
     // An answer that never ends its frame stops at the answer limit, its text shortened in the message.

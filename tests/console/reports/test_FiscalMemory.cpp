@@ -292,12 +292,11 @@ TEST(FiscalMemoryDecoder, ShortRecordsUnknownTypesAndBadHeads)
     TReadFiscalMemoryFrameSpec.Parse(s, progtest::Framed("13#X" + FiscalMemoryHeaderFields));
     EXPECT_EQ(s["Data"].Lines.value(0), "--- Rekord nr 2 ---");
 
-    // A short record shows the rest of the answer (the check digits) once, then empty values.
+    // A short record shows the rest of its text once, then empty values: the check digits are no value.
     s["Data"].Lines.clear();
     const QByteArray shortRecord = "12#X23;01;15;10;30;00;1";
     TReadFiscalMemoryFrameSpec.Parse(s, progtest::Framed(shortRecord));
-    EXPECT_EQ(s["Data"].Lines.mid(3),
-              (QList<QByteArray>{"Przyczyna zerowania: 1" + ChecksumHex(shortRecord), "Numer zerowania: "}));
+    EXPECT_EQ(s["Data"].Lines.mid(3), (QList<QByteArray>{"Przyczyna zerowania: 1", "Numer zerowania: "}));
 
     // An error answer without "#X", or a hexadecimal number that is no integer, ends the run.
     for (const QByteArray bad :
