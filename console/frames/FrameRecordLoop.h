@@ -104,6 +104,7 @@ public:
     void Execute() override;
     int MaxRecords() const { return FOptions.MaxRecords; }
     const TRecordLoopOptions &Options() const { return FOptions; }
+    void SetMaxPollMs(int Milliseconds) { FOptions.MaxPollMs = Milliseconds; }
 
 private:
     TRecordLoopOptions FOptions;
