@@ -4,7 +4,6 @@
 #include "DQX210.Errors.h"
 #include "DQX210.h"
 #include "FiscalPrinter.ErrorList.h"
-#include "FrameFiscalMemory.h"
 #include "SeqUtils.h"
 #include "StdUtils.h"
 #include "Translation.h"
@@ -243,7 +242,7 @@ const FrameSpec TCashDeskInformationsFrameSpec = [] {
     // Each row checks its answer itself.
     s.AnswerCheck = TAnswerCheck::None;
     s.Stretch = QStringLiteral("Informations");
-    TFormLine memo = Memo("Informations", "Odesłane informacje");
+    TFormLine memo = Unwrapped(Memo("Informations", "Odesłane informacje"));
     memo.ReadOnly = true;
     s.Form = {
         Combo("RequestType", "", RequestTexts(), 1),
@@ -273,7 +272,6 @@ const FrameSpec TCashDeskInformationsFrameSpec = [] {
 TCashDeskInformationsFrame::TCashDeskInformationsFrame(QWidget *Parent)
     : TSpecSendAndReadFrame(TCashDeskInformationsFrameSpec, Parent)
 {
-    UnwrapMemo(*this, QStringLiteral("Informations"));
 }
 
 void TCashDeskInformationsFrame::BuildRequestPackets(TPackets &Packets)

@@ -340,7 +340,7 @@ const FrameSpec TEventsFrameSpec = [] {
         Edit("FromNumber", "Od", "0"),
         Edit("ToNumber", "Do", "10000"),
         Label("RecordsRead", ""),
-        fiscalmemory::ReadOutMemo("Events", QStringLiteral("Odczytane zdarzenia")),
+        Unwrapped(fiscalmemory::ReadOutMemo("Events", QStringLiteral("Odczytane zdarzenia"))),
     };
     s.Stretch = QStringLiteral("Events");
     s.Ints = {{RequestPhaseField, 0}, {ReadStateField, rsContinue}};
@@ -427,7 +427,7 @@ const FrameSpec TConfigurationChangesFrameSpec = [] {
         selector1,
         selector2,
         Label("RecordsRead", ""),
-        fiscalmemory::ReadOutMemo("Data", {}),
+        Unwrapped(fiscalmemory::ReadOutMemo("Data", {})),
     };
     s.Stretch = QStringLiteral("Data");
     s.Ints = {{RequestPhaseField, 0}, {ReadStateField, rsContinue}};
@@ -459,7 +459,7 @@ const FrameSpec TReadLastDailyReportFrameSpec = [] {
         Combo("CommandVersion", "",
               {QStringLiteral("Odeślij informacje używając pierwszej wersji rozkazu (101#s)"),
                QStringLiteral("Odeślij informacje używając drugiej wersji rozkazu (102#s)")}),
-        fiscalmemory::ReadOutMemo("Info", QStringLiteral("Odeslane informacje")),
+        Unwrapped(fiscalmemory::ReadOutMemo("Info", QStringLiteral("Odeslane informacje"))),
     };
     s.Stretch = QStringLiteral("Info");
     s.BuildRequest = [](TFrameState &S, const TBuildContext &) {
@@ -473,7 +473,6 @@ const FrameSpec TReadLastDailyReportFrameSpec = [] {
 TEventsFrame::TEventsFrame(QWidget *Parent, int MaxRecords)
     : TRecordLoopFrame(TEventsFrameSpec, MemoryReadOutOptions(QStringLiteral("Events"), MaxRecords), Parent)
 {
-    UnwrapMemo(*this, QStringLiteral("Events"));
 }
 
 TReadJPKFrame::TReadJPKFrame(QWidget *Parent, int MaxRecords)
@@ -488,13 +487,6 @@ TConfigurationChangesFrame::TConfigurationChangesFrame(QWidget *Parent, int MaxR
 {
     GiveSelectorsTheirHeight(*this,
                              {QStringLiteral("DateTimeSelector1"), QStringLiteral("DateTimeSelector2")});
-    UnwrapMemo(*this, QStringLiteral("Data"));
-}
-
-TReadLastDailyReportFrame::TReadLastDailyReportFrame(QWidget *Parent)
-    : TSpecSendAndReadFrame(TReadLastDailyReportFrameSpec, Parent)
-{
-    UnwrapMemo(*this, QStringLiteral("Info"));
 }
 
 } // namespace console

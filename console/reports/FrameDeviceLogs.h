@@ -44,11 +44,4 @@ public:
     explicit TConfigurationChangesFrame(QWidget *Parent = nullptr, int MaxRecords = kMaxMemoryRecords);
 };
 
-// The last daily report's totals: one request, one answer, the memo's lines kept whole.
-class TReadLastDailyReportFrame : public TSpecSendAndReadFrame {
-    Q_OBJECT
-public:
-    explicit TReadLastDailyReportFrame(QWidget *Parent = nullptr);
-};
-
 } // namespace console
