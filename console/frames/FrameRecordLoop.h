@@ -10,11 +10,11 @@
 // A device that never sends its end mark stops the loop after MaxRecords records with rstrReadLimitReached;
 // an answer that Parse marks as a poll (the device's "not ready", field Polled set to 1) is no record: polls
 // in a row are bounded by time instead (MaxPollMs, rstrDeviceNotReady). Esc ends a waiting read through the
-// link. Two options for long read-outs: a label that counts the answers
-// while the loop runs, and a marker line put under what was read when the loop ends anywhere but at the
-// device's end mark (Esc, a limit, a link, frame or conversion error, an rsStop), so that a partial
-// read-out never looks complete. Records whose check digits did not match (counted by Parse in the field
-// ChecksumMismatches) are counted in a line at the end of the memo, above the marker.
+// link. Two options for long read-outs: a label that counts the records while the loop runs, and a marker
+// line put under what was read when the loop ends anywhere but at the device's end mark (Esc, a limit, a
+// link, frame or conversion error, an rsStop), so that a partial read-out never looks complete. Records
+// whose check digits did not match (counted by Parse in the field ChecksumMismatches) are counted in a line
+// at the end of that memo, above the marker.
 
 #include "FrameDescription.h"
 
@@ -50,7 +50,7 @@ inline constexpr int kMaxNotReadyMs = 60000;
 
 struct TRecordLoopOptions {
     int MaxRecords = kMaxDeviceRecords;
-    // A label of the form that shows rstrRecordsRead with the answers parsed so far; empty: none.
+    // A label of the form that shows rstrRecordsRead with the records parsed so far; empty: none.
     QString ProgressLabel;
     // A memo of the form that gets rstrReadOutIncomplete as its last line when the loop does not end at the
     // device's end mark; empty: none.
