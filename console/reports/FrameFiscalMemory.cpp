@@ -520,13 +520,15 @@ TRecordText RecordText(const QByteArray &Answer)
     static const QByteArray start("\x1b"
                                   "P"),
         end("\x1b\\");
+    // The last frame of the answer (an envelope of the link may wrap it).
     TRecordText record;
-    const qsizetype at = Answer.lastIndexOf(start);
-    if (at < 0 || !Answer.endsWith(end) || Answer.size() - at < start.size() + end.size() + 2) {
+    const qsizetype close = Answer.lastIndexOf(end);
+    const qsizetype open = close < 0 ? -1 : Answer.lastIndexOf(start, close);
+    if (open < 0 || close - open < start.size() + 2) {
         record.Text = Answer;
         return record;
     }
-    const QByteArray body = Answer.mid(at + start.size(), Answer.size() - at - start.size() - end.size());
+    const QByteArray body = Answer.mid(open + start.size(), close - open - start.size());
     record.Text = body.left(body.size() - 2);
     record.ChecksumMatches = body.right(2).toUpper() == ChecksumHex(record.Text);
     return record;

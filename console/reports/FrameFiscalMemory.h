@@ -67,8 +67,8 @@ TFormLine ReadOutMemo(const QString &Name, const QString &Caption);
 // A strict integer conversion of a field: raises EConvertError for a text that is not an integer.
 int StrictInteger(const QByteArray &Text);
 
-// A record answer of the read-outs as their decoders take it: the text inside the frame without its two
-// check digits (so that a record short of its last separator shows an empty value, not the digits), and
+// A record answer of the read-outs as their decoders take it: the text inside its (last) frame without the
+// two check digits (so that a record short of its last separator shows an empty value, not the digits), and
 // whether the digits are the check of that text. An answer without a frame has no digits to tell apart: its
 // text is taken whole and does not match.
 struct TRecordText {

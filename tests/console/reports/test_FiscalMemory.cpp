@@ -309,6 +309,35 @@ TEST(FiscalMemoryDecoder, ShortRecordsUnknownTypesAndBadHeads)
     EXPECT_EQ(fiscalmemory::HexKindName(-1), "Nieznany typ rekordu (Id = -1)");
 }
 
+TEST(FiscalMemoryDecoder, RecordTextTakesTheDigitsOffAndChecksThem)
+{
+    const QByteArray text = "12#X23;01;15;10;30;00;1;5;";
+    const QByteArray digits = ChecksumHex(text);
+    const struct {
+        const char *Name;
+        QByteArray Answer;
+        QByteArray Text;
+        bool Matches;
+    } cases[] = {
+        {"framed", "\x1bP" + text + digits + "\x1b\\", text, true},
+        {"digits in lower case", "\x1bP" + text + digits.toLower() + "\x1b\\", text, true},
+        {"bytes before and after the frame",
+         "xx\x1bP" + text + digits +
+             "\x1b\\\x03"
+             "AB\x04",
+         text, true},
+        {"a changed byte", "\x1bP" + QByteArray(text).replace("1;5", "1;6") + digits + "\x1b\\",
+         QByteArray(text).replace("1;5", "1;6"), false},
+        {"no digits", "\x1bP\x1b\\", "\x1bP\x1b\\", false},
+        {"no frame", text, text, false},
+    };
+    for (const auto &c : cases) {
+        const fiscalmemory::TRecordText r = fiscalmemory::RecordText(c.Answer);
+        EXPECT_EQ(r.Text, c.Text) << c.Name;
+        EXPECT_EQ(r.ChecksumMatches, c.Matches) << c.Name;
+    }
+}
+
 TEST(FiscalMemoryPackets, VersionsStartsAndFormats)
 {
     struct Case {
