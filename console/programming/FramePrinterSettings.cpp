@@ -924,6 +924,28 @@ public:
         lineEdit()->setReadOnly(true);
         view()->viewport()->installEventFilter(this);
         view()->installEventFilter(this);
+        // The list's own pop-up menu, on the line and in the open list (right click or the menu key).
+        for (QWidget *menuOwner : {static_cast<QWidget *>(lineEdit()), static_cast<QWidget *>(view())}) {
+            menuOwner->setContextMenuPolicy(Qt::ActionsContextMenu);
+            menuOwner->addAction(SelectAllAction);
+            menuOwner->addAction(DeselectAllAction);
+        }
+        SelectAllAction->setObjectName(QStringLiteral("SelectAll"));
+        DeselectAllAction->setObjectName(QStringLiteral("DeselectAll"));
+        connect(SelectAllAction, &QAction::triggered, this, [this] { CheckAll(true); });
+        connect(DeselectAllAction, &QAction::triggered, this, [this] { CheckAll(false); });
+    }
+    QAction *const SelectAllAction = new QAction(QStringLiteral("&Select all"), this);
+    QAction *const DeselectAllAction = new QAction(QStringLiteral("&Deselect all"), this);
+    // Ticks (or clears) every item, as one change.
+    void CheckAll(bool On)
+    {
+        auto *m = static_cast<QStandardItemModel *>(model());
+        for (int i = 0; i < m->rowCount(); ++i)
+            m->item(i)->setCheckState(On ? Qt::Checked : Qt::Unchecked);
+        ShowMask();
+        if (OnChange)
+            OnChange();
     }
     void SetItems(const QList<QByteArray> &Items, int MaskValue)
     {
@@ -977,6 +999,29 @@ private:
             OnChange();
     }
     void ShowMask() { lineEdit()->setText(QString::number(MaskValue())); }
+};
+
+// The header's search panels: raised with blue text while the pointer is over them (a flat tool button
+// draws the raised and, pressed, the lowered bevel itself).
+class TBlueWhileHovered : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        auto *button = qobject_cast<QWidget *>(Watched);
+        if (button && (Event->type() == QEvent::Enter || Event->type() == QEvent::Leave)) {
+            QPalette palette = button->palette();
+            const QColor text = Event->type() == QEvent::Enter
+                                    ? QColor(Qt::blue)
+                                    : QApplication::palette(button).color(QPalette::ButtonText);
+            palette.setColor(QPalette::ButtonText, text);
+            palette.setColor(QPalette::WindowText, text);
+            button->setPalette(palette);
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
 };
 
 class TPrinterSettingsDelegate : public QStyledItemDelegate {
@@ -1231,12 +1276,14 @@ TPrinterSettingsFrame::TPrinterSettingsFrame(QWidget *Parent)
         new QShortcut(QKeySequence(Qt::Key_F3), Grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(f3, &QShortcut::activated, this, [this] { Search(false); });
 
-    auto flat = [header](const QString &Name, const QString &Caption) {
+    auto *hover = new TBlueWhileHovered(this);
+    auto flat = [header, hover](const QString &Name, const QString &Caption) {
         auto *button = new QToolButton(header);
         button->setObjectName(Name);
         button->setText(Caption);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(hover);
         return button;
     };
     Find = flat(QStringLiteral("Find"), QStringLiteral("Wyszukaj..."));
