@@ -425,7 +425,7 @@ void TPrintoutGraphicOperationsFrame::DeviceChanged(TFrameState &State)
 
 namespace {
 
-// Puts Extra on the right of Control in the form row Control stands in.
+// Puts Extra on the right of Control in the form row Control stands in, both at their own widths.
 void PutBeside(QWidget *Frame, QWidget *Control, QWidget *Extra)
 {
     for (QFormLayout *form : Frame->findChildren<QFormLayout *>()) {
@@ -442,8 +442,9 @@ void PutBeside(QWidget *Frame, QWidget *Control, QWidget *Extra)
         form->removeWidget(Control);
         Control->setParent(holder);
         Extra->setParent(holder);
-        layout->addWidget(Control, 1);
+        layout->addWidget(Control);
         layout->addWidget(Extra);
+        layout->addStretch(1);
         form->setWidget(row, role, holder);
         Control->show();
         Extra->show();
@@ -460,6 +461,8 @@ TGraphicFrame::TGraphicFrame(QWidget *Parent) : TGraphicOperationsFrameBase(TGra
         IndexUpDown = new TUpDown(index, this);
         IndexUpDown->setObjectName(u"IndexUpDown"_s);
         IndexUpDown->SetRange(0, Limits().MaxIndex);
+        // A number of at most four digits: the edit is as wide as that, with its buttons right beside it.
+        index->setMaximumWidth(index->fontMetrics().horizontalAdvance(u"000000"_s) + 16);
         PutBeside(this, index, IndexUpDown);
     }
     CheckAfterPackets = State().Index(u"Operation"_s) < 3;

@@ -963,8 +963,10 @@ public:
         lineEdit()->setReadOnly(true);
         view()->viewport()->installEventFilter(this);
         view()->installEventFilter(this);
-        // The list's own pop-up menu, on the line and in the open list (right click or the menu key).
-        for (QWidget *menuOwner : {static_cast<QWidget *>(lineEdit()), static_cast<QWidget *>(view())}) {
+        // The list's own pop-up menu, on the line and in the open list (right click or the menu key, which
+        // reaches the box itself: its line passes the focus to it).
+        for (QWidget *menuOwner : {static_cast<QWidget *>(this), static_cast<QWidget *>(lineEdit()),
+                                   static_cast<QWidget *>(view())}) {
             menuOwner->setContextMenuPolicy(Qt::ActionsContextMenu);
             menuOwner->addAction(SelectAllAction);
             menuOwner->addAction(DeselectAllAction);
