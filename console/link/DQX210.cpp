@@ -578,7 +578,10 @@ void TQX210::ShowReceived(const QByteArray &Text)
     if (!ReceivedView || FQuiet)
         return;
     ReceivedView->setProperty("realText", Text);
-    ReceivedView->setPlainText(TConverter::AnsiToStr(MaskedPrintable(Text, AnswerSecrets(Text))));
+    // The rules read the answer's own text: under protocol 3 the data of its chunks.
+    const QList<TSecretField> secrets =
+        AnswerSecretsThroughChunks(Text, [this](const QByteArray &Answer) { return AnswerSecrets(Answer); });
+    ReceivedView->setPlainText(TConverter::AnsiToStr(MaskedPrintable(Text, secrets)));
 }
 
 bool TQX210::WriteBuffer(int PortIndex)

@@ -589,23 +589,14 @@ void TOperationsDlg::Written(const QByteArray &Bytes, int PortIndex)
     const int interval = static_cast<int>(FLastStep.elapsed());
     FLastStep.start();
     AddSequence(Sequences, SelectedCaption(), interval, Bytes, ActivePage());
+    // The ranges the link masks these bytes by go with them (the bytes are the link's output buffer).
+    Sequences.back().Secrets = Bytes == FLink->OutputBuffer ? FLink->OutputSecrets : QList<TSecretField>{};
+    Sequences.back().SecretsKnown = Bytes == FLink->OutputBuffer;
 }
 
-QByteArrayList TOperationsDlg::WholePackets(const QByteArray &Text)
+qx210::TPacketSecretRule TOperationsDlg::PageSecretRule(int PageNumber) const
 {
-    QByteArrayList packets;
-    qsizetype at = 0;
-    while (true) {
-        const qsizetype begin = Text.indexOf("\x1bP", at);
-        if (begin < 0)
-            break;
-        const qsizetype end = Text.indexOf("\x1b\\", begin + 2);
-        if (end < 0)
-            break;
-        packets.append(Text.mid(begin, end + 2 - begin));
-        at = end + 2;
-    }
-    return packets;
+    return [this, PageNumber](const QByteArray &Packet) { return SecretRangesOf(PageNumber, Packet); };
 }
 
 void TOperationsDlg::PlayBTClick(bool Repeat)
@@ -656,9 +647,11 @@ void TOperationsDlg::Play(int Count)
                 }
                 if (!Playing)
                     break;
-                for (const QByteArray &packet : WholePackets(step.Sequence))
+                // Each whole packet by the framing it was written in, with the secret ranges it was
+                // written with: the views and the error dialog show the mask, the device gets the bytes.
+                for (const qx210::TWireText &packet : StepPackets(step, PageSecretRule(step.PageNumber)))
                     if (FLink)
-                        FLink->SendSequence(packet);
+                        FLink->SendSequence(packet.Bytes, packet.Secrets);
             }
         }
         if (Playing && FLink) {
@@ -787,6 +780,8 @@ void TOperationsDlg::EditRecordedOperation(TSequence &Item)
         run->show();
     if (accepted) {
         Item.Sequence = FLink->OutputBuffer;
+        Item.Secrets = FLink->OutputSecrets;
+        Item.SecretsKnown = true;
         CaptureSheet(Item, page);
     }
     FLink->CaptureOnly = false;
