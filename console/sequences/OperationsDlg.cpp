@@ -23,6 +23,7 @@
 #include <QPolygonF>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QThread>
 #include <QToolButton>
@@ -763,7 +764,42 @@ void TOperationsDlg::EditRecordedOperation(TSequence &Item)
     layout->addLayout(row);
     if (run)
         run->hide();
+    // A memo that holds a secret of the step (a pasted private key) shows it masked and read-only while the
+    // step is edited; the frame gets its real text back before it builds the packet, and when the dialog
+    // ends.
+    struct THiddenMemo {
+        QPlainTextEdit *Memo;
+        QString Real;
+        bool ReadOnly;
+    };
+    std::vector<THiddenMemo> hidden;
+    QList<QByteArray> secrets;
+    for (const qx210::TWireText &packet : StepPackets(Item, PageSecretRule(Item.PageNumber)))
+        for (const TSecretField &s : packet.Secrets)
+            if (s.Length >= 4)
+                secrets << packet.Bytes.mid(s.Offset, s.Length).replace('\r', QByteArray());
+    for (QPlainTextEdit *memo : page->findChildren<QPlainTextEdit *>()) {
+        const QByteArray text = TConverter::StrToAnsi(memo->toPlainText()).replace('\r', QByteArray());
+        QByteArray shown = text;
+        for (const QByteArray &secret : secrets)
+            shown.replace(secret, "********");
+        if (shown == text)
+            continue;
+        hidden.push_back({memo, memo->toPlainText(), memo->isReadOnly()});
+        const QSignalBlocker block(memo);
+        memo->setPlainText(TConverter::AnsiToStr(shown));
+        memo->setReadOnly(true);
+    }
+    const auto reveal = [&hidden] {
+        for (const THiddenMemo &h : hidden) {
+            const QSignalBlocker block(h.Memo);
+            h.Memo->setPlainText(h.Real);
+            h.Memo->setReadOnly(h.ReadOnly);
+        }
+        hidden.clear();
+    };
     connect(ok, &QPushButton::clicked, &dialog, [&] {
+        reveal();
         try {
             if (run)
                 run->click();
@@ -776,6 +812,7 @@ void TOperationsDlg::EditRecordedOperation(TSequence &Item)
     FLink->OutputBuffer.clear();
     FLink->CaptureOnly = true;
     const bool accepted = dialog.exec() == QDialog::Accepted;
+    reveal();
     if (run)
         run->show();
     if (accepted) {
