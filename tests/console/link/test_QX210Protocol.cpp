@@ -157,12 +157,18 @@ TEST(QX210Protocol, WrittenTrafficIsCutByItsOwnFramingWithItsSecrets)
         EXPECT_FALSE(whole.contains("Anna") || whole.contains("kkkk")) << whole.toStdString();
         // An answer read in chunks: the rule reads its data, the mask lands on the chunked bytes.
         const QByteArray answer = MaskedPrintable(
-            first.Bytes, AnswerSecretsThroughChunks(first.Bytes, [&](const QByteArray &A) { return rule(A); }));
+            first.Bytes,
+            AnswerSecretsThroughChunks(first.Bytes, [&](const QByteArray &A) { return rule(A); }));
         EXPECT_FALSE(answer.contains("Tajne")) << answer.toStdString();
     }
     // Bytes outside packets are no packet; a text that is no chain of chunks is taken as it is.
     EXPECT_TRUE(WholePackets({QByteArray("\x05\x10xx"), {}}).isEmpty());
-    EXPECT_EQ(UnwrapChunkChain({QByteArray("\x12\x0b\x05" "ab"), {}}).Bytes, QByteArray("\x12\x0b\x05" "ab"));
+    EXPECT_EQ(UnwrapChunkChain({QByteArray("\x12\x0b\x05"
+                                           "ab"),
+                                {}})
+                  .Bytes,
+              QByteArray("\x12\x0b\x05"
+                         "ab"));
 }
 
 TEST(QX210Protocol, ReplayTextIsCutIntoFramesAndFramedAnewInIsoText)
