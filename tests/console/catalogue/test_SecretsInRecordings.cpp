@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,11 +28,13 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QThread>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -333,16 +336,6 @@ TEST(SecretsInRecordings, RecordedSavedRestartedAndPlayedBackNeverShowTheSecret)
             leaks << Leaks("the recorded list", list, kind.Secrets);
             EXPECT_TRUE(list.contains("********")) << list.toStdString();
 
-            QString editor;
-            TSequence edited = console.Dlg->Sequences.back();
-            OnModal("EditSequenceDialog", {[&](QWidget *d) {
-                        editor = VisibleTexts(d);
-                        Click(d, "CancelBT");
-                    }});
-            console.Dlg->EditRecordedOperation(edited);
-            EXPECT_FALSE(editor.isEmpty());
-            leaks << Leaks("the step editor", editor, kind.Secrets);
-
             // Playback, the views looked at on every write.
             QString during;
             const auto window = console.Link().OnWritten;
@@ -359,11 +352,39 @@ TEST(SecretsInRecordings, RecordedSavedRestartedAndPlayedBackNeverShowTheSecret)
             leaks << Leaks("the sent view after playback", SentText(console.Link()), kind.Secrets);
             leaks << Leaks("the received view after playback", ReceivedText(console.Link()), kind.Secrets);
             EXPECT_TRUE(during.contains("********")) << during.toStdString();
+            // The device may still be taking the last packets in when the playback has read its last answer
+            // (an answer of an earlier step).
+            const auto arrived = [&] {
+                const QByteArray all = AllReceived(console.Emu);
+                return std::all_of(kind.Wire.begin(), kind.Wire.end(),
+                                   [&](const QByteArray &W) { return all.contains(W); });
+            };
+            QElapsedTimer waited;
+            waited.start();
+            while (!arrived() && waited.elapsed() < 10000)
+                QThread::msleep(5);
+            console.Emu.waitForIdle();
             const QByteArray received = AllReceived(console.Emu);
             for (const QByteArray &wire : kind.Wire)
                 EXPECT_TRUE(received.contains(wire))
                     << "the device did not get " << wire.toStdString() << " in:\n"
                     << received.toStdString();
+
+            // Every page of the window (the raw-sequence frame, the transmission log, the sent and received
+            // pages) as playback left it.
+            leaks << Leaks("the operations window after playback", VisibleTexts(console.Dlg.get()),
+                           kind.Secrets);
+
+            // The step editor: the step's frame with its saved controls.
+            QString editor;
+            TSequence edited = console.Dlg->Sequences.back();
+            OnModal("EditSequenceDialog", {[&](QWidget *d) {
+                        editor = VisibleTexts(d);
+                        Click(d, "CancelBT");
+                    }});
+            console.Dlg->EditRecordedOperation(edited);
+            EXPECT_FALSE(editor.isEmpty());
+            leaks << Leaks("the step editor", editor, kind.Secrets);
 
             // A refused step: the error dialog's list of the sequences sent.
             console.Emu.addFault(EmulatorFault::deviceError(kind.Refused, 4));
