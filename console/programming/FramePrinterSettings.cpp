@@ -798,6 +798,15 @@ QList<TSecretField> PrinterSettingsSecrets(const QByteArray &Packet)
     return fields;
 }
 
+QList<TSecretField> ParameterAnswerSecrets(const QByteArray &Answer)
+{
+    // Every answer that holds "^c", with or without the count before it or echoed after other text: the
+    // values of the password and PIN rows where the pairs can be followed, else the whole value area.
+    if (!Answer.contains("^c"))
+        return {};
+    return SecretParameterValueFields(Answer);
+}
+
 // ---- parameter files ----
 
 namespace {
@@ -1353,15 +1362,7 @@ void TPrinterSettingsFrame::SetCommunicationObject(TQX210 *Link)
     // The link's views and log mask the password and PIN values of the parameter answers.
     if (Link && Link != FRuleLink) {
         FRuleLink = Link;
-        Link->AddAnswerSecretRule([](const QByteArray &Answer) {
-            qsizetype at = Answer.startsWith("\x1bP") ? 2 : 0;
-            const qsizetype start = at;
-            while (at < Answer.size() && Answer[at] >= '0' && Answer[at] <= '9')
-                ++at;
-            if (at == start || Answer.mid(at, 2) != "^c")
-                return QList<TSecretField>();
-            return SecretParameterValueFields(Answer);
-        });
+        Link->AddAnswerSecretRule(&ParameterAnswerSecrets);
     }
 }
 

@@ -331,4 +331,28 @@ TEST(PrinterSettingsSecrets, ThePasswordValuesOfPacketsAndAnswers)
     EXPECT_TRUE(masked.contains("13\r3\r"));
 }
 
+// The link's views mask every answer that holds "^c": with its count, without it, or echoed after another
+// reply; where the pairs cannot be followed, the whole value area.
+TEST(PrinterSettingsSecrets, EveryAnswerHoldingTheMarkerIsMasked)
+{
+    struct Case {
+        const char *Name;
+        QByteArray Answer;
+        QByteArray Kept; // what stays readable
+    };
+    const Case cases[] = {
+        {"with its count", "\x1bP2^c13\r3\r75\rTajne75\r5C\x1b\\", "13\r3\r"},
+        {"without a count", "\x1bP^c13\r3\r135\rTajne135\r5C\x1b\\", "^c"},
+        {"echoed after an error reply", "\x1bP0#Z^c\x1b\\\x1bP1^c244\rTajne244\r5C\x1b\\", "0#Z^c"},
+        {"several password rows", "\x1bP3^c236\rTajne236\r64\r1\r243\rTajne243\r5C\x1b\\", "64\r1\r"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray masked = MaskSecretFields(c.Answer, ParameterAnswerSecrets(c.Answer));
+        EXPECT_FALSE(masked.contains("Tajne")) << masked.toStdString();
+        EXPECT_TRUE(masked.contains(c.Kept)) << masked.toStdString();
+    }
+    EXPECT_TRUE(ParameterAnswerSecrets("\x1bP1#R75\rTajne\r\x1b\\").isEmpty()) << "no marker, no parameters";
+}
+
 } // namespace
