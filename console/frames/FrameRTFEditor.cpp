@@ -1,6 +1,7 @@
 #include "FrameRTFEditor.h"
 
 #include "Common.IniFile.h"
+#include "Common.SaveFile.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "DateTimeSelector.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -720,8 +720,7 @@ void TRTFEditorFrame::SaveRTFClick()
                              {}});
     if (file.isEmpty())
         return;
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(WriteRTF(Paragraphs())) < 0 || !f.commit()) {
+    if (!SaveWholeFile(file, WriteRTF(Paragraphs()))) {
         console::TMessageRequest request;
         request.Kind = console::TMessageKind::Error;
         request.Text = QStringLiteral("Nie można zapisać pliku %1.").arg(QDir::toNativeSeparators(file));

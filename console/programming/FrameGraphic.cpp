@@ -1,5 +1,6 @@
 #include "FrameGraphic.h"
 
+#include "Common.Exception.h"
 #include "Common.IniFile.h"
 #include "ConsoleFolders.h"
 #include "FileChooser.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
@@ -498,5 +500,6 @@ void TGraphicFrame::SaveToFileClick()
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += u".bmp"_s;
-    SaveBitmapToFile(picture, name);
+    if (!SaveBitmapToFile(picture, name))
+        throw Exception(u"Nie można zapisać pliku %1."_s.arg(QDir::toNativeSeparators(name)));
 }

@@ -1,6 +1,7 @@
 #include "FramePrinterSettings.h"
 
 #include "Common.IniFile.h"
+#include "Common.SaveFile.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "FileChooser.h"
@@ -1473,12 +1474,8 @@ void TPrinterSettingsFrame::SaveFile()
     try {
         // The file holds passwords and PINs as its format requires: only its owner may read it.
         const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        if (!QFile::exists(file)) {
-            QFile create(file);
-            if (!create.open(QIODevice::WriteOnly))
-                throw Exception(rstrPrinterSettingsSaveFailed);
-            create.close();
-        }
+        if (!QFile::exists(file) && !SaveWholeFile(file, QByteArray(), owner))
+            throw Exception(rstrPrinterSettingsSaveFailed);
         if (!QFile::setPermissions(file, owner))
             throw Exception(rstrPrinterSettingsSaveFailed);
         TIniFile ini(file);

@@ -157,6 +157,48 @@ TEST(PrintoutHeaderFrame, FilesRoundTripAndABadHeaderWritesNothing)
     EXPECT_EQ(frame.Header.Lines(0).Attributes(), haBold);
 }
 
+TEST(PrintoutHeaderFrame, AHugeFileWithAMarkOpensItsFirstLineOnly)
+{
+    TScriptedMessageBoxes boxes;
+    TScriptedFileChooser chooser;
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath("QX210Dg.Ini"));
+    TQX210 link(&ini, {}, nullptr);
+    link.SetCharacterSet(2);
+    TPrintoutHeaderFrame frame;
+    frame.SetCommunicationObject(&link);
+    PhfFillValid(frame.Header);
+    const QString saved = dir.filePath("naglowek.txt");
+    frame.SaveToFile(saved);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray line = file.readAll();
+    file.close();
+
+    // The mark of a UTF-8 editor, the header line, then 200 MB (a sparse file: no disk is used).
+    const QString huge = dir.filePath("huge.txt");
+    QFile big(huge);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("\xEF\xBB\xBF" + line);
+    ASSERT_TRUE(big.resize(200LL * 1024 * 1024));
+    big.close();
+    frame.ClearClick();
+    frame.LoadFromFile(huge);
+    TPrintoutHeader expected;
+    PhfFillValid(expected);
+    for (int i = 0; i < HeaderLineCount; ++i)
+        EXPECT_EQ(frame.Header.Lines(i).GetText(), expected.Lines(i).GetText()) << "line " << i;
+
+    // A first line longer than any header is refused with the file's name, and the header stays.
+    const QString noLines = dir.filePath("nolines.txt");
+    QFile endless(noLines);
+    ASSERT_TRUE(endless.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(endless.resize(200LL * 1024 * 1024));
+    endless.close();
+    EXPECT_TRUE(PhfError([&] { frame.LoadFromFile(noLines); }).contains(noLines));
+    EXPECT_EQ(frame.Header.Lines(0).GetText(), expected.Lines(0).GetText());
+}
+
 // Ink in a viewer's drawing.
 bool PhfDrawn(const TPrintoutHeaderLineViewerFrame *Viewer)
 {
