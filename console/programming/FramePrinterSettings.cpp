@@ -779,7 +779,9 @@ void WritePrinterSettingsFile(TIniFile &Ini, const TControlState &Grid)
                 continue;
             const QString section = QString::number(index);
             Ini.WriteBool(section, CheckedKey, Grid.Cell(1, row) == QByteArray(1, MarkedRow));
-            Ini.WriteString(section, ValueKey, FromBytes(Grid.Cell(2, row)));
+            // Outer blanks and quotes of a value (a password, a network name) are its own: quoted, they
+            // come back from the file as they were.
+            Ini.WriteString(section, ValueKey, IniQuoted(FromBytes(Grid.Cell(2, row))));
         }
     } catch (...) {
         Ini.CancelUpdate();

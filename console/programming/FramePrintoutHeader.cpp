@@ -430,8 +430,12 @@ void TPrintoutHeaderFrame::SaveClick()
 
 void TPrintoutHeaderFrame::SaveToFile(const QString &FileName)
 {
-    const THeaderPacket built =
-        BuildHeaderPacket(Header, TenLines(), [this](const QByteArray &Text) { return EncodeText(Text); });
+    // The file's texts are in the form its reader takes them back (Mazovia unless the device prints Windows
+    // texts), whatever character set the console sends in: the file reopens with the same letters.
+    const bool windows = WindowsTexts();
+    const THeaderPacket built = BuildHeaderPacket(Header, TenLines(), [windows](const QByteArray &Text) {
+        return windows ? Text : RecodeText(Text, rcWindows1250, rcMazovia);
+    });
     ValidatePrintoutHeader(Header, built.PresentKinds);
     if (!SaveWholeFile(FileName, HeaderFileLine(built.Packet) + "\r\n"))
         throw Exception(

@@ -199,6 +199,38 @@ TEST(PrintoutHeaderFrame, AHugeFileWithAMarkOpensItsFirstLineOnly)
     EXPECT_EQ(frame.Header.Lines(0).GetText(), expected.Lines(0).GetText());
 }
 
+TEST(PrintoutHeaderFrame, HeaderFilesRoundTripUnderEveryCharacterSet)
+{
+    TScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    for (const int set : {0, 1, 2, 3}) {
+        SCOPED_TRACE(set);
+        TIniFile ini(dir.filePath("QX210Dg.Ini"));
+        TQX210 link(&ini, {}, nullptr);
+        link.SetCharacterSet(set);
+        TPrintoutHeaderFrame frame;
+        frame.SetCommunicationObject(&link);
+        PhfFillValid(frame.Header);
+        // Texts that look like the file's tags are texts.
+        frame.Header.Lines(1).AddField(7, "A<CR>B");
+        frame.Header.Lines(3).AddField(7, PhfBytes("<#$41> żółć <ESC>"));
+        const QString first = dir.filePath("first.txt");
+        const QString second = dir.filePath("second.txt");
+        frame.SaveToFile(first);
+        TPrintoutHeaderFrame opened;
+        opened.SetCommunicationObject(&link);
+        opened.LoadFromFile(first);
+        for (int i = 0; i < HeaderLineCount; ++i)
+            EXPECT_EQ(opened.Header.Lines(i).GetText(), frame.Header.Lines(i).GetText()) << "line " << i;
+        opened.SaveToFile(second);
+        QFile a(first), b(second);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray bytes = a.readAll();
+        EXPECT_EQ(bytes, b.readAll());
+        EXPECT_TRUE(bytes.contains("A<#$3C>CR>B")) << bytes.constData();
+    }
+}
+
 // Ink in a viewer's drawing.
 bool PhfDrawn(const TPrintoutHeaderLineViewerFrame *Viewer)
 {
