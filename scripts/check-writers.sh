@@ -6,7 +6,8 @@
 #   * a file opened for writing (open() with WriteOnly, ReadWrite, Append or Truncate, ::open or fopen with
 #     a write mode, std::ofstream),
 #   * a picture saved to a file name (QImage::save, QPixmap::save with a file name or a device other than
-#     the helper's Device()),
+#     the helper's Device()), a QImageWriter, QPdfWriter or QTextDocumentWriter made on anything but the
+#     helper's Device(), an output file name given to a printer, a file copied with QFile::copy,
 # outside the exceptions listed below, each with its reason. A line that streams into the helper's own
 # device (`save(&file.Device(), ...)`) passes. Each exception names the file and a piece of the line it
 # excuses; an exception that excuses nothing fails the check too, so the list stays true.
@@ -28,6 +29,8 @@
 #| platform/printout-rendering/PrintoutRendering.cpp | picture.save(&buffer, "PNG")  | a picture encoded into memory
 #| configurator/creator/Frame.Creator.GraphicLogoFrame.cpp | buffer.open(QIODevice::WriteOnly) | a picture encoded into memory, then saved with SaveWholeFile
 #| configurator/creator/Frame.Creator.GraphicLogoFrame.cpp | FLoadedBitmap->save(&buffer, "PNG") | a picture encoded into memory, then saved with SaveWholeFile
+#| platform/updater/Updater.Main.cpp   | QFile::copy(archive, archiveCopy)       | the updater's copies of the archive into its own folder, checked before use
+#| platform/updater/Updater.Main.cpp   | QFile::copy(NewFile, temporary)         | the updater's own checked replace: a copy beside the target, renamed over it only when whole
 set -euo pipefail
 script=$(realpath "${BASH_SOURCE[0]}")
 tree=${1:-$(dirname "$script")/..}
@@ -41,7 +44,7 @@ done
 {
   grep '^#|' "$script" | sed 's/^#|/E|/'
   find link configurator console platform -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
-    xargs -0 grep -HnE 'QSaveFile|(WriteOnly|ReadWrite|Append|Truncate)|::open[[:space:]]*\(|fopen[[:space:]]*\(|ofstream|(\.|->)save[[:space:]]*\([^)[:space:]]' |
+    xargs -0 grep -HnE 'QSaveFile|(WriteOnly|ReadWrite|Append|Truncate)|::open[[:space:]]*\(|fopen[[:space:]]*\(|ofstream|(\.|->)save[[:space:]]*\([^)[:space:]]|QImageWriter|QPdfWriter|QTextDocumentWriter|setOutputFileName|QFile::copy' |
     sed 's/^/L|/' || true
 } | awk -F'|' '
 function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
@@ -68,6 +71,9 @@ $1 == "L" {
   else if (code ~ /fopen[ \t]*\([^,]*,[ \t]*"[^"]*[wa+]/) what = "opens a file for writing"
   else if (code ~ /ofstream/) what = "opens a file for writing"
   else if (code ~ /(\.|->)save[ \t]*\([^) \t]/ && code !~ /save[ \t]*\([ \t]*&[A-Za-z_]+(\.|->)Device\(\)/) what = "saves a picture to a file"
+  else if (code ~ /(QImageWriter|QPdfWriter|QTextDocumentWriter)[ \t]+[A-Za-z_]+[ \t]*[({]/ && code !~ /[({][ \t]*&[A-Za-z_]+(\.|->)Device\(\)/) what = "writes a file through a writer"
+  else if (code ~ /setOutputFileName[ \t]*\(/) what = "writes a file through a printer"
+  else if (code ~ /QFile::copy[ \t]*\(/) what = "copies a file"
   if (what == "") next
   for (i = 1; i <= ne; ++i)
     if (efile[i] == file && index(code, epiece[i]) > 0) { eused[i] = 1; next }
