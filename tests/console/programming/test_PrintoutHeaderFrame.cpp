@@ -18,7 +18,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -418,3 +420,22 @@ INSTANTIATE_TEST_SUITE_P(Channels, PrintoutHeaderOnEmulator, ::testing::Values(t
                          [](const auto &Info) { return Info.param ? "Tcp" : "Pty"; });
 
 } // namespace
+
+// The example's information window: its caption with the leading blank, a border that does not resize and
+// its place in the middle of the screen, whatever the parent.
+TEST(PrintoutHeaderFrame, InformationWindowIsAFixedCentredDialog)
+{
+    QWidget parent;
+    parent.setGeometry(10, 10, 200, 100);
+    TRTFInfoForm form(&parent);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral(" Informacja"));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
+    ASSERT_NE(form.RTF, nullptr);
+    EXPECT_TRUE(form.RTF->isReadOnly());
+    EXPECT_TRUE(form.RTF->toPlainText().contains(QStringLiteral("(nazwa podatnika)")));
+    form.show();
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(), 8)
+        << "the window stands where the parent is, not in the middle of the screen";
+}
