@@ -380,6 +380,33 @@ TEST_P(PrintoutHeaderOnEmulator, CheckHeaderRewrapsOnlyHeaderErrors)
         << linkError.toStdString();
 }
 
+TEST_P(PrintoutHeaderOnEmulator, ATenLineHeaderHoldingTheCommandTextAndAKindOutsideTheTable)
+{
+    // A 10-line header ("!a") whose text holds "#a" reads back, and the fiscalization's check passes.
+    Emu.withState([](EmulatorState &S) {
+        S.headerLines = {"1/0/1/2/3/Firma #a\r00-950\rW\r"};
+        S.headerFieldCounts = {3};
+        for (int i = 1; i < HeaderLineCount; ++i) {
+            S.headerLines.append("0/0/");
+            S.headerFieldCounts.append(0);
+        }
+    });
+    EXPECT_EQ(PhfError([&] { Frame.CheckHeader(); }), "");
+    EXPECT_TRUE(Frame.TenLines());
+    EXPECT_EQ(Frame.Header.Lines(0).GetText(), "Firma #a 00-950 W");
+
+    // A field kind the header does not know is the header's read error, also when "Odbierz" reads it.
+    Emu.withState([](EmulatorState &S) {
+        S.headerLines = {"1/0/1/2/9/Firma\r00-950\rW\r"};
+        S.headerFieldCounts = {3};
+    });
+    EXPECT_EQ(PhfError([&] { Frame.CheckHeader(); }), rstrInvalidHeaderRead);
+    EXPECT_EQ(PhfError([&] { Frame.ButtonRead->click(); }), "") << "the click shows it in a box";
+    ASSERT_FALSE(Boxes.Requests().isEmpty());
+    EXPECT_TRUE(Boxes.Requests().last().Text.contains(rstrInvalidHeaderRead))
+        << Boxes.Requests().last().Text.toStdString();
+}
+
 TEST_P(PrintoutHeaderOnEmulator, TheWindowDetectsOnceAndTheLinesFollow)
 {
     Emu.withState([](EmulatorState &S) {
