@@ -2,6 +2,7 @@
 
 #include "ConsoleControls.h"
 
+#include "Common.Exception.h"
 #include "Common.IniFile.h"
 #include "ConsoleFolders.h"
 #include "FileChooser.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -546,5 +548,6 @@ void TGraphicFrame::SaveToFileClick()
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += u".bmp"_s;
-    SaveBitmapToFile(picture, name);
+    if (!SaveBitmapToFile(picture, name))
+        throw Exception(u"Nie można zapisać pliku %1."_s.arg(QDir::toNativeSeparators(name)));
 }

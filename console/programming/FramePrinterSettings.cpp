@@ -1,6 +1,7 @@
 #include "FramePrinterSettings.h"
 
 #include "Common.IniFile.h"
+#include "Common.SaveFile.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "FileChooser.h"
@@ -826,7 +827,9 @@ void WritePrinterSettingsFile(TIniFile &Ini, const TControlState &Grid)
                 continue;
             const QString section = QString::number(index);
             Ini.WriteBool(section, CheckedKey, Grid.Cell(1, row) == QByteArray(1, MarkedRow));
-            Ini.WriteString(section, ValueKey, FromBytes(Grid.Cell(2, row)));
+            // Outer blanks and quotes of a value (a password, a network name) are its own: quoted, they
+            // come back from the file as they were.
+            Ini.WriteString(section, ValueKey, IniQuoted(FromBytes(Grid.Cell(2, row))));
         }
     } catch (...) {
         Ini.CancelUpdate();
@@ -1562,12 +1565,8 @@ void TPrinterSettingsFrame::SaveFile()
     try {
         // The file holds passwords and PINs as its format requires: only its owner may read it.
         const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        if (!QFile::exists(file)) {
-            QFile create(file);
-            if (!create.open(QIODevice::WriteOnly))
-                throw Exception(rstrPrinterSettingsSaveFailed);
-            create.close();
-        }
+        if (!QFile::exists(file) && !SaveWholeFile(file, QByteArray(), owner))
+            throw Exception(rstrPrinterSettingsSaveFailed);
         if (!QFile::setPermissions(file, owner))
             throw Exception(rstrPrinterSettingsSaveFailed);
         TIniFile ini(file);

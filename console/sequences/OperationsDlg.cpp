@@ -350,9 +350,33 @@ TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Li
 
 TOperationsDlg::~TOperationsDlg()
 {
-    for (const int tag : SettingsPages)
-        if (TBasicFrame *frame = FrameOf(FindPageByTag(tag)))
+    // Each frame saves under its own catch, so one that cannot write leaves the others saving and nothing
+    // leaves the destructor; a settings file that cannot be written is reported once, not once a frame.
+    QString failure;
+    for (const int tag : SettingsPages) {
+        TBasicFrame *frame = FrameOf(FindPageByTag(tag));
+        if (!frame)
+            continue;
+        try {
             frame->SaveSettings();
+        } catch (const std::exception &e) {
+            if (failure.isEmpty())
+                failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            if (failure.isEmpty())
+                failure = QStringLiteral("Nie można zapisać ustawień.");
+        }
+    }
+    if (!failure.isEmpty()) {
+        try {
+            TMessageRequest request;
+            request.Kind = TMessageKind::Error;
+            request.Text = failure;
+            MessageBoxes().Show(request);
+        } catch (...) {
+            // A message that cannot be shown does not end the program.
+        }
+    }
     if (FLink) {
         FLink->OnWritten = FPreviousWritten;
         if (FLink->TimePanel == TimePanel)

@@ -287,6 +287,38 @@ TEST(PrinterSettingsFile, RoundTripAndMissingSections)
     EXPECT_EQ(PrinterSettingsPacket(some), "2^c30\r44\r64\r0\r");
 }
 
+TEST(PrinterSettingsFile, ValuesWithOuterBlanksOrQuotesComeBackAsTheyWere)
+{
+    QTemporaryDir dir;
+    // Save, open, save again: the value is restored and the second file equals the first byte for byte.
+    const QByteArray values[] = {" tajne ", "\"tajne\"", "'siec'", "\"", "a\"b\"", "  ", "\"\"", "zwykle"};
+    for (const QByteArray &value : values) {
+        TControlState grid = FreshGrid();
+        Edit(grid, 152, value);
+        const QString first = dir.filePath("first.cfg");
+        const QString second = dir.filePath("second.cfg");
+        QFile::remove(first);
+        QFile::remove(second);
+        {
+            TIniFile ini(first);
+            WritePrinterSettingsFile(ini, grid);
+        }
+        TControlState loaded = FreshGrid();
+        {
+            const TIniFile ini(first);
+            ReadPrinterSettingsFile(ini, loaded);
+        }
+        EXPECT_EQ(Cell(loaded, 152), value) << value.constData();
+        {
+            TIniFile ini(second);
+            WritePrinterSettingsFile(ini, loaded);
+        }
+        QFile a(first), b(second);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), b.readAll()) << value.constData();
+    }
+}
+
 TEST(PrinterSettingsFile, ASavedLanguageLoadsInTheOther)
 {
     QTemporaryDir dir;
