@@ -80,19 +80,9 @@ using namespace eventreports;
 
 namespace {
 
-// The selector's date and time as the device's plain fields: no conversion through the local zone, so a time
-// that the local clock skips (the spring-forward hour) is sent as set.
-QDateTime EventReportsMoment(double Value)
-{
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return QDateTime(date, time, Qt::UTC);
-}
-
 QByteArray EventReportsFormat(double Value, const char *Format)
 {
-    return EventReportsMoment(Value).toString(QLatin1String(Format)).toLatin1();
+    return FormatDateTime(Value, QLatin1String(Format)).toLatin1();
 }
 
 double EventReportsDay(const QDate &Day)
@@ -295,12 +285,7 @@ const FrameSpec TPrintoutsFromProtectedMemoryFrameSpec = [] {
             mode + "@PR" + rangeCodes[std::clamp(range, 0, 2)] + QByteArray::number(kind) + '/';
         if (range == 1)
             for (const char *name : {"FromDate", "ToDate"})
-                packet += EventReportsMoment(S[QLatin1String(name)].Date)
-                              .date()
-                              .startOfDay()
-                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                              .toLatin1() +
-                          '\r';
+                packet += EventReportsFormat(S[QLatin1String(name)].Date, "yyyy-MM-dd 00:00:00") + '\r';
         else if (range == 2)
             packet += S.Text("FromNumber") + '\r' + S.Text("ToNumber") + '\r';
         else
