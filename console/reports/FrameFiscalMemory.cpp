@@ -420,12 +420,9 @@ void ParseRecord(TFrameState &S, const QByteArray &Answer)
         }
 }
 
-QByteArray DateTimeFields(double Value)
+QByteArray DateTimeFields(const TFrameState &S, const QString &Name)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return QDateTime(date, time).toString(QStringLiteral("yy;MM;dd;HH;mm;ss")).toLatin1();
+    return SelectedMomentText(S, Name, QStringLiteral("yy;MM;dd;HH;mm;ss"));
 }
 
 } // namespace
@@ -511,7 +508,7 @@ QByteArray StartPacket(const TFrameState &S)
     const TVersion &v = Versions().at(std::max(0, S.Index("Version")));
     if (S.Index("RangeType") == 1)
         return QByteArray(v.StartByNumber) + "#s" + S.Text("FromNumber") + "/";
-    return QByteArray(v.StartByDate) + ";" + DateTimeFields(S["FromDateAndTime"].Date) + "#s";
+    return QByteArray(v.StartByDate) + ";" + DateTimeFields(S, QStringLiteral("FromDateAndTime")) + "#s";
 }
 
 QByteArray RecordRequest(const TFrameState &S)
