@@ -1245,6 +1245,24 @@ public:
         QStyledItemDelegate::destroyEditor(Editor, Index);
     }
 
+    // Up and Down move through the grid from a list's editor too, as from an edit's: passing over a row
+    // changes nothing. Alt+Down or F4 opens the list, whose arrows then choose.
+    bool eventFilter(QObject *Object, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(Event);
+            auto *combo = qobject_cast<QComboBox *>(Object);
+            if (combo && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+                !(key->modifiers() & Qt::AltModifier) && !combo->view()->isVisible()) {
+                QKeyEvent move(QEvent::KeyPress, key->key(), key->modifiers());
+                FGrid->setFocus();
+                QApplication::sendEvent(FGrid, &move);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(Object, Event);
+    }
+
     void updateEditorGeometry(QWidget *Editor, const QStyleOptionViewItem &Option,
                               const QModelIndex &) const override
     {

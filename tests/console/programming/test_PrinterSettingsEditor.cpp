@@ -246,18 +246,27 @@ TEST_P(PrinterSettingsEditor, PassingOverTheEditorsChangesNothing)
         return marked;
     };
 
-    // The arrows, down over the SSID row and the checked list's row.
-    for (const int index : {151, 141}) {
+    // The arrows, down over the SSID row, the checked list's row and a list row, as the keys reach the open
+    // editor: each editor passes them on to the grid.
+    QApplication::setActiveWindow(&Frame);
+    for (const int index : {151, 141, 13}) {
         Frame.Grid->setCurrentCell(Row(index) - 1, 2);
         Frame.Grid->setFocus();
         QTest::keyClick(Frame.Grid, Qt::Key_Down);
         ASSERT_EQ(Frame.Grid->currentRow(), Row(index));
         auto *editor = qobject_cast<QComboBox *>(Frame.ValueEditor());
         ASSERT_NE(editor, nullptr) << index;
-        EXPECT_EQ(editor->currentText(), index == 151 ? "Ukryta" : "15") << "the editor shows the cell";
-        Frame.Grid->setFocus();
-        QTest::keyClick(Frame.Grid, Qt::Key_Down);
-        EXPECT_EQ(Frame.Grid->currentRow(), Row(index) + 1);
+        if (index != 13)
+            EXPECT_EQ(editor->currentText(), index == 151 ? "Ukryta" : "15") << "the editor shows the cell";
+        const QString before = Frame.Grid->Cell(2, Row(index));
+        editor->setFocus();
+        QWidget *focus = editor->lineEdit() ? static_cast<QWidget *>(editor->lineEdit()) : editor;
+        QTest::keyClick(focus, Qt::Key_Down);
+        EXPECT_EQ(Frame.Grid->currentRow(), Row(index) + 1) << index;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Frame.Grid, Qt::Key_Up);
+        EXPECT_EQ(Frame.Grid->currentRow(), Row(index)) << index;
+        EXPECT_EQ(Frame.Grid->Cell(2, Row(index)), before) << index;
+        Frame.Grid->setCurrentCell(Row(index) + 1, 0);
     }
     // A search hit and F3 over the SSID rows.
     TPrinterSettingsFrame::SearchPrompt = [](QString &Text) {
