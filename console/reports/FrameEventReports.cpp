@@ -80,6 +80,8 @@ using namespace eventreports;
 
 namespace {
 
+// The selector's date and time as the device's plain fields: the selected moment is bound to no time zone,
+// so a time that the local clock skips (the spring-forward hour) is sent as set.
 QByteArray EventReportsFormat(const TFrameState &S, const char *Name, const char *Format)
 {
     return SelectedMomentText(S, QLatin1String(Name), QLatin1String(Format));
@@ -287,7 +289,7 @@ const FrameSpec TPrintoutsFromProtectedMemoryFrameSpec = [] {
             for (const char *name : {"FromDate", "ToDate"})
                 packet += SelectedMoment(S, QLatin1String(name))
                               .date()
-                              .startOfDay()
+                              .startOfDay(Qt::UTC)
                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                               .toLatin1() +
                           '\r';
