@@ -1399,20 +1399,73 @@ TPackets TSpecFrameCore::RunBuild(const TBuild &Build)
     return packets;
 }
 
+void ShowAndFocus(QWidget *Control, const QWidget *Top)
+{
+    if (!Control)
+        return;
+    // A control on a page shows that page too.
+    for (QWidget *w = Control->parentWidget(); w && w != Top; w = w->parentWidget())
+        if (auto *tabs =
+                qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+            tabs && tabs->indexOf(w) >= 0)
+            tabs->setCurrentWidget(w);
+    Control->setFocus(Qt::OtherFocusReason);
+}
+
 void TSpecFrameCore::ShowInputError(const EFrameInputError &Error)
 {
     if (QWidget *page = FControls.value(Error.Page()))
         if (auto *tabs = qobject_cast<QTabWidget *>(
                 page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
             tabs->setCurrentWidget(page);
-    if (QWidget *control = FControls.value(Error.Control())) {
-        // A control on a page shows that page too.
-        for (QWidget *w = control->parentWidget(); w && w != FFrame; w = w->parentWidget())
-            if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget()
-                                                                          : nullptr);
-                tabs && tabs->indexOf(w) >= 0)
-                tabs->setCurrentWidget(w);
-        control->setFocus(Qt::OtherFocusReason);
+    ShowAndFocus(FControls.value(Error.Control()), FFrame);
+}
+
+void ShowInputErrorOf(QWidget *Frame, const EFrameInputError &Error)
+{
+    if (TSpecFrameCore *core = SpecCoreOf(Frame))
+        core->ShowInputError(Error);
+    else if (!Error.Control().isEmpty())
+        ShowAndFocus(Frame->findChild<QWidget *>(Error.Control()), Frame);
+}
+
+// ---- dates in packets ----
+
+namespace {
+
+QDateTime MomentOrInputError(double Value, const QString &Name, const QString &Message)
+{
+    QDate date;
+    QTime time;
+    // -1 is the selector's empty value: what GetDateTime gives for empty boxes and for parts that make no
+    // date or time. Decoded it would be 29 December 1899.
+    if (Value == EmptyDateTime || !DecodeDateTime(Value, date, time) || !date.isValid() || !time.isValid())
+        throw EFrameInputError(
+            Message.isEmpty() ? TranslateText(QStringLiteral("Nieprawidłowa data.")) : Message, Name);
+    // Bound to no time zone, so that no daylight-saving change moves the time set.
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
+QDateTime SelectedMoment(const TFrameState &State, const QString &Name, const QString &Message)
+{
+    return MomentOrInputError(State[Name].Date, Name, Message);
+}
+
+QByteArray SelectedMomentText(const TFrameState &State, const QString &Name, const QString &Format,
+                              const QString &Message)
+{
+    return SelectedMoment(State, Name, Message).toString(Format).toLatin1();
+}
+
+QDateTime SelectedMoment(TDateTimeSelector *Selector, const QString &Message)
+{
+    try {
+        return MomentOrInputError(Selector->DateTime(), Selector->objectName(), Message);
+    } catch (const EFrameInputError &) {
+        ShowAndFocus(Selector);
+        throw;
     }
 }
 

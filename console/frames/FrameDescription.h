@@ -34,6 +34,7 @@ class QFontMetrics;
 class QLabel;
 class QTabWidget;
 class TIniFile;
+class TDateTimeSelector;
 
 namespace console {
 
@@ -264,6 +265,24 @@ public:
 private:
     QString FControl, FPage;
 };
+
+// ---- dates in packets ----
+
+// The date and time the date selector Name of the state holds (a time-only selector: that time on day
+// zero, in no time zone), for every packet that carries one. A selector without a real date, emptied by its
+// picker or with boxes that make no date or time, raises an input error on that selector (Message,
+// "Nieprawidłowa data." when empty), so the run shows its page, focuses it and sends nothing.
+QDateTime SelectedMoment(const TFrameState &State, const QString &Name, const QString &Message = {});
+// SelectedMoment written by QDateTime::toString with Format, in Latin-1.
+QByteArray SelectedMomentText(const TFrameState &State, const QString &Name, const QString &Format,
+                              const QString &Message = {});
+// The same for a selector of a frame built without a description: before the error is raised the
+// selector's page is shown and it gets the focus.
+QDateTime SelectedMoment(TDateTimeSelector *Selector, const QString &Message = {});
+// Shows the tab pages holding Control (innermost last) up to Top and gives Control the focus.
+void ShowAndFocus(QWidget *Control, const QWidget *Top = nullptr);
+// Shows the page and focuses the control an input error names, in a frame of a description or any other.
+void ShowInputErrorOf(QWidget *Frame, const EFrameInputError &Error);
 
 // ---- the frame description ----
 

@@ -460,6 +460,11 @@ TRTFEditorFrame::TRTFEditorFrame(QWidget *Parent) : TSendAndReadFrame(Parent)
     label->setBuddy(RTF);
     form.Layout()->addRow(label);
     form.Layout()->addRow(RTF);
+    LengthNotice = new QLabel(this);
+    LengthNotice->setObjectName(QStringLiteral("LengthNotice"));
+    LengthNotice->setWordWrap(true);
+    LengthNotice->hide();
+    form.Layout()->addRow(LengthNotice);
 
     Refresher = new QTimer(this);
     Refresher->setObjectName(QStringLiteral("Refresher"));
@@ -467,6 +472,13 @@ TRTFEditorFrame::TRTFEditorFrame(QWidget *Parent) : TSendAndReadFrame(Parent)
     Refresher->setInterval(20);
     connect(Refresher, &QTimer::timeout, this, [this] { PrinterTypeChange(); });
     connect(PrinterType, &QComboBox::currentIndexChanged, this, [this] { PrinterTypeChange(); });
+    connect(RTF->document(), &QTextDocument::contentsChange, this, [this](int At, int Removed, int Added) {
+        if (FApplying)
+            return;
+        FChangeAt = At;
+        FChangeRemoved = Removed;
+        FChangeAdded = Added;
+    });
     connect(RTF, &QTextEdit::textChanged, this, [this] { RTFChange(); });
     connect(RTF, &QTextEdit::cursorPositionChanged, this, [this] { ShowButtonStates(); });
     connect(Bold, &QToolButton::clicked, this, [this] { BoldClick(); });
@@ -563,17 +575,74 @@ void TRTFEditorFrame::RTFChange()
     if (FApplying)
         return;
     ++FApplying;
-    // At most 450 characters: what goes over is taken back before the caret.
+    const int added = FChangeAdded, removed = FChangeRemoved, at = FChangeAt;
+    FChangeAdded = FChangeRemoved = 0;
+    const int refused = BreakLines(at + added);
+    // At most 450 characters typed: what was just typed or pasted over the limit is taken back from the end
+    // of what came in; a longer text set from outside stays whole.
     const int count = RTF->document()->characterCount() - 1;
-    if (count > MaxEditorChars) {
-        QTextCursor c = RTF->textCursor();
-        const int extra = count - MaxEditorChars;
-        c.setPosition(std::max(0, c.position() - extra));
-        c.setPosition(std::min(c.position() + extra, count), QTextCursor::KeepAnchor);
+    const int grown = added - removed;
+    if (count > MaxEditorChars && grown > 0) {
+        const int extra = std::min(count - MaxEditorChars, grown);
+        const int end = std::min(at + added - refused, count);
+        QTextCursor c(RTF->document());
+        c.setPosition(std::max(0, end - extra));
+        c.setPosition(end, QTextCursor::KeepAnchor);
         c.removeSelectedText();
     }
     NormaliseLines();
+    FChangeAdded = FChangeRemoved = 0;
     --FApplying;
+    ShowLengthNotice();
+}
+
+int TRTFEditorFrame::BreakLines(int Bound)
+{
+    QTextDocument *doc = RTF->document();
+    // Positions of the characters to replace, then replaced from the last on, so that the earlier stay.
+    QList<QPair<int, bool>> found; // position, becomes a break
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        for (int i = 0; i < text.size(); ++i) {
+            const char16_t ch = text[i].unicode();
+            const bool lastOfLine = i + 1 == text.size() || text[i + 1] == QChar(u'\n');
+            if (ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator || ch == u'\n' || ch == u'\v' ||
+                ch == u'\f' || (ch == u'\r' && !lastOfLine))
+                found.append({block.position() + i, true});
+            else if (ch < 0x20 || ch == 0x7f)
+                found.append({block.position() + i, false}); // a tab, the CR of a CR LF, any other control
+        }
+    }
+    int refused = 0;
+    for (qsizetype i = found.size() - 1; i >= 0; --i) {
+        if (!found[i].second && found[i].first < Bound)
+            ++refused;
+        QTextCursor c(doc);
+        c.setPosition(found[i].first);
+        c.setPosition(found[i].first + 1, QTextCursor::KeepAnchor);
+        const QTextCharFormat format = c.charFormat();
+        c.removeSelectedText();
+        if (found[i].second) {
+            c.insertBlock();
+            c.setCharFormat(format);
+        }
+    }
+    return refused;
+}
+
+void TRTFEditorFrame::ShowLengthNotice()
+{
+    const int count = RTF->document()->characterCount() - 1;
+    const bool tooLong = count > MaxEditorChars;
+    if (tooLong)
+        LengthNotice->setText(
+            QStringLiteral("Tekst ma %1 znaków, więcej niż %2: zostaje cały, ale nic nie można do "
+                           "niego dopisać, dopóki nie zostanie skrócony.")
+                .arg(count)
+                .arg(MaxEditorChars));
+    // Hidden and shown only on a change, so that a text within the limit never lays the frame out again.
+    if (tooLong != !LengthNotice->isHidden())
+        LengthNotice->setVisible(tooLong);
 }
 
 void TRTFEditorFrame::FrameResize()
@@ -718,9 +787,11 @@ void TRTFEditorFrame::SetParagraphs(const QList<TRTFParagraph> &Paragraphs)
     }
     // The insertion point goes back to left, not bold, normal size.
     RTF->moveCursor(QTextCursor::Start);
+    BreakLines();
     NormaliseLines();
     --FApplying;
     ShowButtonStates();
+    ShowLengthNotice();
 }
 
 void TRTFEditorFrame::OpenRTFClick()
@@ -818,8 +889,14 @@ void TRTFEditorFrame::LoadFromIni(TIniFile &Ini)
     ReadComboFromIni(Ini, section, PrinterType);
     Ruler->clear();
     ReadMemoFromIni(Ini, section, Ruler);
+    // Set whole: the limit is for what is typed.
+    ++FApplying;
     RTF->clear();
     ReadRichEditFromIni(Ini, section, RTF);
+    BreakLines();
+    NormaliseLines();
+    --FApplying;
+    ShowLengthNotice();
 }
 
 void TRTFEditorFrame::ResetControls()

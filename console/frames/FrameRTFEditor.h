@@ -78,6 +78,8 @@ public:
     QToolButton *Bold, *LeftJustify, *Center, *RightJustify, *OpenRTF, *SaveRTF;
     QPlainTextEdit *Ruler;
     QTextEdit *RTF;
+    // Below the text, shown while it is longer than the typing limit (a text set from outside stays whole).
+    QLabel *LengthNotice;
     QTimer *Refresher;
 
     int CharsPerLine = 64;
@@ -123,8 +125,16 @@ private:
     // Bold per displayed line and the sizes; repeated while a change of sizes moves the line breaks.
     void NormaliseLines();
     void ShowButtonStates();
+    // What the editor shows as lines is what goes out: line and paragraph separators, line feeds, carriage
+    // returns, vertical tabs and form feeds typed or pasted become paragraph breaks; tabs and other control
+    // characters are refused. Returns how many characters before Bound were refused.
+    int BreakLines(int Bound = 0);
+    // Shows LengthNotice while the text is longer than the limit, else hides it.
+    void ShowLengthNotice();
     int FFontSize = 13; // pixels
     int FApplying = 0;
+    // The last change typed or pasted: where, and how many characters it added and removed.
+    int FChangeAt = 0, FChangeAdded = 0, FChangeRemoved = 0;
 };
 
 // Puts an editor named Name into a frame description frame's form in the row after the label line

@@ -396,8 +396,16 @@ void TPrintoutGraphicOperationsFrame::PictureControlChanged(const QString &Chang
 {
     if (Changed == u"GraphicFile"_s) {
         QImage loaded;
-        if (!LoadPicture(FromBytes(State().Text(u"GraphicFile"_s)), loaded))
+        const QString file = FromBytes(State().Text(u"GraphicFile"_s));
+        if (!LoadPicture(file, loaded)) {
+            // Nothing happens while the name is no file (as it is typed); a file that holds no picture
+            // empties the picture, so that no earlier one is programmed under its name.
+            if (!file.isEmpty() && QFileInfo(file).isFile()) {
+                FSource = QImage();
+                SetImage(QImage());
+            }
             return;
+        }
         const TGraphicLimits l = Limits();
         if (loaded.width() > l.MaxWidth || loaded.height() > l.MaxHeight) {
             // A stretching draw, as fast as the preview needs; the proportions are kept by the one factor.
@@ -497,8 +505,16 @@ void TGraphicFrame::PictureControlChanged(const QString &Changed)
 {
     if (Changed == u"GraphicFile"_s) {
         QImage loaded;
-        if (!LoadPicture(FromBytes(State().Text(u"GraphicFile"_s)), loaded))
+        const QString file = FromBytes(State().Text(u"GraphicFile"_s));
+        if (!LoadPicture(file, loaded)) {
+            // Nothing happens while the name is no file (as it is typed); a file that holds no picture
+            // empties the picture, so that no earlier one is programmed under its name.
+            if (!file.isEmpty() && QFileInfo(file).isFile()) {
+                FSource = QImage();
+                SetImage(QImage());
+            }
             return;
+        }
         const TGraphicLimits l = Limits();
         const QSize fit = FitSize(loaded.width(), loaded.height(), l.MaxWidth, l.MaxHeight);
         QImage target(fit, QImage::Format_RGB888);

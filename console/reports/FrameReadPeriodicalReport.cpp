@@ -106,12 +106,9 @@ const QStringList DataFormatItems{QStringLiteral("Wizualizacja w formacie PNG"),
 
 const QString RecordsCaption = QStringLiteral("Rodzaj odczytywanych zapisów");
 
-QByteArray RequestDate(double Value)
+QByteArray RequestDate(const TFrameState &S, const QString &Name)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    return SelectedMomentText(S, Name, QStringLiteral("yyyy-MM-dd"));
 }
 
 // A decimal field; Default when it is missing or no number.
@@ -155,7 +152,8 @@ QByteArray ReportRequest(const TFrameState &S, int Phase)
     const int range = S.Index("RangeType");
     packet += QByteArray::number(range) + '/';
     if (range == 0)
-        packet += RequestDate(S["FromDate"].Date) + '\r' + RequestDate(S["ToDate"].Date) + '\r';
+        packet += RequestDate(S, QStringLiteral("FromDate")) + '\r' +
+                  RequestDate(S, QStringLiteral("ToDate")) + '\r';
     else
         packet += S.Text("FromNumber") + '\r' + S.Text("ToNumber") + '\r';
     return packet;

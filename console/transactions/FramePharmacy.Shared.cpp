@@ -53,11 +53,9 @@ void ClearGridCells(TControlState &Grid)
             cell.clear();
 }
 
-QByteArray DateParams(double Value, const QString &Format)
+QByteArray DateParams(const TFrameState &State, const QString &Selector, const QString &Format)
 {
-    if (Value == EmptyDateTime)
-        return {};
-    return FormatDateTime(Value, Format).toLatin1();
+    return SelectedMomentText(State, Selector, Format);
 }
 
 int IntegerOf(const QByteArray &Text)

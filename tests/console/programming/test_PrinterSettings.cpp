@@ -158,8 +158,7 @@ TEST(PrinterSettingsPacket, ValuesByKind)
         {"an edit as typed, unconverted",
          {{67, U("Łąka 1")}, {0, "30"}},
          "2^c0\r30\r67\r" + U("Łąka 1") + "\r"},
-        {"a text that is no item sends the default", {{64, "9 - < poza zakresem >"}}, "1^c64\r1\r"},
-        {"a text with the other dash is no item", {{13, "3 - 9600"}}, "1^c13\r3\r"},
+        {"an out-of-range value sends the number it shows", {{64, "9 - < poza zakresem >"}}, "1^c64\r9\r"},
         {"an SSID as typed", {{151, U("Sieć")}}, "1^c151\rSie\xe6\r"},
     };
     for (const Case &c : cases) {
@@ -167,6 +166,22 @@ TEST(PrinterSettingsPacket, ValuesByKind)
         for (const auto &[index, value] : c.edits)
             Edit(grid, index, value);
         EXPECT_EQ(PrinterSettingsPacket(grid), c.packet) << c.what;
+    }
+    // A text that is none of a list's items (a parameter file's; the other dash; an out-of-range text that
+    // shows no number) stops the send with the rows named.
+    TControlState grid = FreshGrid();
+    Edit(grid, 13, "3 - 9600");
+    Edit(grid, 64, "x - < poza zakresem >");
+    Edit(grid, 0, "30");
+    try {
+        PrinterSettingsPacket(grid);
+        ADD_FAILURE() << "sent";
+    } catch (const EFrameInputError &e) {
+        EXPECT_EQ(
+            QString::fromUtf8(e.what()),
+            QString::fromUtf8("Wartości parametrów 13, 64 nie ma na ich listach. Popraw je albo odznacz te "
+                              "parametry."));
+        EXPECT_EQ(e.Control(), "Grid");
     }
     // Row 26 sends 0 to 4 for its items that begin with 1 to 5.
     const QList<QByteArray> items = FindPrinterOption(26)->Items();

@@ -407,7 +407,7 @@ TEST_P(PrintoutHeaderOnEmulator, ATenLineHeaderHoldingTheCommandTextAndAKindOuts
         << Boxes.Requests().last().Text.toStdString();
 }
 
-TEST_P(PrintoutHeaderOnEmulator, TheWindowDetectsOnceAndTheLinesFollow)
+TEST_P(PrintoutHeaderOnEmulator, TheWindowDetectsOncePerDeviceAndTheLinesFollow)
 {
     Emu.withState([](EmulatorState &S) {
         S.deviceName = "EIDER ONLINE";
@@ -430,10 +430,13 @@ TEST_P(PrintoutHeaderOnEmulator, TheWindowDetectsOnceAndTheLinesFollow)
         dlg.Tree->setCurrentItem(folder->child(1));
     }
     Emu.waitForIdle();
-    int asked = 0;
-    for (const auto &entry : Emu.transcript())
+    int asked = 0, lineInfo = 0;
+    for (const auto &entry : Emu.transcript()) {
         asked += entry.request.key() == "#v";
-    EXPECT_EQ(asked, 1);
+        lineInfo += entry.request.key() == "3$i";
+    }
+    EXPECT_EQ(asked, 2) << "the detection, then the name alone on the second entry";
+    EXPECT_EQ(lineInfo, 1) << "detected once";
     EXPECT_TRUE(page->IsPrintingDeviceDetected());
     EXPECT_TRUE(Boxes.Requests().isEmpty()) << Boxes.Requests().value(0).Text.toStdString();
     for (int i = 0; i < HeaderLineCount; ++i) {
