@@ -430,27 +430,8 @@ void TReadPeriodicalReportFrame::StepProgress()
 
 void TReadPeriodicalReportFrame::Pause()
 {
-    TQX210 &link = *CommunicationObject;
     // The window paints and takes Esc while it waits; whatever else starts in here meets the busy guard.
-    QEventLoop loop;
-    QTimer done;
-    done.setSingleShot(true);
-    connect(&done, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QTimer escape;
-    connect(&escape, &QTimer::timeout, &loop, [&] {
-        if (link.UserAbort)
-            loop.quit();
-    });
-    escape.start(20);
-    done.start(PauseMs);
-    {
-        TBusyGuard::TDispatchScope nested;
-        loop.exec();
-    }
-    if (link.UserAbort) {
-        link.UserAbort = false;
-        throw EQX210CommError(rstrCommInterruptedByUser);
-    }
+    CommunicationObject->Pause(PauseMs);
 }
 
 void TReadPeriodicalReportFrame::WorkingRound()
@@ -523,7 +504,6 @@ void TReadPeriodicalReportFrame::Execute()
             ProgressBar->setRange(0, 100);
             ProgressBar->setValue(0);
         }
-        link.UserAbort = false;
         link.SetReadTimeout(1000);
         FailedAnswers = 0;
         FWorkingRounds = 0;

@@ -24,14 +24,6 @@ QString rstrTunnelBadSize = u"Nieprawidłowy rozmiar odczytanych danych"_s;
 QString rstrTunnelBadByte = u"Nieprawidłowy bajt. Poprzedni: %d, aktualny: %d."_s;
 QString rstrTunnelTimeout = u"Timeout - %ds"_s;
 
-void WaitProcessingMessages(int Ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(std::max(0, Ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    TBusyGuard::TDispatchScope scope;
-    loop.exec();
-}
-
 namespace {
 
 const QStringList TunnelFunctions{u"0 - Zerowanie kolejek"_s,
@@ -342,7 +334,7 @@ void TTransmissionTunnelingTestFrame::RunTest()
         // The pause between passes counts from the last byte read; a changed "Odstęp" counts at once.
         for (qint64 left = IntervalMs() - sinceLastByte.elapsed(); left > 0;
              left = IntervalMs() - sinceLastByte.elapsed())
-            WaitProcessingMessages(int(std::min<qint64>(left, 50)));
+            link.Pause(std::min<qint64>(left, 50));
     }
 }
 

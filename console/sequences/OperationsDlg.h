@@ -4,6 +4,7 @@
 // frame, the recording of the packets the technician sends, their playback with the recorded pauses, and
 // the editing of single recorded steps through the command's own frame.
 
+#include "ConsoleBusy.h"
 #include "FrameBasic.h"
 #include "SeqUtils.Sequences.h"
 #include "SequencesForm.h"
@@ -142,6 +143,8 @@ public:
 protected:
     void closeEvent(QCloseEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
+    // Esc during a run ends the run (the link's abort), not the window.
+    void reject() override;
 
 private:
     void BuildTree(const TOperationsCatalogue &Catalogue);
@@ -154,6 +157,7 @@ private:
     QList<QTreeWidgetItem *> NodesInOrder() const;
 
     TQX210 *FLink;
+    TRunWindow FRunWindow;
     QWidget *FBlankPage;
     QWidget *FTreeSheet;
     QElapsedTimer FLastStep;
