@@ -40,6 +40,20 @@ void LoopRecords(const FrameSpec &Spec, TFrameState &State, const TBuildContext 
     progress(0);
     QElapsedTimer shown;
     shown.start();
+    // The bytes of the view's lines, counted as they come (Parse appends; a list that shrank is counted
+    // again).
+    qint64 viewBytes = 0;
+    qsizetype counted = 0;
+    const auto viewFull = [&] {
+        if (Options.IncompleteMemo.isEmpty())
+            return false;
+        const QList<QByteArray> &lines = State[Options.IncompleteMemo].Lines;
+        if (lines.size() < counted)
+            counted = viewBytes = 0;
+        for (; counted < lines.size(); ++counted)
+            viewBytes += lines[counted].size() + 1;
+        return viewBytes > Options.MaxViewBytes;
+    };
     for (int records = 0;;) {
         const TPackets requests = Spec.BuildRequest ? Spec.BuildRequest(State, Context) : TPackets{};
         for (const QByteArray &request : requests)
@@ -62,6 +76,8 @@ void LoopRecords(const FrameSpec &Spec, TFrameState &State, const TBuildContext 
             Ended = readState == rsEnd;
             return;
         }
+        if (viewFull())
+            throw Exception(FormatMessage(TranslateText(rstrReadLimitReached), {QString::number(records)}));
         if (records >= Options.MaxRecords)
             throw Exception(
                 FormatMessage(TranslateText(rstrReadLimitReached), {QString::number(Options.MaxRecords)}));

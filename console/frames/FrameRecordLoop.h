@@ -7,7 +7,8 @@
 //                 request and turns a 1 into 2 after each answer; a frame with more phases sets its own;
 //   ReadState     rsContinue while records come; Parse sets rsEnd at the device's end mark or rsStop to end
 //                 the read early.
-// A device that never sends its end mark stops the loop after MaxRecords answers with rstrReadLimitReached;
+// A device that never sends its end mark stops the loop after MaxRecords answers, or when the memo it fills
+// holds MaxViewBytes, with rstrReadLimitReached;
 // Esc ends a waiting read through the link. Two options for long read-outs: a label that counts the answers
 // while the loop runs, and a marker line put under what was read when the loop ends anywhere but at the
 // device's end mark (Esc, the limit, a link, frame or conversion error, an rsStop), so that a partial
@@ -32,6 +33,10 @@ extern QString rstrReadOutIncomplete;
 // The limit of the memory read-outs (records and events): they hold every receipt of the device, so the
 // list limit kMaxDeviceRecords would cut real read-outs.
 inline constexpr int kMaxMemoryRecords = 1000000;
+// The budget of the view a read-out fills (IncompleteMemo): the bytes of its lines, a line break each. A
+// device that sends more ends the read with rstrReadLimitReached and the marker, so that no answer count
+// stands for more memory than this (about four times the text, with the view's own blocks).
+inline constexpr qint64 kMaxReadOutViewBytes = 128LL * 1024 * 1024;
 
 struct TRecordLoopOptions {
     int MaxRecords = kMaxDeviceRecords;
@@ -40,6 +45,8 @@ struct TRecordLoopOptions {
     // A memo of the form that gets rstrReadOutIncomplete as its last line when the loop does not end at the
     // device's end mark; empty: none.
     QString IncompleteMemo;
+    // The byte budget of IncompleteMemo's lines (when there is one).
+    qint64 MaxViewBytes = kMaxReadOutViewBytes;
 };
 
 // What the loop does with the device.
@@ -50,7 +57,8 @@ struct TRecordLoopIO {
     std::function<QByteArray()> Read;
     // The base's check of an answer (frame and check digits) as the frame description asks; may be empty.
     std::function<void(const QByteArray &Answer)> Check;
-    // Puts the state on the controls while the loop runs (what was read stays shown); may be empty.
+    // Puts the state on the controls while the loop runs (what was read stays shown; a memo gets only the
+    // lines added since the last show, ShowMemoLines); may be empty.
     std::function<void(const TFrameState &State)> Show;
     // Puts the progress label on the view after every answer (cheap, unlike Show); may be empty.
     std::function<void(const TFrameState &State)> ShowProgress;

@@ -129,6 +129,9 @@ public:
     void LoadOperationsBTClick();
     void SaveOperationsBTClick();
 
+    // Esc during a run ends the run (the link's abort), not the window.
+    void reject() override;
+
     // ISequenceEditHost
     QWidget *CurrentCommandSheet() const override;
     QString SelectedCaption() const override;
@@ -143,8 +146,6 @@ public:
 protected:
     void closeEvent(QCloseEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
-    // Esc during a run ends the run (the link's abort), not the window.
-    void reject() override;
 
 private:
     void BuildTree(const TOperationsCatalogue &Catalogue);

@@ -44,15 +44,18 @@ TBusyGuard::TBusyGuard(TTrigger Trigger)
     if (starts)
         s.OwnerDepth = s.DispatchDepth;
     FAcquired = s.OwnerDepth == s.DispatchDepth;
-    if (FAcquired)
-        ++s.Holders;
-    if (FAcquired && starts) {
+    if (!FAcquired) {
+        if (Trigger == UserAction && s.OnRefused)
+            s.OnRefused();
+        return;
+    }
+    ++s.Holders;
+    if (starts) {
         ++s.Runs;
         std::erase_if(s.OnRunStart, [](const auto &Entry) { return Entry.first.isNull(); });
         for (const auto &entry : s.OnRunStart)
             entry.second();
-    } else if (Trigger == UserAction && s.OnRefused)
-        s.OnRefused();
+    }
 }
 
 TBusyGuard::~TBusyGuard()
