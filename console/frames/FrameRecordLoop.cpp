@@ -16,6 +16,8 @@ namespace {
 
 // How often a running loop puts what it read on the controls.
 constexpr qint64 ShowIntervalMs = 200;
+// How often the progress label of a running loop is set.
+constexpr qint64 ProgressIntervalMs = 40;
 
 } // namespace
 
@@ -143,7 +145,14 @@ void RunRecordLoopOnFrame(TReadFrame &Frame, TSpecFrameCore &Core, const TRecord
     };
     io.Check = [&Frame, &Core](const QByteArray &Answer) { CheckSpecAnswer(Frame, Core.Spec(), Answer); };
     io.Show = [&Core](const TFrameState &State) { Core.SetState(State); };
-    io.ShowProgress = [&Core, &Options](const TFrameState &State) {
+    // The label follows the answers as fast as a person can read it: set at most every ProgressIntervalMs
+    // (each text set lays the label out and repaints it; at the device's pace that would cost more than the
+    // answer). The state keeps the count of every answer, and the end of the loop shows it.
+    QElapsedTimer labelShown;
+    io.ShowProgress = [&Core, &Options, &labelShown](const TFrameState &State) {
+        if (labelShown.isValid() && labelShown.elapsed() < ProgressIntervalMs)
+            return;
+        labelShown.start();
         if (auto *label = qobject_cast<QLabel *>(Core.Control(Options.ProgressLabel)))
             label->setText(State[Options.ProgressLabel].Caption);
     };
