@@ -11,6 +11,22 @@ namespace console {
 
 QString rstrRecordsRead = QStringLiteral("Odczytano rekordów: %d");
 QString rstrReadOutIncomplete = QStringLiteral("--- ODCZYT PRZERWANY: dane niekompletne ---");
+QString rstrDataLimitReached =
+    QStringLiteral("Odczyt przerwany: urządzenie przysłało więcej niż %d bajtów danych.");
+
+qint64 CollectedBytesBound(qint64 Announced, qint64 Cap)
+{
+    if (Announced < 0 || Announced >= Cap)
+        return Cap;
+    return std::min(Cap, Announced + Announced / 4 + 64 * 1024);
+}
+
+void CheckCollectedBytes(qint64 Size, qint64 Announced, qint64 Cap)
+{
+    const qint64 bound = CollectedBytesBound(Announced, Cap);
+    if (Size > bound)
+        throw Exception(FormatMessage(TranslateText(rstrDataLimitReached), {QString::number(bound)}));
+}
 
 namespace {
 

@@ -38,6 +38,16 @@ inline constexpr int kMaxMemoryRecords = 1000000;
 // stands for more memory than this (about four times the text, with the view's own blocks).
 inline constexpr qint64 kMaxReadOutViewBytes = 128LL * 1024 * 1024;
 
+// The bytes a run collects from a device's portions (a report, a document) are bounded: by the total the
+// device announced plus a quarter and 64 KiB (when it announced one), and never more than the cap.
+inline constexpr qint64 kMaxCollectedBytes = 256LL * 1024 * 1024;
+// "Odczyt przerwany: urządzenie przysłało więcej niż %d bajtów danych.", %d the bound.
+extern QString rstrDataLimitReached;
+// The bound for an announced total (negative: none announced) and a cap.
+qint64 CollectedBytesBound(qint64 Announced, qint64 Cap = kMaxCollectedBytes);
+// Raises rstrDataLimitReached when Size passes CollectedBytesBound.
+void CheckCollectedBytes(qint64 Size, qint64 Announced, qint64 Cap = kMaxCollectedBytes);
+
 struct TRecordLoopOptions {
     int MaxRecords = kMaxDeviceRecords;
     // A label of the form that shows rstrRecordsRead with the answers parsed so far; empty: none.

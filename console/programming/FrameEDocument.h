@@ -5,6 +5,7 @@
 // the PNG visualization.
 
 #include "FrameDescription.h"
+#include "FrameRecordLoop.h"
 
 #include <QByteArray>
 
@@ -40,6 +41,8 @@ public:
 
     console::TJsonView *JPK = nullptr;
     QLabel *Image = nullptr;
+    // The most the two buffers hold together (tests lower it).
+    qint64 MaxDocumentBytes = console::kMaxCollectedBytes;
 
 private:
     // The result of the last answer.

@@ -508,6 +508,7 @@ void TReadPeriodicalReportFrame::Execute()
         FailedAnswers = 0;
         FWorkingRounds = 0;
         FPortions = 0;
+        AnnouncedTotal = -1;
         ReportData.clear();
         RequestPhase = rpStart;
         Exchange();
@@ -550,6 +551,14 @@ void TReadPeriodicalReportFrame::ProcessAnswer(const QByteArray &Answer)
         FWorkingRounds = 0;
         ReadState = a.Status == 0 ? rsMore : rsFinished;
         ReportData += a.Data;
+        // Nor may it send more than it announced: the data stays within its total and a margin.
+        AnnouncedTotal = std::max(AnnouncedTotal, a.Total);
+        try {
+            CheckCollectedBytes(ReportData.size(), AnnouncedTotal, MaxReportBytes);
+        } catch (...) {
+            ReportData.clear();
+            throw;
+        }
         if (ProgressBar) {
             ProgressBar->setRange(0, static_cast<int>(std::clamp<qint64>(a.Total, 0, 0x7FFFFFFF)));
             ProgressBar->setValue(

@@ -253,6 +253,17 @@ TEST_P(EDocumentOnEmulator, MixedKindsBadPicturesAndBadStatus)
     EXPECT_EQ(Boxes.Requests().last().Text, QStringLiteral("Brak danych"));
 }
 
+// The device announces no total: the buffers stop at their cap with the message, keeping nothing.
+TEST_P(EDocumentOnEmulator, PortionsPastTheCapEndTheReadWithAMessage)
+{
+    Frame->MaxDocumentBytes = 3000;
+    const QByteArray portion = "0/0/" + QByteArray(1000, 'A');
+    EXPECT_EQ(Read({portion, portion, portion, portion, "1/0/A"}),
+              FormatMessage(rstrDataLimitReached, {QStringLiteral("3000")}));
+    EXPECT_EQ(Requests().size(), 4);
+    EXPECT_TRUE(Jws().isEmpty());
+}
+
 TEST_P(EDocumentOnEmulator, AJpkPastTheLimitShowsNothing)
 {
     const QByteArray jws = EDocJws(QByteArray(kMaxJPKBytes + 1, ' '), true);

@@ -310,6 +310,29 @@ TEST_P(ReadPeriodicalReportOnEmulator, DocumentsArriveWholeOrInPortions)
     EXPECT_TRUE(Shown().isNull());
 }
 
+// A device that sends data without end: the read stops once the data passes the total it announced (with
+// its margin), long before the portion limit, keeping nothing.
+TEST_P(ReadPeriodicalReportOnEmulator, DataWithoutEndStopsAtTheAnnouncedTotal)
+{
+    ASSERT_TRUE(On.Connected);
+    const QByteArray document = QByteArray(40000, 'A');
+    Set("document", document);
+    Set("portions", "4");
+    Set("endless", "1");
+    const qint64 bound = CollectedBytesBound(document.size());
+    try {
+        Frame.Execute();
+        ADD_FAILURE() << "the data was not bounded";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), FormatMessage(rstrDataLimitReached, {QString::number(bound)}));
+    }
+    // 10,000 characters a portion: the first past the bound ends it.
+    EXPECT_EQ(Requests().count("1"), bound / 10000 + 1);
+    EXPECT_TRUE(Frame.ReportData.isEmpty());
+    EXPECT_TRUE(Shown().isNull());
+    ExpectRestored();
+}
+
 TEST_P(ReadPeriodicalReportOnEmulator, DamagedAnswersAreAskedForAgainTenTimes)
 {
     ASSERT_TRUE(On.Connected);
