@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 
@@ -257,9 +258,12 @@ void TTransmissionTunnelingTestFrame::Execute()
 
 void TTransmissionTunnelingTestFrame::AppendLog(const QByteArray &Line)
 {
-    TFrameState s = State();
-    s[u"Log"_s].Lines.append(Line);
-    SetState(s);
+    // A line appended to the memo: a pass costs its line, not the whole log read and set again.
+    // (The log's change asks the form nothing: React would read every control back.)
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(Control(u"Log"_s))) {
+        const QSignalBlocker quiet(memo);
+        AppendMemoLines(memo, {Line});
+    }
 }
 
 int TTransmissionTunnelingTestFrame::IntervalMs() const

@@ -113,6 +113,28 @@ TEST(EDocumentJson, TheLayoutKeepsOrderNumbersAndLetters)
     EXPECT_FALSE(view.toPlainText().contains('\r'));
 }
 
+// Nesting deeper than the bound, a small text whose indentation would be huge: invalid, nothing built.
+TEST(EDocumentJson, DeepNestingAndHugeIndentationAreInvalid)
+{
+    bool valid = false;
+    const auto nested = [](int Depth) { return QByteArray(Depth, '[') + QByteArray(Depth, ']'); };
+    EXPECT_FALSE(IndentedJson(nested(kMaxJsonDepth), &valid).isEmpty());
+    EXPECT_TRUE(valid);
+    EXPECT_TRUE(IndentedJson(nested(kMaxJsonDepth + 1), &valid).isEmpty());
+    EXPECT_FALSE(valid);
+    // 400 levels of 500 one-digit elements each: 400 kB of text, some 800 MB indented.
+    QByteArray wide;
+    for (int depth = 0; depth < 400; ++depth) {
+        wide += '[';
+        for (int i = 0; i < 500; ++i)
+            wide += "1,";
+    }
+    wide += QByteArray(400, ']');
+    wide.replace(",]", "]");
+    EXPECT_TRUE(IndentedJson(wide, &valid).isEmpty());
+    EXPECT_FALSE(valid);
+}
+
 TEST(EDocumentJson, TheJpkOfAJwsPlainOrDeflated)
 {
     EXPECT_EQ(EDocumentJPK(EDocJws(EDocJsonFixture, false)), EDocJsonIndented);
