@@ -301,17 +301,23 @@ bool TBasicFrame::LoadGridFromFile(TStringGrid *Grid, const TGridFile &File)
     if (name.isEmpty())
         return false;
     const TIniFile ini(name);
-    ClearGrid(Grid);
-    for (int c = Grid->FixedCols(); c < Grid->ColCount(); ++c) {
-        const QStringList values = ini.ReadSectionValues(ColumnSection(c - Grid->FixedCols()));
-        for (int j = 0; j < values.size(); ++j) {
-            const int row = Grid->FixedRows() + j;
-            if (row >= Grid->RowCount())
-                Grid->SetRowCount(row + 1);
-            const QString &entry = values[j];
-            Grid->SetCell(c, row, entry.mid(entry.indexOf('=') + 1));
+    {
+        // Filled without a change signal per cell (each ran the form's React, which reads every cell
+        // back): the form hears of the load once, at the end.
+        const QSignalBlocker quiet(Grid);
+        ClearGrid(Grid);
+        for (int c = Grid->FixedCols(); c < Grid->ColCount(); ++c) {
+            const QStringList values = ini.ReadSectionValues(ColumnSection(c - Grid->FixedCols()));
+            if (Grid->FixedRows() + values.size() > Grid->RowCount())
+                Grid->SetRowCount(int(Grid->FixedRows() + values.size()));
+            for (int j = 0; j < values.size(); ++j) {
+                const QString &entry = values[j];
+                Grid->SetCell(c, Grid->FixedRows() + j, entry.mid(entry.indexOf('=') + 1));
+            }
         }
     }
+    if (Grid->RowCount() > Grid->FixedRows() && Grid->ColCount() > Grid->FixedCols())
+        emit Grid->cellChanged(Grid->FixedRows(), Grid->FixedCols());
     return true;
 }
 
