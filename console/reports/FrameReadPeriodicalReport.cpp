@@ -49,6 +49,7 @@ QString rstrReportNotGenerated = QStringLiteral("Urządzenie nie wygenerowało r
 QString rstrReportTransferEnded =
     QStringLiteral("Urządzenie zakończyło przesyłanie raportu (status %s); raport nie został pokazany.");
 QString rstrRenderingLibraryMissing = QStringLiteral("Brak biblioteki %s.");
+QString rstrReportNotDrawn = QStringLiteral("Biblioteka %s nie narysowała raportu.");
 QString rstrReportPictureInvalid = QStringLiteral("Odebrany raport nie jest poprawnym obrazem PNG.");
 QString rstrSaveReportJsonTitle = QStringLiteral("Do jakiego pliku zapisać dane JSON?");
 QString rstrReportJsonFilter = QStringLiteral("Pliki JSON (*.json);;Wszystkie pliki (*.*)");
@@ -603,7 +604,11 @@ void TReadPeriodicalReportFrame::ShowDocument(int Format)
             ShowPlainMessage(FormatMessage(TranslateText(rstrRenderingLibraryMissing), {path}));
             return;
         case TRenderResult::ExportMissing:
+            return;
         case TRenderResult::Failed:
+            // The library refused (a report too large for it, say): the frame says so rather than showing
+            // nothing.
+            ShowPlainMessage(FormatMessage(TranslateText(rstrReportNotDrawn), {path}));
             return;
         case TRenderResult::Rendered:
             ShowPicture(png);

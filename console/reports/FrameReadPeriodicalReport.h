@@ -26,6 +26,8 @@ extern QString rstrReportNotGenerated;
 extern QString rstrReportTransferEnded;
 // "Brak biblioteki %s." with the library's full path.
 extern QString rstrRenderingLibraryMissing;
+// "Biblioteka %s nie narysowała raportu.": the library refused the text (%s its path).
+extern QString rstrReportNotDrawn;
 extern QString rstrReportPictureInvalid;
 extern QString rstrSaveReportJsonTitle;
 extern QString rstrReportJsonFilter;
