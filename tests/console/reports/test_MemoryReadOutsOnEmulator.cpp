@@ -279,7 +279,8 @@ TEST_P(MemoryReadOutsOnEmulator, EscEndsAFastReadWithinOneAnswer)
     Boxes.Answer(TMessageButton::Yes);
     QWidget window;
     window.show();
-    TReadFiscalMemoryFrame frame;
+    // A limit far above the Esc: a read that went on after it ends there instead.
+    TReadFiscalMemoryFrame frame(nullptr, 5000);
     auto *label = frame.findChild<QLabel *>("RecordsRead");
     ASSERT_NE(label, nullptr);
     const auto records = [label] { return label->text().section(' ', -1).toInt(); };
