@@ -80,12 +80,14 @@ using namespace eventreports;
 
 namespace {
 
+// The selector's date and time as the device's plain fields: no conversion through the local zone, so a time
+// that the local clock skips (the spring-forward hour) is sent as set.
 QDateTime EventReportsMoment(double Value)
 {
     QDate date;
     QTime time;
     DecodeDateTime(Value, date, time);
-    return QDateTime(date, time);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QByteArray EventReportsFormat(double Value, const char *Format)
