@@ -344,22 +344,31 @@ bool TBasicFrame::LoadGridFromFile(TStringGrid *Grid, const TGridFile &File)
     if (name.isEmpty())
         return false;
     const TIniFile ini(name);
-    ClearGrid(Grid);
     qsizetype dropped = 0;
-    for (int c = Grid->FixedCols(); c < Grid->ColCount(); ++c) {
-        const QStringList values = ini.ReadSectionValues(ColumnSection(c - Grid->FixedCols()));
-        for (int j = 0; j < values.size(); ++j) {
-            const int row = Grid->FixedRows() + j;
-            if (row >= Grid->RowCount() && File.FixedRows) {
-                dropped = std::max(dropped, values.size() - j);
-                break;
+    {
+        // Filled without a change signal per cell (each ran the form's React, which reads every cell
+        // back): the form hears of the load once, at the end.
+        const QSignalBlocker quiet(Grid);
+        ClearGrid(Grid);
+        for (int c = Grid->FixedCols(); c < Grid->ColCount(); ++c) {
+            const QStringList values = ini.ReadSectionValues(ColumnSection(c - Grid->FixedCols()));
+            qsizetype kept = values.size();
+            if (Grid->FixedRows() + kept > Grid->RowCount()) {
+                if (File.FixedRows) {
+                    kept = Grid->RowCount() - Grid->FixedRows();
+                    dropped = std::max(dropped, values.size() - kept);
+                } else {
+                    Grid->SetRowCount(int(Grid->FixedRows() + kept));
+                }
             }
-            if (row >= Grid->RowCount())
-                Grid->SetRowCount(row + 1);
-            const QString &entry = values[j];
-            Grid->SetCell(c, row, entry.mid(entry.indexOf('=') + 1));
+            for (qsizetype j = 0; j < kept; ++j) {
+                const QString &entry = values[j];
+                Grid->SetCell(c, Grid->FixedRows() + int(j), entry.mid(entry.indexOf('=') + 1));
+            }
         }
     }
+    if (Grid->RowCount() > Grid->FixedRows() && Grid->ColCount() > Grid->FixedCols())
+        emit Grid->cellChanged(Grid->FixedRows(), Grid->FixedCols());
     if (dropped > 0) {
         console::TMessageRequest request;
         request.Kind = console::TMessageKind::Warning;

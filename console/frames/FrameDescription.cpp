@@ -35,6 +35,8 @@
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <algorithm>
 
@@ -1103,6 +1105,111 @@ QTabWidget *TSpecFrameCore::Pages(const QString &Name) const
     return qobject_cast<QTabWidget *>(FControls.value(Name));
 }
 
+namespace {
+
+// What ShowMemoLines last put on a memo: its lines (sharing their bytes with the caller's), kept as a
+// property of the memo and dropped by any change the helpers did not make (typing, setPlainText).
+const char *const ShownLinesProperty = "ShownMemoLines";
+const char *const WatchedProperty = "ShownMemoWatched";
+qint64 MemoCharacters = 0;
+bool WritingMemo = false;
+
+void RememberShown(QPlainTextEdit *Memo, const QList<QByteArray> &Lines)
+{
+    Memo->setProperty(ShownLinesProperty, QVariant::fromValue(Lines));
+    if (Memo->property(WatchedProperty).toBool())
+        return;
+    Memo->setProperty(WatchedProperty, true);
+    QObject::connect(Memo->document(), &QTextDocument::contentsChanged, Memo, [Memo] {
+        if (!WritingMemo)
+            Memo->setProperty(ShownLinesProperty, QVariant());
+    });
+}
+
+// Lines from From on put after what the memo shows, the lines before From (the last of them not empty).
+void AppendAfter(QPlainTextEdit *Memo, const QList<QByteArray> &Lines, qsizetype From)
+{
+    if (From >= Lines.size())
+        return;
+    QString text = MemoText(Lines.mid(From));
+    if (From > 0)
+        text.prepend(QLatin1Char('\n'));
+    QTextDocument *doc = Memo->document();
+    // No undo steps for what a program shows (setPlainText keeps none either).
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    WritingMemo = true;
+    end.insertText(text);
+    WritingMemo = false;
+    doc->setUndoRedoEnabled(undo);
+    MemoCharacters += text.size();
+}
+
+} // namespace
+
+void ShowMemoLines(QPlainTextEdit *Memo, const QList<QByteArray> &Lines)
+{
+    const QVariant shownValue = Memo->property(ShownLinesProperty);
+    if (shownValue.isValid()) {
+        const QList<QByteArray> shown = shownValue.value<QList<QByteArray>>();
+        // A shown last line that is empty ends in a line break of its own: such a memo is set whole.
+        bool prefix = shown.size() <= Lines.size() && (shown.isEmpty() || !shown.back().isEmpty());
+        for (qsizetype i = 0; prefix && i < shown.size(); ++i)
+            prefix = shown[i].constData() == Lines[i].constData() || shown[i] == Lines[i];
+        if (prefix) {
+            // Remembered first: a handler of the change that shows the memo again finds it shown.
+            RememberShown(Memo, Lines);
+            AppendAfter(Memo, Lines, shown.size());
+            return;
+        }
+    }
+    if (!shownValue.isValid()) {
+        // Written by someone else: compared once; a memo that already shows the lines stays as it is, and
+        // is appended to later only when its text is exactly what the helper would have put.
+        const QString now = Memo->toPlainText();
+        if (MemoLines(now) == Lines) {
+            if (now == MemoText(Lines))
+                RememberShown(Memo, Lines);
+            return;
+        }
+    }
+    const QString text = MemoText(Lines);
+    WritingMemo = true;
+    Memo->setPlainText(text);
+    WritingMemo = false;
+    MemoCharacters += text.size();
+    RememberShown(Memo, Lines);
+}
+
+void AppendMemoLines(QPlainTextEdit *Memo, const QList<QByteArray> &Lines)
+{
+    QVariant shownValue = Memo->property(ShownLinesProperty);
+    if (!shownValue.isValid()) {
+        // Not shown by the helpers (or changed since): read once, then appended to.
+        ShowMemoLines(Memo, MemoLines(Memo->toPlainText()) + Lines);
+        return;
+    }
+    QList<QByteArray> all = shownValue.value<QList<QByteArray>>();
+    // The property lets go of the list, so that it grows in place.
+    shownValue = QVariant();
+    Memo->setProperty(ShownLinesProperty, QVariant());
+    if (!all.isEmpty() && all.back().isEmpty()) {
+        ShowMemoLines(Memo, all + Lines);
+        return;
+    }
+    const qsizetype from = all.size();
+    all.append(Lines);
+    RememberShown(Memo, all);
+    AppendAfter(Memo, all, from);
+}
+
+qint64 MemoCharactersShown()
+{
+    return MemoCharacters;
+}
+
 TFrameState TSpecFrameCore::State() const
 {
     TFrameState s;
@@ -1258,8 +1365,7 @@ void TSpecFrameCore::SetState(const TFrameState &State)
             if (!c.Caption.isEmpty())
                 group->setTitle(c.Caption);
         } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
-            if (MemoLines(memo->toPlainText()) != c.Lines)
-                memo->setPlainText(MemoText(c.Lines));
+            ShowMemoLines(memo, c.Lines);
         } else if (auto *list = qobject_cast<TCheckListBox *>(w)) {
             QStringList items;
             for (int i = 0; i < list->count(); ++i)

@@ -32,6 +32,7 @@
 
 class QFontMetrics;
 class QLabel;
+class QPlainTextEdit;
 class QTabWidget;
 class TIniFile;
 class TDateTimeSelector;
@@ -337,6 +338,15 @@ TFrameState InitialState(const FrameSpec &Spec);
 TPackets BuildPackets(const FrameSpec &Spec, TFrameState State, const TBuildContext &Context);
 
 // ---- the frames ----
+
+// Shows Lines on a memo without reading the memo back. A memo that still shows what this helper last put
+// on it, and whose lines are a beginning of Lines, gets only the lines after them appended (a run's view
+// grows at its end, so a show costs its new lines, not the whole text); any other memo is set whole.
+void ShowMemoLines(QPlainTextEdit *Memo, const QList<QByteArray> &Lines);
+// Appends lines at a memo's end the same way (a log a run writes line by line).
+void AppendMemoLines(QPlainTextEdit *Memo, const QList<QByteArray> &Lines);
+// The characters the two helpers put into memos so far, counted for tests.
+qint64 MemoCharactersShown();
 
 // What the three generic classes share: the form built from the lines, the state read from and written to
 // the controls, React on every change.

@@ -771,6 +771,9 @@ void TRTFEditorFrame::SetParagraphs(const QList<TRTFParagraph> &Paragraphs)
     ++FApplying;
     RTF->clear();
     QTextCursor cursor(RTF->document());
+    // One edit block, the text inserted in runs of one weight: the document is laid out once, and a long
+    // text costs its length (a character a time made the document lay itself out per character).
+    cursor.beginEditBlock();
     for (qsizetype i = 0; i < Paragraphs.size(); ++i) {
         const TRTFParagraph &p = Paragraphs[i];
         if (i > 0)
@@ -778,13 +781,19 @@ void TRTFEditorFrame::SetParagraphs(const QList<TRTFParagraph> &Paragraphs)
         QTextBlockFormat block;
         block.setAlignment(p.Align);
         cursor.setBlockFormat(block);
-        for (qsizetype k = 0; k < p.Text.size(); ++k) {
+        const auto boldAt = [&p](qsizetype k) { return k < p.Bold.size() && p.Bold[k]; };
+        for (qsizetype k = 0; k < p.Text.size();) {
+            const bool bold = boldAt(k);
+            qsizetype end = k + 1;
+            while (end < p.Text.size() && boldAt(end) == bold)
+                ++end;
             QTextCharFormat format;
-            const bool bold = k < p.Bold.size() && p.Bold[k];
             format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-            cursor.insertText(QString(p.Text[k]), format);
+            cursor.insertText(p.Text.mid(k, end - k), format);
+            k = end;
         }
     }
+    cursor.endEditBlock();
     // The insertion point goes back to left, not bold, normal size.
     RTF->moveCursor(QTextCursor::Start);
     BreakLines();

@@ -496,17 +496,7 @@ void TTransmissionLogFrame::LoadLogClick()
 
 void TTransmissionLogFrame::Pause(qint64 Milliseconds)
 {
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(std::chrono::milliseconds(Milliseconds));
-    FPause = &loop;
-    {
-        TBusyGuard::TDispatchScope scope;
-        loop.exec();
-    }
-    FPause = nullptr;
+    CommunicationObject->Pause(Milliseconds, &FPause);
 }
 
 void TTransmissionLogFrame::PlayLogClick()

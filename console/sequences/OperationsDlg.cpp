@@ -540,6 +540,7 @@ void TOperationsDlg::TreeChange()
 void TOperationsDlg::showEvent(QShowEvent *Event)
 {
     QDialog::showEvent(Event);
+    FRunWindow.Shown();
     Tree->setFocus(Qt::ActiveWindowFocusReason);
 }
 
@@ -668,6 +669,8 @@ void TOperationsDlg::Play(int Count)
                         TBusyGuard::TDispatchScope nested;
                         QCoreApplication::processEvents(QEventLoop::AllEvents);
                     }
+                    if (FLink)
+                        FLink->CheckUserAbort();
                     QThread::msleep(1);
                 }
                 if (!Playing)
@@ -700,6 +703,12 @@ void TOperationsDlg::StopBTClick()
     Recording = false;
     Playing = false;
     SetIdleButtons();
+}
+
+void TOperationsDlg::reject()
+{
+    if (!FRunWindow.RefusesReject())
+        QDialog::reject();
 }
 
 void TOperationsDlg::closeEvent(QCloseEvent *Event)

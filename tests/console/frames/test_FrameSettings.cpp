@@ -226,7 +226,11 @@ TEST_F(FrameSettings, GridFiles)
     f.close();
     grid->SetCell(2, 1, "old");
     chooser.Answer(Path("b.plu"));
+    // The form hears of the load once, not once per cell (each ran its React).
+    int changes = 0;
+    QObject::connect(grid, &QTableWidget::cellChanged, [&changes] { ++changes; });
     ASSERT_TRUE(TBasicFrame::LoadGridFromFile(grid, file));
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(grid->Cell(1, 1), "five");
     EXPECT_EQ(grid->Cell(1, 2), "zero");
     EXPECT_EQ(grid->RowCount(), 7) << "the grid grew for the sixth value";

@@ -195,3 +195,31 @@ TEST(RTFEditor, TheLimitRefusesOnlyWhatComesOverIt)
 }
 
 } // namespace
+
+namespace {
+
+// A long text goes into the editor in one edit, its runs of one weight whole: the document tells a few
+// changes (a character a time told one per character and laid itself out as often), and reads back as it
+// was set.
+TEST(RTFEditor, ALongTextIsSetInOneChange)
+{
+    TRTFEditorFrame editor;
+    TRTFParagraph p;
+    for (int i = 0; i < 8000; ++i) {
+        p.Text += QChar(u'a' + i % 26);
+        p.Bold.append(true);
+    }
+    p.Align = Qt::AlignHCenter;
+    int changes = 0;
+    QObject::connect(editor.RTF->document(), &QTextDocument::contentsChange, [&changes] { ++changes; });
+    editor.SetParagraphs({p, TRTFParagraph{QStringLiteral("end"), {false, false, false}, Qt::AlignLeft}});
+    EXPECT_LT(changes, 10) << "the clear, the edit and the line check, not one a character";
+    const QList<TRTFParagraph> back = editor.Paragraphs();
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].Text, p.Text);
+    EXPECT_EQ(back[0].Bold, p.Bold);
+    EXPECT_EQ(back[0].Align, Qt::AlignHCenter);
+    EXPECT_EQ(back[1].Text, QStringLiteral("end"));
+}
+
+} // namespace

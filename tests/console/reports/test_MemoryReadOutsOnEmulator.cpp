@@ -249,6 +249,41 @@ TEST_P(MemoryReadOutsOnEmulator, EscEndsTheReadWithTheLinksMessageAndTheMarker)
     EXPECT_EQ(lines.last(), Marker());
 }
 
+// The device answers at once, so Esc mostly lands while an answer is already there: the read ends at that
+// answer all the same, never reading on.
+TEST_P(MemoryReadOutsOnEmulator, EscEndsAFastReadWithinOneAnswer)
+{
+    Set("fm.endless", "1");
+    Boxes.Answer(TMessageButton::Yes);
+    QWidget window;
+    window.show();
+    // A limit far above the Esc: a read that went on after it ends there instead.
+    TReadFiscalMemoryFrame frame(nullptr, 5000);
+    auto *label = frame.findChild<QLabel *>("RecordsRead");
+    ASSERT_NE(label, nullptr);
+    const auto records = [label] { return label->text().section(' ', -1).toInt(); };
+    int atEsc = -1;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (atEsc < 0 && records() >= 50) {
+            atEsc = records();
+            QTest::keyClick(&window, Qt::Key_Escape);
+        }
+    });
+    press.start(0);
+    // An Esc pressed before the run is no abort of it.
+    On.Link->UserAbort = true;
+    const QString message = Read(frame);
+    press.stop();
+    EXPECT_TRUE(message == rstrCommInterruptedByUser || message == rstrUserBreakTCP) << message.toStdString();
+    ASSERT_GE(atEsc, 50);
+    const QList<QByteArray> lines = Lines(frame, "Data");
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), Marker());
+    const int read = int(lines.size() - 1) / 3;
+    EXPECT_LE(read - atEsc, 1) << "records read after Esc";
+}
+
 TEST_P(MemoryReadOutsOnEmulator, CaptureRecordsTheStartAndOneRequest)
 {
     Set("fm.records", "13#X24;01;01;00;00;00;");
