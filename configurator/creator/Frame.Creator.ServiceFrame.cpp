@@ -107,7 +107,12 @@ TFiscalizationServiceFrame::TFiscalizationServiceFrame(QWidget *AOwner) : TFisca
         ServiceEdits[i] = new QLineEdit(frame);
         ServiceEdits[i]->setObjectName(QStringLiteral("Edit") + name);
         frame->SetEdit(ServiceEdits[i]);
-        frame->SetEditChangeTracking([this](QObject *sender) { TextsChangeTracking(sender); });
+        // In the edit mode the typed text goes into its row at once, so the step's check sees it.
+        frame->SetEditChangeTracking([this, i](QObject *sender) {
+            if (EditMode->isChecked())
+                ServiceRows[i]->SetValueText(ServiceEdits[i]->text());
+            TextsChangeTracking(sender);
+        });
         frame->hide();
         row->installEventFilter(this);
         ServiceRows[i] = row;

@@ -348,10 +348,6 @@ void TFiscalizationSummaryFrame::QLMButtonStartFiscalizationClick()
     TBusyGuard busy;
     if (!busy)
         return;
-    FFiscalizationStarted = true;
-    CheckData();
-    if (FOnIsCompletedChange)
-        FOnIsCompletedChange(this);
     // The main window's status line shows the device as it is now; a failure is not shown.
     if (MainForm && MainForm->MainFrame)
         MainForm->MainFrame->ReadSUBStatus(nullptr, false, true);
@@ -371,6 +367,20 @@ TFiscalizationUseType TFiscalizationSummaryFrame::GetUseType() const
 TFiscalizationOwnershipType TFiscalizationSummaryFrame::GetOwnershipType() const
 {
     return static_cast<TFiscalizationOwnershipType>(CheckedChoice(FGroups[3]));
+}
+
+void TFiscalizationSummaryFrame::SetFiscalizationDone(bool Done)
+{
+    FFiscalizationStarted = Done;
+    CheckData();
+    if (FOnIsCompletedChange)
+        FOnIsCompletedChange(this);
+}
+
+void TFiscalizationSummaryFrame::Uncomplete()
+{
+    TFiscalizationStepBasicFrame::Uncomplete();
+    FFiscalizationStarted = false;
 }
 
 void TFiscalizationSummaryFrame::CheckData()

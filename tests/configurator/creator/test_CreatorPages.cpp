@@ -253,7 +253,9 @@ TEST_F(CreatorOnMainForm, ShownForAnotherDeviceTheSendingStepsAreUncompleted)
 
     showAgain("BBB00000002");
     const QList<int> sending = {TCreatorFrame::DateAndTimeStepIndex, TCreatorFrame::TaxRatesStepIndex,
-                                TCreatorFrame::HeaderContentsStepIndex, TCreatorFrame::GraphicLogoStepIndex};
+                                TCreatorFrame::HeaderContentsStepIndex, TCreatorFrame::GraphicLogoStepIndex,
+                                // The other device was not made fiscal by this creator.
+                                TCreatorFrame::SummaryStepIndex};
     for (int i = 0; i < creator->StepCount(); ++i)
         EXPECT_EQ(creator->FindFrame(i)->GetIsCompleted(), !sending.contains(i)) << "step " << i;
     EXPECT_EQ(creator->GetStepIndex(), 0);
