@@ -195,6 +195,11 @@ TFiscalizationGraphicLogoFrame::TFiscalizationGraphicLogoFrame(QWidget *AOwner)
         connect(button, &QAbstractButton::clicked, this, [this, button] { ChangeBrightnessClick(button); });
     for (TQLMButton *button : {DecContrast, IncContrast})
         connect(button, &QAbstractButton::clicked, this, [this, button] { ChangeContrastClick(button); });
+    for (auto [button, name] : {std::pair<TQLMButton *, const char *>{DecBrightness, "Zmniejsz jasność"},
+                                {IncBrightness, "Zwiększ jasność"},
+                                {DecContrast, "Zmniejsz kontrast"},
+                                {IncContrast, "Zwiększ kontrast"}})
+        button->setAccessibleName(QString::fromUtf8(name));
     // Held down, the four buttons repeat their step.
     for (TQLMButton *button : {DecBrightness, IncBrightness, DecContrast, IncContrast})
         button->setAutoRepeat(true);

@@ -123,11 +123,19 @@ TFiscalizationHeaderDataFrame::TFiscalizationHeaderDataFrame(QWidget *parent)
     StepTitle->setFont(QLMFont(11, true));
     StepTitle->setGeometry(100, 36, 480, 28);
 
+    // An edit is heard by its prompt, after its group's caption where two groups have the same edits.
     auto edit = [this](const QString &name, const QRect &geometry, const QString *prompt,
-                       TQLMEditBackground **background = nullptr) {
+                       TQLMEditBackground **background = nullptr, const QString *group = nullptr) {
         TQLMEditBackground *frame = nullptr;
         QLineEdit *e = HeaderStepEdit(StepBackground, name, geometry, &frame);
-        FCaptions.Add([frame](const QString &t) { frame->SetTextPrompt(t); }, prompt);
+        FCaptions.Add(
+            [frame, e, group](const QString &t) {
+                frame->SetTextPrompt(t);
+                e->setAccessibleName(group ? QString(*group).remove(QLatin1Char(':')).trimmed() +
+                                                 QStringLiteral(": ") + t
+                                           : t);
+            },
+            prompt);
         if (background)
             *background = frame;
         return e;
@@ -159,7 +167,7 @@ TFiscalizationHeaderDataFrame::TFiscalizationHeaderDataFrame(QWidget *parent)
     QLMRadioButtonTaxPayerFullData->setChecked(true);
 
     // Two columns of the same seven edits: the taxpayer on the left, the installation place on the right.
-    auto column = [&](int x, const QString &prefix, QList<QLineEdit **> edits) {
+    auto column = [&](int x, const QString &prefix, const QString *group, QList<QLineEdit **> edits) {
         const QRect geometries[] = {{x, 150, 270, 28},      {x, 182, 150, 28}, {x + 154, 182, 56, 28},
                                     {x + 214, 182, 56, 28}, {x, 214, 96, 28},  {x + 100, 214, 170, 28},
                                     {x, 246, 270, 28}};
@@ -172,12 +180,12 @@ TFiscalizationHeaderDataFrame::TFiscalizationHeaderDataFrame(QWidget *parent)
                                     &rstrHeaderDataPostalCodePrompt, &rstrHeaderDataCityPrompt,
                                     &rstrHeaderDataPostOfficePrompt};
         for (int i = 0; i < 7; ++i)
-            *edits[i] = edit(prefix + names[i], geometries[i], prompts[i]);
+            *edits[i] = edit(prefix + names[i], geometries[i], prompts[i], nullptr, group);
     };
     TaxPayerLabel = CreatorLabel(StepBackground, QStringLiteral("TaxPayerLabel"), {}, 10, true);
     TaxPayerLabel->setGeometry(20, 128, 270, 20);
     FCaptions.Add([this](const QString &t) { TaxPayerLabel->SetText(t); }, &rstrHeaderDataTaxPayerGroup);
-    column(20, QStringLiteral("EditTaxPayer"),
+    column(20, QStringLiteral("EditTaxPayer"), &rstrHeaderDataTaxPayerGroup,
            {&EditTaxPayerName, &EditTaxPayerStreet, &EditTaxPayerBuilding, &EditTaxPayerFlat,
             &EditTaxPayerPostalCode, &EditTaxPayerCity, &EditTaxPayerPostOffice});
     MemoTaxPayerAdditionalInfoBackground = new TQLMMemoBackground(StepBackground);
@@ -196,7 +204,7 @@ TFiscalizationHeaderDataFrame::TFiscalizationHeaderDataFrame(QWidget *parent)
     InstallationPlaceLabel->setGeometry(310, 128, 280, 20);
     FCaptions.Add([this](const QString &t) { InstallationPlaceLabel->SetText(t); },
                   &rstrHeaderDataInstallationGroup);
-    column(310, QStringLiteral("EditInstallationPlace"),
+    column(310, QStringLiteral("EditInstallationPlace"), &rstrHeaderDataInstallationGroup,
            {&EditInstallationPlaceName, &EditInstallationPlaceStreet, &EditInstallationPlaceBuilding,
             &EditInstallationPlaceFlat, &EditInstallationPlacePostalCode, &EditInstallationPlaceCity,
             &EditInstallationPlacePostOffice});

@@ -178,6 +178,9 @@ TFiscalizationSummaryFrame::TFiscalizationSummaryFrame(QWidget *AOwner) : TFisca
     QLMRadioButtonRented =
         Radio(QLMPanel1, QStringLiteral("QLMRadioButtonRented"), QStringLiteral("Wynajem"));
     QLMRadioButtonOther = Radio(QLMPanel1, QStringLiteral("QLMRadioButtonOther"), QStringLiteral("Inna"));
+    // The two "Inna" are heard with their rows.
+    QLMRadioButtonOtherDevice->setAccessibleName(QStringLiteral("Inny sposób użytkowania kasy"));
+    QLMRadioButtonOther->setAccessibleName(QStringLiteral("Inny typ własności kasy"));
     grid->addWidget(QLMLabel3, 7, 0);
     grid->addLayout(Choices({QLMRadioButtonOwn, QLMRadioButtonLeaseholded, QLMRadioButtonLeased,
                              QLMRadioButtonRented, QLMRadioButtonOther},
@@ -188,6 +191,8 @@ TFiscalizationSummaryFrame::TFiscalizationSummaryFrame(QWidget *AOwner) : TFisca
         QLMPanel1, QStringLiteral("QLMButtonSetInspectionDate"), QStringLiteral("QLMImageSetInspectionDate"),
         QStringLiteral("QLMLabelSetInspectionDate"), QLMImageSetInspectionDate, QLMLabelSetInspectionDate);
     QLMLabelSetInspectionDate->SetText(QStringLiteral("USTAW POWIADOMIENIE O\u00A0PRZEGLĄDZIE"));
+    // The big buttons are heard by the captions they show.
+    QLMButtonSetInspectionDate->setAccessibleName(QLMLabelSetInspectionDate->Text().simplified());
     QLMImageSetInspectionDate->SetSVGText(
         CreatorResourceText(QStringLiteral(":/creator/SummaryInspection.svg")));
     QLMButtonStartFiscalization =
@@ -320,6 +325,7 @@ void TFiscalizationSummaryFrame::ShowStartButton()
     QLMButtonSetInspectionDate->setVisible(FCreatorMode != TCreatorMode::Offline);
     QLMLabelStartFiscalization->SetText(
         QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QLMButtonStartFiscalization->setAccessibleName(QLMLabelStartFiscalization->Text().simplified());
     QLMImage1->SetSVGText(Recolored(CreatorResourceText(icon), StepBackground->Theme()));
 }
 

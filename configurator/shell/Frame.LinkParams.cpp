@@ -161,7 +161,7 @@ TQLMComboBoxBackground *AddComboBox(QWidget *Parent, const QString &Name, const 
     auto *background = new TQLMComboBoxBackground(Parent);
     background->setObjectName(Name + QStringLiteral("Background"));
     background->setGeometry(BoxGeometry(Row));
-    ComboBox = new QComboBox(background);
+    ComboBox = new TQLMComboBox(background);
     ComboBox->setObjectName(Name);
     ComboBox->setAccessibleName(Label);
     ComboBox->addItems(Items);

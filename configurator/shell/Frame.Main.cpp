@@ -350,7 +350,7 @@ TMainFrame::TMainFrame(QWidget *AOwner) : QWidget(AOwner)
     // ---- "URZĄDZENIE:" ----
     GroupDevice = MakeGroup(this, QStringLiteral("GroupDevice"), QStringLiteral("URZĄDZENIE:"),
                             QRect(512, 16, 496, 390));
-    ComboBoxDevice = new QComboBox(GroupDevice);
+    ComboBoxDevice = new TQLMComboBox(GroupDevice);
     ComboBoxDevice->setObjectName(QStringLiteral("ComboBoxDevice"));
     ComboBoxDevice->setGeometry(12, 40, 472, 32);
     ComboBoxDevice->setAccessibleName(QStringLiteral("Urządzenie"));

@@ -23,7 +23,10 @@
 #include "RealDisplaySupport.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QComboBox>
 #include <QGraphicsDropShadowEffect>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
@@ -142,6 +145,38 @@ QImage ScreenRect(const QRect &global)
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, global.x(), global.y(), global.width(), global.height())
         .toImage();
+}
+
+// What assistive technology hears for a control: its accessible name as Qt's accessibility interface
+// gives it (the tree the AT-SPI bridge publishes).
+QString SpokenName(QWidget *w)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name).trimmed() : QString();
+}
+
+// Every focusable control of the page is named for what it does: not by its object name, its value or a
+// lone glyph, and no two of them the same.
+void ExpectNamedControls(const QList<QWidget *> &Controls, const QString &Where)
+{
+    QHash<QString, QString> seen;
+    for (QWidget *w : Controls) {
+        const QString name = SpokenName(w);
+        const std::string what = (Where + QStringLiteral(": ") + w->objectName()).toStdString();
+        if (name.isEmpty()) {
+            ADD_FAILURE() << what << " has no name";
+            continue;
+        }
+        EXPECT_NE(name, w->objectName()) << what << " is named by its object name";
+        EXPECT_GT(name.size(), 2) << what << " is named by a glyph: " << name.toStdString();
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && !combo->currentText().isEmpty()) {
+            EXPECT_NE(name, combo->currentText().trimmed()) << what << " is named by its value";
+        }
+        if (seen.contains(name))
+            ADD_FAILURE() << what << " has the name of " << seen.value(name).toStdString() << ": "
+                          << name.toStdString();
+        seen.insert(name, w->objectName());
+    }
 }
 
 class CreatorRealDisplay : public MainFormTest {
@@ -358,6 +393,11 @@ TEST_F(CreatorRealDisplay, TheCreatorsStepsByKeyboardInBothThemes)
         ASSERT_TRUE(TabUntil(Pages->CreatorModeFrame->QLMButtonFiscalization));
         Open(form.TabItemDeviceCategory);
         ExpectNothingCutOff(form.TabItemDeviceCategory, QStringLiteral("category page"));
+        QList<QWidget *> categoryButtons;
+        for (QWidget *w : form.TabItemDeviceCategory->findChildren<TQLMButton *>())
+            if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+                categoryButtons << w;
+        ExpectNamedControls(categoryButtons, QStringLiteral("category page"));
         Shot(Name(QStringLiteral("creator-category"), theme));
         ASSERT_TRUE(TabUntil(Pages->DeviceCategoryFrame->Categories.Find(TDeviceCategory::General)->Button));
         Open(form.TabItemCreator);
@@ -380,6 +420,15 @@ TEST_F(CreatorRealDisplay, TheCreatorsStepsByKeyboardInBothThemes)
                 QList<QWidget *> stops = TabStops(frame);
                 stops << TabStops(creator->StepButtonsPanel);
                 TabRound(creator->FindButton(i), stops);
+            }
+            if (theme == QLMBright) {
+                QList<QWidget *> named = TabStops(frame);
+                // The header's format tiles are clicked, and heard, as buttons are.
+                for (QWidget *w : frame->findChildren<TRectangle *>())
+                    if (w->isVisible() && w->objectName().startsWith(QStringLiteral("Rectangle")) &&
+                        w->cursor().shape() == Qt::PointingHandCursor)
+                        named << w;
+                ExpectNamedControls(named, step);
             }
         }
         // Esc leaves the creator for the main page.
