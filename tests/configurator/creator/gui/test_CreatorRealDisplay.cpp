@@ -20,6 +20,7 @@
 #include "Frame.MoreDeviceInfo.h"
 #include "Frame.Parameters.h"
 #include "LinkTestSupport.h"
+#include "QLM.Controls.CaptionBar.h"
 #include "RealDisplaySupport.h"
 
 #include <QAbstractScrollArea>
@@ -581,6 +582,43 @@ TEST_F(CreatorRealDisplay, TheInspectionButtonLiesInsideItsGroupAndTabShowsIt)
     EXPECT_TRUE(WaitFor([&] { return Dialog().QLMPanelDialogEdit->text() == QLatin1String("AB12"); }))
         << "typed: " << Dialog().QLMPanelDialogEdit->text().toStdString();
     Shot(QStringLiteral("main-inspection-dialog-") + ScreenSize());
+    Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(WaitFor([&] { return !Dialog().isVisible(); }));
+}
+
+// ---- The caption bar's home button: going home never ends on "Zamknij" ----
+
+TEST_F(CreatorRealDisplay, TheSecondClickOfAPairOnTheHomeButtonDoesNotClose)
+{
+    REQUIRE_REAL_DISPLAY();
+    TMainForm &form = Start(QLMBright);
+    Connect();
+    ASSERT_TRUE(TabUntil(form.QLMButtonAdvancedSettings));
+    Open(form.TabItemAdvancedSettings);
+    TQLMSysButton *close = form.CaptionBar->SysButtonClose();
+    ASSERT_EQ(close->ButtonType(), TQLMSysButtonType::ReturnToMainForm);
+    const QPoint centre = close->mapToGlobal(close->rect().center());
+    Xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
+    // A double-click as a hurried person makes it: home, and the second press lands on "Zamknij".
+    Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("--delay"), QStringLiteral("120"), QStringLiteral("1")});
+    ASSERT_TRUE(WaitFor([&] { return form.MainTabControl->currentWidget() == form.TabItemMain; }));
+    QTest::qWait(500);
+    EXPECT_FALSE(Dialog().isVisible())
+        << "the second click asked to close: " << Dialog().QLMLabelDialogText->Text().toStdString();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(close->ButtonType(), TQLMSysButtonType::Close);
+    // The keyboard starts on the page, not on the caption's button.
+    EXPECT_TRUE(Focused() && form.MainFrame->isAncestorOf(Focused()))
+        << "the focus is on " << NameOf(Focused()).toStdString();
+    Shot(QStringLiteral("home-double-click-") + ScreenSize());
+    if (Dialog().isVisible())
+        Key(QStringLiteral("Escape"));
+    // A click a moment later is taken: the closing question.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(WaitFor([&] { return Dialog().isVisible(); })) << "a later click on Zamknij was not taken";
+    Shot(QStringLiteral("home-then-close-") + ScreenSize());
     Key(QStringLiteral("Escape"));
     ASSERT_TRUE(WaitFor([&] { return !Dialog().isVisible(); }));
 }
