@@ -66,6 +66,8 @@ protected:
 
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // A disabled box looks disabled: its prompt and its text are dimmed.
+    void changeEvent(QEvent *event) override;
 
 private:
     void ApplyPromptTheme();

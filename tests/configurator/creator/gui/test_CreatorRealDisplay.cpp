@@ -509,6 +509,19 @@ TEST_F(CreatorRealDisplay, TheCreatorWalkedByKeyboardStartsEachStepOnItsFirstInp
     auto *summary =
         qobject_cast<TFiscalizationSummaryFrame *>(creator->FindFrame(TCreatorFrame::SummaryStepIndex));
     ASSERT_NE(summary, nullptr);
+    // "Numer ewidencyjny" looks disabled while a first fiscalization is chosen.
+    {
+        TQLMEditBackground *fileNumber = summary->QLMEditFileNumberBackground;
+        ASSERT_TRUE(summary->QLMRadioButtonFirstFiscalization->isChecked());
+        ASSERT_FALSE(fileNumber->isEnabled());
+        const QImage disabled = fileNumber->grab().toImage();
+        summary->QLMRadioButtonNextFiscalization->click();
+        ASSERT_TRUE(WaitFor([&] { return fileNumber->isEnabled(); }));
+        QTest::qWait(50);
+        EXPECT_NE(fileNumber->grab().toImage(), disabled) << "the disabled file number looks enabled";
+        summary->QLMRadioButtonFirstFiscalization->click();
+        ASSERT_TRUE(WaitFor([&] { return !fileNumber->isEnabled(); }));
+    }
     ASSERT_TRUE(TabUntil(summary->QLMButtonStartFiscalization));
     Key(QStringLiteral("Return"));
     ASSERT_TRUE(WaitFor([&] { return creator->FiscalizationPopup1->isVisible(); }));
