@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 // clang-format off
 QString rstrInvalidCast = QStringLiteral("Nieprawidłowe rzutowanie typu kroku kreatora.");
@@ -501,6 +502,23 @@ void TFiscalizationHeaderDataFrame::BuildHeaderLines()
 
 void TFiscalizationHeaderDataFrame::QLMButtonNextClick()
 {
+    // A postal code is checked here, where it is typed, by the header's own rule (NN-NNN); the header
+    // checks it again where it is sent (a data file with a bad code still loads).
+    // (With the same address ticked the installation place's own fields are not used.)
+    for (QLineEdit *code : {EditTaxPayerPostalCode, EditInstallationPlacePostalCode}) {
+        if (code == EditInstallationPlacePostalCode && QLMCheckBoxFiscalPrinterInCompany->isChecked())
+            continue;
+        const QString t = code->text().trimmed();
+        const auto digits = [](const QString &Part) {
+            return std::all_of(Part.begin(), Part.end(),
+                               [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        };
+        if (!t.isEmpty() &&
+            !(t.size() == 6 && t[2] == QLatin1Char('-') && digits(t.left(2)) && digits(t.right(3)))) {
+            code->setFocus(Qt::OtherFocusReason);
+            throw EInvalidPostalCode(rstrInvalidPostalCode);
+        }
+    }
     if (FFieldsChanged)
         BuildHeaderLines();
     NextStep();
