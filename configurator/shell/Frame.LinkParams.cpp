@@ -9,6 +9,7 @@
 #include "SVGImages.SVGTexts.h"
 
 #include <QAbstractItemView>
+#include <QScrollArea>
 #include <algorithm>
 
 TLinkParamsFrame::TLinkParamsFrame(QWidget *Owner, const QString *NotDetected)
@@ -263,3 +264,13 @@ quint32 ImageColorTo(TQLMColorTheme Theme)
 }
 
 } // namespace linkframe
+
+void TLinkParamsFrame::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p->parentWidget()); area && area->viewport() == p) {
+            area->ensureWidgetVisible(this, 0, 0);
+            break;
+        }
+}

@@ -946,6 +946,16 @@ TEST_F(CreatorRealDisplay, ALinkLostDuringALogoSendIsSaidAndPOLACZFindsTheDevice
     Key(QStringLiteral("Return"));
     ASSERT_TRUE(WaitFor([&] { return form.MainFrame->TCPIPParamsFrame->isVisible(); }));
     QTest::qWait(200);
+    // The settings panel opens in sight, whole, however low the window is.
+    {
+        QWidget *panel = form.MainFrame->TCPIPParamsFrame;
+        const QRect onScreen(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(onScreen));
+        EXPECT_TRUE((QRegion(panel->rect()) - panel->visibleRegion()).isEmpty())
+            << "the Ethernet settings are cut: " << panel->visibleRegion().boundingRect().height() << " of "
+            << panel->height() << " shown";
+        Shot(QStringLiteral("ethernet-settings-") + ScreenSize());
+    }
     ASSERT_TRUE(TabUntil(form.MainFrame->TCPIPParamsFrame->QLMButtonTCPIPParamsConnect))
         << "POŁĄCZ cannot be reached";
     Key(QStringLiteral("Return"));
