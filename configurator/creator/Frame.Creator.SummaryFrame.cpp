@@ -209,6 +209,29 @@ TFiscalizationSummaryFrame::TFiscalizationSummaryFrame(QWidget *AOwner) : TFisca
     grid->addLayout(buttons, 10, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(9, 1);
+    // Tab goes as the page reads: the rows from the top, the two big buttons, then the step's own buttons
+    // (made by the base before these rows).
+    const QList<QWidget *> reading = {QLMRadioButtonFirstFiscalization,
+                                      QLMRadioButtonNextFiscalization,
+                                      QLMEditFileNumber,
+                                      QLMRadioButtonContinuousNumbering,
+                                      QLMRadioButtonDailyNumbering,
+                                      QLMRadioButtonInstalledDevice,
+                                      QLMRadioButtonReservedDevice,
+                                      QLMRadioButtonMobileDevice,
+                                      QLMRadioButtonOtherDevice,
+                                      QLMRadioButtonOwn,
+                                      QLMRadioButtonLeaseholded,
+                                      QLMRadioButtonLeased,
+                                      QLMRadioButtonRented,
+                                      QLMRadioButtonOther,
+                                      QLMButtonSetInspectionDate,
+                                      QLMButtonStartFiscalization,
+                                      QLMButtonBack,
+                                      QLMButtonSend,
+                                      QLMButtonNext};
+    for (qsizetype i = 0; i + 1 < reading.size(); ++i)
+        setTabOrder(reading[i], reading[i + 1]);
     connect(QLMButtonSetInspectionDate, &QAbstractButton::clicked, this,
             [this] { QLMButtonSetInspectionDateClick(); });
     connect(QLMButtonStartFiscalization, &QAbstractButton::clicked, this,

@@ -420,7 +420,23 @@ TEST_F(CreatorRealDisplay, TheCreatorsStepsByKeyboardInBothThemes)
             if (theme == QLMBright || GScreen == QLatin1String("small")) {
                 QList<QWidget *> stops = TabStops(frame);
                 stops << TabStops(creator->StepButtonsPanel);
-                TabRound(creator->FindButton(i), stops);
+                const QList<QWidget *> round = TabRound(creator->FindButton(i), stops);
+                // The summary's Tab follows its reading order: top to bottom, left to right.
+                if (i == TCreatorFrame::SummaryStepIndex) {
+                    QList<QWidget *> inPanel;
+                    auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(frame);
+                    for (QWidget *w : round)
+                        if (summary && summary->QLMPanel1->isAncestorOf(w))
+                            inPanel << w;
+                    EXPECT_GE(inPanel.size(), 5) << "the summary's rows are not in its Tab round";
+                    for (qsizetype k = 1; k < inPanel.size(); ++k) {
+                        const QPoint a = inPanel[k - 1]->mapTo(summary->QLMPanel1, QPoint(0, 0));
+                        const QPoint b = inPanel[k]->mapTo(summary->QLMPanel1, QPoint(0, 0));
+                        EXPECT_TRUE(b.y() > a.y() + 4 || (std::abs(b.y() - a.y()) <= 4 && b.x() > a.x()))
+                            << NameOf(inPanel[k]).toStdString() << " comes after "
+                            << NameOf(inPanel[k - 1]).toStdString() << " against the reading order";
+                    }
+                }
             }
             if (theme == QLMBright) {
                 QList<QWidget *> named = TabStops(frame);
@@ -793,7 +809,7 @@ TEST_F(CreatorRealDisplay, TheParameterRowsOpenByKeysAndRefuseANumberOutOfRange)
     ASSERT_GE(row, 0);
     ASSERT_TRUE(TabUntil(grid));
     grid->setCurrentCell(row, COL_VALUE);
-    for (const QString key : {QStringLiteral("F2"), QStringLiteral("Return"), QStringLiteral("space")}) {
+    for (const QString &key : {QStringLiteral("F2"), QStringLiteral("Return"), QStringLiteral("space")}) {
         SCOPED_TRACE(key.toStdString());
         Key(key);
         ASSERT_TRUE(WaitFor([&] { return Dialog().isVisible(); })) << key.toStdString() << " opened nothing";
