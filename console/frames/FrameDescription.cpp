@@ -870,6 +870,11 @@ void TSpecFrameCore::CreateForm()
             break;
         case TLineKind::Date: {
             TDateTimeSelector *selector = form.DateSelector(line.Name, line.Caption, line.Length);
+            // A selector without a label stands alone on its row, which the form sizes by the selector's
+            // hint: a selector has none, so it gets its design size.
+            if (line.Caption.isEmpty())
+                selector->setMinimumSize(TDateTimeSelector::DefaultWidth(static_cast<TDataType>(line.Length)),
+                                         selector->height());
             // A line's default value, as InitialState has it; without one the selector keeps its own.
             if (!line.Default.isEmpty())
                 selector->SetDateTime(line.Default.toDouble());

@@ -2,6 +2,7 @@
 
 #include "ConsoleControls.h"
 
+#include "Common.Exception.h"
 #include "Common.IniFile.h"
 #include "ConsoleFolders.h"
 #include "FileChooser.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -425,7 +427,7 @@ void TPrintoutGraphicOperationsFrame::DeviceChanged(TFrameState &State)
 
 namespace {
 
-// Puts Extra on the right of Control in the form row Control stands in.
+// Puts Extra on the right of Control in the form row Control stands in, both at their own widths.
 void PutBeside(QWidget *Frame, QWidget *Control, QWidget *Extra)
 {
     for (QFormLayout *form : Frame->findChildren<QFormLayout *>()) {
@@ -442,8 +444,9 @@ void PutBeside(QWidget *Frame, QWidget *Control, QWidget *Extra)
         form->removeWidget(Control);
         Control->setParent(holder);
         Extra->setParent(holder);
-        layout->addWidget(Control, 1);
+        layout->addWidget(Control);
         layout->addWidget(Extra);
+        layout->addStretch(1);
         form->setWidget(row, role, holder);
         Control->show();
         Extra->show();
@@ -460,6 +463,8 @@ TGraphicFrame::TGraphicFrame(QWidget *Parent) : TGraphicOperationsFrameBase(TGra
         IndexUpDown = new TUpDown(index, this);
         IndexUpDown->setObjectName(u"IndexUpDown"_s);
         IndexUpDown->SetRange(0, Limits().MaxIndex);
+        // A number of at most four digits: the edit is as wide as that, with its buttons right beside it.
+        index->setMaximumWidth(index->fontMetrics().horizontalAdvance(u"000000"_s) + 16);
         PutBeside(this, index, IndexUpDown);
     }
     CheckAfterPackets = State().Index(u"Operation"_s) < 3;
@@ -543,5 +548,6 @@ void TGraphicFrame::SaveToFileClick()
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += u".bmp"_s;
-    SaveBitmapToFile(picture, name);
+    if (!SaveBitmapToFile(picture, name))
+        throw Exception(u"Nie można zapisać pliku %1."_s.arg(QDir::toNativeSeparators(name)));
 }

@@ -1,6 +1,7 @@
 #include "FramePrinterSettings.h"
 
 #include "Common.IniFile.h"
+#include "Common.SaveFile.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "FileChooser.h"
@@ -798,6 +799,15 @@ QList<TSecretField> PrinterSettingsSecrets(const QByteArray &Packet)
     return fields;
 }
 
+QList<TSecretField> ParameterAnswerSecrets(const QByteArray &Answer)
+{
+    // Every answer that holds "^c", with or without the count before it or echoed after other text: the
+    // values of the password and PIN rows where the pairs can be followed, else the whole value area.
+    if (!Answer.contains("^c"))
+        return {};
+    return SecretParameterValueFields(Answer);
+}
+
 // ---- parameter files ----
 
 namespace {
@@ -817,7 +827,9 @@ void WritePrinterSettingsFile(TIniFile &Ini, const TControlState &Grid)
                 continue;
             const QString section = QString::number(index);
             Ini.WriteBool(section, CheckedKey, Grid.Cell(1, row) == QByteArray(1, MarkedRow));
-            Ini.WriteString(section, ValueKey, FromBytes(Grid.Cell(2, row)));
+            // Outer blanks and quotes of a value (a password, a network name) are its own: quoted, they
+            // come back from the file as they were.
+            Ini.WriteString(section, ValueKey, IniQuoted(FromBytes(Grid.Cell(2, row))));
         }
     } catch (...) {
         Ini.CancelUpdate();
@@ -963,8 +975,10 @@ public:
         lineEdit()->setReadOnly(true);
         view()->viewport()->installEventFilter(this);
         view()->installEventFilter(this);
-        // The list's own pop-up menu, on the line and in the open list (right click or the menu key).
-        for (QWidget *menuOwner : {static_cast<QWidget *>(lineEdit()), static_cast<QWidget *>(view())}) {
+        // The list's own pop-up menu, on the line and in the open list (right click or the menu key, which
+        // reaches the box itself: its line passes the focus to it).
+        for (QWidget *menuOwner : {static_cast<QWidget *>(this), static_cast<QWidget *>(lineEdit()),
+                                   static_cast<QWidget *>(view())}) {
             menuOwner->setContextMenuPolicy(Qt::ActionsContextMenu);
             menuOwner->addAction(SelectAllAction);
             menuOwner->addAction(DeselectAllAction);
@@ -1351,15 +1365,7 @@ void TPrinterSettingsFrame::SetCommunicationObject(TQX210 *Link)
     // The link's views and log mask the password and PIN values of the parameter answers.
     if (Link && Link != FRuleLink) {
         FRuleLink = Link;
-        Link->AddAnswerSecretRule([](const QByteArray &Answer) {
-            qsizetype at = Answer.startsWith("\x1bP") ? 2 : 0;
-            const qsizetype start = at;
-            while (at < Answer.size() && Answer[at] >= '0' && Answer[at] <= '9')
-                ++at;
-            if (at == start || Answer.mid(at, 2) != "^c")
-                return QList<TSecretField>();
-            return SecretParameterValueFields(Answer);
-        });
+        Link->AddAnswerSecretRule(&ParameterAnswerSecrets);
     }
 }
 
@@ -1559,12 +1565,8 @@ void TPrinterSettingsFrame::SaveFile()
     try {
         // The file holds passwords and PINs as its format requires: only its owner may read it.
         const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        if (!QFile::exists(file)) {
-            QFile create(file);
-            if (!create.open(QIODevice::WriteOnly))
-                throw Exception(rstrPrinterSettingsSaveFailed);
-            create.close();
-        }
+        if (!QFile::exists(file) && !SaveWholeFile(file, QByteArray(), owner))
+            throw Exception(rstrPrinterSettingsSaveFailed);
         if (!QFile::setPermissions(file, owner))
             throw Exception(rstrPrinterSettingsSaveFailed);
         TIniFile ini(file);
