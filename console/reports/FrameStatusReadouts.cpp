@@ -451,6 +451,7 @@ void TExtendedStatusFrame::Execute()
         if (!CommunicationObject->StatusCheck && !capture)
             CommunicationObject->ClearInput();
         CommunicationObject->UserAbort = false;
+        FLeft = false;
         TFrameState s = State();
         s["Time"].Text.clear();
         s["Message"].Lines.clear();
@@ -474,8 +475,16 @@ void TExtendedStatusFrame::Execute()
             SetState(s);
             ProcessAnswer(answer);
             Pause();
-        } while (State().Checked("InLoop"));
+        } while (State().Checked("InLoop") && !FLeft);
     });
+}
+
+void TExtendedStatusFrame::hideEvent(QHideEvent *Event)
+{
+    // Leaving the page (or closing the window) ends a repeated read after its round: nobody sees it any more,
+    // and it would hold the device for every other page.
+    FLeft = true;
+    TSpecSendAndReadFrame::hideEvent(Event);
 }
 
 TReadLastErrorFrame::TReadLastErrorFrame(QWidget *Parent)
