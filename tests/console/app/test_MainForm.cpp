@@ -70,6 +70,20 @@ TEST(DocumentTypeForFile, TheReceiptFilterOpensAReceiptTheOthersGoByExtension)
             << c.Filter << " " << c.File;
 }
 
+TEST(DocumentTypeForFile, TheReceiptFilterWarnsOfAnotherTypesExtension)
+{
+    EXPECT_EQ(
+        DocumentTypeMismatchWarning(1, "/x/faktura.fv"),
+        QString::fromUtf8("Plik \"faktura.fv\" ma rozszerzenie pliku faktury, a został otwarty jako paragon "
+                          "(wybrany filtr plików paragonów).\r\nZapisanie go zapisze paragon w miejsce "
+                          "tego pliku."));
+    EXPECT_TRUE(DocumentTypeMismatchWarning(1, "/x/lek.APT").contains("paragonu aptecznego"));
+    for (const auto &[filter, file] : std::initializer_list<std::pair<int, const char *>>{
+             {1, "/x/a.par"}, {1, "/x/a"}, {1, "/x/a.txt"}, {2, "/x/a.fv"}, {2, "/x/a.apt"}})
+        EXPECT_TRUE(DocumentTypeMismatchWarning(filter, QString::fromLatin1(file)).isEmpty())
+            << filter << " " << file;
+}
+
 // ---- commands sent straight from the window ----
 
 TEST_F(MainFormTest, ProtocolSwitchesSendTheXmlPacketUnframedThenTheNativeOneFramed)
