@@ -120,7 +120,6 @@ TEST_F(MainFormTest, ProtocolSwitchesSendTheXmlPacketUnframedThenTheNativeOneFra
 
 TEST_F(MainFormTest, DailyReportWithoutConfirmationSendsTheDeviceDate)
 {
-    Emu.setStrict(false); // the clock is asked without check characters
     Emu.withState([](EmulatorState &s) { s.setClock(QDateTime(QDate(2024, 3, 7), QTime(10, 15))); });
     Form->ActionDailyReportWithoutConfirmation->trigger();
     EXPECT_EQ(Frames(Emu, 2), (QList<QByteArray>{"#c", "1;24;03;07#r"}));
