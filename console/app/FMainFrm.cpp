@@ -104,6 +104,8 @@ int DocumentTypeForFile(int FilterIndex, const QString &FileName)
     return 0;
 }
 
+QString rstrDocumentSent = QStringLiteral("Dokument został wysłany do drukarki.");
+QString rstrDocumentNotSent = QStringLiteral("Wysyłanie dokumentu do drukarki zostało przerwane.");
 QString rstrOtherDocumentTypeOpened = QStringLiteral("Plik \"%1\" ma rozszerzenie pliku %2, a został otwarty "
                                                      "jako paragon (wybrany filtr plików paragonów).\r\n"
                                                      "Zapisanie go zapisze paragon w miejsce tego pliku.");
@@ -780,8 +782,19 @@ void TMainForm::ActionFileSaveExecute(bool AskAlways)
 
 void TMainForm::ActionFileSendExecute()
 {
-    if (console::TDocumentEditor *editor = ActiveEditor())
-        DeviceAction([editor] { editor->SendToPrinter(); });
+    console::TDocumentEditor *editor = ActiveEditor();
+    if (!editor)
+        return;
+    // The status line says how the send ended: "sent", never "printed" (with no error mode the device
+    // reports no refusal), or that it stopped, the error having been shown.
+    bool started = false, sent = false;
+    DeviceAction([editor, &started, &sent] {
+        started = true;
+        editor->SendToPrinter();
+        sent = true;
+    });
+    if (started)
+        StatusBar->showMessage(console::TranslateText(sent ? rstrDocumentSent : rstrDocumentNotSent), 15000);
 }
 
 void TMainForm::ActionDatabaseTestExecute()

@@ -56,6 +56,8 @@ int DocumentTypeForFile(int FilterIndex, const QString &FileName);
 // (".apt", ".fv"): it opens as a receipt, and a save would write it in receipt form. Empty otherwise.
 QString DocumentTypeMismatchWarning(int FilterIndex, const QString &FileName);
 extern QString rstrOtherDocumentTypeOpened;
+extern QString rstrDocumentSent;
+extern QString rstrDocumentNotSent;
 
 // The tool bar's beep gesture: a first Shift+Ctrl press arms it, a second one starts the timer; presses while
 // it runs are ignored until the three beeps are done.

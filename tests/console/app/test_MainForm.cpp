@@ -410,11 +410,19 @@ TEST_F(MainFormTest, FileActionsGoToTheActiveChild)
     EXPECT_EQ(first->Log, (QStringList{"choose", "save /tmp/dokument.par", "choose asking",
                                        "save /tmp/dokument.par", "choose asking", "send", "database"}));
     EXPECT_TRUE(second->Log.isEmpty());
+    EXPECT_EQ(Form->StatusBar->currentMessage(), rstrDocumentSent) << "sent, never said printed";
+
+    // A send that fails shows its error and says on the status line that it stopped.
+    first->SendFailure = QStringLiteral("Drukarka zgłosiła błąd");
+    Form->ActionFileSend->trigger();
+    ASSERT_EQ(Boxes.Requests().size(), 1);
+    EXPECT_EQ(Boxes.Requests()[0].Text, first->SendFailure);
+    EXPECT_EQ(Form->StatusBar->currentMessage(), rstrDocumentNotSent);
 
     // No child: nothing happens.
     Form->MdiArea->closeAllSubWindows();
     Form->ActionFileSend->trigger();
-    EXPECT_TRUE(Boxes.Requests().isEmpty());
+    EXPECT_EQ(Boxes.Requests().size(), 1);
 }
 
 TEST_F(MainFormTest, TheChildWindowKeysAndTheCloseEntry)
