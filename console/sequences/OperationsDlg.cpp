@@ -257,6 +257,7 @@ TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Li
     auto *searchRow = new QHBoxLayout;
     Search = new QLineEdit(FTreeSheet);
     Search->setObjectName(QStringLiteral("Search"));
+    Search->setAccessibleName(QStringLiteral("Szukana operacja"));
     searchRow->addWidget(Search, 1);
     SearchButton = SpeedButton(FTreeSheet, searchRow, "SearchButton", QStringLiteral("Szukaj"));
     SearchButton->setText(QStringLiteral("Szukaj"));
@@ -271,6 +272,7 @@ TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Li
     connect(Search, &QLineEdit::textChanged, SearchMissLabel, &QWidget::hide);
     Tree = new QTreeWidget(FTreeSheet);
     Tree->setObjectName(QStringLiteral("Tree"));
+    Tree->setAccessibleName(QStringLiteral("Operacje"));
     Tree->setHeaderHidden(true);
     left->addWidget(Tree, 1);
     main->addWidget(FTreeSheet);

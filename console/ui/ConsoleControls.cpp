@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -30,6 +31,16 @@ TStringGrid::TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRow
     setTabKeyNavigation(false);
     // Typing into an editable cell starts editing it with the key typed, besides F2 and a double click.
     setEditTriggers(editTriggers() | QAbstractItemView::AnyKeyPressed);
+}
+
+QString console::AccessibleCaption(const QString &Caption)
+{
+    QString text = Caption;
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    text = text.trimmed();
+    while (text.endsWith(u':'))
+        text.chop(1);
+    return text.trimmed();
 }
 
 namespace {
@@ -265,6 +276,10 @@ void TFormBuilder::Add(QWidget *Control, const QString &Name, const QString &Cap
     auto *label = new QLabel(Caption, FFrame);
     label->setObjectName(Name + QStringLiteral("Label"));
     label->setBuddy(Control);
+    // Assistive technology names the control by its label (a combo box would otherwise be named by its
+    // value, a password field or a date selector not at all).
+    if (Control->accessibleName().isEmpty())
+        Control->setAccessibleName(console::AccessibleCaption(Caption));
     FLayout->addRow(label, Control);
 }
 

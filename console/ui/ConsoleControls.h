@@ -41,6 +41,11 @@ private:
     int FFixedCols, FFixedRows;
 };
 
+namespace console {
+// A label's caption as a control's accessible name: without its "&" marks, spaces and closing colon.
+QString AccessibleCaption(const QString &Caption);
+} // namespace console
+
 // Ctrl+Tab and Ctrl+Shift+Tab in Tabs pass over its hidden tabs as over its disabled ones (Qt's own walk
 // skips disabled tabs only, and stops on a hidden one).
 void SkipHiddenTabs(QTabWidget *Tabs);
