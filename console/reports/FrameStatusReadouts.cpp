@@ -428,6 +428,9 @@ TExtendedStatusFrame::TExtendedStatusFrame(QWidget *Parent)
     : TSpecSendAndReadFrame(TExtendedStatusFrameSpec, Parent)
 {
     ProtocolFlags = 0;
+    // The memo has no label of its own: it shows the device's status message.
+    if (QWidget *message = Control("Message"))
+        message->setAccessibleName(QStringLiteral("Komunikat statusu"));
 }
 
 void TExtendedStatusFrame::Pause()

@@ -1,6 +1,7 @@
 #include "OperationsDlg.h"
 
 #include "ConsoleBusy.h"
+#include "ConsoleControls.h"
 #include "DQX210.h"
 #include "FailureShown.h"
 #include "FileChooser.h"
@@ -222,6 +223,7 @@ QAbstractButton *FindRunButton(QWidget *Root)
 TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Link, QWidget *Parent)
     : QDialog(Parent), FLink(Link)
 {
+    InstallAccessibleCombos();
     setObjectName(QStringLiteral("OperationsDlg"));
     setWindowTitle(rstrOperationsCaption);
     // The design size, on a screen smaller than it as large as the screen lets the window be (the frames'
@@ -338,6 +340,7 @@ TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Li
     SetIdleButtons();
     // No push button of a page is the window's default (QDialog would otherwise make the first one so).
     ClearDefaultButtons();
+    NameUnnamedControls(PageControl);
     connect(Tree, &QTreeWidget::currentItemChanged, this, [this] { TreeChange(); });
     if (Tree->topLevelItemCount() > 0)
         Tree->setCurrentItem(Tree->topLevelItem(0));
