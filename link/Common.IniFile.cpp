@@ -124,6 +124,19 @@ QString ValueText(const QString &line, qsizetype equals)
     return v.toString();
 }
 
+} // namespace
+
+QString IniQuoted(const QString &Value)
+{
+    const QStringView v(Value);
+    const bool quoted = v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
+    if (!quoted && TrimBlanks(v).size() == v.size())
+        return Value;
+    return QLatin1Char('"') + Value + QLatin1Char('"');
+}
+
+namespace {
+
 // A line break inside a name or value would split the line and plant foreign keys in the file.
 QString OneLine(QString text)
 {

@@ -165,3 +165,8 @@ private:
     // Writes of the running batch, replayed over the disk content when another writer changed it meanwhile.
     QList<TOperation> FPending;
 };
+
+// Value in the form a read gives back unchanged: in one pair of quotes when the read would trim its outer
+// blanks or strip its outer quotes (a password or network name may hold either), else as it is. The Windows
+// profile routines read it back the same way.
+QString IniQuoted(const QString &Value);

@@ -14,6 +14,7 @@
 #include "Translation.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSet>
 #include <QSlider>
@@ -196,6 +198,13 @@ TFormLine CheckBox(const QString &Name, const QString &Caption, bool Checked)
     return l;
 }
 
+TFormLine RadioButton(const QString &Name, const QString &Caption, const QString &Group, bool Checked)
+{
+    TFormLine l = CheckBox(Name, Caption, Checked);
+    l.Group = Group;
+    return l;
+}
+
 TFormLine DateLine(const QString &Name, const QString &Caption, int Type)
 {
     TFormLine l = MakeLine(TLineKind::Date, Name, Caption);
@@ -308,6 +317,12 @@ TFormLine EmbeddedFrame(const QString &Name, const QString &Caption,
     TFormLine l = MakeLine(TLineKind::EmbeddedFrame, Name, Caption);
     l.Factory = std::move(Factory);
     return l;
+}
+
+TFormLine Unwrapped(TFormLine Line)
+{
+    Line.NoWrap = true;
+    return Line;
 }
 
 TFormLine Masked(TFormLine Line)
@@ -722,6 +737,23 @@ QString LinkText(const QString &Caption)
 
 TSpecFrameCore::TSpecFrameCore(TBasicFrame *Frame, const FrameSpec &Spec) : FFrame(Frame), FSpec(Spec) {}
 
+namespace {
+
+// The exclusive group of a frame's radio buttons of that name, made on first use: a click on the checked
+// button keeps it checked, and checking another one unchecks it.
+QButtonGroup *ExclusiveGroup(QWidget *Frame, const QString &Name)
+{
+    const QString objectName = QStringLiteral("RadioGroup_") + Name;
+    if (auto *group = Frame->findChild<QButtonGroup *>(objectName, Qt::FindDirectChildrenOnly))
+        return group;
+    auto *group = new QButtonGroup(Frame);
+    group->setObjectName(objectName);
+    group->setExclusive(true);
+    return group;
+}
+
+} // namespace
+
 void TSpecFrameCore::CreateForm()
 {
     FFrame->setObjectName(QLatin1String(FSpec.FrameClass).mid(1));
@@ -832,10 +864,21 @@ void TSpecFrameCore::CreateForm()
             break;
         }
         case TLineKind::CheckBox:
-            control = form.CheckBox(line.Name, line.Caption, !line.Default.isEmpty());
+            if (line.Group.isEmpty()) {
+                control = form.CheckBox(line.Name, line.Caption, !line.Default.isEmpty());
+            } else {
+                QAbstractButton *button = form.RadioButton(line.Name, line.Caption, !line.Default.isEmpty());
+                ExclusiveGroup(FFrame, line.Group)->addButton(button);
+                control = button;
+            }
             break;
         case TLineKind::Date: {
             TDateTimeSelector *selector = form.DateSelector(line.Name, line.Caption, line.Length);
+            // A selector without a label stands alone on its row, which the form sizes by the selector's
+            // hint: a selector has none, so it gets its design size.
+            if (line.Caption.isEmpty())
+                selector->setMinimumSize(TDateTimeSelector::DefaultWidth(static_cast<TDataType>(line.Length)),
+                                         selector->height());
             // A line's default value, as InitialState has it; without one the selector keeps its own.
             if (!line.Default.isEmpty())
                 selector->SetDateTime(line.Default.toDouble());
@@ -850,6 +893,8 @@ void TSpecFrameCore::CreateForm()
             QPlainTextEdit *memo = form.Memo(line.Name, line.Caption);
             memo->setPlainText(line.Default);
             memo->setReadOnly(line.ReadOnly);
+            if (line.NoWrap)
+                memo->setLineWrapMode(QPlainTextEdit::NoWrap);
             if (line.Length > 0)
                 LimitMemoLength(memo, line.Length);
             control = memo;
@@ -1004,6 +1049,8 @@ void TSpecFrameCore::Connect(QWidget *Control, const QString &Name)
         QObject::connect(combo, &QComboBox::currentIndexChanged, FFrame, react);
     else if (auto *box = qobject_cast<QCheckBox *>(Control))
         QObject::connect(box, &QCheckBox::toggled, FFrame, react);
+    else if (auto *radio = qobject_cast<QRadioButton *>(Control))
+        QObject::connect(radio, &QRadioButton::toggled, FFrame, react);
     else if (auto *selector = qobject_cast<TDateTimeSelector *>(Control))
         selector->OnChange = react;
     else if (auto *group = qobject_cast<TRadioGroup *>(Control))
@@ -1093,6 +1140,9 @@ TFrameState TSpecFrameCore::State() const
         } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
             c.Checked = box->isChecked();
             c.Caption = box->text();
+        } else if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+            c.Checked = radio->isChecked();
+            c.Caption = radio->text();
         } else if (auto *selector = qobject_cast<TDateTimeSelector *>(w)) {
             c.Date = selector->DateTime();
         } else if (auto *group = qobject_cast<TRadioGroup *>(w)) {
@@ -1113,7 +1163,9 @@ TFrameState TSpecFrameCore::State() const
                         c.Cells[row][col] = ToBytes(item->text());
             for (int col = 0; col < grid->ColCount(); ++col)
                 c.Items.append(grid->isColumnHidden(col) ? QStringLiteral("-1")
-                                                         : QString::number(grid->columnWidth(col)));
+                               : grid->horizontalHeader()->sectionResizeMode(col) == QHeaderView::Stretch
+                                   ? QStringLiteral("*")
+                                   : QString::number(grid->columnWidth(col)));
         } else if (auto *button = qobject_cast<QPushButton *>(w)) {
             c.Caption = button->text();
         } else if (auto *label = qobject_cast<QLabel *>(w)) {
@@ -1194,6 +1246,13 @@ void TSpecFrameCore::SetState(const TFrameState &State)
             box->setChecked(c.Checked);
             if (!c.Caption.isEmpty())
                 box->setText(c.Caption);
+        } else if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+            // In an exclusive group only checking a button takes effect: the one checked before goes
+            // with it.
+            if (c.Checked)
+                radio->setChecked(true);
+            if (!c.Caption.isEmpty())
+                radio->setText(c.Caption);
         } else if (auto *selector = qobject_cast<TDateTimeSelector *>(w)) {
             if (selector->DateTime() != c.Date)
                 selector->SetDateTime(c.Date);
@@ -1231,7 +1290,12 @@ void TSpecFrameCore::SetState(const TFrameState &State)
                         grid->SetCell(col, row, text);
                 }
             for (int col = 0; col < grid->ColCount() && col < c.Items.size(); ++col) {
-                const int width = c.Items[col].toInt();
+                // "*": the column takes the width the visible others leave, also after a resize.
+                QHeaderView *header = grid->horizontalHeader();
+                const bool fill = c.Items[col] == QLatin1String("*");
+                if (fill != (header->sectionResizeMode(col) == QHeaderView::Stretch))
+                    header->setSectionResizeMode(col, fill ? QHeaderView::Stretch : QHeaderView::Interactive);
+                const int width = fill ? 0 : c.Items[col].toInt();
                 grid->setColumnHidden(col, width < 0);
                 if (width > 0 && grid->columnWidth(col) != width)
                     grid->setColumnWidth(col, width);
@@ -1280,6 +1344,10 @@ void TSpecFrameCore::React(const QString &Changed)
     TFrameState s = State();
     FSpec.React(s, Changed);
     SetState(s);
+    if (!s.FocusTo.isEmpty() && !Changed.isEmpty())
+        if (QWidget *control = FControls.value(s.FocusTo);
+            control && control->isEnabledTo(FFrame) && !control->isHidden())
+            control->setFocus(Qt::OtherFocusReason);
     AfterReact(Changed);
 }
 

@@ -60,11 +60,13 @@ struct TRTFParagraph {
     Qt::Alignment Align = Qt::AlignLeft;
 };
 // Our RTF writer: code page 1250, one font, "\qc" or "\qr" per paragraph, "\b" and "\b0" around bold runs,
-// "\par" between paragraphs, characters above 127 as "\'hh" (Windows-1250) or "\uN?" when it has none.
+// "\par" after every paragraph, characters above 127 as "\'hh" (Windows-1250) or "\uN?" when it has none.
 QByteArray WriteRTF(const QList<TRTFParagraph> &Paragraphs);
 // The RTF reader: groups, skipped destinations (font and colour tables, "\*" groups, information),
 // "\pard", "\ql", "\qc", "\qr", "\b", "\b0", "\par", "\line", "\'hh" (Windows-1250), "\uN" with
-// "\ucN", the escapes "\\", "\{", "\}". False for a text that is no RTF.
+// "\ucN", the escapes "\\", "\{", "\}". No control character reaches the text (a \u0, a \'1b, an out-of-range
+// \uN are dropped); a \uN's fallback ends at a control word or a group's end; a destination skips its own
+// group only. False for a text that is no RTF.
 bool ReadRTF(const QByteArray &Data, QList<TRTFParagraph> &Paragraphs);
 
 class TRTFEditorFrame : public TSendAndReadFrame {

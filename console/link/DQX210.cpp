@@ -586,12 +586,20 @@ QList<TSecretField> TQX210::AnswerSecrets(const QByteArray &Answer) const
     return secrets;
 }
 
+QByteArray TQX210::MaskedAnswer(const QByteArray &Text) const
+{
+    // The rules read the answer's own text: under protocol 3 the data of its chunks.
+    return MaskedPrintable(Text, AnswerSecretsThroughChunks(Text, [this](const QByteArray &Answer) {
+                               return AnswerSecrets(Answer);
+                           }));
+}
+
 void TQX210::ShowReceived(const QByteArray &Text)
 {
     if (!ReceivedView || FQuiet)
         return;
     ReceivedView->setProperty("realText", Text);
-    ReceivedView->setPlainText(TConverter::AnsiToStr(MaskedPrintable(Text, AnswerSecrets(Text))));
+    ReceivedView->setPlainText(TConverter::AnsiToStr(MaskedAnswer(Text)));
 }
 
 bool TQX210::WriteBuffer(int PortIndex)
@@ -797,7 +805,7 @@ QByteArray TQX210::ReadTCP(const QByteArray &Terminator, int MaxLength)
     if (FShortReadTimeout > 0)
         return partial;
     ShowReceived(partial);
-    Log("<- " + EscapeControlChars(partial));
+    Log("<- " + MaskedAnswer(partial));
     // The serial port's box names a serial port; over TCP the error itself says what timed out.
     TCPReadTimedOut(timeout);
     return partial;
@@ -868,7 +876,7 @@ bool TQX210::ReadPart(QByteArray &Text, int MaxLength, int PortIndex)
             const QByteArray terminator = Text;
             if (TCPMode && PortIndex == 0) {
                 Text = TrimNUL(ReadTCP(terminator, MaxLength));
-                Log("<- " + EscapeControlChars(Text));
+                Log("<- " + MaskedAnswer(Text));
                 return true;
             }
             PortTransfer(port, [&] { return port.Read(Text, MaxLength, terminator); });
@@ -881,7 +889,7 @@ bool TQX210::ReadPart(QByteArray &Text, int MaxLength, int PortIndex)
         const bool shortRead = FShortReadTimeout > 0;
         const bool ok = (shortRead && port.LastErrorKind() == ekTimeout) || CheckPortError(&port);
         if (ok && !(shortRead && Text.isEmpty()))
-            Log("<- " + EscapeControlChars(Text));
+            Log("<- " + MaskedAnswer(Text));
         return ok;
     } catch (const Exception &e) {
         Log("<- ERROR   " + e.Message().toUtf8());

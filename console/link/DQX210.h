@@ -233,6 +233,9 @@ public:
     void AddAnswerSecretRule(TAnswerSecretRule Rule) { FAnswerRules.push_back(std::move(Rule)); }
     // Where those rules find secrets in an answer (framed or not).
     QList<TSecretField> AnswerSecrets(const QByteArray &Answer) const;
+    // The printable form of an answer as read (chunks and all) with what those rules find masked: what the
+    // received view and the log show.
+    QByteArray MaskedAnswer(const QByteArray &Text) const;
     // Called with the real bytes of every write.
     std::function<void(const QByteArray &Bytes, int PortIndex)> OnWritten;
 

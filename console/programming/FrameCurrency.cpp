@@ -94,11 +94,8 @@ const FrameSpec TCurrencyChangeFrameSpec = [] {
         if (!ReadExchangeRate(rate, value))
             throw EInvalidExchangeRate(
                 FormatMessage(TranslateText(rstrInvalidExchangeRateValue), {FromBytes(rate)}));
-        QDate date;
-        QTime time;
-        DecodeDateTime(S["DateAndTime"].Date, date, time);
         const QByteArray moment =
-            QDateTime(date, time).toString(u"yy-MM-dd-HH-mm-"_s).toLatin1().replace('-', '/');
+            FormatDateTime(S["DateAndTime"].Date, u"yy-MM-dd-HH-mm-"_s).toLatin1().replace('-', '/');
         // The rate goes out with "." whatever the locale (a "," typed under a "." locale too).
         return TPackets{
             TPacketWriter(C).Command("1^b").Raw(moment).RawText(S.Text("CurrencyName")).Num(rate).Packet()};

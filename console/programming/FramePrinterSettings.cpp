@@ -1,6 +1,7 @@
 #include "FramePrinterSettings.h"
 
 #include "Common.IniFile.h"
+#include "Common.SaveFile.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "FileChooser.h"
@@ -102,18 +103,18 @@ const TOptionRow OptionRows[] = {
      "0 - Wyłączone\r\n1 – Wybudzanie z COM2 i COM3", "0"},
     {28, "TComboBox", "Kontrola logowania kasjerów", "0 - Wyłączona\r\n1 - Włączona", "0"},
     {29, "TEdit", "Kalibracja zegara drukarki", "Od -36000 do 36000 (tylko Godwit)", "0"},
-    {30, "TEdit", "Kontrast wyświetlacza", "", "60"},
+    {30, "TEdit", "Kontrast wyświetlacza", "Od 60 do 72", "60"},
     {31, "TComboBox", "Opcje wydruku faktury",
      "0 - Brak komunikatu o wydruku kopii\r\n1 – Komunikat o wydruku kopii", "1"},
-    {32, "TEdit", "Wysokość kodu kreskowego w paragonie", "", "40"},
-    {33, "TEdit", "Wysokość pozostałych kodów kreskowych", "", "100"},
+    {32, "TEdit", "Wysokość kodu kreskowego w paragonie", "Od 0 do 255. Wartość domyślna - 40", "40"},
+    {33, "TEdit", "Wysokość pozostałych kodów kreskowych", "Od 0 do 255. Wartość domyślna - 100", "100"},
     {34, "TComboBox", "Typ czcionki na wydrukach", "0 – Zwykła\r\n1 – Cienka", "0"},
     {35, "TComboBox", "Typ czcionki w tytule wydruku", "0 – Zwykła powiększona\r\n1 – Cienka powiększona",
      "0"},
     {36, "TComboBox", "Format wydruku pozycji na fakturze", "0 – Podstawowy\r\n1 – Skrócony", "0"},
     {37, "TComboBox", "Format wydruku pozycji na paragonie", "0 – Podstawowy\r\n1 – Wyrównane ceny", "0"},
     {38, "TComboBox", "Kontrola reszty w paragonie", "0 – Włączona\r\n1 – Wyłączona", "1"},
-    {39, "TEdit", "Skala QRCode", "", "4"},
+    {39, "TEdit", "Skala QRCode", "Wielkość modułu kodu QR w punktach wydruku", "4"},
     {40, "TComboBox", "Wersja QRCode",
      "0 – Automatyczna\r\n1 - 21x21\r\n2 - 25x25\r\n3 - 29x29\r\n4 - 33x33\r\n5 - 37x37\r\n6 - 41x41\r\n7 - "
      "45x45\r\n8 - 49x49\r\n9 - 53x53",
@@ -151,26 +152,26 @@ const TOptionRow OptionRows[] = {
      "ESC-POS",
      "0"},
     {48, "TEdit", "Numer portu TCP/IP dla PC", "Numer portu od 1 do 65535", "6001"},
-    {49, "TEdit", "Filtr MAC TCP/IP dla PC", "", ""},
+    {49, "TEdit", "Filtr MAC TCP/IP dla PC", "Filtr MAC w formacie XX:XX:XX:XX:XX:XX", ""},
     {50, "TEdit", "Numer portu TCP/IP dla PC2", "Numer portu od 1 do 65535", "6002"},
-    {51, "TEdit", "Filtr MAC TCP/IP dla PC2", "", ""},
+    {51, "TEdit", "Filtr MAC TCP/IP dla PC2", "Filtr MAC w formacie XX:XX:XX:XX:XX:XX", ""},
     {52, "TEdit", "Numer portu TCP/IP dla PP1", "Numer portu od 1 do 65535", "6003"},
-    {53, "TEdit", "Filtr MAC TCP/IP dla PP1", "", ""},
+    {53, "TEdit", "Filtr MAC TCP/IP dla PP1", "Filtr MAC w formacie XX:XX:XX:XX:XX:XX", ""},
     {54, "TEdit", "Numer portu TCP/IP dla PP2", "Numer portu od 1 do 65535", "6004"},
-    {55, "TEdit", "Filtr MAC TCP/IP dla PP2", "", ""},
+    {55, "TEdit", "Filtr MAC TCP/IP dla PP2", "Filtr MAC w formacie XX:XX:XX:XX:XX:XX", ""},
     {56, "TEdit", "Numer portu TCP/IP dla monitora wydruku", "Numer portu od 1 do 65535", "6005"},
-    {57, "TEdit", "Filtr MAC TCP/IP dla monitora wydruku", "", ""},
+    {57, "TEdit", "Filtr MAC TCP/IP dla monitora wydruku", "Filtr MAC w formacie XX:XX:XX:XX:XX:XX", ""},
     {58, "TComboBox", "Tryb ustawienia adresu sieciowego", "0 – Automatyczny (DHCP)\r\n1 – Ręczny", "0"},
-    {59, "TEdit", "Adres IP", "", ""},
-    {60, "TEdit", "Maska podsieci", "", ""},
-    {61, "TEdit", "Brama domyślna", "", ""},
-    {62, "TEdit", "Serwer DNS", "", ""},
+    {59, "TEdit", "Adres IP", "Adres IP w formacie ###.###.###.###", ""},
+    {60, "TEdit", "Maska podsieci", "Maska podsieci w formacie ###.###.###.###", ""},
+    {61, "TEdit", "Brama domyślna", "Adres IP w formacie ###.###.###.###", ""},
+    {62, "TEdit", "Serwer DNS", "Adres IP serwera DNS w formacie ###.###.###.###", ""},
     {63, "TComboBox", "Serwer HTTP", "0 – Nieaktywny\r\n1 - Aktywny", "0"},
     {64, "TComboBox", "Szerokość wydruku", "0 – 57 mm\r\n1 – 80 mm", "1"},
     {65, "TComboBox", "Czcionka", "0 – Normalna\r\n1 – Powiększona", "0"},
     {66, "TComboBox", "Tryb pracy obcinacza", "0 – Wyłączony\r\n1 – Pełne obcięcie\r\n2 – Częściowe obcięcie",
      "2"},
-    {67, "TEdit", "Numer seryjny", "", ""},
+    {67, "TEdit", "Numer seryjny", "Numer seryjny urządzenia (tekst)", ""},
     {68, "TComboBox", "Prędkość monitora wydruku",
      "0 – 1200\r\n1 – 2400\r\n2 – 4800\r\n3 – 9600\r\n4 – 19200\r\n5 - 38400\r\n6 – 57600\r\n7 – 115200",
      "3"},
@@ -181,21 +182,22 @@ const TOptionRow OptionRows[] = {
     {72, "TComboBox", "Autowygaszanie - wygaś klawiaturę", "0 – Nie\r\n1 – Tak", "0"},
     {73, "TComboBox", "Autowygaszanie - wygaś wyświetlacz z włączonym zasilaczem", "0 – Nie\r\n1 – Tak", "0"},
     {74, "TComboBox", "Autowygaszanie - wygaś klawiaturę z włączonym zasilaczem", "0 – Nie\r\n1 – Tak", "0"},
-    {75, "TEdit", "Hasło serwera HTTP", "", ""},
+    {75, "TEdit", "Hasło serwera HTTP", "Hasło (w polu widoczne jako kropki)", ""},
     {76, "TComboBox", "Stan serwera monitora wydruku", "0 – Wyłączony\r\n1 – Włączony", "0"},
     {77, "TComboBox", "Strona kodowa monitora wydruku",
      "0 - Windows 1250\r\n1 - Latin2\r\n2 - bez polskich znaków", "1"},
     {78, "TComboBox", "", "", "0"},
     {79, "TComboBox", "", "", "0"},
     {80, "TComboBox", "Wydruk przeliczenia w stopce paragonu", "0 – Brak\r\n1 – Definiowany", "1"},
-    {81, "TEdit", "Wydruk przeliczenia – nazwa waluty", "", ""},
-    {82, "TEdit", "Wydruk przeliczenia – kurs waluty", "", ""},
+    {81, "TEdit", "Wydruk przeliczenia – nazwa waluty", "Nazwa waluty drukowana w przeliczeniu, np. EUR", ""},
+    {82, "TEdit", "Wydruk przeliczenia – kurs waluty",
+     "Kurs waluty z precyzją 8 miejsc po przecinku. Format: ####.########", ""},
     {83, "TComboBox", "", "", "0"},
     {84, "TComboBox", "Wyświetlanie stanu akumulatora", "0 – Nie\r\n1 – Tak", "0"},
-    {85, "TEdit", "Kontrast wyświetlacza", "", "99"},
+    {85, "TEdit", "Kontrast wyświetlacza", "Od 0 do 99", "99"},
     {86, "TComboBox", "", "", "0"},
-    {87, "TEdit", "Intensywność podświetlenia wyświetlacza", "", "100"},
-    {88, "TEdit", "Intensywność podświetlenia klawiatury", "", "100"},
+    {87, "TEdit", "Intensywność podświetlenia wyświetlacza", "Od 0 do 100 [%]", "100"},
+    {88, "TEdit", "Intensywność podświetlenia klawiatury", "Od 0 do 100 [%]", "100"},
     {89, "TComboBox", "", "", "0"},
     {90, "TComboBox", "", "", "0"},
     {91, "TComboBox", "Wejściowa strona kodowa dla połączenia PC",
@@ -206,7 +208,7 @@ const TOptionRow OptionRows[] = {
      "0 – Mazovia\r\n1 – Windows 1250\r\n2 – ISO 8859-2\r\n3 – CP852", "0"},
     {94, "TComboBox", "Wyjściowa strona kodowa dla połączenia PC2",
      "0 – Mazovia\r\n1 – Windows 1250\r\n2 – ISO 8859-2\r\n3 – CP852", "0"},
-    {95, "TEdit", "Numer aktywnej animacji", "", "0"},
+    {95, "TEdit", "Numer aktywnej animacji", "Od 0 do 255", "0"},
     {96, "TComboBox", "Pokazywanie animowanej reklamy", "0 – nie\r\n1 – tak\r\n2 - wg harmonogramu", "0"},
     {97, "TComboBox", "Głośność", "0 (minimalna)\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7 (maksymalna)", "4"},
     {98, "TComboBox", "Styl wyglądu menu", "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7", "0"},
@@ -216,11 +218,15 @@ const TOptionRow OptionRows[] = {
     {102, "TComboBox", "Ostrzeganie o kończącym się papierze", "0 – Nie\r\n1 – Tak", "0"},
     {103, "TEdit", "Czas [s] pokazywania paragonu przed powrotem do reklamy", "Czas w sekundach", "10"},
     {104, "TComboBox", "Logowanie transmisji COM6", "0 – Tak\r\n1 – Nie", "1"},
-    {105, "TEdit", "Zdefiniowana nazwa odsyłana", "", ""},
+    {105, "TEdit", "Zdefiniowana nazwa odsyłana",
+     "Nazwa ta jest odsyłana przez drukarkę pod warunkiem ustawienia opcji 9 na: 7 – definiowana", ""},
     {106, "TComboBox", "Uśpienie urządzenia po raporcie dobowym", "0 – nie\r\n1 – tak", "0"},
     {107, "TComboBox", "Brak wysuwu papieru po wydruku", "0 – nie\r\n1 – tak", "0"},
-    {108, "TEdit", "Aktualny adres IP", "", ""},
-    {111, "TEdit", "Identyfikator właściciela", "", ""},
+    {108, "TEdit", "Aktualny adres IP", "Adres IP w formacie ###.###.###.### (tylko do odczytu)", ""},
+    {111, "TEdit", "Identyfikator właściciela",
+     "Identyfikator właściciela (maksymalnie 9 znaków), na podstawie którego generowane jest hasło do "
+     "urządzenia.",
+     ""},
     {112, "TEdit", "Graficzna stopka wydruku", "-1 - nieaktywna, wartość nieujemna - numer grafiki", "-1"},
     {113, "TComboBox", "Styl czcionki w oknie paragonu", "0 - Czcionka standardowa\r\n1 - Czcionka węższa",
      "0"},
@@ -239,8 +245,9 @@ const TOptionRow OptionRows[] = {
     {125, "TComboBox", "Monitor wydruku - strona kodowa",
      "0 - Windows1250\r\n1 - Latin2\r\n2 - Brak polskich znaków", "0"},
     {126, "TComboBox", "Tryb wydruku przeliczenia waluty", "0 - Brak\r\n1 - Do zdefiniowanej waluty", "0"},
-    {127, "TEdit", "Kurs waluty obcej", "", "1.00000000"},
-    {128, "TEdit", "Nazwa waluty obcej", "", "EUR"},
+    {127, "TEdit", "Kurs waluty obcej", "Kurs waluty z precyzją 8 miejsc po przecinku. Format: ####.########",
+     "1.00000000"},
+    {128, "TEdit", "Nazwa waluty obcej", "Nazwa waluty (tekst do 3 znaków)", "EUR"},
     {129, "TComboBox", "Informacja o stanie zasilania", "0 - Wyłączona\r\n1 - Włączona", "0"},
     {130, "TComboBox", "Reklama na wyświetlaczu", "0 - Wyłączona\r\n1 - Włączona", "0"},
     {131, "TComboBox", "Wydruk podpisu cyfrowego na paragonie w trybie graficznym", "0 - Nie\r\n1 - Tak",
@@ -248,44 +255,52 @@ const TOptionRow OptionRows[] = {
     {132, "TComboBox", "Wydruk podpisu cyfrowego na fakturze w trybie graficznym", "0 - Nie\r\n1 - Tak", "0"},
     {133, "TComboBox", "Raport dobowy bez wydruku na papierze", "0 - Nie\r\n1 - Tak", "0"},
     {134, "TComboBox", "Blokada wywołania raportu dobowego z menu", "0 - Wyłączona\r\n1 - Włączona", "0"},
-    {135, "TEdit", "Hasło na ominięcie blokady wywołania raportu dobowego z menu", "", "0"},
+    {135, "TEdit", "Hasło na ominięcie blokady wywołania raportu dobowego z menu",
+     "Liczba od 0 do 9999. Uwaga: Zera nieznaczące (poprzedzające) są ignorowane (0001 -> 1). 0 (zero) - "
+     "wyłączenie hasła",
+     "0"},
     {136, "TComboBox", "Blokada zmiany konfiguracji z menu drukarki", "0 - Wyłączona\r\n1 - Włączona", "0"},
-    {137, "TEdit", "Hasło na ominięcie blokady zmiany konfiguracji z menu drukarki", "", "0"},
+    {137, "TEdit", "Hasło na ominięcie blokady zmiany konfiguracji z menu drukarki",
+     "Liczba od 0 do 9999. Uwaga: Zera nieznaczące (poprzedzające) są ignorowane (0001 -> 1). 0 (zero) - "
+     "wyłączenie hasła",
+     "0"},
     {138, "TComboBox", "Automatyczne ukrywanie menu drukarki", "0 - Wyłączone\r\n1 - Włączone", "0"},
-    {139, "TEdit", "Czas, po którym menu zostanie ukryte", "", "0"},
+    {139, "TEdit", "Czas, po którym menu zostanie ukryte",
+     "Czas w sekundach od 0 do 9999. 0 - menu nie jest ukrywane", "0"},
     {140, "TComboBox", "Wydruk podpisu na raporcie dobowym w postaci graficznej",
      "0 - Wyłączony\r\n1 - Włączony", "0"},
     {141, "TCheckedComboBox", "Opcje wydruku nagłówka graficznego",
      "1 - na paragonie\r\n2 - na fakturze\r\n4 - na pozostałych", "7"},
     {142, "TComboBox", "Klient monitora wydruku", "0 - Wyłączony\r\n1 - Włączony", "0"},
-    {143, "TEdit", "Serwer monitora wydruku", "", ""},
-    {144, "TEdit", "Port serwera monitora wydruku", "", ""},
+    {143, "TEdit", "Serwer monitora wydruku", "Adres IP lub nazwa hosta serwera monitora wydruku", ""},
+    {144, "TEdit", "Port serwera monitora wydruku", "Numer portu od 1 do 65535", ""},
     {145, "TComboBox", "Automatyczne zamykanie okien z komunikatami", "0 - Wyłączone\r\n1 - Włączone", "0"},
     {146, "TComboBox", "Wyświetlanie komunikatów o błędach w plikach animacji",
      "0 - Wyłączone\r\n1 - Włączone", "0"},
     {147, "TComboBox", "Blokada przypadkowego wejścia do menu", "0 - Wyłączona\r\n1 - Włączona", "0"},
     {150, "TComboBox", "WLAN", "0 - Wyłączony\r\n1 - Włączony", "0"},
     {151, "TWLANSSIDComboBox", "SSID WLAN", "", ""},
-    {152, "TEdit", "Hasło WLAN", "", ""},
+    {152, "TEdit", "Hasło WLAN", "Hasło (w polu widoczne jako kropki)", ""},
     {153, "TComboBox", "DHCP dla WLAN", "0 - Nieaktywny\r\n1 - Aktywny", "0"},
-    {154, "TEdit", "Adres IP WLAN", "", ""},
-    {155, "TEdit", "Brama domyślna WLAN", "", ""},
-    {156, "TEdit", "Maska podsieci WLAN", "", ""},
+    {154, "TEdit", "Adres IP WLAN", "Adres IP w formacie ###.###.###.###", ""},
+    {155, "TEdit", "Brama domyślna WLAN", "Adres IP w formacie ###.###.###.###", ""},
+    {156, "TEdit", "Maska podsieci WLAN", "Maska podsieci w formacie ###.###.###.###", ""},
     {157, "TComboBox", "BlueTooth", "0 - Wyłączony\r\n1 - Włączony", "0"},
-    {158, "TEdit", "Nazwa BlueTooth", "", ""},
-    {159, "TEdit", "PIN BlueTooth", "", ""},
+    {158, "TEdit", "Nazwa BlueTooth", "Nazwa urządzenia widoczna przez BlueTooth", ""},
+    {159, "TEdit", "PIN BlueTooth", "Kod PIN parowania BlueTooth (cyfry)", ""},
     {160, "TComboBox", "Modem GSM", "0 - Wyłączony\r\n1 - Włączony", "0"},
-    {161, "TEdit", "Host", "", ""},
+    {161, "TEdit", "Host", "Nazwa hosta, np. serwer.firma.pl", ""},
     {162, "TComboBox", "Prędkość modemu",
      "0 – 1200\r\n1 – 2400\r\n2 – 4800\r\n3 – 9600\r\n4 – 19200\r\n5 - 38400\r\n6 – 57600\r\n7 – 115200",
      "3"},
-    {163, "TEdit", "Nazwa użytkownika PPP", "", ""},
-    {164, "TEdit", "Hasło PPP", "", ""},
-    {165, "TEdit", "PIN karty SIM", "", ""},
-    {166, "TEdit", "Numer dial up", "", ""},
-    {167, "TEdit", "Nazwa APN", "", ""},
+    {163, "TEdit", "Nazwa użytkownika PPP", "Nazwa użytkownika połączenia PPP", ""},
+    {164, "TEdit", "Hasło PPP", "Hasło (w polu widoczne jako kropki)", ""},
+    {165, "TEdit", "PIN karty SIM", "Kod PIN karty SIM (cyfry)", ""},
+    {166, "TEdit", "Numer dial up", "Numer wybierany dla połączenia dial up, np. *99#", ""},
+    {167, "TEdit", "Nazwa APN", "Nazwa punktu dostępu (APN) operatora, np. internet", ""},
     {168, "TComboBox", "Odwrócenie kolorów wyświetlacza klienta", "0 - Wyłączone\r\n1 - Włączone", "0"},
-    {169, "TEdit", "Uśpienie urządzenia", "", "9999"},
+    {169, "TEdit", "Uśpienie urządzenia", "Czas od 0 s do 9999 s, po jakim bezczynne urządzenie uśpi się",
+     "9999"},
     {170, "TComboBox", "Wybudzenie urządzenia", "0 - Każdym klawiszem\r\n1 - Klawiszem [C]", "0"},
     {171, "TComboBox", "Domyślny sposób wyłączenia urządzenia", "0 - Wyłączenie\r\n1 - Uśpienie", "0"},
     {172, "TComboBox", "Nagłówek graficzny na paragonie", "0 - Nie\r\n1 - Tak", "0"},
@@ -355,33 +370,33 @@ const TOptionRow OptionRows[] = {
      "0 – Mazovia\r\n1 – Windows 1250\r\n2 – ISO 8859-2\r\n3 – CP852", "0"},
     {197, "TComboBox", "Strona kodowa monitora wydruku",
      "0 - Mazovia\r\n1 - Windows 1250\r\n2 - ISO 8859-2\r\n3 – CP852", "0"},
-    {199, "TEdit", "Kontrola zmiany daty", "", "9999"},
+    {199, "TEdit", "Kontrola zmiany daty", "Od 0 do 9999", "9999"},
     {200, "TComboBox", "Zwarty wydruk wyceny recepty", "0 - Wyłączony\r\n1 - Włączony", "0"},
     {201, "TComboBox", "Łączenie wycen", "0 - Wyłączone\r\n1 - Włączone", "0"},
     {202, "TComboBox", "Aktualizacja daty i czasu jedynie z serwera", "0 - Wyłączona\r\n1 - Włączona", "0"},
     {203, "TComboBox", "Tryb ustawienia DNS", "0 - Automatyczny\r\n1 - Ręczny", "0"},
     {204, "TComboBox", "Automatyczny raport okresowy, niefiskalny", "0 - Wyłączony\r\n1 - Włączony", "0"},
     {205, "TComboBox", "Niefiskalny kod QR na paragonie", "0 - Wyłączony\r\n1 - Włączony", "0"},
-    {206, "TEdit", "Adres serwera proxy", "", ""},
-    {207, "TEdit", "Port serwera proxy", "", ""},
-    {210, "TEdit", "Serwer DNS 2", "", ""},
-    {211, "TEdit", "Serwer DNS 3", "", ""},
+    {206, "TEdit", "Adres serwera proxy", "Adres IP lub nazwa hosta serwera", ""},
+    {207, "TEdit", "Port serwera proxy", "Numer portu od 1 do 65535", ""},
+    {210, "TEdit", "Serwer DNS 2", "Adres IP serwera DNS w formacie ###.###.###.###", ""},
+    {211, "TEdit", "Serwer DNS 3", "Adres IP serwera DNS w formacie ###.###.###.###", ""},
     {213, "TComboBox", "Tryb DNS dla WLAN", "0 - ręczny DNS\r\n1 - automatyczny DNS", "1"},
-    {214, "TEdit", "Serwer DNS 1 WLAN", "", ""},
-    {215, "TEdit", "Serwer DNS 2 WLAN", "", ""},
-    {216, "TEdit", "Serwer DNS 3 WLAN", "", ""},
+    {214, "TEdit", "Serwer DNS 1 WLAN", "Adres IP serwera DNS w formacie ###.###.###.###", ""},
+    {215, "TEdit", "Serwer DNS 2 WLAN", "Adres IP serwera DNS w formacie ###.###.###.###", ""},
+    {216, "TEdit", "Serwer DNS 3 WLAN", "Adres IP serwera DNS w formacie ###.###.###.###", ""},
     {217, "TComboBox", "Prędkość portu Ethernet", "0 - 10 Mbit\r\n1 - 100 Mbit", "0"},
     {218, "TComboBox", "Wybór interfejsu Internetu", "0 - Ethernet\r\n1 - WLAN\r\n2 - Modem GPRS\r\n3 - USB",
      "0"},
     {219, "TComboBox", "Zmiana czasu", "0 - automatyczna\r\n1 - czas letni\r\n2 - czas zimowy", "0"},
     {220, "TComboBox", "Sposób szyfrowania", "0 - WPA/WPA2 Personal\r\n1 - WPA/WPA2 Enterprise TLS", "0"},
-    {221, "TEdit", "Tożsamość", "", ""},
+    {221, "TEdit", "Tożsamość", "Tożsamość (nazwa użytkownika) sieci WLAN z uwierzytelnianiem", ""},
     {222, "TCheckedComboBox", "Wybudzanie z USB",
      "1 - z portu 1 włączone\r\n2 - z portu 2 włączone\r\n4 - z portu 3 włączone\r\n8 - z portu 4 włączone",
      "0"},
     {223, "TComboBox", "Ustawienia testu połączenia", "0 - ping do bramy\r\n1 - ping do adresu\r\n2 - brak",
      "0"},
-    {224, "TEdit", "Adres IP dla testu ping", "", ""},
+    {224, "TEdit", "Adres IP dla testu ping", "Adres IP w formacie ###.###.###.###", ""},
     {225, "TComboBox", "Włączenie / Wyłączenie logowania informacji diagnostycznych",
      "0 - wyłączenie logowania\r\n1 - włączenie logowania", "0"},
     {226, "TComboBox", "Wydruk wartości pozycji po rabacie", "0 - wyłączony wydruk\r\n1 - włączony wydruk",
@@ -395,15 +410,15 @@ const TOptionRow OptionRows[] = {
     {233, "TWLANSSIDComboBox", "WLAN Konfiguracja 8 - SSID", "", ""},
     {234, "TWLANSSIDComboBox", "WLAN Konfiguracja 9 - SSID", "", ""},
     {235, "TWLANSSIDComboBox", "WLAN Konfiguracja 10 - SSID", "", ""},
-    {236, "TEdit", "WLAN Konfiguracja 2 - Hasło", "", ""},
-    {237, "TEdit", "WLAN Konfiguracja 3 - Hasło", "", ""},
-    {238, "TEdit", "WLAN Konfiguracja 4 - Hasło", "", ""},
-    {239, "TEdit", "WLAN Konfiguracja 5 - Hasło", "", ""},
-    {240, "TEdit", "WLAN Konfiguracja 6 - Hasło", "", ""},
-    {241, "TEdit", "WLAN Konfiguracja 7 - Hasło", "", ""},
-    {242, "TEdit", "WLAN Konfiguracja 8 - Hasło", "", ""},
-    {243, "TEdit", "WLAN Konfiguracja 9 - Hasło", "", ""},
-    {244, "TEdit", "WLAN Konfiguracja 10 - Hasło", "", ""},
+    {236, "TEdit", "WLAN Konfiguracja 2 - Hasło", "WLAN Konfiguracja 2 – Hasło (tekst do 40 znaków)", ""},
+    {237, "TEdit", "WLAN Konfiguracja 3 - Hasło", "WLAN Konfiguracja 3 – Hasło (tekst do 40 znaków)", ""},
+    {238, "TEdit", "WLAN Konfiguracja 4 - Hasło", "WLAN Konfiguracja 4 – Hasło (tekst do 40 znaków)", ""},
+    {239, "TEdit", "WLAN Konfiguracja 5 - Hasło", "WLAN Konfiguracja 5 – Hasło (tekst do 40 znaków)", ""},
+    {240, "TEdit", "WLAN Konfiguracja 6 - Hasło", "WLAN Konfiguracja 6 – Hasło (tekst do 40 znaków)", ""},
+    {241, "TEdit", "WLAN Konfiguracja 7 - Hasło", "WLAN Konfiguracja 7 – Hasło (tekst do 40 znaków)", ""},
+    {242, "TEdit", "WLAN Konfiguracja 8 - Hasło", "WLAN Konfiguracja 8 – Hasło (tekst do 40 znaków)", ""},
+    {243, "TEdit", "WLAN Konfiguracja 9 - Hasło", "WLAN Konfiguracja 9 – Hasło (tekst do 40 znaków)", ""},
+    {244, "TEdit", "WLAN Konfiguracja 10 - Hasło", "WLAN Konfiguracja 10 – Hasło (tekst do 40 znaków)", ""},
     {245, "TComboBox", "WLAN Konfiguracja 2 – Rodzaj szyfrowania",
      "0 - WPA/WPA2 Personal\r\n1 - WPA/WPA2 Enterprise TLS", "0"},
     {246, "TComboBox", "WLAN Konfiguracja 3 – Rodzaj szyfrowania",
@@ -422,15 +437,24 @@ const TOptionRow OptionRows[] = {
      "0 - WPA/WPA2 Personal\r\n1 - WPA/WPA2 Enterprise TLS", "0"},
     {253, "TComboBox", "WLAN Konfiguracja 10 – Rodzaj szyfrowania",
      "0 - WPA/WPA2 Personal\r\n1 - WPA/WPA2 Enterprise TLS", "0"},
-    {254, "TEdit", "WLAN Konfiguracja 2 - Nazwa identyfikująca", "", ""},
-    {255, "TEdit", "WLAN Konfiguracja 3 - Nazwa identyfikująca", "", ""},
-    {256, "TEdit", "WLAN Konfiguracja 4 - Nazwa identyfikująca", "", ""},
-    {257, "TEdit", "WLAN Konfiguracja 5 - Nazwa identyfikująca", "", ""},
-    {258, "TEdit", "WLAN Konfiguracja 6 - Nazwa identyfikująca", "", ""},
-    {259, "TEdit", "WLAN Konfiguracja 7 - Nazwa identyfikująca", "", ""},
-    {260, "TEdit", "WLAN Konfiguracja 8 - Nazwa identyfikująca", "", ""},
-    {261, "TEdit", "WLAN Konfiguracja 9 - Nazwa identyfikująca", "", ""},
-    {262, "TEdit", "WLAN Konfiguracja 10 - Nazwa identyfikująca", "", ""},
+    {254, "TEdit", "WLAN Konfiguracja 2 - Nazwa identyfikująca",
+     "WLAN Konfiguracja 2 – Nazwa identyfikująca (tekst do 32 znaków)", ""},
+    {255, "TEdit", "WLAN Konfiguracja 3 - Nazwa identyfikująca",
+     "WLAN Konfiguracja 3 – Nazwa identyfikująca (tekst do 32 znaków)", ""},
+    {256, "TEdit", "WLAN Konfiguracja 4 - Nazwa identyfikująca",
+     "WLAN Konfiguracja 4 – Nazwa identyfikująca (tekst do 32 znaków)", ""},
+    {257, "TEdit", "WLAN Konfiguracja 5 - Nazwa identyfikująca",
+     "WLAN Konfiguracja 5 – Nazwa identyfikująca (tekst do 32 znaków)", ""},
+    {258, "TEdit", "WLAN Konfiguracja 6 - Nazwa identyfikująca",
+     "WLAN Konfiguracja 6 – Nazwa identyfikująca (tekst do 32 znaków)", ""},
+    {259, "TEdit", "WLAN Konfiguracja 7 - Nazwa identyfikująca",
+     "WLAN Konfiguracja 7 – Nazwa identyfikująca (tekst do 32 znaków)", ""},
+    {260, "TEdit", "WLAN Konfiguracja 8 - Nazwa identyfikująca",
+     "WLAN Konfiguracja 8 – Nazwa identyfikująca (tekst do 32 znaków)", ""},
+    {261, "TEdit", "WLAN Konfiguracja 9 - Nazwa identyfikująca",
+     "WLAN Konfiguracja 9 – Nazwa identyfikująca (tekst do 32 znaków)", ""},
+    {262, "TEdit", "WLAN Konfiguracja 10 - Nazwa identyfikująca",
+     "WLAN Konfiguracja 10 – Nazwa identyfikująca (tekst do 32 znaków)", ""},
     {263, "TComboBox", "WLAN Przełączanie AP",
      "0 – Ignoruj sieci ukryte\r\n1 – Uwzględniaj wszystkie sieci ukryte\r\n2 – Uwzględniaj wybrane sieci "
      "ukryte",
@@ -438,19 +462,32 @@ const TOptionRow OptionRows[] = {
     {264, "TEdit", "WLAN Skanowanie AP co [s]", "Czas w sekundach", "5"},
     {265, "TEdit", "WLAN Przełączanie AP. Min. poziom sygnału [%]", "Wartość w procentach", "30"},
     {266, "TEdit", "WLAN Przełączanie AP. Min. różnica sygnału [%]", "Wartość w procentach", "10"},
-    {267, "TEdit", "WLAN Dozwolona sieć ukryta 1", "", ""},
-    {268, "TEdit", "WLAN Dozwolona sieć ukryta 2", "", ""},
-    {269, "TEdit", "WLAN Dozwolona sieć ukryta 3", "", ""},
-    {270, "TEdit", "WLAN Dozwolona sieć ukryta 4", "", ""},
-    {271, "TEdit", "WLAN Dozwolona sieć ukryta 5", "", ""},
-    {272, "TEdit", "WLAN Dozwolona sieć ukryta 6", "", ""},
-    {273, "TEdit", "WLAN Dozwolona sieć ukryta 7", "", ""},
-    {274, "TEdit", "WLAN Dozwolona sieć ukryta 8", "", ""},
-    {275, "TEdit", "WLAN Dozwolona sieć ukryta 9", "", ""},
-    {276, "TEdit", "WLAN Dozwolona sieć ukryta 10", "", ""},
+    {267, "TEdit", "WLAN Dozwolona sieć ukryta 1", "Dozwolona sieć ukryta MAC (BSSID) 1 (tekst do 18 znaków)",
+     ""},
+    {268, "TEdit", "WLAN Dozwolona sieć ukryta 2", "Dozwolona sieć ukryta MAC (BSSID) 2 (tekst do 18 znaków)",
+     ""},
+    {269, "TEdit", "WLAN Dozwolona sieć ukryta 3", "Dozwolona sieć ukryta MAC (BSSID) 3 (tekst do 18 znaków)",
+     ""},
+    {270, "TEdit", "WLAN Dozwolona sieć ukryta 4", "Dozwolona sieć ukryta MAC (BSSID) 4 (tekst do 18 znaków)",
+     ""},
+    {271, "TEdit", "WLAN Dozwolona sieć ukryta 5", "Dozwolona sieć ukryta MAC (BSSID) 5 (tekst do 18 znaków)",
+     ""},
+    {272, "TEdit", "WLAN Dozwolona sieć ukryta 6", "Dozwolona sieć ukryta MAC (BSSID) 6 (tekst do 18 znaków)",
+     ""},
+    {273, "TEdit", "WLAN Dozwolona sieć ukryta 7", "Dozwolona sieć ukryta MAC (BSSID) 7 (tekst do 18 znaków)",
+     ""},
+    {274, "TEdit", "WLAN Dozwolona sieć ukryta 8", "Dozwolona sieć ukryta MAC (BSSID) 8 (tekst do 18 znaków)",
+     ""},
+    {275, "TEdit", "WLAN Dozwolona sieć ukryta 9", "Dozwolona sieć ukryta MAC (BSSID) 9 (tekst do 18 znaków)",
+     ""},
+    {276, "TEdit", "WLAN Dozwolona sieć ukryta 10",
+     "Dozwolona sieć ukryta MAC (BSSID) 10 (tekst do 18 znaków)", ""},
     {277, "TComboBox", "Automatyczny wydruk raportu dobowego", "0 - wyłączony wydruk\r\n1 - włączony wydruk",
      "0"},
-    {278, "TEdit", "Godzina automatycznego wydruku raportu dobowego", "", ""},
+    {278, "TEdit", "Godzina automatycznego wydruku raportu dobowego",
+     "Format godziny: gg:mm:ss. Raport dobowy jest drukowany automatycznie o tej godzinie, gdy włączona jest "
+     "opcja 277, a od ostatniego raportu dobowego była sprzedaż",
+     ""},
     {279, "TComboBox", "Wyświetlanie średniej ceny towaru po uwzględnieniu rabatu",
      "0 - wyłączone\r\n1 - włączone", "0"},
     {280, "TComboBox", "Chwilowa zmiana kasjera przysłana w zakończeniu paragonu",
@@ -460,44 +497,45 @@ const TOptionRow OptionRows[] = {
      "0 - wyłączone\r\n1 - włączone", "0"},
     {283, "TComboBox", "Liczba znaków w linii dla szerokości wydruku 57 mm", "0 - 44 znaki\r\n1 - 42 znaki",
      "0"},
-    {284, "TEdit", "Liczba linii wysuwu papieru na zakończenie wydruku", "", "9"},
+    {284, "TEdit", "Liczba linii wysuwu papieru na zakończenie wydruku", "Od 0 do 99", "9"},
     {285, "TComboBox", "Rodzaj połączenia ECR-EFT", "0 – serwer\r\n1 – klient", "0"},
     {286, "TComboBox", "Rodzaj adresu serwera ECR-EFT", "0 – nazwa hosta\r\n1 – adres IP", "0"},
-    {287, "TEdit", "Nazwa hosta ECR-EFT", "", "9"},
-    {288, "TEdit", "Adres IP ECR-EFT", "", ""},
-    {289, "TEdit", "Port ECR-EFT", "", "1"},
-    {290, "TEdit", "Filtr MAC ECR-EFT", "", ""},
-    {291, "TEdit", "Interwał sprawdzania zadań do wykonania z serwera producenta", "", "900"},
+    {287, "TEdit", "Nazwa hosta ECR-EFT", "Nazwa hosta (tekst do 64 znaków)", "9"},
+    {288, "TEdit", "Adres IP ECR-EFT", "Adres IP w formacie ###.###.###.###", ""},
+    {289, "TEdit", "Port ECR-EFT", "Numer portu od 1 do 65535", "1"},
+    {290, "TEdit", "Filtr MAC ECR-EFT", "Filtr MAC w formacie XX:XX:XX:XX:XX:XX", ""},
+    {291, "TEdit", "Interwał sprawdzania zadań do wykonania z serwera producenta",
+     "Odstęp w sekundach pomiędzy pobraniem zadań z serwera (1..99999999)", "900"},
     {292, "TComboBox", "ECR-EFT aktywny", "0 – nieaktywny\r\n1 – aktywny", "0"},
     {293, "TComboBox", "PC aktywny", "0 – aktywny\r\n1 – nieaktywny", "0"},
     {294, "TComboBox", "Rodzaj połączenia PC", "0 – serwer\r\n1 – klient", "0"},
     {295, "TComboBox", "Rodzaj adresu serwera PC", "0 – nazwa hosta\r\n1 – adres IP", "0"},
-    {296, "TEdit", "Nazwa hosta PC", "", ""},
-    {297, "TEdit", "Adres IP PC", "", ""},
+    {296, "TEdit", "Nazwa hosta PC", "Nazwa hosta (tekst do 64 znaków)", ""},
+    {297, "TEdit", "Adres IP PC", "Adres IP w formacie ###.###.###.###", ""},
     {298, "TComboBox", "PC2 aktywny", "0 – aktywny\r\n1 – nieaktywny", "0"},
     {299, "TComboBox", "Rodzaj połączenia PC2", "0 – serwer\r\n1 – klient", "0"},
     {300, "TComboBox", "Rodzaj adresu serwera PC2", "0 – nazwa hosta\r\n1 – adres IP", "0"},
-    {301, "TEdit", "Nazwa hosta PC2", "", ""},
-    {302, "TEdit", "Adres IP PC2", "", ""},
+    {301, "TEdit", "Nazwa hosta PC2", "Nazwa hosta (tekst do 64 znaków)", ""},
+    {302, "TEdit", "Adres IP PC2", "Adres IP w formacie ###.###.###.###", ""},
     {303, "TComboBox", "PP1 aktywny", "0 – aktywny\r\n1 – nieaktywny", "0"},
     {304, "TComboBox", "Rodzaj połączenia PP1", "0 – serwer\r\n1 – klient", "0"},
     {305, "TComboBox", "Rodzaj adresu serwera PP1", "0 – nazwa hosta\r\n1 – adres IP", "0"},
-    {306, "TEdit", "Nazwa hosta PP1", "", ""},
-    {307, "TEdit", "Adres IP PP1", "", ""},
+    {306, "TEdit", "Nazwa hosta PP1", "Nazwa hosta (tekst do 64 znaków)", ""},
+    {307, "TEdit", "Adres IP PP1", "Adres IP w formacie ###.###.###.###", ""},
     {308, "TComboBox", "PP2 aktywny", "0 – aktywny\r\n1 – nieaktywny", "0"},
     {309, "TComboBox", "Rodzaj połączenia PP2", "0 – serwer\r\n1 – klient", "0"},
     {310, "TComboBox", "Rodzaj adresu serwera PP2", "0 – nazwa hosta\r\n1 – adres IP", "0"},
-    {311, "TEdit", "Nazwa hosta PP2", "", ""},
-    {312, "TEdit", "Adres IP PP2", "", ""},
+    {311, "TEdit", "Nazwa hosta PP2", "Nazwa hosta (tekst do 64 znaków)", ""},
+    {312, "TEdit", "Adres IP PP2", "Adres IP w formacie ###.###.###.###", ""},
     {313, "TComboBox", "Kontrolowanie połączenia z drukarką podczas wydruku", "0 – wyłączone\r\n1 – włączone",
      "0"},
-    {314, "TEdit", "Otwieranie szuflady komendami ESC/POS", "", ""},
+    {314, "TEdit", "Otwieranie szuflady komendami ESC/POS", "0 - wyłączone, 1 - włączone", ""},
     {315, "TComboBox", "Monitor wydruku aktywny", "0 – aktywny\r\n1 – nieaktywny", "0"},
     {316, "TComboBox", "Monitor wydruku rodzaj połączenia", "0 – serwer\r\n1 – klient", "0"},
     {317, "TComboBox", "Rodzaj adresu serwera Monitora wydruku", "0 – nazwa hosta\r\n1 – adres IP", "0"},
-    {318, "TEdit", "Nazwa hosta Monitor wydruku", "", ""},
-    {319, "TEdit", "Adres IP Monitora wydruku", "", ""},
-    {320, "TEdit", "ID kierowcy", "", ""},
+    {318, "TEdit", "Nazwa hosta Monitor wydruku", "Nazwa hosta, np. serwer.firma.pl", ""},
+    {319, "TEdit", "Adres IP Monitora wydruku", "Adres IP w formacie ###.###.###.###", ""},
+    {320, "TEdit", "ID kierowcy", "Identyfikator kierowcy (tekst)", ""},
     {321, "TCheckedComboBox", "Filtrowanie statusu drukarki termicznej po protokole ESC/POS",
      "0 - stała\r\n2 - stała\r\n4 - podniesiona głowica\r\n8 - w trakcie wysuwu\r\n16 - stała\r\n32 - brak "
      "papieru\r\n64 - błąd\r\n128 - stała",
@@ -511,17 +549,19 @@ const TOptionRow OptionRows[] = {
     {324, "TComboBox", "Aktywna usługa drukarki ECS/POS", "0 - Nieaktywne\r\n1 - Aktywne", "0"},
     {325, "TComboBox", "Tryb połączenia", "0 - Server (zarezerowowane)\r\n1 - Klient", "0"},
     {326, "TComboBox", "Typ adresu serwera drukarki ECS/POS", "0 - Host\r\n1 - Adres IP", "0"},
-    {327, "TEdit", "Nazwa hosta drukarki ECS/POS", "", ""},
-    {328, "TEdit", "Adres IP drukarki ECS/POS", "", ""},
-    {329, "TEdit", "Numer portu TCP drukarki ECS/POS", "", ""},
-    {330, "TEdit", "Czas wyświetlania komunikatu EFT", "", "2"},
+    {327, "TEdit", "Nazwa hosta drukarki ECS/POS", "Nazwa hosta, np. serwer.firma.pl", ""},
+    {328, "TEdit", "Adres IP drukarki ECS/POS", "Adres IP w formacie ###.###.###.###", ""},
+    {329, "TEdit", "Numer portu TCP drukarki ECS/POS", "Numer portu od 1 do 65535", ""},
+    {330, "TEdit", "Czas wyświetlania komunikatu EFT",
+     "Czas w sekundach (od 0 do 30) po jakim znika komunikat \"Wydruk z terminala\"", "2"},
     {331, "TComboBox", "Drukowanie na papierze dokumentów niefiskalnych",
      "0 - włączony wydruk\r\n1 - wyłączony wydruk", "0"},
-    {332, "TEdit", "Czas automatycznego zamykania komunikatów", "", "5"},
-    {333, "TEdit", "Port QuelAPI", "", ""},
+    {332, "TEdit", "Czas automatycznego zamykania komunikatów", "Czas w sekundach od 1 do 60", "5"},
+    {333, "TEdit", "Port QuelAPI", "Numer portu od 1 do 65535", ""},
     {334, "TComboBox", "Wybudzanie drukarki z zasilacza", "0 - Nie wybudzaj\r\n1 - Wybudzaj", "0"},
     {335, "TComboBox", "Zezwalaj na sieć 2G w modemie", "0 - Nie zezwalaj\r\n1 - Zezwalaj", "0"},
-    {336, "TEdit", "Ciąg konfiguracyjny modemu", "", ""},
+    {336, "TEdit", "Ciąg konfiguracyjny modemu", "Ciąg konfiguracyjny (komendy AT) przekazywany modemowi",
+     ""},
     {337, "TComboBox", "Zarządzanie opcją 335: \"Zezwalaj na sieć 2G w modemie\"",
      "0 - włączone\r\n1 - wyłączone", "0"},
     {338, "TComboBox", "Tryb pracy modemu", "0 - PPP\r\n1 - HiLink", "0"},
@@ -533,17 +573,17 @@ const TOptionRow OptionRows[] = {
     {343, "TComboBox", "Wydruk numeru systemowego jako QRCode", "0 - grafika\r\n1 - grafika + tekst", "0"},
     {344, "TComboBox", "Udostępnianie sieci po USB", "0 - nieaktywne\r\n1 - aktywne", "0"},
     {345, "TComboBox", "Tryb połączenia TCP dla PC", "0 - Serwer\r\n1 - Klient", "0"},
-    {346, "TEdit", "Adres serwera PC", "", ""},
+    {346, "TEdit", "Adres serwera PC", "Adres IP lub nazwa hosta serwera", ""},
     {347, "TComboBox", "Tryb połączenia TCP dla PC2", "0 - Serwer\r\n1 - Klient", "0"},
-    {348, "TEdit", "Adres serwera PC2", "", ""},
+    {348, "TEdit", "Adres serwera PC2", "Adres IP lub nazwa hosta serwera", ""},
     {349, "TComboBox", "Tryb autouśpienia", "0 - Nie\r\n1 - Tak\r\n2 - Praca z baterii", "0"},
     {350, "TComboBox", "Autowyłączenie w uśpieniu", "0 - Nie\r\n1 - Tak", "0"},
-    {351, "TEdit", "Czas autowyłączenia w uśpieniu", "", ""},
+    {351, "TEdit", "Czas autowyłączenia w uśpieniu", "Czas w minutach od 1 do 9999", ""},
     {352, "TComboBox", "Tryb autowyłączenia", "0 - Nie\r\n1 - Tak\r\n2 - Praca z baterii", "0"},
     {353, "TComboBox", "Zezwolenie na restart wyświetlacza zewnętrznego", "0 - Nie\r\n1 - Tak", "0"},
     {354, "TComboBox", "Tryb uśpienia", "0 - Normalny\r\n1 - Oszczędzanie energii", "0"},
     {355, "TComboBox", "Monitor wydruku - rodzaj połączenia", "0 – serwer\r\n1 – klient", "0"},
-    {356, "TEdit", "Adres serwera monitora wydruku", "", ""},
+    {356, "TEdit", "Adres serwera monitora wydruku", "Adres IP lub nazwa hosta serwera", ""},
     {357, "TComboBox", "Prędkość RS232 dla ECR-EFT",
      "0 – 1200\r\n1 – 2400\r\n2 – 4800\r\n3 – 9600\r\n4 – 19200\r\n5 - 38400\r\n6 – 57600\r\n7 – 115200",
      "6"},
@@ -553,8 +593,8 @@ const TOptionRow OptionRows[] = {
     {360, "TComboBox", "Tryb pracy USB1", "0 - Jako host\r\n1 - Jako device", "0"},
     {361, "TComboBox", "Automatyczny raport dobowy odblokowujący sprzedaż", "0 - Wyłączony\r\n1 - Włączony",
      "0"},
-    {362, "TEdit", "Komunikat, ile dni do przeglądu serwisowego", "", "7"},
-    {363, "TEdit", "Komunikat, ile dni do blokady serwisowej", "", "7"},
+    {362, "TEdit", "Komunikat, ile dni do przeglądu serwisowego", "Liczba dni od 0 do 99", "7"},
+    {363, "TEdit", "Komunikat, ile dni do blokady serwisowej", "Liczba dni od 0 do 99", "7"},
 };
 
 QList<QByteArray> SplitLines(const QByteArray &Text)
@@ -759,6 +799,15 @@ QList<TSecretField> PrinterSettingsSecrets(const QByteArray &Packet)
     return fields;
 }
 
+QList<TSecretField> ParameterAnswerSecrets(const QByteArray &Answer)
+{
+    // Every answer that holds "^c", with or without the count before it or echoed after other text: the
+    // values of the password and PIN rows where the pairs can be followed, else the whole value area.
+    if (!Answer.contains("^c"))
+        return {};
+    return SecretParameterValueFields(Answer);
+}
+
 // ---- parameter files ----
 
 namespace {
@@ -778,7 +827,9 @@ void WritePrinterSettingsFile(TIniFile &Ini, const TControlState &Grid)
                 continue;
             const QString section = QString::number(index);
             Ini.WriteBool(section, CheckedKey, Grid.Cell(1, row) == QByteArray(1, MarkedRow));
-            Ini.WriteString(section, ValueKey, FromBytes(Grid.Cell(2, row)));
+            // Outer blanks and quotes of a value (a password, a network name) are its own: quoted, they
+            // come back from the file as they were.
+            Ini.WriteString(section, ValueKey, IniQuoted(FromBytes(Grid.Cell(2, row))));
         }
     } catch (...) {
         Ini.CancelUpdate();
@@ -924,6 +975,30 @@ public:
         lineEdit()->setReadOnly(true);
         view()->viewport()->installEventFilter(this);
         view()->installEventFilter(this);
+        // The list's own pop-up menu, on the line and in the open list (right click or the menu key, which
+        // reaches the box itself: its line passes the focus to it).
+        for (QWidget *menuOwner : {static_cast<QWidget *>(this), static_cast<QWidget *>(lineEdit()),
+                                   static_cast<QWidget *>(view())}) {
+            menuOwner->setContextMenuPolicy(Qt::ActionsContextMenu);
+            menuOwner->addAction(SelectAllAction);
+            menuOwner->addAction(DeselectAllAction);
+        }
+        SelectAllAction->setObjectName(QStringLiteral("SelectAll"));
+        DeselectAllAction->setObjectName(QStringLiteral("DeselectAll"));
+        connect(SelectAllAction, &QAction::triggered, this, [this] { CheckAll(true); });
+        connect(DeselectAllAction, &QAction::triggered, this, [this] { CheckAll(false); });
+    }
+    QAction *const SelectAllAction = new QAction(QStringLiteral("&Select all"), this);
+    QAction *const DeselectAllAction = new QAction(QStringLiteral("&Deselect all"), this);
+    // Ticks (or clears) every item, as one change.
+    void CheckAll(bool On)
+    {
+        auto *m = static_cast<QStandardItemModel *>(model());
+        for (int i = 0; i < m->rowCount(); ++i)
+            m->item(i)->setCheckState(On ? Qt::Checked : Qt::Unchecked);
+        ShowMask();
+        if (OnChange)
+            OnChange();
     }
     void SetItems(const QList<QByteArray> &Items, int MaskValue)
     {
@@ -977,6 +1052,29 @@ private:
             OnChange();
     }
     void ShowMask() { lineEdit()->setText(QString::number(MaskValue())); }
+};
+
+// The header's search panels: raised with blue text while the pointer is over them (a flat tool button
+// draws the raised and, pressed, the lowered bevel itself).
+class TBlueWhileHovered : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        auto *button = qobject_cast<QWidget *>(Watched);
+        if (button && (Event->type() == QEvent::Enter || Event->type() == QEvent::Leave)) {
+            QPalette palette = button->palette();
+            const QColor text = Event->type() == QEvent::Enter
+                                    ? QColor(Qt::blue)
+                                    : QApplication::palette(button).color(QPalette::ButtonText);
+            palette.setColor(QPalette::ButtonText, text);
+            palette.setColor(QPalette::WindowText, text);
+            button->setPalette(palette);
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
 };
 
 class TPrinterSettingsDelegate : public QStyledItemDelegate {
@@ -1231,12 +1329,14 @@ TPrinterSettingsFrame::TPrinterSettingsFrame(QWidget *Parent)
         new QShortcut(QKeySequence(Qt::Key_F3), Grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(f3, &QShortcut::activated, this, [this] { Search(false); });
 
-    auto flat = [header](const QString &Name, const QString &Caption) {
+    auto *hover = new TBlueWhileHovered(this);
+    auto flat = [header, hover](const QString &Name, const QString &Caption) {
         auto *button = new QToolButton(header);
         button->setObjectName(Name);
         button->setText(Caption);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(hover);
         return button;
     };
     Find = flat(QStringLiteral("Find"), QStringLiteral("Wyszukaj..."));
@@ -1265,15 +1365,7 @@ void TPrinterSettingsFrame::SetCommunicationObject(TQX210 *Link)
     // The link's views and log mask the password and PIN values of the parameter answers.
     if (Link && Link != FRuleLink) {
         FRuleLink = Link;
-        Link->AddAnswerSecretRule([](const QByteArray &Answer) {
-            qsizetype at = Answer.startsWith("\x1bP") ? 2 : 0;
-            const qsizetype start = at;
-            while (at < Answer.size() && Answer[at] >= '0' && Answer[at] <= '9')
-                ++at;
-            if (at == start || Answer.mid(at, 2) != "^c")
-                return QList<TSecretField>();
-            return SecretParameterValueFields(Answer);
-        });
+        Link->AddAnswerSecretRule(&ParameterAnswerSecrets);
     }
 }
 
@@ -1473,12 +1565,8 @@ void TPrinterSettingsFrame::SaveFile()
     try {
         // The file holds passwords and PINs as its format requires: only its owner may read it.
         const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        if (!QFile::exists(file)) {
-            QFile create(file);
-            if (!create.open(QIODevice::WriteOnly))
-                throw Exception(rstrPrinterSettingsSaveFailed);
-            create.close();
-        }
+        if (!QFile::exists(file) && !SaveWholeFile(file, QByteArray(), owner))
+            throw Exception(rstrPrinterSettingsSaveFailed);
         if (!QFile::setPermissions(file, owner))
             throw Exception(rstrPrinterSettingsSaveFailed);
         TIniFile ini(file);

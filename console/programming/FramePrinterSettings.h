@@ -74,6 +74,8 @@ QByteArray PrinterSettingsPacket(const TControlState &Grid);
 QList<int> ParsePrinterSettings(TControlState &Grid, const QByteArray &Answer);
 // Where a "^c" packet or answer carries the values of password and PIN parameters.
 QList<TSecretField> PrinterSettingsSecrets(const QByteArray &Packet);
+// The secret ranges of a parameter answer as the link's views mask them: in every answer that holds "^c".
+QList<TSecretField> ParameterAnswerSecrets(const QByteArray &Answer);
 
 // The parameter file: one section per row (number), keys "CHECKED" and "VALUE".
 void WritePrinterSettingsFile(TIniFile &Ini, const TControlState &Grid);

@@ -80,17 +80,9 @@ using namespace eventreports;
 
 namespace {
 
-QDateTime EventReportsMoment(double Value)
-{
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return QDateTime(date, time);
-}
-
 QByteArray EventReportsFormat(double Value, const char *Format)
 {
-    return EventReportsMoment(Value).toString(QLatin1String(Format)).toLatin1();
+    return FormatDateTime(Value, QLatin1String(Format)).toLatin1();
 }
 
 double EventReportsDay(const QDate &Day)
@@ -293,12 +285,7 @@ const FrameSpec TPrintoutsFromProtectedMemoryFrameSpec = [] {
             mode + "@PR" + rangeCodes[std::clamp(range, 0, 2)] + QByteArray::number(kind) + '/';
         if (range == 1)
             for (const char *name : {"FromDate", "ToDate"})
-                packet += EventReportsMoment(S[QLatin1String(name)].Date)
-                              .date()
-                              .startOfDay()
-                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                              .toLatin1() +
-                          '\r';
+                packet += EventReportsFormat(S[QLatin1String(name)].Date, "yyyy-MM-dd 00:00:00") + '\r';
         else if (range == 2)
             packet += S.Text("FromNumber") + '\r' + S.Text("ToNumber") + '\r';
         else

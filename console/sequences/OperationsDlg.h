@@ -136,8 +136,9 @@ public:
     // The page of the chosen command, or nullptr when cancelled.
     QWidget *ChooseOperationPage();
 
-    // Splits a recorded text into its whole packets ESC "P" ... ESC "\".
-    static QByteArrayList WholePackets(const QByteArray &Text);
+    // The rule of a page's frame over one packet's text: what a step recorded without its secret ranges
+    // (an older operations file) is masked by.
+    qx210::TPacketSecretRule PageSecretRule(int PageNumber) const;
 
 protected:
     void closeEvent(QCloseEvent *Event) override;

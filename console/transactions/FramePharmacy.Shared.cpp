@@ -55,12 +55,9 @@ void ClearGridCells(TControlState &Grid)
 
 QByteArray DateParams(double Value, const QString &Format)
 {
-    QDate date;
-    QTime time;
-    if (Value == EmptyDateTime || !DecodeDateTime(Value, date, time))
+    if (Value == EmptyDateTime)
         return {};
-    // Bound to no time zone, so no daylight-saving change moves the time.
-    return QDateTime(date, time, Qt::UTC).toString(Format).toLatin1();
+    return FormatDateTime(Value, Format).toLatin1();
 }
 
 int IntegerOf(const QByteArray &Text)

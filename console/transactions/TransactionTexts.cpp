@@ -6,8 +6,5 @@
 
 QByteArray DateText(double Value, const QString &Format)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return QDateTime(date, time).toString(Format).toLatin1();
+    return FormatDateTime(Value, Format).toLatin1();
 }

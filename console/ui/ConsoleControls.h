@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
 class TDateTimeSelector;
 
@@ -74,6 +75,26 @@ private:
     QButtonGroup *FGroup;
 };
 
+// Up-down buttons bound to an edit: each press, and the Up and Down keys in the edit, steps the edit's number
+// by one within Min..Max (a text that is no number steps from Min). The buttons take no focus: the keys in
+// the edit are the keyboard's way.
+class TUpDown : public QWidget {
+    Q_OBJECT
+public:
+    explicit TUpDown(QLineEdit *Associate, QWidget *Parent = nullptr);
+    void SetRange(int Min, int Max);
+    int Min() const { return FMin; }
+    int Max() const { return FMax; }
+    void Step(int Delta);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    QLineEdit *FEdit;
+    int FMin = 0, FMax = 100;
+};
+
 // A list of items with a tick each.
 class TCheckListBox : public QListWidget {
     Q_OBJECT
@@ -118,6 +139,7 @@ public:
     QLineEdit *Edit(const QString &Name, const QString &Caption, const QString &Text = {});
     QComboBox *Combo(const QString &Name, const QString &Caption, const QStringList &Items, int Index = 0);
     QCheckBox *CheckBox(const QString &Name, const QString &Caption, bool Checked = false);
+    QRadioButton *RadioButton(const QString &Name, const QString &Caption, bool Checked = false);
     TDateTimeSelector *DateSelector(const QString &Name, const QString &Caption, int Type);
     TRadioGroup *RadioGroup(const QString &Name, const QString &Caption, const QStringList &Items,
                             int Index = 0);

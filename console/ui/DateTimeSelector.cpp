@@ -3,6 +3,7 @@
 #include "FormDateTime.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,6 +41,15 @@ bool DecodeDateTime(double Value, QDate &Date, QTime &Time)
     Date = DayZero.addDays(qint64(whole));
     Time = QTime(0, 0).addMSecs(qMin(ms, MsPerDay - 1));
     return Date.isValid();
+}
+
+QString FormatDateTime(double Value, const QString &Format)
+{
+    QDate date;
+    QTime time;
+    if (!DecodeDateTime(Value, date, time))
+        return {};
+    return QDateTime(date, time, Qt::UTC).toString(Format);
 }
 
 // ---- the selector ----

@@ -20,6 +20,10 @@ inline constexpr double EmptyDateTime = -1;
 double EncodeDateTime(const QDate &Date, const QTime &Time);
 // The date (the whole days, towards zero) and the time (the fraction's size); false for a value out of range.
 bool DecodeDateTime(double Value, QDate &Date, QTime &Time);
+// The value in a QDateTime format ("yyyy-MM-dd HH:mm:ss", "yy;MM;dd", ...) as the plain fields the device
+// takes: bound to no time zone, so a time the local clock skips (the spring-forward hour) is written as set.
+// A value out of range gives an empty text.
+QString FormatDateTime(double Value, const QString &Format);
 
 // Index of the six parts in the boxes and the picker.
 enum TDatePart { dpYear, dpMonth, dpDay, dpHour, dpMinute, dpSecond };

@@ -47,6 +47,14 @@ TEST(CurrencyPackets, TheRateGoesOutWithADotUnderEitherLocale)
         EXPECT_EQ(CurrencyBuild(TCurrencyChangeFrameSpec, change), "1^b25/07/01/00/00/EUR\r4.00/") << locale;
         change["ExchangeRate"].Text = "4.5";
         EXPECT_EQ(CurrencyBuild(TCurrencyChangeFrameSpec, change), "1^b25/07/01/00/00/EUR\r4.5/") << locale;
+        {
+            // The hour the local clock skips in spring goes out as set.
+            progtest::TWarsawZone zone;
+            change["DateAndTime"].Date = EncodeDateTime(QDate(2024, 3, 31), QTime(2, 30));
+            EXPECT_EQ(CurrencyBuild(TCurrencyChangeFrameSpec, change), "1^b24/03/31/02/30/EUR\r4.5/")
+                << locale;
+            change["DateAndTime"].Date = EncodeDateTime(QDate(2025, 7, 1), QTime(0, 0));
+        }
         change["ExchangeRate"].Text = "abc";
         QString refused;
         EXPECT_EQ(CurrencyBuild(TCurrencyChangeFrameSpec, change, {}, &refused), QByteArray());

@@ -109,6 +109,20 @@ TEST(PrinterParameterTable, Shape)
     EXPECT_EQ(FindPrinterOption(127)->DefaultValue, "1.00000000");
 }
 
+// Every edit row carries a hint of what it takes (shown over its editor); the hints the table was given
+// word for word stay so.
+TEST(PrinterParameterTable, EveryEditRowHasAHint)
+{
+    for (const console::TOption &o : PrinterOptions())
+        if (o.IsEdit() && !o.OptionLabel.isEmpty())
+            EXPECT_FALSE(o.OptionInfo.trimmed().isEmpty()) << o.OptionIndex;
+    EXPECT_EQ(FindPrinterOption(0)->OptionInfo,
+              U("Czas od 0 s do 999 s, po jakim bezczynne urządzenie automatycznie wyłączy się"));
+    EXPECT_EQ(FindPrinterOption(29)->OptionInfo, "Od -36000 do 36000 (tylko Godwit)");
+    EXPECT_EQ(FindPrinterOption(48)->OptionInfo, "Numer portu od 1 do 65535");
+    EXPECT_EQ(FindPrinterOption(59)->OptionInfo, "Adres IP w formacie ###.###.###.###");
+}
+
 TEST(PrinterParameterTable, TheGridAsCreated)
 {
     const TControlState grid = FreshGrid();
@@ -273,6 +287,38 @@ TEST(PrinterSettingsFile, RoundTripAndMissingSections)
     EXPECT_EQ(PrinterSettingsPacket(some), "2^c30\r44\r64\r0\r");
 }
 
+TEST(PrinterSettingsFile, ValuesWithOuterBlanksOrQuotesComeBackAsTheyWere)
+{
+    QTemporaryDir dir;
+    // Save, open, save again: the value is restored and the second file equals the first byte for byte.
+    const QByteArray values[] = {" tajne ", "\"tajne\"", "'siec'", "\"", "a\"b\"", "  ", "\"\"", "zwykle"};
+    for (const QByteArray &value : values) {
+        TControlState grid = FreshGrid();
+        Edit(grid, 152, value);
+        const QString first = dir.filePath("first.cfg");
+        const QString second = dir.filePath("second.cfg");
+        QFile::remove(first);
+        QFile::remove(second);
+        {
+            TIniFile ini(first);
+            WritePrinterSettingsFile(ini, grid);
+        }
+        TControlState loaded = FreshGrid();
+        {
+            const TIniFile ini(first);
+            ReadPrinterSettingsFile(ini, loaded);
+        }
+        EXPECT_EQ(Cell(loaded, 152), value) << value.constData();
+        {
+            TIniFile ini(second);
+            WritePrinterSettingsFile(ini, loaded);
+        }
+        QFile a(first), b(second);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), b.readAll()) << value.constData();
+    }
+}
+
 TEST(PrinterSettingsFile, ASavedLanguageLoadsInTheOther)
 {
     QTemporaryDir dir;
@@ -315,6 +361,30 @@ TEST(PrinterSettingsSecrets, ThePasswordValuesOfPacketsAndAnswers)
     const QByteArray masked = MaskSecretFields(answer, SecretParameterValueFields(answer));
     EXPECT_FALSE(masked.contains("tajne"));
     EXPECT_TRUE(masked.contains("13\r3\r"));
+}
+
+// The link's views mask every answer that holds "^c": with its count, without it, or echoed after another
+// reply; where the pairs cannot be followed, the whole value area.
+TEST(PrinterSettingsSecrets, EveryAnswerHoldingTheMarkerIsMasked)
+{
+    struct Case {
+        const char *Name;
+        QByteArray Answer;
+        QByteArray Kept; // what stays readable
+    };
+    const Case cases[] = {
+        {"with its count", "\x1bP2^c13\r3\r75\rTajne75\r5C\x1b\\", "13\r3\r"},
+        {"without a count", "\x1bP^c13\r3\r135\rTajne135\r5C\x1b\\", "^c"},
+        {"echoed after an error reply", "\x1bP0#Z^c\x1b\\\x1bP1^c244\rTajne244\r5C\x1b\\", "0#Z^c"},
+        {"several password rows", "\x1bP3^c236\rTajne236\r64\r1\r243\rTajne243\r5C\x1b\\", "64\r1\r"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray masked = MaskSecretFields(c.Answer, ParameterAnswerSecrets(c.Answer));
+        EXPECT_FALSE(masked.contains("Tajne")) << masked.toStdString();
+        EXPECT_TRUE(masked.contains(c.Kept)) << masked.toStdString();
+    }
+    EXPECT_TRUE(ParameterAnswerSecrets("\x1bP1#R75\rTajne\r\x1b\\").isEmpty()) << "no marker, no parameters";
 }
 
 } // namespace

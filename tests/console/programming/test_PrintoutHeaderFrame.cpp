@@ -18,7 +18,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -155,6 +157,80 @@ TEST(PrintoutHeaderFrame, FilesRoundTripAndABadHeaderWritesNothing)
     for (int i = 0; i < HeaderLineCount; ++i)
         EXPECT_EQ(frame.Header.Lines(i).GetText(), expected.Lines(i).GetText()) << "line " << i;
     EXPECT_EQ(frame.Header.Lines(0).Attributes(), haBold);
+}
+
+TEST(PrintoutHeaderFrame, AHugeFileWithAMarkOpensItsFirstLineOnly)
+{
+    TScriptedMessageBoxes boxes;
+    TScriptedFileChooser chooser;
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath("QX210Dg.Ini"));
+    TQX210 link(&ini, {}, nullptr);
+    link.SetCharacterSet(2);
+    TPrintoutHeaderFrame frame;
+    frame.SetCommunicationObject(&link);
+    PhfFillValid(frame.Header);
+    const QString saved = dir.filePath("naglowek.txt");
+    frame.SaveToFile(saved);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray line = file.readAll();
+    file.close();
+
+    // The mark of a UTF-8 editor, the header line, then 200 MB (a sparse file: no disk is used).
+    const QString huge = dir.filePath("huge.txt");
+    QFile big(huge);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("\xEF\xBB\xBF" + line);
+    ASSERT_TRUE(big.resize(200LL * 1024 * 1024));
+    big.close();
+    frame.ClearClick();
+    frame.LoadFromFile(huge);
+    TPrintoutHeader expected;
+    PhfFillValid(expected);
+    for (int i = 0; i < HeaderLineCount; ++i)
+        EXPECT_EQ(frame.Header.Lines(i).GetText(), expected.Lines(i).GetText()) << "line " << i;
+
+    // A first line longer than any header is refused with the file's name, and the header stays.
+    const QString noLines = dir.filePath("nolines.txt");
+    QFile endless(noLines);
+    ASSERT_TRUE(endless.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(endless.resize(200LL * 1024 * 1024));
+    endless.close();
+    EXPECT_TRUE(PhfError([&] { frame.LoadFromFile(noLines); }).contains(noLines));
+    EXPECT_EQ(frame.Header.Lines(0).GetText(), expected.Lines(0).GetText());
+}
+
+TEST(PrintoutHeaderFrame, HeaderFilesRoundTripUnderEveryCharacterSet)
+{
+    TScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    for (const int set : {0, 1, 2, 3}) {
+        SCOPED_TRACE(set);
+        TIniFile ini(dir.filePath("QX210Dg.Ini"));
+        TQX210 link(&ini, {}, nullptr);
+        link.SetCharacterSet(set);
+        TPrintoutHeaderFrame frame;
+        frame.SetCommunicationObject(&link);
+        PhfFillValid(frame.Header);
+        // Texts that look like the file's tags are texts.
+        frame.Header.Lines(1).AddField(7, "A<CR>B");
+        frame.Header.Lines(3).AddField(7, PhfBytes("<#$41> żółć <ESC>"));
+        const QString first = dir.filePath("first.txt");
+        const QString second = dir.filePath("second.txt");
+        frame.SaveToFile(first);
+        TPrintoutHeaderFrame opened;
+        opened.SetCommunicationObject(&link);
+        opened.LoadFromFile(first);
+        for (int i = 0; i < HeaderLineCount; ++i)
+            EXPECT_EQ(opened.Header.Lines(i).GetText(), frame.Header.Lines(i).GetText()) << "line " << i;
+        opened.SaveToFile(second);
+        QFile a(first), b(second);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray bytes = a.readAll();
+        EXPECT_EQ(bytes, b.readAll());
+        EXPECT_TRUE(bytes.contains("A<#$3C>CR>B")) << bytes.constData();
+    }
 }
 
 // Ink in a viewer's drawing.
@@ -303,6 +379,33 @@ TEST_P(PrintoutHeaderOnEmulator, CheckHeaderRewrapsOnlyHeaderErrors)
         << linkError.toStdString();
 }
 
+TEST_P(PrintoutHeaderOnEmulator, ATenLineHeaderHoldingTheCommandTextAndAKindOutsideTheTable)
+{
+    // A 10-line header ("!a") whose text holds "#a" reads back, and the fiscalization's check passes.
+    Emu.withState([](EmulatorState &S) {
+        S.headerLines = {"1/0/1/2/3/Firma #a\r00-950\rW\r"};
+        S.headerFieldCounts = {3};
+        for (int i = 1; i < HeaderLineCount; ++i) {
+            S.headerLines.append("0/0/");
+            S.headerFieldCounts.append(0);
+        }
+    });
+    EXPECT_EQ(PhfError([&] { Frame.CheckHeader(); }), "");
+    EXPECT_TRUE(Frame.TenLines());
+    EXPECT_EQ(Frame.Header.Lines(0).GetText(), "Firma #a 00-950 W");
+
+    // A field kind the header does not know is the header's read error, also when "Odbierz" reads it.
+    Emu.withState([](EmulatorState &S) {
+        S.headerLines = {"1/0/1/2/9/Firma\r00-950\rW\r"};
+        S.headerFieldCounts = {3};
+    });
+    EXPECT_EQ(PhfError([&] { Frame.CheckHeader(); }), rstrInvalidHeaderRead);
+    EXPECT_EQ(PhfError([&] { Frame.ButtonRead->click(); }), "") << "the click shows it in a box";
+    ASSERT_FALSE(Boxes.Requests().isEmpty());
+    EXPECT_TRUE(Boxes.Requests().last().Text.contains(rstrInvalidHeaderRead))
+        << Boxes.Requests().last().Text.toStdString();
+}
+
 TEST_P(PrintoutHeaderOnEmulator, TheWindowDetectsOnceAndTheLinesFollow)
 {
     Emu.withState([](EmulatorState &S) {
@@ -343,3 +446,22 @@ INSTANTIATE_TEST_SUITE_P(Channels, PrintoutHeaderOnEmulator, ::testing::Values(t
                          [](const auto &Info) { return Info.param ? "Tcp" : "Pty"; });
 
 } // namespace
+
+// The example's information window: its caption with the leading blank, a border that does not resize and
+// its place in the middle of the screen, whatever the parent.
+TEST(PrintoutHeaderFrame, InformationWindowIsAFixedCentredDialog)
+{
+    QWidget parent;
+    parent.setGeometry(10, 10, 200, 100);
+    TRTFInfoForm form(&parent);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral(" Informacja"));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
+    ASSERT_NE(form.RTF, nullptr);
+    EXPECT_TRUE(form.RTF->isReadOnly());
+    EXPECT_TRUE(form.RTF->toPlainText().contains(QStringLiteral("(nazwa podatnika)")));
+    form.show();
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(), 8)
+        << "the window stands where the parent is, not in the middle of the screen";
+}

@@ -48,8 +48,12 @@ using TEventReportsSteps = std::function<void(TFrameState &)>;
 TEST(EventReportsEvents, CodesRangesAndFilters)
 {
     const FrameSpec &spec = TEventsReportFrameSpec;
-    auto range = [&](int R) { return [&spec, R](TFrameState &S) { Choose(spec, S, "RangeType", R); }; };
-    auto kind = [&](int K) { return [&spec, K](TFrameState &S) { Choose(spec, S, "ReportType", K); }; };
+    auto range = [](int R) {
+        return [R](TFrameState &S) { Choose(TEventsReportFrameSpec, S, "RangeType", R); };
+    };
+    auto kind = [](int K) {
+        return [K](TFrameState &S) { Choose(TEventsReportFrameSpec, S, "ReportType", K); };
+    };
     // The items are copied: an initializer_list's array ends with the full expression that made it.
     auto click = [](std::initializer_list<int> Items) {
         return [Items = std::vector<int>(Items)](TFrameState &S) {
@@ -269,6 +273,26 @@ TEST(EventReportsProtectedMemory, DocumentDataMasksAndRanges)
         EXPECT_EQ(s["ToDateAndTime"].Visible, c.range == 0) << c.what;
         EXPECT_EQ(BuildPackets(spec, s, TBuildContext{}), TPackets{c.packet}) << c.what;
     }
+}
+
+// A time the local clock skips goes to the device as it was set, in every frame that sends dates.
+TEST(EventReportsProtectedMemory, SpringForwardHourSentAsSet)
+{
+    progtest::TWarsawZone zone;
+    ASSERT_TRUE(progtest::TWarsawZone::SkipsTheGap()) << "the zone is not in force";
+    const double gap = EncodeDateTime(QDate(2024, 3, 31), QTime(2, 30));
+    TFrameState events = InitialState(TEventsReportFrameSpec);
+    Choose(TEventsReportFrameSpec, events, "RangeType", 2);
+    events["FromDateTime"].Date = gap;
+    events["ToDateTime"].Date = gap;
+    EXPECT_EQ(BuildPackets(TEventsReportFrameSpec, events, TBuildContext{}),
+              TPackets{"17$o2024-03-31 02:30:00\r2024-03-31 02:30:00\r"});
+    const FrameSpec &documents = TPrintProtectedMemoryDocumentFrameSpec;
+    TFrameState s = InitialState(documents);
+    s["FromDateAndTime"].Date = gap;
+    s["ToDateAndTime"].Date = gap;
+    EXPECT_EQ(BuildPackets(documents, s, TBuildContext{}),
+              TPackets{"@PMR1/0/31-03-2024 02:30\r31-03-2024 02:30\r"});
 }
 
 TEST(EventReportsFixedPackets, StorageChainTestAndDescriptors)
