@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include <QTreeWidgetItemIterator>
 #include <cstdlib>
 #include <memory>
+#include <sys/wait.h>
 
 namespace {
 
@@ -326,7 +328,7 @@ TEST_F(OperationsOnDisplay, ALostLinkIsOpenedAgainAndTheNextCommandArrives)
 int main(int argc, char **argv)
 {
     // The accessibility check needs a session bus with the AT-SPI bus on it: without one, the program runs
-    // itself again inside dbus-run-session (which ends with it).
+    // itself again inside dbus-run-session, as a child it waits for, and removes its runtime folder after.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
         !qEnvironmentVariableIsSet("HALVOR_NO_DBUS") &&
         !QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty()) {
@@ -334,13 +336,24 @@ int main(int argc, char **argv)
         // A runtime folder of its own: the accessibility bus keeps its socket there, and the program runs on
         // both displays at once.
         char runtime[] = "/tmp/halvor-atspi-XXXXXX";
-        if (mkdtemp(runtime))
+        const bool own = mkdtemp(runtime) != nullptr;
+        if (own)
             qputenv("XDG_RUNTIME_DIR", runtime);
         std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
         for (int i = 0; i < argc; ++i)
             args.push_back(argv[i]);
         args.push_back(nullptr);
-        execvp("dbus-run-session", args.data());
+        const pid_t child = fork();
+        if (child == 0) {
+            execvp("dbus-run-session", args.data());
+            _exit(127);
+        }
+        int status = 1;
+        if (child > 0)
+            waitpid(child, &status, 0);
+        if (own)
+            QDir(QString::fromLocal8Bit(runtime)).removeRecursively();
+        return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
     }
     // The accessibility bus up before the application object, which registers on it when it starts.
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
