@@ -22,6 +22,12 @@ PACKAGES=(
   # The real-display GUI test: a virtual X server, a small window manager, keys and mouse through the server,
   # the keyboard maps, and a screenshot tool for a person trying the program by hand.
   xvfb openbox xdotool x11-xkb-utils imagemagick
+  # The accessibility check of the real-display tests: the AT-SPI bus and registry, and Debian's Python
+  # binding that reads the controls' names as a screen reader does.
+  at-spi2-core
+  python3-pyatspi
+  # dbus-run-session, which gives that check a session bus of its own.
+  dbus
 )
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(libclang-rt-14-dev)

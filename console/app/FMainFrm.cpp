@@ -104,6 +104,24 @@ int DocumentTypeForFile(int FilterIndex, const QString &FileName)
     return 0;
 }
 
+QString rstrDocumentSent = QStringLiteral("Dokument został wysłany do drukarki.");
+QString rstrDocumentNotSent = QStringLiteral("Wysyłanie dokumentu do drukarki zostało przerwane.");
+QString rstrOtherDocumentTypeOpened = QStringLiteral("Plik \"%1\" ma rozszerzenie pliku %2, a został otwarty "
+                                                     "jako paragon (wybrany filtr plików paragonów).\r\n"
+                                                     "Zapisanie go zapisze paragon w miejsce tego pliku.");
+
+QString DocumentTypeMismatchWarning(int FilterIndex, const QString &FileName)
+{
+    if (FilterIndex != 1)
+        return {};
+    const int named = DocumentTypeForFile(2, FileName);
+    if (named != 2 && named != 3)
+        return {};
+    return console::TranslateText(rstrOtherDocumentTypeOpened)
+        .arg(QFileInfo(FileName).fileName(),
+             named == 2 ? QStringLiteral("paragonu aptecznego") : QStringLiteral("faktury"));
+}
+
 namespace {
 
 // Scrolls the child-window area so that Focus, a control in one of its children, is in sight. It needs
@@ -314,9 +332,14 @@ void TMainForm::BuildActions()
             DeviceAction([this] { FLink->ClosePort(0); });
             ShowPortButtons(FPortButtons);
         });
-    ActionCOMReset = MakeAction("ActionCOMReset", QStringLiteral("Wyzeruj komunikacje"),
-                                QStringLiteral("Wyzeruj komunikacje"),
-                                [this] { DeviceAction([this] { FLink->ClearInput(); }); });
+    ActionCOMReset =
+        MakeAction("ActionCOMReset", QStringLiteral("Wyzeruj komunikacje"),
+                   QStringLiteral("Wyzeruj komunikacje"), [this] {
+                       DeviceAction([this] {
+                           if (FLink->ResetCommunication())
+                               StatusBar->showMessage(console::TranslateText(rstrCommunicationReset), 10000);
+                       });
+                   });
     for (QAction *a : {ActionCOMOpen, ActionCOMClose})
         a->setCheckable(true);
     ActionSettings = MakeAction("ActionSettings", QStringLiteral("Ustawienia..."),
@@ -736,8 +759,15 @@ void TMainForm::ActionFileOpenExecute()
     const int filter = int(OpenDialog->nameFilters().indexOf(OpenDialog->selectedNameFilter())) + 1;
     const int byFile = DocumentTypeForFile(filter, file);
     DocumentType = byFile != 0 ? byFile : ChooseDocumentType(0);
-    if (console::TDocumentEditor *editor = NewDocument(DocumentType))
+    if (console::TDocumentEditor *editor = NewDocument(DocumentType)) {
         editor->LoadFromFile(file);
+        if (const QString warning = DocumentTypeMismatchWarning(filter, file); !warning.isEmpty()) {
+            console::TMessageRequest request;
+            request.Kind = console::TMessageKind::Warning;
+            request.Text = warning;
+            console::MessageBoxes().Show(request);
+        }
+    }
 }
 
 void TMainForm::ActionFileSaveExecute(bool AskAlways)
@@ -752,8 +782,19 @@ void TMainForm::ActionFileSaveExecute(bool AskAlways)
 
 void TMainForm::ActionFileSendExecute()
 {
-    if (console::TDocumentEditor *editor = ActiveEditor())
-        DeviceAction([editor] { editor->SendToPrinter(); });
+    console::TDocumentEditor *editor = ActiveEditor();
+    if (!editor)
+        return;
+    // The status line says how the send ended: "sent", never "printed" (with no error mode the device
+    // reports no refusal), or that it stopped, the error having been shown.
+    bool started = false, sent = false;
+    DeviceAction([editor, &started, &sent] {
+        started = true;
+        editor->SendToPrinter();
+        sent = true;
+    });
+    if (started)
+        StatusBar->showMessage(console::TranslateText(sent ? rstrDocumentSent : rstrDocumentNotSent), 15000);
 }
 
 void TMainForm::ActionDatabaseTestExecute()

@@ -52,6 +52,12 @@ TDailyReportDate DailyReportDate(const QString &ClockText);
 // The document type a file opens as: a receipt file under the first filter entry; under any other entry the
 // extension decides (".par" 1, ".apt" 2, ".fv" 3), else 0 (ask).
 int DocumentTypeForFile(int FilterIndex, const QString &FileName);
+// The warning shown when the receipt filter opens a file whose extension names another document type
+// (".apt", ".fv"): it opens as a receipt, and a save would write it in receipt form. Empty otherwise.
+QString DocumentTypeMismatchWarning(int FilterIndex, const QString &FileName);
+extern QString rstrOtherDocumentTypeOpened;
+extern QString rstrDocumentSent;
+extern QString rstrDocumentNotSent;
 
 // The tool bar's beep gesture: a first Shift+Ctrl press arms it, a second one starts the timer; presses while
 // it runs are ignored until the three beeps are done.

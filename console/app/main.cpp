@@ -1,4 +1,5 @@
 // The program block of HalvorPL: the document editors registered, then the start-up and the event loop.
+#include "ConsoleControls.h"
 #include "ConsoleStartup.h"
 #include "DocumentEditors.h"
 
@@ -15,5 +16,6 @@ int main(int argc, char *argv[])
     if (qtTexts.load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     RegisterDocumentEditors();
+    console::InstallAccessibleCombos();
     return RunConsole(QApplication::arguments().mid(1));
 }

@@ -112,6 +112,24 @@ void SaveReceiptDocument(const QString &FileName, const TReceiptDocument &Doc, c
     ini.EndUpdate();
 }
 
+namespace {
+
+// A payment amount as the file holds it, in the separator of the program that saved it: "10,48" or "10.48".
+// Either one becomes the local separator, so a file saved under another locale keeps its payments; any other
+// text stays as it is (the editor shows it as the file holds it).
+QByteArray LocalAmount(QByteArray Amount, char DecimalSeparator)
+{
+    const qsizetype comma = Amount.count(','), point = Amount.count('.');
+    if (comma + point != 1)
+        return Amount;
+    for (qsizetype i = 0; i < Amount.size(); ++i)
+        if (Amount[i] == ',' || Amount[i] == '.')
+            Amount[i] = DecimalSeparator;
+    return Amount;
+}
+
+} // namespace
+
 TLoadedReceipt LoadReceiptDocument(const QString &FileName, TReceiptDocument &Doc, TReceiptContext Ctx)
 {
     const TIniFile ini(FileName);
@@ -136,10 +154,12 @@ TLoadedReceipt LoadReceiptDocument(const QString &FileName, TReceiptDocument &Do
         }
     Doc.TotalDiscount = EditValue(ini, SectionEnding, "Bonus", "0");
     loaded.TotalText = Calculate(Doc, Ctx);
-    Doc.Payments[1].Amount = Bytes(ini.ReadString(SectionEnding, "Cash", "0"));
+    Doc.Payments[1].Amount =
+        LocalAmount(Bytes(ini.ReadString(SectionEnding, "Cash", "0")), Ctx.DecimalSeparator);
     for (const TPaymentKeys &k : PaymentKeys) {
         Doc.Payments[k.Row].Name = Bytes(ini.ReadString(SectionEnding, k.Name, QString()));
-        Doc.Payments[k.Row].Amount = Bytes(ini.ReadString(SectionEnding, k.Amount, "0"));
+        Doc.Payments[k.Row].Amount =
+            LocalAmount(Bytes(ini.ReadString(SectionEnding, k.Amount, "0")), Ctx.DecimalSeparator);
     }
     Doc.Cashier = EditValue(ini, SectionEnding, "Cashier", "00A");
     Doc.Copies = EditValue(ini, SectionEnding, "CopyCount", "1", ReceiptCopiesLimit);
@@ -147,7 +167,8 @@ TLoadedReceipt LoadReceiptDocument(const QString &FileName, TReceiptDocument &Do
     Doc.EndType = ini.ReadInteger(SectionEnding, "EndType", 0);
     Doc.CloseKind = ini.ReadInteger(SectionEnding, "CloseEx2", 0);
     if (loaded.PrinterVersion == 1) {
-        Doc.Payments[5].Amount = Bytes(ini.ReadString(SectionEnding, "Cash2", QString()));
+        Doc.Payments[5].Amount =
+            LocalAmount(Bytes(ini.ReadString(SectionEnding, "Cash2", QString())), Ctx.DecimalSeparator);
         for (const TPaymentKeys &k : PaymentKeys)
             Doc.Payments[k.Row].Currency = Bytes(ini.ReadString(SectionEnding, k.Currency, QString()));
     }

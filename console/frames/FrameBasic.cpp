@@ -489,11 +489,18 @@ void TBasicFrame::SendEach(const TPackets &Packets, const TProgress &OnProgress,
                            const std::function<void(int Index, bool Last)> &After)
 {
     const int n = int(Packets.size());
-    for (int i = 0; i < n; ++i) {
+    try {
+        for (int i = 0; i < n; ++i) {
+            if (OnProgress)
+                OnProgress(0, n - 1, i);
+            CommunicationObject->Send(Packets[i], ProtocolFlags, 0, SecretRanges(Packets[i]));
+            After(i, i == n - 1);
+        }
+    } catch (...) {
+        // A run that ends on an error (a lost link, a refusal) leaves no half-full progress display.
         if (OnProgress)
-            OnProgress(0, n - 1, i);
-        CommunicationObject->Send(Packets[i], ProtocolFlags, 0, SecretRanges(Packets[i]));
-        After(i, i == n - 1);
+            OnProgress(0, n - 1, 0);
+        throw;
     }
     if (OnProgress)
         OnProgress(0, n - 1, 0);

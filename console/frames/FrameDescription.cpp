@@ -688,6 +688,10 @@ void AddFormRow(QFormLayout *Form, QWidget *Control, const QString &Name, const 
     auto *label = new QLabel(Caption, Form->parentWidget());
     label->setObjectName(Name + QStringLiteral("Label"));
     label->setBuddy(Control);
+    // Assistive technology names the control by its label (a combo box would otherwise be named by its
+    // value, a password field or a date selector not at all).
+    if (Control->accessibleName().isEmpty())
+        Control->setAccessibleName(console::AccessibleCaption(Caption));
     Form->addRow(label, Control);
 }
 

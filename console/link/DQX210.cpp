@@ -39,7 +39,12 @@ QString rstrPortNone = QStringLiteral("Brak");
 QString rstrCanNotOpenPort = QStringLiteral("Nie można otworzyć portu %s");
 QString rstrChangePort = QStringLiteral(". Zmień port !");
 QString rstrCanNotConnectTCP = QStringLiteral("Nie można nawiązać połączenia TCP/IP.\r\nBłąd: \"%s\"");
-QString rstrTCPConnectionLost = QStringLiteral("Połączenie TCP/IP z drukarką zostało przerwane (%s).");
+QString rstrTCPConnectionLost =
+    QStringLiteral("Połączenie TCP/IP z drukarką zostało przerwane (%s).\r\nOtwórz port ponownie.");
+QString rstrTCPReadTimeout =
+    QStringLiteral("Drukarka nie odpowiedziała w ciągu %d ms przez połączenie TCP/IP (wysłano: %s).");
+QString rstrCommunicationReset =
+    QStringLiteral("Komunikacja wyzerowana: odrzucono dane oczekujące na odczyt.");
 QString rstrHubTimeout = QStringLiteral("Przekroczony został limit czasu oczekiwania na odpowiedź...");
 QString rstrParallelRead = QStringLiteral(
     "Odczyt przez port równoległy jest niemożliwy! \r\nZmień port lub nie używaj instrukcji odczytu!");
@@ -261,8 +266,10 @@ TQX210::~TQX210()
     } catch (const std::exception &) {
         // Closing at the end of the program: nothing is left to tell.
     }
-    if (FSocket)
+    if (FSocket) {
+        FSocket->disconnect(this); // a close of our own is no lost link
         FSocket->abort();
+    }
 }
 
 void TQX210::WriteSettings()
@@ -311,14 +318,18 @@ void TQX210::SetTCPMode(bool On)
     TCPMode = On;
     if (On)
         ConnectTCP();
-    else if (FSocket && FSocket->state() != QAbstractSocket::UnconnectedState)
+    else if (FSocket && FSocket->state() != QAbstractSocket::UnconnectedState) {
+        FSocket->disconnect(this); // a close of our own is no lost link
         FSocket->abort();
+    }
 }
 
 void TQX210::ConnectTCP()
 {
-    if (FSocket)
+    if (FSocket) {
+        FSocket->disconnect(this); // a close of our own is no lost link
         FSocket->abort();
+    }
     FSocket = std::make_unique<QTcpSocket>();
     FTCPBuffer.clear();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -332,6 +343,8 @@ void TQX210::ConnectTCP()
     }
     FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(FSocket.get(), &QTcpSocket::readyRead, this, &TQX210::TakeTCPData);
+    // A connection the device ends shows the port closed at once, as "Zamknij port" would.
+    connect(FSocket.get(), &QTcpSocket::disconnected, this, [this] { ShowTCPClosed(); });
     ShowOpenButtons("Połączenie z " + PrinterPortName, "Zamknięcie połączenia z " + PrinterPortName,
                     QString());
 }
@@ -675,9 +688,39 @@ bool TQX210::WriteDevice(const QByteArray &Text)
 
 void TQX210::CheckTCPConnection()
 {
-    if (!FSocket || FSocket->state() != QAbstractSocket::ConnectedState)
-        throw EQX210CommError(
-            FormatMessage(rstrTCPConnectionLost, {FSocket ? FSocket->errorString() : QStringLiteral("-")}));
+    if (FSocket && FSocket->state() == QAbstractSocket::ConnectedState)
+        return;
+    ShowTCPClosed();
+    throw EQX210CommError(
+        FormatMessage(rstrTCPConnectionLost, {FSocket ? FSocket->errorString() : QStringLiteral("-")}));
+}
+
+void TQX210::ShowTCPClosed()
+{
+    if (!TCPMode)
+        return;
+    FTCPBuffer.clear();
+    IQX210Host::TPortButtons buttons;
+    buttons.OpenHint = "Połączenie z " + PrinterPortName;
+    buttons.CloseHint = "Połączenie z " + PrinterPortName + " zostało przerwane";
+    FHost_->ShowPortButtons(buttons);
+    FHost_->ResetStatusDisplays();
+}
+
+void TQX210::TCPReadTimedOut(qint64 TimeoutMs)
+{
+    ClearInput();
+    throw EQX210CommError(FormatMessage(
+        rstrTCPReadTimeout,
+        {QString::number(TimeoutMs), QString::fromLatin1(MaskedPrintable(OutputBuffer, OutputSecrets))}));
+}
+
+bool TQX210::ResetCommunication()
+{
+    ClearInput();
+    if (TCPMode)
+        CheckTCPConnection();
+    return true;
 }
 
 void TQX210::WriteTCP(const QByteArray &Text)
@@ -768,7 +811,8 @@ QByteArray TQX210::ReadTCP(const QByteArray &Terminator, int MaxLength)
         return partial;
     ShowReceived(partial);
     Log("<- " + MaskedAnswer(partial));
-    ShowTransferError(ekTimeout, -1);
+    // The serial port's box names a serial port; over TCP the error itself says what timed out.
+    TCPReadTimedOut(timeout);
     return partial;
 }
 
@@ -786,7 +830,7 @@ bool TQX210::ReadDevice(QByteArray &Text, int Count)
         if (FShortReadTimeout <= 0) {
             Text = std::exchange(FTCPBuffer, QByteArray());
             ShowReceived(Text);
-            ShowTransferError(ekTimeout, -1);
+            TCPReadTimedOut(timeout);
         }
     }
     Text = FTCPBuffer.left(Count);

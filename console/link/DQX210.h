@@ -46,6 +46,8 @@ extern QString rstrCanNotOpenPort;
 extern QString rstrChangePort;
 extern QString rstrCanNotConnectTCP;
 extern QString rstrTCPConnectionLost;
+extern QString rstrTCPReadTimeout;
+extern QString rstrCommunicationReset;
 extern QString rstrHubTimeout;
 extern QString rstrParallelRead;
 extern QString rstrNoAck;
@@ -130,6 +132,9 @@ public:
     void ReopenPort();
     void ConfigurePort(int PortIndex);
     void ClearInput();
+    // "Wyzeruj komunikacje": ClearInput; a TCP link that ended raises its lost-link error (the port is then
+    // shown closed), so the technician learns that it must be opened again.
+    bool ResetCommunication();
     int GetReadTimeout() const;
     void SetReadTimeout(int Value);
     // Writes the Configuration section.
@@ -307,6 +312,10 @@ private:
     QByteArray ReadTCP(const QByteArray &Terminator, int MaxLength);
     void WriteTCP(const QByteArray &Text);
     void CheckTCPConnection();
+    // The port buttons show a TCP link that ended as closed, and the status displays are reset.
+    void ShowTCPClosed();
+    // A TCP read that got no whole answer in TimeoutMs: raises the error that names the wait and the packet.
+    [[noreturn]] void TCPReadTimedOut(qint64 TimeoutMs);
     // Waits for TCP data or the hub's notification until Done, the time-out or Esc (UserAbort); false on
     // time-out.
     bool WaitForData(const std::function<bool()> &Done, qint64 TimeoutMs, bool StopOnEsc);

@@ -147,7 +147,8 @@ void TAutoPowerOffFrame::OnCheckPowerTimer()
     try {
         ExecuteRead();
     } catch (const std::exception &) {
-        // The link has shown its error; the next step tries again.
+        // The next step tries again (a serial port's time-out has shown its box; over TCP the step's error
+        // names the wait, and an automatic step shows none).
         return;
     }
     // Only a device known to run on battery is switched off.

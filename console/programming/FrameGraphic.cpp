@@ -4,7 +4,11 @@
 
 #include "Common.Exception.h"
 #include "Common.IniFile.h"
+#include "ConsoleBusy.h"
 #include "ConsoleFolders.h"
+#include "DQX210.Errors.h"
+#include "DQX210.h"
+#include "FailureShown.h"
 #include "FileChooser.h"
 #include "FrameDeviceDetector.h"
 #include "FrameRecordLoop.h"
@@ -12,6 +16,7 @@
 #include "MessageBoxes.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +29,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace console;
+
+QString rstrGraphicProgrammed = QStringLiteral("Grafika o indeksie %s została zaprogramowana.");
+QString rstrGraphicNotProgrammedAtChunk =
+    QStringLiteral("Grafika o indeksie %s nie została zaprogramowana (wysłano %d1 z %d2 części).");
 
 namespace {
 
@@ -355,6 +364,80 @@ void TGraphicOperationsFrameBase::SetImage(const QImage &Picture)
     TFrameState s = State();
     s[u"Image"_s].Picture = Picture;
     SetState(s);
+}
+
+bool TGraphicOperationsFrameBase::Programs() const
+{
+    const TFrameState s = State();
+    if (s.Has(u"ActionType"_s))
+        return s.Index(u"ActionType"_s) == 0;
+    return s.Has(u"Operation"_s) && s.Index(u"Operation"_s) < 3;
+}
+
+void TGraphicOperationsFrameBase::ExecuteSend()
+{
+    if (!Programs()) {
+        TSpecSendOrReadFrame::ExecuteSend();
+        return;
+    }
+    const QString index = FromBytes(State().Text(u"Index"_s));
+    int reached = 0, total = 0;
+    bool programmed = false;
+    try {
+        Run([&] {
+            const bool capture = Capturing();
+            if (!capture)
+                ReadLastError(); // empties the device's last-error register before the run
+            TPackets packets;
+            BuildSendPackets(packets);
+            total = int(packets.size());
+            CommunicationObject->UserAbort = false;
+            SendEach(packets, OnProgress, [&](int I, bool Last) {
+                reached = I + 1;
+                if (capture)
+                    return;
+                // The status after the first chunk (after each when there are fewer than four), and after the
+                // last, with the error register, before the graphic is said to be programmed.
+                if (total < 4 || I == 0 || Last)
+                    CheckLastCommandStatus();
+                if (Last) {
+                    const QByteArray code =
+                        LastErrorCodeText(ReadLastError(), CommunicationObject->GetProtocolVersion());
+                    if (code.trimmed() != "0")
+                        throw Exception(DeviceReportedErrorMessage(code));
+                    return;
+                }
+                // Between chunks the window's events pass (the run holds the busy guard), so Esc ends the
+                // transfer here.
+                {
+                    TBusyGuard::TDispatchScope nested;
+                    QCoreApplication::processEvents();
+                }
+                if (CommunicationObject->UserAbort) {
+                    CommunicationObject->UserAbort = false;
+                    throw EQX210CommError(rstrCommInterruptedByUser);
+                }
+            });
+            programmed = !capture;
+        });
+    } catch (const std::exception &e) {
+        if (total == 0)
+            throw;
+        const QString notProgrammed = QString(rstrGraphicNotProgrammedAtChunk)
+                                          .replace(u"%s"_s, index)
+                                          .replace(u"%d1"_s, QString::number(reached))
+                                          .replace(u"%d2"_s, QString::number(total));
+        if (ShownWhenRaised(e)) {
+            TMessageRequest request;
+            request.Kind = TMessageKind::Error;
+            request.Text = notProgrammed;
+            MessageBoxes().Show(request);
+            return;
+        }
+        throw Exception(QString::fromUtf8(e.what()) + u"\r\n"_s + notProgrammed);
+    }
+    if (programmed)
+        ShowPlainMessage(QString(rstrGraphicProgrammed).replace(u"%s"_s, index));
 }
 
 void TGraphicOperationsFrameBase::ExecuteRead()

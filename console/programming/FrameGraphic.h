@@ -16,6 +16,8 @@ class TUpDown;
 
 extern const console::FrameSpec TPrintoutGraphicOperationsFrameSpec;
 extern const console::FrameSpec TGraphicFrameSpec;
+extern QString rstrGraphicProgrammed;
+extern QString rstrGraphicNotProgrammedAtChunk;
 
 namespace console {
 class TDeviceDetectorFrame;
@@ -38,8 +40,14 @@ public:
     console::TGraphicLimits Limits() const;
 
     void ExecuteRead() override;
+    // Programming a graphic: Esc ends it between chunks; the end says whether the graphic was programmed
+    // (after the status of the last chunk) or the chunk the run reached. Other operations as the base runs
+    // them.
+    void ExecuteSend() override;
 
 protected:
+    // The chosen operation programs a graphic.
+    bool Programs() const;
     void AfterReact(const QString &Changed) override;
     virtual void PictureControlChanged(const QString &Changed) = 0;
     virtual void DeviceChanged(console::TFrameState &State) = 0;

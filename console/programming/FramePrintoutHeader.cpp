@@ -131,6 +131,8 @@ TPrintoutHeaderFrame::TPrintoutHeaderFrame(QWidget *Parent)
         b->setObjectName(Name);
         b->setText(Text);
         b->setToolTip(Hint);
+        // Named by what it does, never by its glyph.
+        b->setAccessibleName(Hint);
         b->setCheckable(Toggle);
         b->setFocusPolicy(Qt::StrongFocus);
         row->addWidget(b);

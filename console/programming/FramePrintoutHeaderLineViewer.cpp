@@ -137,13 +137,16 @@ TPrintoutHeaderLineFieldEditorFrame::TPrintoutHeaderLineFieldEditorFrame(QWidget
     RemoveField->setObjectName(u"RemoveField"_s);
     RemoveField->setText(u"−"_s);
     RemoveField->setToolTip(u"Usuń pole"_s);
+    RemoveField->setAccessibleName(RemoveField->toolTip());
     FieldKind = new QComboBox(LinePanel);
     FieldKind->setObjectName(u"FieldKind"_s);
+    FieldKind->setAccessibleName(u"Rodzaj pola"_s);
     for (int kind = 1; kind < HeaderFieldKinds; ++kind)
         FieldKind->addItem(HeaderFieldKindCaption(kind));
     FieldKind->setCurrentIndex(-1);
     FieldText = new QLineEdit(LinePanel);
     FieldText->setObjectName(u"FieldText"_s);
+    FieldText->setAccessibleName(u"Tekst pola"_s);
     for (QWidget *w : std::initializer_list<QWidget *>{LineLabel, LineIndexLabel, FieldLabel, FieldIndexLabel,
                                                        RemoveField, FieldKind, FieldText})
         row->addWidget(w);
@@ -215,10 +218,12 @@ TPrintoutHeaderLineViewerFrame::TPrintoutHeaderLineViewerFrame(QWidget *Parent) 
     EditLine->setCheckable(true);
     EditLine->setText(u"✎"_s);
     EditLine->setToolTip(u"Edytuj linię"_s);
+    EditLine->setAccessibleName(EditLine->toolTip());
     InsertField = new QToolButton(LinePanel);
     InsertField->setObjectName(u"InsertField"_s);
     InsertField->setText(u"+"_s);
     InsertField->setToolTip(u"Dodaj pole"_s);
+    InsertField->setAccessibleName(InsertField->toolTip());
     InsertField->setEnabled(false);
     LineImage = new QLabel(LinePanel);
     LineImage->setObjectName(u"LineImage"_s);
@@ -265,6 +270,9 @@ void TPrintoutHeaderLineViewerFrame::Redraw()
     }
     FPicture = DrawHeaderLine(g, Line->Attributes() & haInverse);
     LineImage->setPixmap(QPixmap::fromImage(FPicture));
+    // The picture is named as the line's preview; its text is the value a screen reader reads.
+    LineImage->setAccessibleName(u"Podgląd linii "_s + LineIndexLabel->text());
+    LineImage->setAccessibleDescription(FromBytes(Line->GetText()));
 }
 
 void TPrintoutHeaderLineViewerFrame::UpdateButtons()

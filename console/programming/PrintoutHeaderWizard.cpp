@@ -3,6 +3,7 @@
 #include "Common.IniFile.h"
 #include "ConsoleFolders.h"
 #include "FrameDescription.h"
+#include "MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 using namespace console;
@@ -104,6 +107,9 @@ QString PrintoutHeaderWizardIniFile(const QString &ProgramFolder)
 
 } // namespace console
 
+QString rstrWizardPostalCodeInvalid =
+    QStringLiteral("Kod pocztowy musi mieć postać NN-NNN: dwie cyfry, łącznik i trzy cyfry (np. 00-950).");
+
 namespace {
 
 // A typed '"' is kept as the closing typographic quotation mark, byte 0x94 of Windows-1250 (the file's code
@@ -129,6 +135,9 @@ TPrintoutHeaderWizardForm::TPrintoutHeaderWizardForm(QWidget *Parent) : QDialog(
     Building = edit(u"Building"_s, u"12"_s);
     Flat = edit(u"Flat"_s, {});
     PostalCode = edit(u"PostalCode"_s, u"00-950"_s);
+    // Typing keeps the form "NN-NNN" (two digits, a dash, three digits); OK wants it whole.
+    PostalCode->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"\\d{0,2}|\\d{2}-\\d{0,3}"_s), PostalCode));
     City = edit(u"City"_s, u"Warszawa"_s);
     Additional = edit(u"Additional"_s, {});
     auto label = [this](const QString &Text, QWidget *Buddy) {
@@ -212,6 +221,21 @@ void TPrintoutHeaderWizardForm::SaveValues(const QString &IniFile) const
         ini.WriteString(section, QLatin1String(key),
                         QString((this->*edit)->text()).replace('"', WizardQuote));
     ini.EndUpdate();
+}
+
+void TPrintoutHeaderWizardForm::accept()
+{
+    static const QRegularExpression whole(u"^\\d{2}-\\d{3}$"_s);
+    if (!whole.match(PostalCode->text()).hasMatch()) {
+        console::TMessageRequest request;
+        request.Kind = console::TMessageKind::Error;
+        request.Text = rstrWizardPostalCodeInvalid;
+        console::MessageBoxes().Show(request);
+        PostalCode->setFocus(Qt::OtherFocusReason);
+        PostalCode->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 void TPrintoutHeaderWizardForm::ClearClick()

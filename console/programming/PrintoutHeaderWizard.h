@@ -50,7 +50,11 @@ public:
     void LoadValues(const QString &IniFile);
     void SaveValues(const QString &IniFile) const;
     void ClearClick();
+    // OK: a postal code that is not "NN-NNN" is an input error on its edit and the wizard stays open.
+    void accept() override;
 };
+
+extern QString rstrWizardPostalCodeInvalid;
 
 // Shows the wizard; true with the values on OK, which are remembered in IniFile (by default the one of
 // PrintoutHeaderWizardIniFile beside the program). A file that cannot be written leaves the values handed

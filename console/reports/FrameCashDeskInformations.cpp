@@ -133,7 +133,29 @@ void DecodeStatus(int Item, const QByteArray &Answer, TInformations &Out)
     if (Item == 0 || (prefix != "2" && !exempt))
         lines.append(CashDeskLine("Totalizer %1: %2", {"Z", t.Take("/")}));
     lines.append(CashDeskLine("Gotówka w kasie: %1", {t.Take("/")}));
-    const QByteArray rest = t.Take("\x1b");
+    QByteArray rest = t.Take("\x1b");
+    // The "2#X" form (the answer to "#u") ends in two check digits of its own, the XOR from 0xFF of the
+    // answer before them, and carries the cash in the second currency after the unique number and a CR (the
+    // link's status read decodes it so). Read as the plain form, the digits became the unique number and the
+    // unique number the sum of fees.
+    if (prefix == "2" && rest.size() >= 2) {
+        QByteArray whole = Answer;
+        if (const qsizetype esc = whole.indexOf('\x1b'); esc >= 0)
+            whole.truncate(esc);
+        unsigned char sum = 0xFF;
+        for (const char c : whole.chopped(2))
+            sum ^= static_cast<unsigned char>(c);
+        if (whole.right(2).toUpper() != QByteArray::number(sum, 16).toUpper().rightJustified(2, '0'))
+            throw EInvalidPacketCRC(FormatMessage(TranslateText(rstrInvalidPacketCRC),
+                                                  {QString::fromLatin1(StrToPrintable(whole))}));
+        rest.chop(2);
+        if (const qsizetype cr = rest.indexOf('\r'); cr >= 0) {
+            lines.append(CashDeskLine("Numer unikatowy: %1", {rest.left(cr)}));
+            TTokenBuffer r;
+            lines.append(CashDeskLine("Gotówka w drugiej walucie: %1", {r.Take(rest.mid(cr + 1), "/")}));
+            return;
+        }
+    }
     if (rest.contains('/')) {
         TTokenBuffer r;
         lines.append(CashDeskLine("Suma opłat: %1", {r.Take(rest, "/")}));

@@ -428,6 +428,9 @@ TExtendedStatusFrame::TExtendedStatusFrame(QWidget *Parent)
     : TSpecSendAndReadFrame(TExtendedStatusFrameSpec, Parent)
 {
     ProtocolFlags = 0;
+    // The memo has no label of its own: it shows the device's status message.
+    if (QWidget *message = Control("Message"))
+        message->setAccessibleName(QStringLiteral("Komunikat statusu"));
 }
 
 void TExtendedStatusFrame::Pause()
@@ -441,6 +444,7 @@ void TExtendedStatusFrame::Execute()
         const bool capture = Capturing();
         if (!CommunicationObject->StatusCheck && !capture)
             CommunicationObject->ClearInput();
+        FLeft = false;
         TFrameState s = State();
         s["Time"].Text.clear();
         s["Message"].Lines.clear();
@@ -464,8 +468,16 @@ void TExtendedStatusFrame::Execute()
             SetState(s);
             ProcessAnswer(answer);
             Pause();
-        } while (State().Checked("InLoop"));
+        } while (State().Checked("InLoop") && !FLeft);
     });
+}
+
+void TExtendedStatusFrame::hideEvent(QHideEvent *Event)
+{
+    // Leaving the page (or closing the window) ends a repeated read after its round: nobody sees it any more,
+    // and it would hold the device for every other page.
+    FLeft = true;
+    TSpecSendAndReadFrame::hideEvent(Event);
 }
 
 TReadLastErrorFrame::TReadLastErrorFrame(QWidget *Parent)

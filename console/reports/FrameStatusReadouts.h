@@ -40,7 +40,7 @@ void ParseExtendedStatus(TFrameState &State, const QByteArray &Answer);
 } // namespace statusreadouts
 
 // The extended status: its own read loop, repeated every 100 ms while "Ponawiaj" is checked, until it is
-// cleared, Esc is pressed or an exchange fails.
+// cleared, its page is left, Esc is pressed or an exchange fails.
 class TExtendedStatusFrame : public TSpecSendAndReadFrame {
     Q_OBJECT
 public:
@@ -49,9 +49,13 @@ public:
     // The pause between two rounds; tests shorten it.
     int PauseMs = 100;
 
+protected:
+    void hideEvent(QHideEvent *Event) override;
+
 private:
     // Waits PauseMs with the window's input passing; Esc pressed meanwhile ends the run.
     void Pause();
+    bool FLeft = false;
 };
 
 // The last error: the code ends at ETX under protocol version 2, which the decoder takes from the link.

@@ -1,6 +1,7 @@
 #include "OperationsDlg.h"
 
 #include "ConsoleBusy.h"
+#include "ConsoleControls.h"
 #include "DQX210.h"
 #include "FailureShown.h"
 #include "FileChooser.h"
@@ -9,11 +10,13 @@
 #include "Translation.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -203,16 +206,6 @@ QToolButton *SpeedButton(QWidget *Parent, QHBoxLayout *Row, const char *Name, co
     return b;
 }
 
-// The first control of Page that takes the focus by Tab, or nullptr.
-QWidget *FirstFocusOf(QWidget *Page)
-{
-    for (QWidget *w = Page->nextInFocusChain(); w && w != Page; w = w->nextInFocusChain())
-        if (Page->isAncestorOf(w) && w->isVisibleTo(Page) && w->isEnabled() &&
-            (w->focusPolicy() & Qt::TabFocus))
-            return w;
-    return nullptr;
-}
-
 // The first button with "Tag" 1 below Root, depth first in child order.
 QAbstractButton *FindRunButton(QWidget *Root)
 {
@@ -231,6 +224,7 @@ QAbstractButton *FindRunButton(QWidget *Root)
 TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Link, QWidget *Parent)
     : QDialog(Parent), FLink(Link)
 {
+    InstallAccessibleCombos();
     setObjectName(QStringLiteral("OperationsDlg"));
     setWindowTitle(rstrOperationsCaption);
     // The design size, on a screen smaller than it as large as the screen lets the window be (the frames'
@@ -266,6 +260,7 @@ TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Li
     auto *searchRow = new QHBoxLayout;
     Search = new QLineEdit(FTreeSheet);
     Search->setObjectName(QStringLiteral("Search"));
+    Search->setAccessibleName(QStringLiteral("Szukana operacja"));
     searchRow->addWidget(Search, 1);
     SearchButton = SpeedButton(FTreeSheet, searchRow, "SearchButton", QStringLiteral("Szukaj"));
     SearchButton->setText(QStringLiteral("Szukaj"));
@@ -280,6 +275,7 @@ TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Li
     connect(Search, &QLineEdit::textChanged, SearchMissLabel, &QWidget::hide);
     Tree = new QTreeWidget(FTreeSheet);
     Tree->setObjectName(QStringLiteral("Tree"));
+    Tree->setAccessibleName(QStringLiteral("Operacje"));
     Tree->setHeaderHidden(true);
     left->addWidget(Tree, 1);
     main->addWidget(FTreeSheet);
@@ -343,6 +339,9 @@ TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Li
     if (auto *user = dynamic_cast<IHeaderFrameUser *>(FrameOf(FindPageByTag(FiscalizationPage))))
         user->SetHeaderFrame(FrameOf(FindPageByTag(PrintoutHeaderPage)));
     SetIdleButtons();
+    // No push button of a page is the window's default (QDialog would otherwise make the first one so).
+    ClearDefaultButtons();
+    NameUnnamedControls(PageControl);
     connect(Tree, &QTreeWidget::currentItemChanged, this, [this] { TreeChange(); });
     if (Tree->topLevelItemCount() > 0)
         Tree->setCurrentItem(Tree->topLevelItem(0));
@@ -526,19 +525,47 @@ void TOperationsDlg::TreeChange()
     }
     TimePanel->hide();
     TimePanel->setText(TranslateText(rstrExecutionTimeCaption) + QStringLiteral("..."));
-    // The arrow keys walk the tree: a node chosen by keyboard leaves the focus there. Otherwise (a click, a
-    // search) the page's first control takes it.
+    PageControl->setAccessibleName(page ? SelectedCaption() : QString());
+    // The arrow keys walk the tree: a node chosen by keyboard leaves the focus there, and so does a folder,
+    // which has no page. Otherwise (a click, a search) the page control takes it, never a control of the
+    // page: a Return or Space that follows the choice must not reach the page's send button. Tab leads from
+    // the page control to the page's first control, Shift+Tab back to the tree.
+    if (!page) {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            Tree->setFocus(Qt::MouseFocusReason);
+        return;
+    }
     if (Tree->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton)
         return;
-    QWidget *first = PageControl->currentWidget() ? FirstFocusOf(PageControl->currentWidget()) : nullptr;
-    if (first)
-        first->setFocus(Qt::OtherFocusReason);
-    else
-        PageControl->setFocus();
+    PageControl->setFocus(Qt::OtherFocusReason);
+}
+
+void TOperationsDlg::keyPressEvent(QKeyEvent *Event)
+{
+    // The window has no default button: Return and Enter press only the push button that has the focus, and
+    // do nothing anywhere else (a search, a tree node, an edit of a page).
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+        !(Event->modifiers() & ~Qt::KeypadModifier)) {
+        if (auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+            button && button->window() == this && button->isVisible() && button->isEnabled())
+            button->click();
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+void TOperationsDlg::ClearDefaultButtons()
+{
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
 }
 
 void TOperationsDlg::showEvent(QShowEvent *Event)
 {
+    ClearDefaultButtons();
     QDialog::showEvent(Event);
     FRunWindow.Shown();
     Tree->setFocus(Qt::ActiveWindowFocusReason);

@@ -147,8 +147,10 @@ public:
 protected:
     void closeEvent(QCloseEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
+    void ClearDefaultButtons();
     void BuildTree(const TOperationsCatalogue &Catalogue);
     void RewriteOperationsTree();
     void SetupFrames();

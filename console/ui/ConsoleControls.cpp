@@ -2,10 +2,13 @@
 
 #include "DateTimeSelector.h"
 
+#include <QAbstractSpinBox>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,11 +17,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,6 +36,101 @@ TStringGrid::TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRow
     setTabKeyNavigation(false);
     // Typing into an editable cell starts editing it with the key typed, besides F2 and a double click.
     setEditTriggers(editTriggers() | QAbstractItemView::AnyKeyPressed);
+}
+
+QString console::AccessibleCaption(const QString &Caption)
+{
+    QString text = Caption;
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    text = text.trimmed();
+    while (text.endsWith(u':'))
+        text.chop(1);
+    return text.trimmed();
+}
+
+void console::NameUnnamedControls(QWidget *Root)
+{
+    QHash<QWidget *, QString> buddies;
+    for (QLabel *label : Root->findChildren<QLabel *>())
+        if (label->buddy() && !label->text().isEmpty())
+            buddies.insert(label->buddy(), label->text());
+    for (QWidget *w : Root->findChildren<QWidget *>()) {
+        if (!w->accessibleName().isEmpty() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (!qobject_cast<QComboBox *>(w) && !qobject_cast<QLineEdit *>(w) &&
+            !qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QTextEdit *>(w) &&
+            !qobject_cast<QAbstractSpinBox *>(w) && !qobject_cast<TDateTimeSelector *>(w))
+            continue;
+        // A combo box's own edit is named with the combo box.
+        if (qobject_cast<QComboBox *>(w->parentWidget()))
+            continue;
+        QString name = buddies.value(w);
+        if (name.isEmpty() && w->parentWidget())
+            for (QFormLayout *form :
+                 w->parentWidget()->findChildren<QFormLayout *>(Qt::FindDirectChildrenOnly))
+                if (auto *label = qobject_cast<QLabel *>(form->labelForField(w)))
+                    name = label->text();
+        if (name.isEmpty() && w->parentWidget())
+            if (auto *form = qobject_cast<QFormLayout *>(w->parentWidget()->layout()))
+                if (auto *label = qobject_cast<QLabel *>(form->labelForField(w)))
+                    name = label->text();
+        if (name.isEmpty())
+            name = w->toolTip();
+        for (QWidget *p = w->parentWidget(); name.isEmpty() && p && p != Root; p = p->parentWidget())
+            if (auto *group = qobject_cast<QGroupBox *>(p))
+                name = group->title();
+        if (!name.isEmpty())
+            w->setAccessibleName(AccessibleCaption(name));
+    }
+}
+
+namespace {
+
+// Qt's own interface of a combo box names it by its current item on Linux (where it leaves the name to
+// the label relation, which screen readers do not all follow); this one names it by its accessible name,
+// the label's caption, and keeps the current item as its value. The list opens by the press action.
+class TAccessibleComboBox : public QAccessibleWidget {
+public:
+    explicit TAccessibleComboBox(QComboBox *Combo) : QAccessibleWidget(Combo, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text T) const override
+    {
+        auto *combo = static_cast<QComboBox *>(widget());
+        if (T == QAccessible::Value)
+            return combo->isEditable() && combo->lineEdit() ? combo->lineEdit()->text()
+                                                            : combo->currentText();
+        if (T == QAccessible::Name && !combo->accessibleName().isEmpty())
+            return combo->accessibleName();
+        return QAccessibleWidget::text(T);
+    }
+    QStringList actionNames() const override
+    {
+        return QAccessibleWidget::actionNames() << showMenuAction() << pressAction();
+    }
+    void doAction(const QString &Action) override
+    {
+        auto *combo = static_cast<QComboBox *>(widget());
+        if (Action == showMenuAction() || Action == pressAction())
+            combo->showPopup();
+        else
+            QAccessibleWidget::doAction(Action);
+    }
+};
+
+QAccessibleInterface *ConsoleAccessibleFactory(const QString &ClassName, QObject *Object)
+{
+    if (ClassName == QLatin1String("QComboBox") && Object && Object->isWidgetType())
+        if (auto *combo = qobject_cast<QComboBox *>(Object))
+            return new TAccessibleComboBox(combo);
+    return nullptr;
+}
+
+} // namespace
+
+void console::InstallAccessibleCombos()
+{
+    // Qt asks the factory installed last first, and QApplication installs its own when it starts: this one
+    // goes in after it, before the forms make their combo boxes (an interface, once made, stays).
+    QAccessible::installFactory(ConsoleAccessibleFactory);
 }
 
 namespace {
@@ -250,6 +350,7 @@ void TWrappingCheckBox::paintEvent(QPaintEvent *Event)
 
 TFormBuilder::TFormBuilder(QWidget *Frame, QBoxLayout *Into) : FFrame(Frame), FLayout(new QFormLayout)
 {
+    console::InstallAccessibleCombos();
     if (Into)
         Into->addLayout(FLayout);
     else
@@ -266,6 +367,10 @@ void TFormBuilder::Add(QWidget *Control, const QString &Name, const QString &Cap
     auto *label = new QLabel(Caption, FFrame);
     label->setObjectName(Name + QStringLiteral("Label"));
     label->setBuddy(Control);
+    // Assistive technology names the control by its label (a combo box would otherwise be named by its
+    // value, a password field or a date selector not at all).
+    if (Control->accessibleName().isEmpty())
+        Control->setAccessibleName(console::AccessibleCaption(Caption));
     FLayout->addRow(label, Control);
 }
 

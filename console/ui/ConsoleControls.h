@@ -42,6 +42,18 @@ private:
     int FFixedCols, FFixedRows;
 };
 
+namespace console {
+// A label's caption as a control's accessible name: without its "&" marks, spaces and closing colon.
+QString AccessibleCaption(const QString &Caption);
+// Names each control below Root that takes the focus and has no accessible name yet as a person reads it: by
+// the label of its form row, the label whose buddy it is, its tool tip, or the title of its group box. A
+// combo box is otherwise named by its value, an edit or a memo not at all.
+void NameUnnamedControls(QWidget *Root);
+// Combo boxes named by their accessible name (the label's caption) with the current item as their value, for
+// the combo boxes made from now on; needs the application object.
+void InstallAccessibleCombos();
+} // namespace console
+
 // Ctrl+Tab and Ctrl+Shift+Tab in Tabs pass over its hidden tabs as over its disabled ones (Qt's own walk
 // skips disabled tabs only, and stops on a hidden one).
 void SkipHiddenTabs(QTabWidget *Tabs);

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,6 +47,8 @@ bool DecodeDateTime(double Value, QDate &Date, QTime &Time)
 TDateTimeSelector::TDateTimeSelector(QWidget *Parent) : QFrame(Parent)
 {
     setFrameShape(QFrame::NoFrame);
+    // Reachable by Tab and editable from the keyboard, as a date edit is.
+    setFocusPolicy(Qt::StrongFocus);
     resize(113, 24);
     CreateBoxes();
     SetDateTime(EncodeDateTime(QDate(2016, 1, 1), QTime(0, 0)));
@@ -109,15 +113,153 @@ void TDateTimeSelector::resizeEvent(QResizeEvent *Event)
 
 void TDateTimeSelector::ColorBoxes()
 {
-    for (QLabel *box : FBoxes) {
+    for (int part = dpYear; part <= dpSecond; ++part) {
+        QLabel *box = FBoxes[part];
         if (!box)
             continue;
+        // The part the keyboard changes is shown selected while the selector has the focus.
+        const bool current = hasFocus() && part == FCurrent && isEnabled();
         QPalette p = box->palette();
-        p.setColor(QPalette::Window,
-                   isEnabled() ? QPalette().color(QPalette::Base) : QPalette().color(QPalette::Light));
-        p.setColor(QPalette::WindowText, isEnabled() ? QPalette().color(QPalette::Text) : QColor(Qt::gray));
+        p.setColor(QPalette::Window, current       ? QPalette().color(QPalette::Highlight)
+                                     : isEnabled() ? QPalette().color(QPalette::Base)
+                                                   : QPalette().color(QPalette::Light));
+        p.setColor(QPalette::WindowText, current       ? QPalette().color(QPalette::HighlightedText)
+                                         : isEnabled() ? QPalette().color(QPalette::Text)
+                                                       : QColor(Qt::gray));
         box->setPalette(p);
     }
+}
+
+void TDateTimeSelector::focusInEvent(QFocusEvent *Event)
+{
+    QFrame::focusInEvent(Event);
+    if (Event->reason() == Qt::BacktabFocusReason)
+        FCurrent = LastPart();
+    else if (Event->reason() != Qt::MouseFocusReason)
+        FCurrent = FirstPart();
+    FTyped.clear();
+    ColorBoxes();
+}
+
+void TDateTimeSelector::focusOutEvent(QFocusEvent *Event)
+{
+    QFrame::focusOutEvent(Event);
+    FTyped.clear();
+    ColorBoxes();
+}
+
+void TDateTimeSelector::SetCurrentPart(TDatePart Part)
+{
+    FCurrent = TDatePart(std::clamp<int>(Part, FirstPart(), LastPart()));
+    FTyped.clear();
+    ColorBoxes();
+}
+
+namespace {
+
+// The range of a part and the digits it is typed with.
+struct TPartRange {
+    int Min, Max, Digits;
+};
+
+TPartRange RangeOf(TDatePart Part)
+{
+    switch (Part) {
+    case dpYear:
+        return {1900, 9999, 4};
+    case dpMonth:
+        return {1, 12, 2};
+    case dpDay:
+        return {1, 31, 2};
+    case dpHour:
+        return {0, 23, 2};
+    default:
+        return {0, 59, 2};
+    }
+}
+
+} // namespace
+
+void TDateTimeSelector::TypeDigit(int Digit)
+{
+    const TPartRange range = RangeOf(FCurrent);
+    FTyped += QChar(u'0' + Digit);
+    const int value = FTyped.toInt();
+    // A part is complete when its digits are typed or no further digit could keep it in range.
+    const bool complete = FTyped.size() >= range.Digits || value * 10 > range.Max;
+    SetPart(FCurrent, value);
+    if (complete) {
+        if (value < range.Min || value > range.Max)
+            SetPart(FCurrent, std::clamp(value, range.Min, range.Max));
+        if (FCurrent < LastPart())
+            SetCurrentPart(TDatePart(FCurrent + 1));
+        else
+            FTyped.clear();
+    }
+}
+
+void TDateTimeSelector::StepPart(int By)
+{
+    const TPartRange range = RangeOf(FCurrent);
+    bool ok = false;
+    const int value = PartValue(FCurrent, ok);
+    int next = ok ? value + By : (By > 0 ? range.Min : range.Max);
+    if (next > range.Max)
+        next = range.Min;
+    else if (next < range.Min)
+        next = range.Max;
+    FTyped.clear();
+    SetPart(FCurrent, next);
+}
+
+void TDateTimeSelector::keyPressEvent(QKeyEvent *Event)
+{
+    if (!isEnabled()) {
+        QFrame::keyPressEvent(Event);
+        return;
+    }
+    const int key = Event->key();
+    const bool alt = Event->modifiers() & Qt::AltModifier;
+    if (key == Qt::Key_F4 || (alt && key == Qt::Key_Down)) {
+        ShowPicker();
+        return;
+    }
+    if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QFrame::keyPressEvent(Event);
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Left:
+        SetCurrentPart(TDatePart(FCurrent - 1));
+        return;
+    case Qt::Key_Right:
+        SetCurrentPart(TDatePart(FCurrent + 1));
+        return;
+    case Qt::Key_Home:
+        SetCurrentPart(FirstPart());
+        return;
+    case Qt::Key_End:
+        SetCurrentPart(LastPart());
+        return;
+    case Qt::Key_Up:
+        StepPart(1);
+        return;
+    case Qt::Key_Down:
+        StepPart(-1);
+        return;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        FTyped.clear();
+        SetPart(FCurrent, FCurrent <= dpDay ? 0 : -1);
+        return;
+    default:
+        break;
+    }
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        TypeDigit(key - Qt::Key_0);
+        return;
+    }
+    QFrame::keyPressEvent(Event);
 }
 
 void TDateTimeSelector::changeEvent(QEvent *Event)
@@ -129,10 +271,13 @@ void TDateTimeSelector::changeEvent(QEvent *Event)
 
 bool TDateTimeSelector::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::MouseButtonRelease && isEnabled() &&
-        std::find(FBoxes.begin(), FBoxes.end(), Watched) != FBoxes.end()) {
-        ShowPicker();
-        return true;
+    if (Event->type() == QEvent::MouseButtonRelease && isEnabled()) {
+        if (const auto at = std::find(FBoxes.begin(), FBoxes.end(), Watched); at != FBoxes.end()) {
+            setFocus(Qt::MouseFocusReason);
+            SetCurrentPart(TDatePart(at - FBoxes.begin()));
+            ShowPicker();
+            return true;
+        }
     }
     return QFrame::eventFilter(Watched, Event);
 }
@@ -169,6 +314,12 @@ void TDateTimeSelector::SetPart(TDatePart Part, int Value)
         return;
     const bool empty = Part <= dpDay ? Value <= 0 : Value < 0;
     box->setText(empty ? QString() : QString::number(Value).rightJustified(Part == dpYear ? 4 : 2, '0'));
+    // The value for assistive technology, the name being the label's.
+    QStringList shown;
+    for (const QLabel *b : FBoxes)
+        if (b)
+            shown << (b->text().isEmpty() ? QStringLiteral("--") : b->text());
+    setAccessibleDescription(shown.join(QLatin1Char(' ')));
     if (OnChange)
         OnChange();
 }
@@ -215,6 +366,7 @@ void TDateTimeSelector::SetDataType(TDataType Type)
     const double value = DateTime();
     const bool defaultWidth = width() == DefaultWidth(FType);
     FType = Type;
+    FCurrent = FirstPart();
     CreateBoxes();
     if (defaultWidth)
         resize(DefaultWidth(Type), height());

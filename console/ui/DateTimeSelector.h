@@ -46,12 +46,19 @@ public:
     QLabel *Box(TDatePart Part) const { return FBoxes[Part]; }
     // The picker run.
     void ShowPicker();
+    // The part that typing and the arrow keys change while the selector has the focus.
+    TDatePart CurrentPart() const { return FCurrent; }
     static int DefaultWidth(TDataType Type);
 
 protected:
     void resizeEvent(QResizeEvent *Event) override;
     void changeEvent(QEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // The keyboard: Left and Right choose a part, Up and Down step it, digits type it (a full part moves
+    // on), Backspace or Delete empties it, Alt+Down or F4 opens the picker.
+    void keyPressEvent(QKeyEvent *Event) override;
+    void focusInEvent(QFocusEvent *Event) override;
+    void focusOutEvent(QFocusEvent *Event) override;
 
 private:
     void CreateBoxes();
@@ -59,6 +66,14 @@ private:
     void ColorBoxes();
     int PartValue(TDatePart Part, bool &Ok) const;
 
+    TDatePart FirstPart() const { return FType == dtTime ? dpHour : dpYear; }
+    TDatePart LastPart() const { return FType == dtDate ? dpDay : dpSecond; }
+    void SetCurrentPart(TDatePart Part);
+    void TypeDigit(int Digit);
+    void StepPart(int By);
+
     TDataType FType = dtDate;
     std::array<QLabel *, 6> FBoxes{};
+    TDatePart FCurrent = dpYear;
+    QString FTyped; // the digits typed into the current part so far
 };

@@ -32,7 +32,9 @@ EMULATOR_COMMANDS(Documents)
                        today.toString("yy;M;d").toLatin1() + '/';
         for (const QByteArray &rate : s.taxRates)
             a += rate + '/';
-        x.sendFrame(a + QByteArray::number(s.lastReceiptNumber) + "/0.00/", false);
+        // The device answers with check characters whether or not the request carried them (the cash-register
+        // information checks them; the link's status read takes the two digits as the unique number's end).
+        x.sendFrame(a + QByteArray::number(s.lastReceiptNumber) + "/0.00/");
     };
     status.statusQuery = true;
     status.acceptsUncheckedFrames = true;

@@ -3,8 +3,8 @@
 // area's), accepted and left in the transcript; the cash-register information "24#s", "99#s", "50#s",
 // "51#s"; the counters "@p1/" and "@dc1/" with their resets "@p2/" and "@dc2/" (state.values "paper" and
 // "drawer"); the cashier status "1#p"; the identifiers "?DevID" and "?ShortID"; "117#s"; "0;n?si" and
-// "1;n?si"; "?vu"; "211#s". With state.values["checkedStatus"] = "1" the "22#s" and the unchecked "23#s"
-// answers carry check characters.
+// "1;n?si"; "?vu"; "211#s". With state.values["checkedStatus"] = "1" the "22#s" answer carries check
+// characters (the unchecked "23#s" always does).
 #include "Emulator.Commands.h"
 
 namespace {
@@ -37,7 +37,7 @@ EMULATOR_COMMANDS(Readouts)
     for (const char *command : {"@y", "@b"})
         table.add(EmulatorCommand::onFrame(command, [](EmulatorExchange &) {}));
 
-    for (const char *params : {"22", "23"}) {
+    for (const char *params : {"22"}) {
         const auto earlier = table.handlerOf(params, "#s");
         EmulatorCommand row = EmulatorCommand::onFrame(params, "#s", [earlier](EmulatorExchange &x) {
             earlier(x);

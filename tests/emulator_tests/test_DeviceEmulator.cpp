@@ -147,7 +147,11 @@ TEST_F(DeviceEmulatorTest, FrameWithoutCheckIsRecordedAndNotExecutedInStrictMode
     EXPECT_EQ(emu.state().errorMode, 0);
     EXPECT_EQ(status(emulator::ENQ) & 0x04, 0);
     EXPECT_EQ(exchange(framed("#n")), framed("1#E2", false));
-    EXPECT_EQ(exchange(framed("#v", false), {}), QByteArray());
+    // The console asks for the name and the clock without check characters: those rows serve them.
+    EXPECT_EQ(exchange(framed("#v", false)), framed("#RQLM-EMU/1.00", false));
+    EXPECT_TRUE(emu.transcript().last().executed);
+    EXPECT_TRUE(exchange(framed("#c", false)).startsWith(framed("1#C", false).left(5)));
+    EXPECT_TRUE(emu.transcript().last().executed);
 
     emu.addCommand(EmulatorCommand::onFrame("#s", [](EmulatorExchange &x) {
                        x.sendFrame("1#S", false);
@@ -156,10 +160,11 @@ TEST_F(DeviceEmulatorTest, FrameWithoutCheckIsRecordedAndNotExecutedInStrictMode
     EXPECT_TRUE(emu.transcript().last().executed);
 
     emu.setStrict(false);
-    EXPECT_EQ(exchange(framed("#v", false)), framed("#RQLM-EMU/1.00", false));
+    exchange(framed("2#e", false));
     e = emu.transcript().last();
     EXPECT_TRUE(e.executed);
     EXPECT_EQ(e.note, "");
+    EXPECT_EQ(emu.state().errorMode, 2);
 }
 
 // A busy device leaves ENQ unanswered after the selected command, for the given number of queries.

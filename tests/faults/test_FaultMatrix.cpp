@@ -124,6 +124,8 @@ const Outcome FiscalizationFailedOnOpen{"rstrFiscalizationErrorTitle / rstrCOMPo
                                         }};
 const Outcome CommInterrupted{"rstrCommInterrupted", [] { return rstrCommInterrupted; }};
 const Outcome TCPConnectionLost{"rstrTCPConnectionLost", [] { return rstrTCPConnectionLost; }};
+// Over TCP the console's time-out names the wait and the packet (no serial port's box).
+const Outcome TCPReadTimeout{"rstrTCPReadTimeout", [] { return rstrTCPReadTimeout; }};
 // The console names the system's error number of a serial port that failed.
 const Outcome SystemError{"rstrSystemError", [] { return rstrSystemError + QStringLiteral("%d"); }};
 const Outcome BadFrame{"rstrInvalidPacketFrame", [] { return rstrInvalidPacketFrame; }};
@@ -558,8 +560,8 @@ std::vector<Exchange> Exchanges()
                                     QStringLiteral("455");
                          });
                  },
-                 {CommInterrupted, Ok, BadFrame, CommInterrupted, Ok, BadFrame, Ok, CommInterrupted,
-                  CommInterrupted, CommInterrupted, TCPConnectionLost},
+                 {TCPReadTimeout, Ok, BadFrame, TCPReadTimeout, Ok, BadFrame, Ok, TCPReadTimeout,
+                  TCPReadTimeout, TCPReadTimeout, TCPConnectionLost},
                  {CommInterrupted, Ok, BadFrame, CommInterrupted, Ok, BadFrame, Ok, CommInterrupted,
                   CommInterrupted, CommInterrupted, SystemError},
                  true});

@@ -157,6 +157,9 @@ QSet<QByteArray> OwnProperties(const QWidget *C)
         return {"value", "sliderPosition"};
     if (qobject_cast<const QProgressBar *>(C))
         return {"value", "text"};
+    // The selector tells its value to assistive tools as its description.
+    if (qobject_cast<const TDateTimeSelector *>(C))
+        return {"accessibleDescription"};
     return {};
 }
 

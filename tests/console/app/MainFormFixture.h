@@ -49,7 +49,12 @@ public:
         return ChosenName;
     }
     void SaveToFile(const QString &FileName) override { Log << "save " + FileName; }
-    void SendToPrinter() override { Log << QStringLiteral("send"); }
+    void SendToPrinter() override
+    {
+        Log << QStringLiteral("send");
+        if (!SendFailure.isEmpty())
+            throw Exception(SendFailure);
+    }
     void CheckDatabase() override { Log << QStringLiteral("database"); }
 
     TQX210 *Link;
@@ -57,6 +62,7 @@ public:
     QString ChosenName = QStringLiteral("/tmp/dokument.par");
     bool Changed = false;
     bool RefuseClose = false;
+    QString SendFailure; // not empty: the send raises it
 
     static inline int Created = 0;
     static inline TStandInEditor *LastCreated = nullptr;

@@ -70,6 +70,20 @@ TEST(DocumentTypeForFile, TheReceiptFilterOpensAReceiptTheOthersGoByExtension)
             << c.Filter << " " << c.File;
 }
 
+TEST(DocumentTypeForFile, TheReceiptFilterWarnsOfAnotherTypesExtension)
+{
+    EXPECT_EQ(
+        DocumentTypeMismatchWarning(1, "/x/faktura.fv"),
+        QString::fromUtf8("Plik \"faktura.fv\" ma rozszerzenie pliku faktury, a został otwarty jako paragon "
+                          "(wybrany filtr plików paragonów).\r\nZapisanie go zapisze paragon w miejsce "
+                          "tego pliku."));
+    EXPECT_TRUE(DocumentTypeMismatchWarning(1, "/x/lek.APT").contains("paragonu aptecznego"));
+    for (const auto &[filter, file] : std::initializer_list<std::pair<int, const char *>>{
+             {1, "/x/a.par"}, {1, "/x/a"}, {1, "/x/a.txt"}, {2, "/x/a.fv"}, {2, "/x/a.apt"}})
+        EXPECT_TRUE(DocumentTypeMismatchWarning(filter, QString::fromLatin1(file)).isEmpty())
+            << filter << " " << file;
+}
+
 // ---- commands sent straight from the window ----
 
 TEST_F(MainFormTest, ProtocolSwitchesSendTheXmlPacketUnframedThenTheNativeOneFramed)
@@ -106,7 +120,6 @@ TEST_F(MainFormTest, ProtocolSwitchesSendTheXmlPacketUnframedThenTheNativeOneFra
 
 TEST_F(MainFormTest, DailyReportWithoutConfirmationSendsTheDeviceDate)
 {
-    Emu.setStrict(false); // the clock is asked without check characters
     Emu.withState([](EmulatorState &s) { s.setClock(QDateTime(QDate(2024, 3, 7), QTime(10, 15))); });
     Form->ActionDailyReportWithoutConfirmation->trigger();
     EXPECT_EQ(Frames(Emu, 2), (QList<QByteArray>{"#c", "1;24;03;07#r"}));
@@ -397,11 +410,19 @@ TEST_F(MainFormTest, FileActionsGoToTheActiveChild)
     EXPECT_EQ(first->Log, (QStringList{"choose", "save /tmp/dokument.par", "choose asking",
                                        "save /tmp/dokument.par", "choose asking", "send", "database"}));
     EXPECT_TRUE(second->Log.isEmpty());
+    EXPECT_EQ(Form->StatusBar->currentMessage(), rstrDocumentSent) << "sent, never said printed";
+
+    // A send that fails shows its error and says on the status line that it stopped.
+    first->SendFailure = QStringLiteral("Drukarka zgłosiła błąd");
+    Form->ActionFileSend->trigger();
+    ASSERT_EQ(Boxes.Requests().size(), 1);
+    EXPECT_EQ(Boxes.Requests()[0].Text, first->SendFailure);
+    EXPECT_EQ(Form->StatusBar->currentMessage(), rstrDocumentNotSent);
 
     // No child: nothing happens.
     Form->MdiArea->closeAllSubWindows();
     Form->ActionFileSend->trigger();
-    EXPECT_TRUE(Boxes.Requests().isEmpty());
+    EXPECT_EQ(Boxes.Requests().size(), 1);
 }
 
 TEST_F(MainFormTest, TheChildWindowKeysAndTheCloseEntry)

@@ -38,13 +38,14 @@ TEST(TimeMeasurementPage, WindowAppliesDefaultsAndPanelShowsTheTime)
     ASSERT_EQ(on.Link->TimeMeasurement, 2);
 
     // A playback shows the panel; the next write is followed by DLE and its time.
-    dlg.Sequences = {TSequence("a", 0, "\x1bP#v\x1b\\")};
+    dlg.Sequences = {TSequence("a", 0, "\x1bP#q\x1b\\")};
     dlg.PlayBTClick(false);
-    ASSERT_TRUE(emu.waitForRequests(1));
+    ASSERT_TRUE(emu.waitForRequests(2)) << "the step and the playback's closing ENQ";
+    emu.waitForIdle();
     ASSERT_TRUE(dlg.TimePanel->isVisible());
     emu.clearTranscript();
-    on.Link->Send("#v", 2);
-    EXPECT_EQ(emu.requestKeys(), (QList<QByteArray>{"#v", "DLE"}));
+    on.Link->Send("#q", 2);
+    EXPECT_EQ(emu.requestKeys(), (QList<QByteArray>{"#q", "DLE"}));
     EXPECT_TRUE(QRegularExpression("^Czas wykonania: \\d+ ms$").match(dlg.TimePanel->text()).hasMatch())
         << dlg.TimePanel->text().toStdString();
 }

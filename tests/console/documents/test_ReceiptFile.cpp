@@ -159,3 +159,23 @@ TEST_F(ReceiptFile, AMacedonianFileSwitchesTheVersionAndFillsTheCurrencies)
     EXPECT_EQ(polish.Payments[5].Amount, "4");
     EXPECT_EQ(polish.Cell(2, 1), "\xC0");
 }
+
+// A file keeps each payment as it stands; read back under either separator, an amount saved in the other one
+// keeps its value (older files hold the local form of the program that saved them).
+TEST_F(ReceiptFile, PaymentsReadInEitherDecimalSeparator)
+{
+    QByteArray file = SampleFile;
+    file.replace("Cash=7.50\r\n", "Cash=10,48\r\n").replace("Card=2\r\n", "Card=2.5\r\n");
+    file.replace("Voucher=\r\n", "Voucher=1.234,5\r\n");
+    testsupport::writeFile(Path("b.par"), file);
+    for (const char separator : {'.', ','}) {
+        TReceiptContext ctx = Version(0);
+        ctx.DecimalSeparator = separator;
+        TReceiptDocument doc;
+        LoadReceiptDocument(Path("b.par"), doc, ctx);
+        const QByteArray sep(1, separator);
+        EXPECT_EQ(doc.Payments[1].Amount, "10" + sep + "48") << separator;
+        EXPECT_EQ(doc.Payments[2].Amount, "2" + sep + "5") << separator;
+        EXPECT_EQ(doc.Payments[4].Amount, "1.234,5") << "not one amount: as the file holds it";
+    }
+}

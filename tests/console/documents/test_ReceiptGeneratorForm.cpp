@@ -367,8 +367,11 @@ TEST_F(ReceiptGeneratorForm, LinkErrorIsShownAndEndsTheRun)
     Form->SendToPrinter();
     ASSERT_FALSE(Boxes.Requests().isEmpty());
     EXPECT_EQ(Boxes.Requests().last().Kind, TMessageKind::Error);
-    EXPECT_EQ(Boxes.Requests().last().Text, rstrCommInterrupted)
-        << "the link's error, shown once the run ends";
+    EXPECT_TRUE(
+        Boxes.Requests().last().Text.startsWith(QString::fromUtf8("Drukarka nie odpowiedziała w ciągu")))
+        << "the link's error (the TCP time-out), shown once the run ends: "
+        << Boxes.Requests().last().Text.toStdString();
+    EXPECT_EQ(Boxes.Requests().size(), 1) << "no serial port's box over TCP";
     EXPECT_EQ(FramesStarting("0$h").size(), 1);
     EXPECT_EQ(Frames().last(), "0$e");
 }

@@ -108,11 +108,7 @@ TEST(PrintingDeviceDetectorFrame, WithoutALinkRaises)
 
 class PrintingDeviceDetectorOnEmulator : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(On.Connected);
-        Emu.setStrict(false); // "#v" goes without check digits
-    }
+    void SetUp() override { ASSERT_TRUE(On.Connected); }
     void Device(const QByteArray &Name, const QByteArray &Mechanism, const QByteArray &Info)
     {
         Emu.withState([&](EmulatorState &S) {

@@ -270,11 +270,7 @@ TEST(RTFEditorFiles, OpenAndSaveThroughTheChooser)
 
 class RTFEditorOnEmulator : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(On.Connected);
-        Emu.setStrict(false); // "#v" goes without check digits
-    }
+    void SetUp() override { ASSERT_TRUE(On.Connected); }
     TScriptedMessageBoxes Boxes;
     DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = true}};
     TLinkOnEmulator On{Emu, GetParam()};

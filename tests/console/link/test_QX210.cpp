@@ -454,17 +454,73 @@ TEST_F(QX210TcpTest, ADroppedConnectionRaisesAtOnce)
     EXPECT_THROW(link->Send("#v"), EQX210CommError) << "writes raise too";
 }
 
+// A host that keeps what the link showed on the main window.
+struct QX210RecordingHost : IQX210Host {
+    void ShowPortButtons(const TPortButtons &Buttons) override { Shown.append(Buttons); }
+    void ResetStatusDisplays() override { ++Resets; }
+    QList<TPortButtons> Shown;
+    int Resets = 0;
+};
+
+// After a lost link the port shows closed and every later command says to open it again, also once the
+// device is back; "Wyzeruj komunikacje" says so too; "Otwórz port" connects again and the next command
+// arrives.
+TEST(QX210TcpLost, ThePortShowsClosedAndOpensAgain)
+{
+    TScriptedMessageBoxes boxes;
+    DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};
+    Settings settings{{"CurrPC2Port", "Brak"}};
+    QX210RecordingHost host;
+    TQX210 link(settings.ini.get(),
+                QStringList{"PortName=TCP/IP;Host=127.0.0.1;Port=" + QString::number(emu.tcpPort())}, &host);
+    ASSERT_TRUE(emu.waitForConnections(1));
+    ASSERT_FALSE(host.Shown.isEmpty());
+    EXPECT_TRUE(host.Shown.last().OpenDown);
+
+    emu.addFault(EmulatorFault::dropMidAnswer("#v", 3, 1));
+    ASSERT_TRUE(link.Send("#v"));
+    QByteArray text = "\\";
+    const QString lost = CommFailure([&] { link.Read(text, 256); });
+    EXPECT_TRUE(lost.startsWith(QString::fromUtf8("Połączenie TCP/IP z drukarką zostało przerwane (")))
+        << lost.toStdString();
+    EXPECT_TRUE(lost.endsWith(QString::fromUtf8("Otwórz port ponownie."))) << lost.toStdString();
+    ASSERT_FALSE(host.Shown.isEmpty());
+    EXPECT_FALSE(host.Shown.last().OpenDown) << "shown closed";
+    EXPECT_TRUE(host.Shown.last().CloseDown);
+    EXPECT_FALSE(host.Shown.last().ResetEnabled);
+    EXPECT_GE(host.Resets, 1) << "the progress and the status panel reset";
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(
+            CommFailure([&] { link.Send("#v"); }).endsWith(QString::fromUtf8("Otwórz port ponownie.")));
+    EXPECT_TRUE(
+        CommFailure([&] { link.ResetCommunication(); }).endsWith(QString::fromUtf8("Otwórz port ponownie.")));
+
+    link.ReopenPort();
+    ASSERT_TRUE(emu.waitForConnections(2));
+    EXPECT_TRUE(host.Shown.last().OpenDown);
+    EXPECT_TRUE(link.ResetCommunication());
+    emu.clearTranscript();
+    ASSERT_TRUE(link.Send("#v"));
+    text = "\\";
+    link.Read(text, 256);
+    EXPECT_TRUE(text.contains("#R")) << text.toStdString();
+    EXPECT_EQ(emu.requestKeys(), QList<QByteArray>{"#v"});
+    EXPECT_TRUE(boxes.Requests().isEmpty());
+}
+
 TEST_F(QX210TcpTest, UnansweredStatusQueryEndsAsOnASerialPort)
 {
     emu.addFault(EmulatorFault::silence("ENQ"));
     QElapsedTimer clock;
     clock.start();
     unsigned char answer = 0;
-    EXPECT_EQ(CommFailure([&] { link->QueryStatusByte(qx210::ENQ, answer); }),
-              "Komunikacja została przerwana.");
+    EXPECT_EQ(
+        CommFailure([&] { link->QueryStatusByte(qx210::ENQ, answer); }),
+        QString::fromUtf8("Drukarka nie odpowiedziała w ciągu 5000 ms przez połączenie TCP/IP (wysłano: "
+                          "<ENQ>)."));
     EXPECT_GE(clock.elapsed(), 4900);
-    EXPECT_EQ(Texts(boxes),
-              QStringList{"Wystąpił błąd podczas komunikacji przez port szeregowy. (Timeout: -1)"});
+    EXPECT_TRUE(boxes.Requests().isEmpty()) << "no serial port's box over TCP";
 }
 
 TEST_F(QX210TcpTest, AShortReadEndsWithWhatCameWithinItsTimeOut)
@@ -523,9 +579,7 @@ TEST_F(QX210TcpTest, GuardRefusesWhatStartsDuringARead)
     }
     EXPECT_GE(ticks, 5);
     EXPECT_FALSE(Keys().contains("1#e")) << "nothing sent from the timer";
-    EXPECT_EQ(Texts(boxes),
-              (QStringList{"Wystąpił błąd podczas komunikacji przez port szeregowy. (Timeout: -1)",
-                           rstrOperationInProgress}))
+    EXPECT_EQ(Texts(boxes), (QStringList{rstrOperationInProgress}))
         << "the ticks were refused silently, the click in its own box";
     EXPECT_EQ(rstrOperationInProgress, "Trwa inna operacja z urządzeniem.");
     EXPECT_FALSE(TBusyGuard::Busy());

@@ -170,15 +170,12 @@ TEST(QX210Commands, SequenceFileNameComesThroughTheChooser)
 
 class QX210CommandsOnline : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(on.Connected);
-        emu.setStrict(false); // "#v" and "#c" go without check digits
-    }
+    void SetUp() override { ASSERT_TRUE(on.Connected); }
     void AnswerClock(const QByteArray &Fields)
     {
-        emu.addCommand(EmulatorCommand::onFrame(
-            "#c", [Fields](EmulatorExchange &x) { x.sendFrame("1#C" + Fields, false); }));
+        emu.addCommand(EmulatorCommand::onFrame("#c", [Fields](EmulatorExchange &x) {
+                           x.sendFrame("1#C" + Fields, false);
+                       }).acceptingUncheckedFrames());
     }
     console::TScriptedMessageBoxes boxes;
     DeviceEmulator emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};

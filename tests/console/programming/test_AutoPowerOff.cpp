@@ -152,7 +152,8 @@ TEST_F(AutoPowerOffOnEmulator, TheChannelComesBackAfterATimeOut)
     Tick();
     EXPECT_EQ(On.Link->ChannelIndex, 1);
     EXPECT_EQ(PowerOffs(), 0);
-    EXPECT_FALSE(Boxes.Requests().isEmpty()) << "the link shows its time-out";
+    EXPECT_TRUE(Boxes.Requests().isEmpty())
+        << "over TCP the time-out is the step's error, no serial port's box";
     Clock += 5000;
     Tick();
     EXPECT_EQ(PowerOffsReaching(1), 1) << "the next step tries again";

@@ -15,10 +15,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -162,7 +166,9 @@ TEST_P(GraphicFramesOnEmulator, GraphicsProgrammedFromAPhotoReadBackEqual)
     }
     Emu.waitForIdle();
     EXPECT_GT(GraphicFramesRequests(Emu, "11^F"), 1); // 300 went with the second set's identifier
-    EXPECT_TRUE(Boxes.Requests().isEmpty());
+    ASSERT_EQ(Boxes.Requests().size(), 2);
+    EXPECT_EQ(Boxes.Requests()[0].Text, u"Grafika o indeksie 5 została zaprogramowana."_s);
+    EXPECT_EQ(Boxes.Requests()[1].Text, u"Grafika o indeksie 300 została zaprogramowana."_s);
 }
 
 // The picture a frame programs is the one its file field names: a 1200 x 2 separator on a 576-dot device fits
@@ -219,6 +225,8 @@ TEST_P(GraphicFramesOnEmulator, TheFirstSetProgramsShowsAndReadsBack)
     const QByteArray programmed = Shown(*frame);
     frame->ExecuteSend();
     EXPECT_EQ(GraphicFramesKept(Emu, 7, programmed), programmed);
+    ASSERT_EQ(Boxes.Requests().size(), 1);
+    EXPECT_EQ(Boxes.Requests()[0].Text, u"Grafika o indeksie 7 została zaprogramowana."_s);
 
     Pick(*frame, u"ActionType"_s, 2);
     frame->ExecuteSend();
@@ -238,7 +246,61 @@ TEST_P(GraphicFramesOnEmulator, TheFirstSetProgramsShowsAndReadsBack)
     frame->SetState(cleared);
     frame->ExecuteRead();
     EXPECT_EQ(Shown(*frame), programmed);
-    EXPECT_TRUE(Boxes.Requests().isEmpty());
+    EXPECT_EQ(Boxes.Requests().size(), 1);
+}
+
+// Esc between chunks ends the transfer with the break message and the chunk reached; the progress bar is
+// back at its start. A device error on the last chunk is found by the status check after it and named.
+TEST_P(GraphicFramesOnEmulator, EscEndsAGraphicSendBetweenChunksAndTheLastChunkIsChecked)
+{
+    auto frame = Make<TGraphicFrame>();
+    Set(*frame, u"GraphicFile"_s, GraphicFramesPhoto(Dir, 400, 200));
+    Pick(*frame, u"Operation"_s, 1);
+    Set(*frame, u"Index"_s, u"6"_s);
+    const auto shown = frame->OnProgress;
+    frame->OnProgress = [&](int Min, int Max, int Position) {
+        shown(Min, Max, Position);
+        if (Position == 2)
+            QCoreApplication::postEvent(frame.get(),
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    };
+    Emu.clearTranscript();
+    try {
+        frame->ExecuteSend();
+        ADD_FAILURE() << "the send ran to its end";
+    } catch (const Exception &e) {
+        const QString text = e.Message();
+        EXPECT_TRUE(text.startsWith(u"Komunikacja została przerwana przez użytkownika."_s))
+            << text.toStdString();
+        // Over TCP Esc is seen between chunks; a serial port's transfer sees it during the write of the chunk
+        // after the delete and asks first (the link's break question), so that chunk is not counted.
+        const int sent = GetParam() ? 3 : 2;
+        EXPECT_TRUE(text.contains(QRegularExpression(
+            u"Grafika o indeksie 6 nie została zaprogramowana \\(wysłano %1 z \\d+ części\\)\\."_s.arg(
+                sent))))
+            << text.toStdString();
+    }
+    if (GetParam()) {
+        // The register read, the delete, its status check and two chunks.
+        EXPECT_TRUE(Emu.waitForRequests(5));
+        EXPECT_EQ(GraphicFramesRequests(Emu, "1;0;6^f"), 1) << "the delete that opens the operation";
+        EXPECT_EQ(GraphicFramesRequests(Emu, "0;0;6^f"), 2) << "nothing after the chunk Esc came in";
+    }
+    EXPECT_EQ(qobject_cast<QProgressBar *>(frame->Control(u"ProgressBar"_s))->value(), 0);
+    const qsizetype asked = Boxes.Requests().size();
+    EXPECT_EQ(asked, GetParam() ? 0 : 1) << (asked ? Boxes.Requests()[0].Text.toStdString() : std::string());
+
+    // Sent whole: the status and the error register after the last chunk, then the message.
+    frame->OnProgress = shown;
+    Emu.clearTranscript();
+    frame->ExecuteSend();
+    Emu.waitForIdle();
+    const QList<QByteArray> keys = Emu.requestKeys();
+    ASSERT_GE(keys.size(), 3);
+    EXPECT_TRUE(keys[keys.size() - 3].endsWith("^f")) << keys[keys.size() - 3].toStdString();
+    EXPECT_EQ(keys.mid(keys.size() - 2), (QList<QByteArray>{"ENQ", "#n"}));
+    ASSERT_EQ(Boxes.Requests().size(), asked + 1);
+    EXPECT_EQ(Boxes.Requests().last().Text, u"Grafika o indeksie 6 została zaprogramowana."_s);
 }
 
 TEST_P(GraphicFramesOnEmulator, AnUnprogrammedGraphicEndsAfterTwoAnswers)

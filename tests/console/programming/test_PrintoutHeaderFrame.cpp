@@ -311,7 +311,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(On.Connected);
-        Emu.setStrict(false); // "#v" goes without check digits
         Frame.SetCommunicationObject(On.Link.get());
     }
     void SendAndReadBack()

@@ -4,6 +4,7 @@
 #include "../ui/ModalAnswers.h"
 #include "Common.IniFile.h"
 #include "FrameDescription.h"
+#include "MessageBoxes.h"
 #include "PrintoutHeaderWizard.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace console;
@@ -146,6 +148,37 @@ TEST(PrintoutHeaderWizardForm, RemembersValuesWithQuotesAsByte94)
     again.ClearClick();
     EXPECT_TRUE(again.Values().TaxPayerName.isEmpty());
     EXPECT_TRUE(again.Values().City.isEmpty());
+}
+
+// The postal code holds what "NN-NNN" lets typing hold; OK with anything else (a value remembered in the
+// file) is an input error on the edit and the wizard stays open.
+TEST(PrintoutHeaderWizardForm, PostalCodeIsCheckedWhereItIsTyped)
+{
+    console::TScriptedMessageBoxes boxes;
+    TPrintoutHeaderWizardForm form;
+    form.show();
+    form.PostalCode->clear();
+    form.PostalCode->setFocus();
+    QTest::keyClicks(form.PostalCode, "Warszawa");
+    EXPECT_EQ(form.PostalCode->text(), "");
+    QTest::keyClicks(form.PostalCode, "00x-95012");
+    EXPECT_EQ(form.PostalCode->text(), "00-950");
+
+    form.PostalCode->setText("Warszawa"); // as a hand-edited file holds it
+    form.OK->click();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_TRUE(form.isVisible()) << "the wizard stays open";
+    ASSERT_EQ(boxes.Requests().size(), 1);
+    EXPECT_EQ(boxes.Requests()[0].Text, rstrWizardPostalCodeInvalid);
+    for (const char *bad : {"", "00-95", "0-950", "00950"}) {
+        form.PostalCode->setText(bad);
+        form.OK->click();
+        EXPECT_TRUE(form.isVisible()) << bad;
+    }
+    form.PostalCode->setText("00-950");
+    form.OK->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes.Requests().size(), 5);
 }
 
 TEST(PrintoutHeaderWizardForm, OKHandsTheValuesBackEvenWhenTheyCannotBeRemembered)

@@ -34,11 +34,22 @@ QList<QByteArray> CashDeskLines(const QList<const char *> &Texts)
     return out;
 }
 
-// A status answer with the given last error, rates and the fields after them.
+// The two check digits of a "2#X" answer: the XOR from 0xFF of the answer before them.
+QByteArray CashDeskAnswerCheck(const QByteArray &Answer)
+{
+    unsigned char sum = 0xFF;
+    for (const char c : Answer)
+        sum ^= static_cast<unsigned char>(c);
+    return QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
+}
+
+// A status answer with the given last error, rates and the fields after them; the "2#X" form ends in its
+// own check digits, as the device sends it.
 QByteArray CashDeskStatus(const QByteArray &Prefix, const QByteArray &Error, const QByteArray &Rates,
                           const QByteArray &After)
 {
-    return Prefix + "#X" + Error + ";1;0;1;9;3;24;5;31/" + Rates + After;
+    const QByteArray answer = Prefix + "#X" + Error + ";1;0;1;9;3;24;5;31/" + Rates + After;
+    return Prefix == "2" ? answer + CashDeskAnswerCheck(answer) : answer;
 }
 
 TEST(CashDeskInformationsStatus, LastErrorAndFlag)
@@ -115,6 +126,23 @@ TEST(CashDeskInformationsStatus, MarkersTotalizersAndTheRest)
                   ToBytes(QStringLiteral("Data ostatniego zapisu do pamięci fiskalnej: 24-5-31")));
         EXPECT_EQ(info.Lines.mid(6), CashDeskLines(c.expectedTail)) << c.what;
     }
+}
+
+// The "#u" answer ("2#X"): its own check digits end it and the second currency's cash follows the unique
+// number after a CR; wrong digits are a damaged answer.
+TEST(CashDeskInformationsStatus, TheCheckedFormOfHashU)
+{
+    const QByteArray answer = CashDeskStatus("2", "0", "23.00/", "7/1.00/50.00/EMU0000001\r12.50/");
+    const TInformations info = DecodeInformations(1, CashDeskFramed(answer, false));
+    ASSERT_GE(info.Lines.size(), 2);
+    EXPECT_EQ(info.Lines.mid(info.Lines.size() - 3),
+              CashDeskLines({"Gotówka w kasie: 50.00", "Numer unikatowy: EMU0000001",
+                             "Gotówka w drugiej walucie: 12.50"}));
+    for (const QByteArray &line : info.Lines)
+        EXPECT_FALSE(line.startsWith("Suma opłat")) << line.toStdString();
+    QByteArray bad = answer;
+    bad[bad.size() - 1] = bad[bad.size() - 1] == '0' ? '1' : '0';
+    EXPECT_THROW(DecodeInformations(1, CashDeskFramed(bad, false)), EInvalidPacketCRC);
 }
 
 TEST(CashDeskInformationsOther, DecodersAndChecks)
@@ -200,3 +228,34 @@ TEST(CashDeskInformationsOnEmulator, ItemThreeAndTheErrorFlag)
 }
 
 } // namespace
+
+// The emulator as it starts: "#u" shows the unique number and the second currency, "23#s" passes its check
+// digits, over TCP and the pty.
+TEST(CashDeskInformationsOnEmulator, HashUAndTwentyThreeAsTheDeviceAnswers)
+{
+    console::TScriptedMessageBoxes boxes;
+    for (const bool tcp : {true, false}) {
+        DeviceEmulator emu{DeviceEmulator::Options{.tcp = tcp, .tcpPort = 0, .pty = !tcp}};
+        TLinkOnEmulator on(emu, tcp);
+        emu.withState([](EmulatorState &s) {
+            s.values["uniqueNumber"] = "ABC1234567";
+            s.values["secondCash"] = "12.50";
+        });
+        TCashDeskInformationsFrame frame;
+        frame.SetCommunicationObject(on.Link.get());
+        auto *request = qobject_cast<QComboBox *>(frame.Control("RequestType"));
+        auto *memo = qobject_cast<QPlainTextEdit *>(frame.Control("Informations"));
+        request->setCurrentIndex(1);
+        frame.Execute();
+        const QString shown = memo->toPlainText();
+        EXPECT_TRUE(shown.contains("\nNumer unikatowy: ABC1234567\nGotówka w drugiej walucie: 12.50"))
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains("Suma opłat")) << shown.toStdString();
+        request->setCurrentIndex(3);
+        EXPECT_NO_THROW(frame.Execute());
+        EXPECT_EQ(emu.transcript().back().request.data, "23#s");
+        EXPECT_TRUE(memo->toPlainText().startsWith("Ostatni błąd: <brak>\n"))
+            << memo->toPlainText().toStdString();
+    }
+    EXPECT_TRUE(boxes.Requests().isEmpty());
+}

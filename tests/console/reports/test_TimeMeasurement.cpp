@@ -57,17 +57,17 @@ TEST(TimeMeasurementFrame, ClickInTheGroupSetsTheLinksMode)
     panel.show();
     on.Link->TimePanel = &panel;
     emu.clearTranscript();
-    on.Link->Send("#v", 2);
-    EXPECT_EQ(emu.requestKeys(), (QList<QByteArray>{"#v", "DLE"}));
+    on.Link->Send("#q", 2);
+    EXPECT_EQ(emu.requestKeys(), (QList<QByteArray>{"#q", "DLE"}));
     EXPECT_TRUE(QRegularExpression("^Czas wykonania: \\d+ ms$").match(panel.text()).hasMatch())
         << panel.text().toStdString();
     // Hidden, the panel shows nothing new and nothing is measured.
     panel.hide();
     panel.setText("x");
     emu.clearTranscript();
-    on.Link->Send("#v", 2);
+    on.Link->Send("#q", 2);
     ASSERT_TRUE(emu.waitForRequests(1));
-    EXPECT_EQ(emu.requestKeys(), QList<QByteArray>{"#v"});
+    EXPECT_EQ(emu.requestKeys(), QList<QByteArray>{"#q"});
     EXPECT_EQ(panel.text(), "x");
     on.Link->TimePanel = nullptr;
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTest>
@@ -142,6 +143,68 @@ TEST(DateTimeSelector, EscapeOnAnIncompleteValueEmptiesTheSelector)
     });
     selector.ShowPicker();
     EXPECT_EQ(selector.DateTime(), -1);
+}
+
+// The keyboard: Tab reaches the selector, digits fill the part with the focus and move on when it is whole,
+// the arrows choose and step parts, Backspace empties one, Alt+Down and F4 open the picker.
+TEST(DateTimeSelector, EditedFromTheKeyboard)
+{
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *selector = new TDateTimeSelector(&window);
+    selector->move(0, 40);
+    selector->SetDateTime(Day(2016, 1, 1));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(selector->hasFocus()) << "reachable by Tab";
+    EXPECT_EQ(selector->CurrentPart(), dpYear);
+    EXPECT_EQ(selector->Box(dpYear)->palette().color(QPalette::Window),
+              QPalette().color(QPalette::Highlight));
+
+    QTest::keyClicks(selector, "20310307");
+    EXPECT_EQ(selector->DateTime(), Day(2031, 3, 7));
+    QTest::keyClick(selector, Qt::Key_Home);
+    QTest::keyClicks(selector, "2024");
+    EXPECT_EQ(selector->CurrentPart(), dpMonth);
+    QTest::keyClick(selector, Qt::Key_4); // no month 4x: April at once
+    EXPECT_EQ(selector->CurrentPart(), dpDay);
+    QTest::keyClick(selector, Qt::Key_Up);
+    EXPECT_EQ(selector->DateTime(), Day(2024, 4, 8));
+    QTest::keyClick(selector, Qt::Key_Left);
+    QTest::keyClick(selector, Qt::Key_Down);
+    QTest::keyClick(selector, Qt::Key_Down);
+    EXPECT_EQ(selector->DateTime(), Day(2024, 2, 8));
+    QTest::keyClick(selector, Qt::Key_Backspace);
+    EXPECT_EQ(selector->DateTime(), -1) << "an emptied part leaves no date";
+    EXPECT_EQ(selector->accessibleDescription(), "2024 -- 08") << "the value for a screen reader";
+    QTest::keyClick(selector, Qt::Key_Down);
+    EXPECT_EQ(selector->DateTime(), Day(2024, 12, 8)) << "a step from empty starts at an end";
+
+    for (const auto &[key, modifiers] :
+         {std::pair{Qt::Key_Down, Qt::AltModifier}, std::pair{Qt::Key_F4, Qt::NoModifier}}) {
+        bool opened = false;
+        OnPicker([&opened](TDateTimeForm &picker) {
+            opened = true;
+            picker.PartButton(dpYear, 2024)->click();
+            picker.PartButton(dpMonth, 12)->click();
+            picker.PartButton(dpDay, 9)->click();
+        });
+        QTest::keyClick(selector, key, modifiers);
+        EXPECT_TRUE(opened) << key;
+        EXPECT_EQ(selector->DateTime(), Day(2024, 12, 9)) << key;
+    }
+
+    auto *time = new TDateTimeSelector(&window);
+    time->SetDataType(dtTime);
+    time->show();
+    time->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(time->CurrentPart(), dpHour);
+    QTest::keyClicks(time, "9");
+    EXPECT_EQ(time->Box(dpHour)->text(), "09") << "no hour 9x: it moves on";
+    EXPECT_EQ(time->CurrentPart(), dpMinute);
 }
 
 TEST(DateTimeSelector, PickerButtonsAndHeader)
