@@ -1,6 +1,7 @@
 #include "DeviceEmulator.h"
 
 #include "Communication.HandOver.h"
+#include "Emulator.Pty.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -466,17 +467,12 @@ public:
     QString openPty(bool pc2)
     {
         closePty(pc2);
-        int master = -1;
-        int slave = -1;
-        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        EmulatorPty pty;
+        if (!openEmulatorPty(pty))
             return {};
-        termios t{};
-        tcgetattr(slave, &t);
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
+        const int master = pty.master;
+        const int slave = pty.slave;
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-        fcntl(master, F_SETFD, FD_CLOEXEC);
-        fcntl(slave, F_SETFD, FD_CLOEXEC);
 
         auto ch = std::make_unique<Channel>();
         ch->kind = EmulatorChannel::Pty;
@@ -493,9 +489,7 @@ public:
         ptySlot(pc2) = c;
         m_channels.push_back(std::move(ch));
 
-        char name[128] = {};
-        ptsname_r(master, name, sizeof name);
-        const QString path = QString::fromLocal8Bit(name);
+        const QString path = pty.path;
         std::lock_guard lock(m_owner->m_mutex);
         (pc2 ? m_owner->m_pc2PtyPath : m_owner->m_ptyPath) = path;
         return path;

@@ -1,4 +1,6 @@
+#include "Communication.Thread.h"
 #include "Communication.h"
+#include "Emulator.PtyHolder.h"
 
 #include "LinkPeers.h"
 #include "LinkTestSupport.h"
@@ -559,6 +561,45 @@ TEST(Link, OpenFailuresRaiseTheirExceptions)
     EXPECT_THROW(link.Open(), ERangeError);
     EXPECT_EQ(link.Kind(), ckUnknown);
     EXPECT_FALSE(link.IsOpen());
+}
+
+// A port another program holds is refused with the one message that names the port; the link log says why,
+// with the holder of the port's lock file. A port that does not exist is logged with the port's own reason.
+TEST(Link, ARefusedOpenKeepsItsMessageAndTheLogNamesTheLockHolder)
+{
+    QTemporaryDir dir;
+    Logger = new TLogger(dir.path() + QStringLiteral("/link.log"));
+    DeviceEmulator emu(linktest::ptyOnly());
+    EmulatorPtyHolder holder(emu.ptyPath());
+    ASSERT_TRUE(holder.holding());
+    TCommunication link;
+    link.SetConfigString(QStringLiteral("PortName=%1;CreateLog=1;").arg(emu.ptyPath()));
+    try {
+        link.Open();
+        ADD_FAILURE() << "no exception";
+    } catch (const ECanNotOpenCOMPort &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Nie powiodło sie otwarcie portu szeregowego %1.").arg(emu.ptyPath()));
+        EXPECT_TRUE(e.Refused());
+    }
+    link.SetConfigString(QStringLiteral("PortName=/dev/halvor-no-such-port;CreateLog=1;"));
+    EXPECT_THROW(link.Open(), ECanNotOpenCOMPort);
+    const QString log = QStringDecoder(QStringDecoder::Utf16LE)(testsupport::readFile(Logger->GetFileName()));
+    delete Logger;
+    Logger = nullptr;
+    const QString refused =
+        QStringLiteral("Błąd: nie powiodło się otwarcie portu szeregowego %1 (").arg(emu.ptyPath());
+    ASSERT_TRUE(log.contains(refused)) << log.toStdString();
+    const QString line = log.mid(log.indexOf(refused)).section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_TRUE(line.contains(QStringLiteral("plik blokady %1 należy do procesu %2 (")
+                                  .arg(SerialPortLockFilePath(emu.ptyPath()))
+                                  .arg(QCoreApplication::applicationPid())))
+        << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(", działa)"))) << line.toStdString();
+    const QString missingLine = QStringLiteral("otwarcie portu szeregowego /dev/halvor-no-such-port (");
+    ASSERT_TRUE(log.contains(missingLine)) << log.toStdString();
+    const QString missing = log.mid(log.indexOf(missingLine)).section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_FALSE(missing.contains(QStringLiteral("plik blokady"))) << missing.toStdString();
 }
 
 TEST(Link, ReplaceTimeoutKeepsOneLevel)
