@@ -71,8 +71,16 @@ public:
     void SetLinkFactory(TLinkFactory Factory) { FLinkFactory = std::move(Factory); }
 
     // Network search when IPAddresses is not empty, else serial search; true when a device was found.
-    // Raises EInterruptedByUser when the user stops it.
+    // Raises EInterruptedByUser when the user stops it. It stands in for the reader's Execute, which the
+    // search calls itself for the device found, so hiding it is intended.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
     bool Execute();
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
     // The speed that a speed text names: its decimal digits taken together; 0 without digits.
     static int SpeedOf(const QString &SpeedText);

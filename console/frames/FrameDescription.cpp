@@ -14,6 +14,7 @@
 #include "Translation.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSet>
 #include <QSlider>
@@ -193,6 +195,13 @@ TFormLine CheckBox(const QString &Name, const QString &Caption, bool Checked)
 {
     TFormLine l = MakeLine(TLineKind::CheckBox, Name, Caption);
     l.Default = Checked ? QStringLiteral("1") : QString();
+    return l;
+}
+
+TFormLine RadioButton(const QString &Name, const QString &Caption, const QString &Group, bool Checked)
+{
+    TFormLine l = CheckBox(Name, Caption, Checked);
+    l.Group = Group;
     return l;
 }
 
@@ -718,6 +727,23 @@ QString LinkText(const QString &Caption)
 
 TSpecFrameCore::TSpecFrameCore(TBasicFrame *Frame, const FrameSpec &Spec) : FFrame(Frame), FSpec(Spec) {}
 
+namespace {
+
+// The exclusive group of a frame's radio buttons of that name, made on first use: a click on the checked
+// button keeps it checked, and checking another one unchecks it.
+QButtonGroup *ExclusiveGroup(QWidget *Frame, const QString &Name)
+{
+    const QString objectName = QStringLiteral("RadioGroup_") + Name;
+    if (auto *group = Frame->findChild<QButtonGroup *>(objectName, Qt::FindDirectChildrenOnly))
+        return group;
+    auto *group = new QButtonGroup(Frame);
+    group->setObjectName(objectName);
+    group->setExclusive(true);
+    return group;
+}
+
+} // namespace
+
 void TSpecFrameCore::CreateForm()
 {
     FFrame->setObjectName(QLatin1String(FSpec.FrameClass).mid(1));
@@ -828,7 +854,13 @@ void TSpecFrameCore::CreateForm()
             break;
         }
         case TLineKind::CheckBox:
-            control = form.CheckBox(line.Name, line.Caption, !line.Default.isEmpty());
+            if (line.Group.isEmpty()) {
+                control = form.CheckBox(line.Name, line.Caption, !line.Default.isEmpty());
+            } else {
+                QAbstractButton *button = form.RadioButton(line.Name, line.Caption, !line.Default.isEmpty());
+                ExclusiveGroup(FFrame, line.Group)->addButton(button);
+                control = button;
+            }
             break;
         case TLineKind::Date: {
             TDateTimeSelector *selector = form.DateSelector(line.Name, line.Caption, line.Length);
@@ -1000,6 +1032,8 @@ void TSpecFrameCore::Connect(QWidget *Control, const QString &Name)
         QObject::connect(combo, &QComboBox::currentIndexChanged, FFrame, react);
     else if (auto *box = qobject_cast<QCheckBox *>(Control))
         QObject::connect(box, &QCheckBox::toggled, FFrame, react);
+    else if (auto *radio = qobject_cast<QRadioButton *>(Control))
+        QObject::connect(radio, &QRadioButton::toggled, FFrame, react);
     else if (auto *selector = qobject_cast<TDateTimeSelector *>(Control))
         selector->OnChange = react;
     else if (auto *group = qobject_cast<TRadioGroup *>(Control))
@@ -1089,6 +1123,9 @@ TFrameState TSpecFrameCore::State() const
         } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
             c.Checked = box->isChecked();
             c.Caption = box->text();
+        } else if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+            c.Checked = radio->isChecked();
+            c.Caption = radio->text();
         } else if (auto *selector = qobject_cast<TDateTimeSelector *>(w)) {
             c.Date = selector->DateTime();
         } else if (auto *group = qobject_cast<TRadioGroup *>(w)) {
@@ -1190,6 +1227,13 @@ void TSpecFrameCore::SetState(const TFrameState &State)
             box->setChecked(c.Checked);
             if (!c.Caption.isEmpty())
                 box->setText(c.Caption);
+        } else if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+            // In an exclusive group only checking a button takes effect: the one checked before goes
+            // with it.
+            if (c.Checked)
+                radio->setChecked(true);
+            if (!c.Caption.isEmpty())
+                radio->setText(c.Caption);
         } else if (auto *selector = qobject_cast<TDateTimeSelector *>(w)) {
             if (selector->DateTime() != c.Date)
                 selector->SetDateTime(c.Date);
@@ -1276,6 +1320,10 @@ void TSpecFrameCore::React(const QString &Changed)
     TFrameState s = State();
     FSpec.React(s, Changed);
     SetState(s);
+    if (!s.FocusTo.isEmpty() && !Changed.isEmpty())
+        if (QWidget *control = FControls.value(s.FocusTo);
+            control && control->isEnabledTo(FFrame) && !control->isHidden())
+            control->setFocus(Qt::OtherFocusReason);
     AfterReact(Changed);
 }
 

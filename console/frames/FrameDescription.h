@@ -70,6 +70,9 @@ struct TFrameState {
     QMap<QString, int> Ints;
     QMap<QString, QByteArray> Texts;
     QMap<QString, QList<QByteArray>> Lists;
+    // Set by React on a user's change: the control that takes the focus once the state is written, when it
+    // is enabled and visible then.
+    QString FocusTo;
 
     // The control of that name; a name the form does not hold raises (a programming error in a frame
     // description).
@@ -193,6 +196,8 @@ struct TFormLine {
     // The control stands to the right of the previous line's control, on its row (lines without a label:
     // check boxes, buttons, labels, caption-less lines).
     bool Beside = false;
+    // Check boxes: when set, the line is a radio button instead, one of the exclusive group of that name.
+    QString Group;
     // An edit whose text is a secret: shown as dots, with a reveal toggle "<Name>Reveal" beside it.
     bool Masked = false;
     // Track bars and progress bars.
@@ -208,6 +213,10 @@ TFormLine Edit(const QString &Name, const QString &Caption, const QString &Defau
 TFormLine ReadOnlyEdit(const QString &Name, const QString &Caption);
 TFormLine Combo(const QString &Name, const QString &Caption, const QStringList &Items, int Index = 0);
 TFormLine CheckBox(const QString &Name, const QString &Caption, bool Checked = false);
+// A radio button under its own name, exclusive with the other buttons of Group; its state is Checked, as a
+// check box's.
+TFormLine RadioButton(const QString &Name, const QString &Caption, const QString &Group,
+                      bool Checked = false);
 TFormLine DateLine(const QString &Name, const QString &Caption, int Type);
 TFormLine Radio(const QString &Name, const QString &Caption, const QStringList &Items, int Index = 0);
 TFormLine Memo(const QString &Name, const QString &Caption, const QStringList &Lines = {});

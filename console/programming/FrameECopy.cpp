@@ -38,10 +38,10 @@ const FrameSpec TECopyFrameSpec = [] {
                QStringLiteral("Wymuś retransmisję danych")},
               0),
         CheckBox("UseBigPackets", QStringLiteral("Duże pakiety danych")),
-        CheckBox("UseDates", QStringLiteral("Od daty"), true),
+        RadioButton("UseDates", QStringLiteral("Od daty"), QStringLiteral("Range"), true),
         DateLine("Date1", {}, dtDate),
         DateLine("Date2", QStringLiteral("Do daty"), dtDate),
-        CheckBox("UseNumbers", QStringLiteral("Od numeru")),
+        RadioButton("UseNumbers", QStringLiteral("Od numeru"), QStringLiteral("Range")),
         Edit("Number1", {}, QStringLiteral("1")),
         Edit("Number2", QStringLiteral("Do numeru"), QStringLiteral("1")),
         Memo("Data", {})};
@@ -51,7 +51,7 @@ const FrameSpec TECopyFrameSpec = [] {
             S["Date1"].Date = ECopyToday(0, 1);
             S["Date2"].Date = ECopyToday(0);
         }
-        // "Od daty" and "Od numeru" exclude each other as a pair of radio buttons.
+        // "Od daty" and "Od numeru" are one exclusive pair of radio buttons; the state keeps them so too.
         if (Changed == QLatin1String("UseDates"))
             S["UseNumbers"].Checked = !S.Checked("UseDates");
         if (Changed == QLatin1String("UseNumbers"))

@@ -105,7 +105,10 @@ const FrameSpec TEReceiptFrameSpec = [] {
         CheckBox("InternetChecking",
                  QStringLiteral("Przed wysyłką e-paragonu sprawdzaj połączenie z Internetem")),
         CheckList("DocumentTypes", QStringLiteral("Wysyłane typy dokumentów"), EReceiptDocumentTypes()),
-        CheckList("RemoteSettings", QStringLiteral("Ustawienia pobrane z serwera"), RemoteSettingItems),
+        // The list is never enabled, but its caption follows variant 3 as the document types do, so the
+        // caption is a label line of its own.
+        Label("RemoteSettingsCaption", QStringLiteral("Ustawienia pobrane z serwera")),
+        CheckList("RemoteSettings", {}, RemoteSettingItems),
     };
     s.React = [](TFrameState &S, const QString &Changed) {
         if (!Changed.isEmpty() && Changed != QLatin1String("SettingsType"))
@@ -115,7 +118,7 @@ const FrameSpec TEReceiptFrameSpec = [] {
         S.Enable({"Encryption", "DataFormat", "Protocol", "Key"}, v == 0 || v == 2 || v == 3);
         S.Enable({"Mode", "ConfirmationTimeout", "TimeOfDisplayingMessage", "InternetChecking"},
                  v == 2 || v == 3);
-        S.Enable("DocumentTypes", v == 3);
+        S.Enable({"DocumentTypes", "RemoteSettingsCaption"}, v == 3);
         S.Enable("RemoteSettings", false);
         S.Enable("ButtonRead", v == 0 || v == 2 || v == 3);
     };

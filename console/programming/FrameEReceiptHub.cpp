@@ -125,10 +125,17 @@ const FrameSpec TTransactionIdFrameSpec = [] {
                QStringLiteral("Drukuj paragon i ponawiaj próby wysłania e-paragonu do skutku"),
                QStringLiteral("Przed wysyłką drukuj paragon a potem wysyłaj e-paragon do skutku")},
               0)};
-    s.React = [](TFrameState &S, const QString &) {
+    s.React = [](TFrameState &S, const QString &Changed) {
         S.Enable({"ProtocolCheckBox", "ModeCheckBox"}, S.Index("Task") == 1);
         S.Enable("Protocol", S.Checked("ProtocolCheckBox"));
         S.Enable("Mode", S.Checked("ModeCheckBox"));
+        // The click handlers, also run after a change of the task: the list a handler enables takes the
+        // focus; after a change of the task the mode list goes last, so it has it when enabled.
+        const bool task = Changed == QLatin1String("Task");
+        if ((task || Changed == QLatin1String("ProtocolCheckBox")) && S.Enabled("Protocol"))
+            S.FocusTo = QStringLiteral("Protocol");
+        if ((task || Changed == QLatin1String("ModeCheckBox")) && S.Enabled("Mode"))
+            S.FocusTo = QStringLiteral("Mode");
     };
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         const int task = S.Index("Task");

@@ -293,6 +293,14 @@ QCheckBox *TFormBuilder::CheckBox(const QString &Name, const QString &Caption, b
     return box;
 }
 
+QRadioButton *TFormBuilder::RadioButton(const QString &Name, const QString &Caption, bool Checked)
+{
+    auto *button = new QRadioButton(Caption, FFrame);
+    button->setChecked(Checked);
+    Add(button, Name, {});
+    return button;
+}
+
 TDateTimeSelector *TFormBuilder::DateSelector(const QString &Name, const QString &Caption, int Type)
 {
     auto *selector = new TDateTimeSelector(FFrame);

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
 class TDateTimeSelector;
 
@@ -106,6 +107,7 @@ public:
     QLineEdit *Edit(const QString &Name, const QString &Caption, const QString &Text = {});
     QComboBox *Combo(const QString &Name, const QString &Caption, const QStringList &Items, int Index = 0);
     QCheckBox *CheckBox(const QString &Name, const QString &Caption, bool Checked = false);
+    QRadioButton *RadioButton(const QString &Name, const QString &Caption, bool Checked = false);
     TDateTimeSelector *DateSelector(const QString &Name, const QString &Caption, int Type);
     TRadioGroup *RadioGroup(const QString &Name, const QString &Caption, const QStringList &Items,
                             int Index = 0);

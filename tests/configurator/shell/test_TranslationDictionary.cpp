@@ -191,20 +191,24 @@ TEST(MessageRegistry, LacksExactlyTheEightUntranslatedParameterTexts)
                                         QRegularExpression::MultilineOption);
     const QRegularExpression parameterRow(QStringLiteral(R"(^PARAMETER_ROW\((\d{4}),)"),
                                           QRegularExpression::MultilineOption);
-    QDirIterator it(QStringLiteral(HALVOR_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.inc")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString source = QString::fromUtf8(file.readAll());
-        for (auto m = definition.globalMatch(source); m.hasNext();)
-            defined.insert(m.next().captured(1));
-        if (it.fileName() == QStringLiteral("FiscalPrinter.Parameters.Options.inc"))
-            for (auto m = parameterRow.globalMatch(source); m.hasNext();) {
-                const QString number = m.next().captured(1);
-                defined.insert(QStringLiteral("rstrParameterName") + number);
-                defined.insert(QStringLiteral("rstrParameterInfo") + number);
-            }
+    // Halvor2's own folders and the shared link library, whose messages Halvor2 translates too.
+    for (const char *folder : {"configurator", "link"}) {
+        QDirIterator it(QStringLiteral(HALVOR_SOURCE_DIR "/") + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.inc")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString source = QString::fromUtf8(file.readAll());
+            for (auto m = definition.globalMatch(source); m.hasNext();)
+                defined.insert(m.next().captured(1));
+            if (it.fileName() == QStringLiteral("FiscalPrinter.Parameters.Options.inc"))
+                for (auto m = parameterRow.globalMatch(source); m.hasNext();) {
+                    const QString number = m.next().captured(1);
+                    defined.insert(QStringLiteral("rstrParameterName") + number);
+                    defined.insert(QStringLiteral("rstrParameterInfo") + number);
+                }
+        }
     }
     ASSERT_GT(defined.size(), 1000);
 

@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -79,6 +81,44 @@ TEST(ECopyFrames, PrintoutPacketsOfEachRange)
         EXPECT_TRUE(
             BuildPackets(TECopyPrintoutsFrameSpec, s, {}).value(0).startsWith("@ER2/" + codes[i] + "/"));
     }
+}
+
+// "Od daty" and "Od numeru" are radio buttons: a click on the chosen one keeps the range, a click on the
+// other one changes it, and the request follows what the buttons show.
+TEST(ECopyFrames, RangeRadioButtonsByMouse)
+{
+    std::unique_ptr<TBasicFrame> made(CreateSpecFrame(TECopyFrameSpec, nullptr));
+    TSpecFrameCore *core = SpecCoreOf(made.get());
+    made->resize(600, 500);
+    made->show();
+    auto *dates = qobject_cast<QRadioButton *>(core->Control("UseDates"));
+    auto *numbers = qobject_cast<QRadioButton *>(core->Control("UseNumbers"));
+    ASSERT_TRUE(dates && numbers);
+    const auto click = [](QRadioButton *Button) {
+        QTest::mouseClick(Button, Qt::LeftButton, {}, QPoint(8, Button->height() / 2));
+    };
+    click(dates);
+    EXPECT_TRUE(dates->isChecked());
+    EXPECT_FALSE(numbers->isChecked());
+    EXPECT_TRUE(core->State().Checked("UseDates"));
+    EXPECT_FALSE(core->Control("Number1")->isEnabled());
+
+    click(numbers);
+    EXPECT_TRUE(numbers->isChecked());
+    EXPECT_FALSE(dates->isChecked());
+    click(numbers);
+    EXPECT_TRUE(numbers->isChecked());
+    EXPECT_TRUE(core->Control("Number1")->isEnabled());
+    EXPECT_FALSE(core->Control("Date1")->isEnabled());
+    TFrameState state = core->State();
+    EXPECT_TRUE(TECopyFrameSpec.BuildRequest(state, {}).value(0).startsWith("0@EP0/2/\r1\r1\r"));
+
+    // A state written back (a loaded document, a React) moves the choice too.
+    state["UseDates"].Checked = true;
+    state["UseNumbers"].Checked = false;
+    core->SetState(state);
+    EXPECT_TRUE(dates->isChecked());
+    EXPECT_FALSE(numbers->isChecked());
 }
 
 class ECopyOnEmulator : public ::testing::TestWithParam<bool> {

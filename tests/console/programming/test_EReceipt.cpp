@@ -90,6 +90,7 @@ TEST(EReceiptPackets, EnablingFollowsTheVariant)
         EXPECT_EQ(s.Enabled("InternetChecking"), c.Mode) << c.Variant;
         EXPECT_EQ(s.Enabled("DocumentTypes"), c.Documents) << c.Variant;
         EXPECT_FALSE(s.Enabled("RemoteSettings"));
+        EXPECT_EQ(s.Enabled("RemoteSettingsCaption"), c.Documents) << c.Variant;
         EXPECT_EQ(s.Enabled("ButtonRead"), c.Read) << c.Variant;
     }
 }

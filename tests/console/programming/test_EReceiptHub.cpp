@@ -13,7 +13,10 @@
 #include "ProgrammingTestSupport.h"
 #include "StdUtils.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -73,6 +76,49 @@ TEST(EReceiptHubFrames, VisualizationValuesGoByNumber)
     EXPECT_EQ(s.Index("Strategy"), -1);
     EXPECT_EQ(s["CompressionLevel"].Items.value(s.Index("CompressionLevel")), "9 - Z_BEST_COMPRESSION");
     EXPECT_EQ(s["Filtering"].Items.value(s.Index("Filtering")), "16 - PNG_FILTER_SUB,");
+}
+
+// A click on either check box gives the list it enables the focus; a change of the task gives it to the
+// mode list when that is enabled, else to the protocol list; a programmatic state change moves no focus.
+TEST(EReceiptHubFrames, TransactionIdListsTakeTheFocus)
+{
+    std::unique_ptr<TBasicFrame> made(CreateSpecFrame(TTransactionIdFrameSpec, nullptr));
+    TSpecFrameCore *core = SpecCoreOf(made.get());
+    made->resize(700, 400);
+    made->show();
+    auto *protocolBox = qobject_cast<QCheckBox *>(core->Control("ProtocolCheckBox"));
+    auto *modeBox = qobject_cast<QCheckBox *>(core->Control("ModeCheckBox"));
+    ASSERT_TRUE(protocolBox && modeBox);
+    QWidget *const protocol = core->Control("Protocol");
+    QWidget *const mode = core->Control("Mode");
+    const auto click = [](QCheckBox *Box) {
+        QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(8, Box->height() / 2));
+    };
+
+    click(protocolBox);
+    EXPECT_TRUE(protocol->isEnabled());
+    EXPECT_EQ(made->focusWidget(), protocol);
+    click(modeBox);
+    EXPECT_EQ(made->focusWidget(), mode);
+    click(modeBox); // unticked: its list is disabled and takes nothing
+    EXPECT_FALSE(mode->isEnabled());
+    EXPECT_NE(made->focusWidget(), mode);
+
+    auto *task = qobject_cast<QComboBox *>(core->Control("Task"));
+    task->setFocus();
+    task->setCurrentIndex(0);
+    EXPECT_EQ(made->focusWidget(), protocol) << "the mode list is disabled, so the protocol list has it";
+    task->setCurrentIndex(1);
+    click(modeBox);
+    task->setFocus();
+    task->setCurrentIndex(2);
+    EXPECT_EQ(made->focusWidget(), mode) << "the lists follow their boxes whatever the task";
+
+    TFrameState state = core->State();
+    state["ProtocolCheckBox"].Checked = false;
+    task->setFocus();
+    core->SetState(state);
+    EXPECT_EQ(made->focusWidget(), task);
 }
 
 TEST(EReceiptHubFrames, TransactionIdTasks)

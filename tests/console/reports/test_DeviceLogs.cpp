@@ -111,7 +111,7 @@ TEST(DeviceLogsDecoders, EventAnswers)
         EXPECT_EQ(s["Events"].Lines, DeviceLogsLines(c.Lines)) << c.Answer.constData();
         EXPECT_EQ(s.Ints.value(ReadStateField), c.ReadState) << c.Answer.constData();
     }
-    for (const QByteArray bad : {QByteArray("1#E"), QByteArray("40#X1/1/x/AB\r")}) {
+    for (const QByteArray &bad : {QByteArray("1#E"), QByteArray("40#X1/1/x/AB\r")}) {
         TFrameState s = InitialState(TEventsFrameSpec);
         EXPECT_THROW(TEventsFrameSpec.Parse(s, progtest::Framed(bad)), EConvertError) << bad.constData();
     }

@@ -48,8 +48,12 @@ using TEventReportsSteps = std::function<void(TFrameState &)>;
 TEST(EventReportsEvents, CodesRangesAndFilters)
 {
     const FrameSpec &spec = TEventsReportFrameSpec;
-    auto range = [&](int R) { return [&spec, R](TFrameState &S) { Choose(spec, S, "RangeType", R); }; };
-    auto kind = [&](int K) { return [&spec, K](TFrameState &S) { Choose(spec, S, "ReportType", K); }; };
+    auto range = [](int R) {
+        return [R](TFrameState &S) { Choose(TEventsReportFrameSpec, S, "RangeType", R); };
+    };
+    auto kind = [](int K) {
+        return [K](TFrameState &S) { Choose(TEventsReportFrameSpec, S, "ReportType", K); };
+    };
     // The items are copied: an initializer_list's array ends with the full expression that made it.
     auto click = [](std::initializer_list<int> Items) {
         return [Items = std::vector<int>(Items)](TFrameState &S) {

@@ -300,7 +300,7 @@ TEST(FiscalMemoryDecoder, ShortRecordsUnknownTypesAndBadHeads)
               (QList<QByteArray>{"Przyczyna zerowania: 1" + ChecksumHex(shortRecord), "Numer zerowania: "}));
 
     // An error answer without "#X", or a hexadecimal number that is no integer, ends the run.
-    for (const QByteArray bad :
+    for (const QByteArray &bad :
          {QByteArray("1#E5"), QByteArray("40#Xx/1/1/00\r"), QByteArray("40#X1/z/1/00\r")}) {
         TFrameState e = InitialState(TReadFiscalMemoryFrameSpec);
         EXPECT_THROW(TReadFiscalMemoryFrameSpec.Parse(e, progtest::Framed(bad)), EConvertError)

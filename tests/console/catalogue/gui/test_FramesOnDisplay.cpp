@@ -889,7 +889,7 @@ TEST_F(FramesOnDisplay, EDocumentPagesByKeyboard)
         if (tag == 194) {
             console::TFrameState s = core->State();
             s["Mode"].Index = 1;
-            for (const QByteArray answer :
+            for (const QByteArray &answer :
                  {QByteArray("0?EDB0/1/4321/"), QByteArray("0?EDB1/3/4322/"), QByteArray("1?EDB")})
                 TEReceiptDatabaseFrameSpec.Parse(s, EPagesFramed(answer));
             core->SetState(s);
@@ -1239,7 +1239,7 @@ TEST_F(FramesOnDisplay, OnlineAndNetworkPagesByKeyboard)
             s["IVVector"].Text = "wektor-iv-16-zn";
         }
         if (p.Tag == 178) {
-            for (const QByteArray answer :
+            for (const QByteArray &answer :
                  {QByteArray("1$ifeth0\r00:1A:2B:3C:4D:5E\r192.168.1.20\r255.255.255.0\r"
                              "192.168.1.1\r0/1/"),
                   QByteArray("1$ifwlan0\r00:1A:2B:3C:4D:5F\r\r\r\r1/0/"), QByteArray("0$if")})
@@ -1247,7 +1247,7 @@ TEST_F(FramesOnDisplay, OnlineAndNetworkPagesByKeyboard)
         }
         if (p.Tag == 143) {
             s.Ints[console::ReadStateField] = console::rsContinue;
-            for (const QByteArray answer :
+            for (const QByteArray &answer :
                  {QByteArray("@LOG2025-03-05 14:07:09 TPM: klucz wygenerowany\r1/"),
                   QByteArray("@LOG2025-03-05 14:07:12 TPM: certyfikat zapisany\r1/"),
                   QByteArray("@LOG2025-03-05 14:09:40 SIEC: brak odpowiedzi serwera, ponowienie za 60 s\r1/"),
