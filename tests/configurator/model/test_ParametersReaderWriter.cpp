@@ -631,7 +631,8 @@ TEST_F(ParametersOnDevice, ALateAnswerIsLoggedMasked)
     } catch (const Exception &) {
         // The time-out is what this test provokes.
     }
-    QThread::msleep(1000);
+    // The late answer has left the device before the second read starts.
+    ASSERT_TRUE(emu.waitForIdle());
     try {
         TFiscalPrinterParamsReader(&link, &params).Execute();
     } catch (const Exception &) {

@@ -118,6 +118,18 @@ protected:
         port.SetActive(true);
         ASSERT_TRUE(port.Active());
     }
+    // Sends XOFF and waits until the port's line has taken it in: the line discipline handles what arrives
+    // in order, so a byte sent after the XOFF reaches the port only once the XOFF holds its writes.
+    void HoldWrites()
+    {
+        emu.sendXoff();
+        emu.sendUnsolicited("!");
+        port.UseRdTimeouts = true;
+        port.RdTimeout = 10000;
+        QByteArray marker;
+        ASSERT_TRUE(port.Read(marker, 1));
+        ASSERT_EQ(marker, "!");
+    }
 
     DeviceEmulator emu{DeviceEmulator::Options{.tcp = false, .tcpPort = 0, .pty = true}};
     TYLQCommDevice port;
@@ -192,8 +204,7 @@ TEST_F(PtyPortTest, DeviceErrorsDuringAReadAreKindFour)
 
 TEST_F(PtyPortTest, XoffHoldsAWriteUntilXon)
 {
-    emu.sendXoff();
-    QTest::qWait(100); // the line discipline takes the XOFF in
+    HoldWrites();
     QTimer::singleShot(400, [this] { emu.sendXon(); });
     QElapsedTimer clock;
     clock.start();
@@ -207,8 +218,7 @@ TEST_F(PtyPortTest, XoffHoldsAWriteUntilXon)
 
 TEST_F(PtyPortTest, WriteTimesOutWhileHeld)
 {
-    emu.sendXoff();
-    QTest::qWait(100);
+    HoldWrites();
     port.UseWrTimeouts = true;
     port.WrTimeout = 200;
     port.WrByteTimeout = 10;
