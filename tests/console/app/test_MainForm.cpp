@@ -15,7 +15,9 @@
 #include <QActionGroup>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -273,6 +275,18 @@ void AnswerOpenDialog(const QString &File, int FilterIndex)
         if (!dialog || dialog->objectName() != QLatin1String("OpenDialog"))
             return;
         dialog->selectNameFilter(dialog->nameFilters().value(FilterIndex - 1));
+        // The dialog reads its folder in a thread of its own and returns the file chosen in its list before
+        // a typed one: in the file's own folder, type the name once the list shows the file, as a person
+        // does (on a busy machine the folder comes late, and the file chosen the last time would be taken).
+        auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        const QAbstractItemModel *model = list->model();
+        const QString name = QFileInfo(File).fileName();
+        bool listed = false;
+        for (int row = 0; model && row < model->rowCount(list->rootIndex()) && !listed; ++row)
+            listed = model->index(row, 0, list->rootIndex()).data().toString() == name;
+        if (!listed && dialog->directory().canonicalPath() == QFileInfo(File).canonicalPath())
+            return;
         // As a person types the path: selectFile leaves a focused name edit alone.
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(edit, nullptr);
