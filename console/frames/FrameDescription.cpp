@@ -319,6 +319,12 @@ TFormLine EmbeddedFrame(const QString &Name, const QString &Caption,
     return l;
 }
 
+TFormLine Unwrapped(TFormLine Line)
+{
+    Line.NoWrap = true;
+    return Line;
+}
+
 TFormLine Masked(TFormLine Line)
 {
     Line.Masked = true;
@@ -878,6 +884,8 @@ void TSpecFrameCore::CreateForm()
             QPlainTextEdit *memo = form.Memo(line.Name, line.Caption);
             memo->setPlainText(line.Default);
             memo->setReadOnly(line.ReadOnly);
+            if (line.NoWrap)
+                memo->setLineWrapMode(QPlainTextEdit::NoWrap);
             if (line.Length > 0)
                 LimitMemoLength(memo, line.Length);
             control = memo;
@@ -1146,7 +1154,9 @@ TFrameState TSpecFrameCore::State() const
                         c.Cells[row][col] = ToBytes(item->text());
             for (int col = 0; col < grid->ColCount(); ++col)
                 c.Items.append(grid->isColumnHidden(col) ? QStringLiteral("-1")
-                                                         : QString::number(grid->columnWidth(col)));
+                               : grid->horizontalHeader()->sectionResizeMode(col) == QHeaderView::Stretch
+                                   ? QStringLiteral("*")
+                                   : QString::number(grid->columnWidth(col)));
         } else if (auto *button = qobject_cast<QPushButton *>(w)) {
             c.Caption = button->text();
         } else if (auto *label = qobject_cast<QLabel *>(w)) {
@@ -1271,7 +1281,12 @@ void TSpecFrameCore::SetState(const TFrameState &State)
                         grid->SetCell(col, row, text);
                 }
             for (int col = 0; col < grid->ColCount() && col < c.Items.size(); ++col) {
-                const int width = c.Items[col].toInt();
+                // "*": the column takes the width the visible others leave, also after a resize.
+                QHeaderView *header = grid->horizontalHeader();
+                const bool fill = c.Items[col] == QLatin1String("*");
+                if (fill != (header->sectionResizeMode(col) == QHeaderView::Stretch))
+                    header->setSectionResizeMode(col, fill ? QHeaderView::Stretch : QHeaderView::Interactive);
+                const int width = fill ? 0 : c.Items[col].toInt();
                 grid->setColumnHidden(col, width < 0);
                 if (width > 0 && grid->columnWidth(col) != width)
                     grid->setColumnWidth(col, width);

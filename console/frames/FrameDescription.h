@@ -54,7 +54,8 @@ struct TControlState {
     QString Caption;   // label text, check box text, group caption, button caption, the text of a
                        // labelled control's label
     QStringList Items; // combo, radio group and check list items; grid: the column widths
-                       // in pixels as decimal texts ("-1" hides a column), empty: as laid out
+                       // in pixels as decimal texts ("-1" hides a column, "*" fills what the other
+                       // columns leave), empty: as laid out
     int Position = 0;  // track bar, progress bar: the position, within Min..Max
     int Min = 0, Max = 0;
     QImage Picture; // picture
@@ -198,6 +199,8 @@ struct TFormLine {
     bool Beside = false;
     // Check boxes: when set, the line is a radio button instead, one of the exclusive group of that name.
     QString Group;
+    // Memos: long lines stay whole and scroll sideways instead of wrapping.
+    bool NoWrap = false;
     // An edit whose text is a secret: shown as dots, with a reveal toggle "<Name>Reveal" beside it.
     bool Masked = false;
     // Track bars and progress bars.
@@ -236,6 +239,8 @@ TFormLine FileNameEdit(const QString &Name, const QString &Caption, const QStrin
 TFormLine Link(const QString &Name, const QString &Caption, const QString &Hint = {});
 TFormLine EmbeddedFrame(const QString &Name, const QString &Caption,
                         std::function<QWidget *(QWidget *Parent)> Factory);
+// The same memo line with its lines unwrapped (see TFormLine::NoWrap).
+TFormLine Unwrapped(TFormLine Line);
 // The same line with its text masked (see TFormLine::Masked).
 TFormLine Masked(TFormLine Line);
 // The same line in column Column.

@@ -106,7 +106,10 @@ TDetectionStep DetectByVersion(const QList<TDevice> &Offered, const QString &Mod
                 candidates.append(row);
     if (candidates.size() > 1)
         for (qsizetype i = candidates.size() - 1; i >= 0; --i)
-            if (!candidates[i].Version.isEmpty() && !candidates[i].Version.contains(Version))
+            // The read version must occur within the row's: an empty one occurs in none, so a device that
+            // reports no version keeps only the rows without one.
+            if (!candidates[i].Version.isEmpty() &&
+                (Version.isEmpty() || !candidates[i].Version.contains(Version)))
                 candidates.removeAt(i);
     if (candidates.size() == 1) {
         step.Outcome = TDetectionStep::Choose;

@@ -11,6 +11,9 @@ namespace console {
 
 QString rstrRecordsRead = QStringLiteral("Odczytano rekordów: %d");
 QString rstrReadOutIncomplete = QStringLiteral("--- ODCZYT PRZERWANY: dane niekompletne ---");
+QString rstrDeviceNotReady = QStringLiteral("Odczyt przerwany: urządzenie nie było gotowe przez %d s.");
+QString rstrRecordChecksumMismatch = QStringLiteral("Uwaga: niezgodna suma kontrolna rekordu");
+QString rstrRecordChecksumMismatches = QStringLiteral("Rekordy z niezgodną sumą kontrolną: %d");
 
 namespace {
 
@@ -38,8 +41,9 @@ void LoopRecords(const FrameSpec &Spec, TFrameState &State, const TBuildContext 
                 FormatMessage(TranslateText(rstrRecordsRead), {QString::number(Records)});
     };
     progress(0);
-    QElapsedTimer shown;
+    QElapsedTimer shown, polling;
     shown.start();
+    polling.start();
     for (int records = 0;;) {
         const TPackets requests = Spec.BuildRequest ? Spec.BuildRequest(State, Context) : TPackets{};
         for (const QByteArray &request : requests)
@@ -51,9 +55,20 @@ void LoopRecords(const FrameSpec &Spec, TFrameState &State, const TBuildContext 
         const QByteArray answer = IO.Read();
         if (IO.Check)
             IO.Check(answer);
+        State.Ints[PolledField] = 0;
         if (Spec.Parse)
             Spec.Parse(State, answer);
-        ++records;
+        // A "not ready" answer is no record: the count limits the records, time the polls in a row.
+        const bool polled = State.Ints.value(PolledField) != 0;
+        State.Ints.remove(PolledField);
+        if (polled) {
+            if (polling.elapsed() >= Options.MaxPollMs)
+                throw Exception(FormatMessage(TranslateText(rstrDeviceNotReady),
+                                              {QString::number((Options.MaxPollMs + 999) / 1000)}));
+        } else {
+            ++records;
+            polling.restart();
+        }
         progress(records);
         if (State.Ints.value(RequestPhaseField) == 1)
             State.Ints[RequestPhaseField] = 2;
@@ -62,7 +77,7 @@ void LoopRecords(const FrameSpec &Spec, TFrameState &State, const TBuildContext 
             Ended = readState == rsEnd;
             return;
         }
-        if (records >= Options.MaxRecords)
+        if (!polled && records >= Options.MaxRecords)
             throw Exception(
                 FormatMessage(TranslateText(rstrReadLimitReached), {QString::number(Options.MaxRecords)}));
         if (!Options.ProgressLabel.isEmpty() && IO.ShowProgress)
@@ -72,6 +87,15 @@ void LoopRecords(const FrameSpec &Spec, TFrameState &State, const TBuildContext 
             shown.restart();
         }
     }
+}
+
+// The count of the records whose check digits did not match, at the end of what was read.
+void AppendChecksumCount(TFrameState &State, const TRecordLoopOptions &Options)
+{
+    const int mismatches = State.Ints.value(ChecksumMismatchesField);
+    if (mismatches > 0 && !Options.IncompleteMemo.isEmpty())
+        State[Options.IncompleteMemo].Lines.append(ToBytes(
+            FormatMessage(TranslateText(rstrRecordChecksumMismatches), {QString::number(mismatches)})));
 }
 
 void AppendIncompleteMarker(TFrameState &State, const TRecordLoopOptions &Options)
@@ -94,12 +118,15 @@ void RunRecordLoop(const FrameSpec &Spec, TFrameState &State, const TBuildContex
                    const TRecordLoopIO &IO, const TRecordLoopOptions &Options, bool Capture)
 {
     bool ended = false;
+    State.Ints[ChecksumMismatchesField] = 0;
     try {
         LoopRecords(Spec, State, Context, IO, Options, Capture, ended);
     } catch (...) {
+        AppendChecksumCount(State, Options);
         AppendIncompleteMarker(State, Options);
         throw;
     }
+    AppendChecksumCount(State, Options);
     if (!ended)
         AppendIncompleteMarker(State, Options);
 }

@@ -7,11 +7,14 @@
 //                 request and turns a 1 into 2 after each answer; a frame with more phases sets its own;
 //   ReadState     rsContinue while records come; Parse sets rsEnd at the device's end mark or rsStop to end
 //                 the read early.
-// A device that never sends its end mark stops the loop after MaxRecords answers with rstrReadLimitReached;
-// Esc ends a waiting read through the link. Two options for long read-outs: a label that counts the answers
-// while the loop runs, and a marker line put under what was read when the loop ends anywhere but at the
-// device's end mark (Esc, the limit, a link, frame or conversion error, an rsStop), so that a partial
-// read-out never looks complete.
+// A device that never sends its end mark stops the loop after MaxRecords records with rstrReadLimitReached;
+// an answer that Parse marks as a poll (the device's "not ready", field Polled set to 1) is no record: polls
+// in a row are bounded by time instead (MaxPollMs, rstrDeviceNotReady). Esc ends a waiting read through the
+// link. Two options for long read-outs: a label that counts the records while the loop runs, and a marker
+// line put under what was read when the loop ends anywhere but at the device's end mark (Esc, a limit, a
+// link, frame or conversion error, an rsStop), so that a partial read-out never looks complete. Records
+// whose check digits did not match (counted by Parse in the field ChecksumMismatches) are counted in a line
+// at the end of that memo, above the marker.
 
 #include "FrameDescription.h"
 
@@ -21,6 +24,10 @@ namespace console {
 
 inline const QString RequestPhaseField = QStringLiteral("RequestPhase");
 inline const QString ReadStateField = QStringLiteral("ReadState");
+// Set to 1 by Parse when the answer was a poll ("not ready"), not a record; the loop clears it.
+inline const QString PolledField = QStringLiteral("Polled");
+// The records of the run whose check digits did not match; the loop clears it when it starts.
+inline const QString ChecksumMismatchesField = QStringLiteral("ChecksumMismatches");
 
 enum TReadState { rsContinue = 0, rsEnd = 1, rsStop = 2 };
 
@@ -28,18 +35,28 @@ enum TReadState { rsContinue = 0, rsEnd = 1, rsStop = 2 };
 extern QString rstrRecordsRead;
 // "--- ODCZYT PRZERWANY: dane niekompletne ---", the marker of a read-out that did not reach its end mark.
 extern QString rstrReadOutIncomplete;
+// "Odczyt przerwany: urządzenie nie było gotowe przez %d s.", the end of polls in a row past MaxPollMs.
+extern QString rstrDeviceNotReady;
+// "Uwaga: niezgodna suma kontrolna rekordu", the line under a record whose check digits do not match it.
+extern QString rstrRecordChecksumMismatch;
+// "Rekordy z niezgodną sumą kontrolną: %d", the count at the end of a read-out that had such records.
+extern QString rstrRecordChecksumMismatches;
 
 // The limit of the memory read-outs (records and events): they hold every receipt of the device, so the
 // list limit kMaxDeviceRecords would cut real read-outs.
 inline constexpr int kMaxMemoryRecords = 1000000;
+// How long a device may answer "not ready" in a row before a read-out gives up.
+inline constexpr int kMaxNotReadyMs = 60000;
 
 struct TRecordLoopOptions {
     int MaxRecords = kMaxDeviceRecords;
-    // A label of the form that shows rstrRecordsRead with the answers parsed so far; empty: none.
+    // A label of the form that shows rstrRecordsRead with the records parsed so far; empty: none.
     QString ProgressLabel;
     // A memo of the form that gets rstrReadOutIncomplete as its last line when the loop does not end at the
     // device's end mark; empty: none.
     QString IncompleteMemo;
+    // Polls in a row (answers Parse marks in PolledField) end the loop after this long.
+    int MaxPollMs = kMaxNotReadyMs;
 };
 
 // What the loop does with the device.
@@ -87,6 +104,7 @@ public:
     void Execute() override;
     int MaxRecords() const { return FOptions.MaxRecords; }
     const TRecordLoopOptions &Options() const { return FOptions; }
+    void SetMaxPollMs(int Milliseconds) { FOptions.MaxPollMs = Milliseconds; }
 
 private:
     TRecordLoopOptions FOptions;

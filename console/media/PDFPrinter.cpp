@@ -240,8 +240,11 @@ QList<TPrintoutPlacement> PlacePrintout(const QString &Caption, bool Continued, 
             State.Top = m;
         }
 
+        // The frame holds the picture at one printout dot to 0.125 mm both ways: its height is the picture's
+        // and the margins', whatever share of the block the caption took.
+        const int frameHeight = 2 * m + pictureHeight;
         if (State.Top + blockHeight <= Geometry.PageHeight) {
-            place(!Continued, blockHeight, rows, !Continued, true);
+            place(!Continued, frameHeight, rows, !Continued, true);
             State.Top += m + blockHeight;
             return placements;
         }
@@ -255,7 +258,7 @@ QList<TPrintoutPlacement> PlacePrintout(const QString &Caption, bool Continued, 
             if (Continued) {
                 caption.clear();
             }
-            place(true, blockHeight, rows, true, true);
+            place(true, frameHeight, rows, true, true);
             State.Top += m + blockHeight;
             return placements;
         }
@@ -265,10 +268,12 @@ QList<TPrintoutPlacement> PlacePrintout(const QString &Caption, bool Continued, 
         if (State.Top != m) {
             nextColumn();
         }
-        const int available = Geometry.PageHeight - 2 * m - (Continued ? 0 : ch * 3 / 2);
+        // The piece's frame stands between the column's top and bottom margins and holds the picture at its
+        // scale inside its own margins.
+        const int available = Geometry.PageHeight - 4 * m - (Continued ? 0 : ch * 3 / 2);
         int pieceRows = std::clamp(int(std::trunc(available / s)), 1, rows);
         pieceRows = BlankBandCut(Picture, firstRow, pieceRows);
-        place(!Continued, int(std::trunc(s * pieceRows)), pieceRows, !Continued, false);
+        place(!Continued, 2 * m + int(std::trunc(s * pieceRows)), pieceRows, !Continued, false);
         firstRow += pieceRows;
         rows -= pieceRows;
         if (rows <= 0) {

@@ -39,6 +39,19 @@ QString rstrQRCodePrintSizePrompt = u"Podaj rozmiar kodu [mm]"_s;
 
 std::function<void(TQRCodeForm &)> TQRCodeForm::OnShow;
 
+std::function<bool(QWidget *, QString &)> TQRCodeForm::AskPrintSize = [](QWidget *Parent, QString &Size) {
+    bool ok = false;
+    Size = QInputDialog::getText(Parent, TranslateText(rstrQRCodePrintSizeCaption),
+                                 TranslateText(rstrQRCodePrintSizePrompt), QLineEdit::Normal, u"30"_s, &ok);
+    return ok;
+};
+
+std::function<bool(QPrinter &, QWidget *)> TQRCodeForm::ConfirmPrint = [](QPrinter &Printer,
+                                                                          QWidget *Parent) {
+    QPrintDialog dialog(&Printer, Parent);
+    return dialog.exec() == QDialog::Accepted;
+};
+
 namespace console {
 
 namespace {
@@ -303,10 +316,10 @@ void TQRCodeForm::Print()
 {
     if (FPicture.isNull())
         return;
+    QString text;
+    if (!AskPrintSize(this, text))
+        return;
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(this, TranslateText(rstrQRCodePrintSizeCaption),
-                              TranslateText(rstrQRCodePrintSizePrompt), QLineEdit::Normal, u"30"_s, &ok);
     const int millimetres = text.trimmed().toInt(&ok);
     if (!ok || millimetres <= 0)
         return;
@@ -318,8 +331,7 @@ void TQRCodeForm::Print()
     printer.setPaperSource(QPrinter::Tractor);
     printer.setDuplex(QPrinter::DuplexNone);
     printer.setDocName(u"Wydruk kodu QR"_s);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!ConfirmPrint(printer, this))
         return;
     QPainter painter(&printer);
     const double scale = (millimetres / double(FPicture.width())) / (25.4 / printer.logicalDpiX());

@@ -46,6 +46,8 @@ extern QString rstrQRCodeSaveTitle;
 extern QString rstrQRCodePrintSizeCaption;
 extern QString rstrQRCodePrintSizePrompt;
 
+class QPrinter;
+
 class TQRCodeForm : public QDialog {
     Q_OBJECT
 public:
@@ -72,6 +74,10 @@ public:
                         QWidget *Parent = nullptr);
     // The dialog Execute shows, before it is shown (tests and the real-display check drive it).
     static std::function<void(TQRCodeForm &)> OnShow;
+    // The print's two questions, which tests replace: the code's size in millimetres as typed (false:
+    // cancelled), and the print dialog for the printer as it was set up (false: cancelled).
+    static std::function<bool(QWidget *Parent, QString &Size)> AskPrintSize;
+    static std::function<bool(QPrinter &Printer, QWidget *Parent)> ConfirmPrint;
 
 private:
     void JSONChanged();

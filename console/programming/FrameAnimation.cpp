@@ -35,6 +35,9 @@ enum : int {
 };
 
 const QString AnimationRowField = QStringLiteral("Row");
+// The names of the grid's rows as the device sent them (in its code page), CR between rows: the row actions
+// address a name with these bytes, while the grid shows them decoded.
+const QString AnimationDeviceNamesField = QStringLiteral("DeviceNames");
 const QString AnimationRowButtonsField = QStringLiteral("RowButtons");
 const QString AnimationPreparingText = QStringLiteral("Przygotowywanie danych...");
 const QString AnimationSendingText = QStringLiteral("Wysyłanie danych...");
@@ -44,13 +47,25 @@ QString AnimationFileName(const TFrameState &S)
     return FromBytes(S.Text("AnimationFile"));
 }
 
-// The name the device knows the animation by: the list row's for the row actions, else the file's name.
-QByteArray AnimationName(const TFrameState &S)
+bool AnimationRowAction(const TFrameState &S)
 {
     const int action = S.Index("ActionType");
-    if (action >= ActivateRowAction && action <= DeleteRowAction)
-        return S["Grid"].Cell(0, S.Ints.value(AnimationRowField, 1));
-    return ToBytes(QFileInfo(AnimationFileName(S)).fileName());
+    return action >= ActivateRowAction && action <= DeleteRowAction;
+}
+
+// The name the device knows the animation by, as the packet carries it: the list row's bytes as the device
+// sent them for the row actions, else the file's name in the device's code page.
+QByteArray AnimationName(const TFrameState &S, const TBuildContext &C)
+{
+    if (AnimationRowAction(S)) {
+        const int row = S.Ints.value(AnimationRowField, 1);
+        const QByteArrayList device = S.Texts.value(AnimationDeviceNamesField).split('\r');
+        if (S.Texts.contains(AnimationDeviceNamesField) && row >= 1 && row <= device.size() &&
+            !S["Grid"].Cell(0, row).isEmpty())
+            return device[row - 1];
+        return C.E(S["Grid"].Cell(0, row));
+    }
+    return C.E(ToBytes(QFileInfo(AnimationFileName(S)).fileName()));
 }
 
 QByteArray AnimationPacket(const char *Operation, const QByteArray &Name = {})
@@ -180,8 +195,10 @@ const FrameSpec TAnimationFrameSpec = [] {
     };
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         const int a = S.Index("ActionType");
-        const QByteArray raw = AnimationName(S);
-        const QByteArray name = C.E(raw);
+        const QByteArray name = AnimationName(S, C);
+        const bool none = AnimationRowAction(S)
+                              ? S["Grid"].Cell(0, S.Ints.value(AnimationRowField, 1)).isEmpty()
+                              : QFileInfo(AnimationFileName(S)).fileName().isEmpty();
         switch (a) {
         case ProgramAction:
         case ProgramAndActivateAction: {
@@ -210,12 +227,12 @@ const FrameSpec TAnimationFrameSpec = [] {
         }
         case ActivateFileAction:
         case ActivateRowAction:
-            if (raw.isEmpty())
+            if (none)
                 return TPackets{};
             return TPackets{AnimationPacket("20", name)};
         case DeleteFileAction:
         case DeleteRowAction:
-            if (raw.isEmpty())
+            if (none)
                 return TPackets{};
             return TPackets{AnimationPacket("20"), AnimationPacket("9", name)};
         case SwitchOffAction:
@@ -230,7 +247,7 @@ const FrameSpec TAnimationFrameSpec = [] {
         switch (S.Index("ActionType")) {
         case FileCRCAction:
         case RowCRCAction:
-            return TPackets{AnimationPacket("10", C.E(AnimationName(S)))};
+            return TPackets{AnimationPacket("10", AnimationName(S, C))};
         case ListAction:
             return TPackets{AnimationPacket("30")};
         case ActiveNameAction:
@@ -243,9 +260,11 @@ const FrameSpec TAnimationFrameSpec = [] {
         const int a = S.Index("ActionType");
         if (a == FileCRCAction || a == RowCRCAction) {
             if (a == FileCRCAction) {
-                const QByteArray name = AnimationName(S);
+                const QByteArray name = ToBytes(QFileInfo(AnimationFileName(S)).fileName());
                 AnimationSingleRow(S);
                 S["Grid"].SetCell(0, 1, name);
+                // The row's device bytes are the file name's encoding, which the frame's link gives.
+                S.Texts.remove(AnimationDeviceNamesField);
             }
             S["Grid"].SetCell(1, S.Ints.value(AnimationRowField, 1), AnimationAnswerField(Answer, '/'));
         } else if (a == ListAction) {
@@ -254,15 +273,20 @@ const FrameSpec TAnimationFrameSpec = [] {
             const int cols = grid.ColCount();
             grid.Cells.resize(1);
             int row = 1;
+            QByteArrayList device;
             for (const QByteArray &name : names) {
                 grid.Cells.push_back(QByteArrayList(cols));
-                if (!name.isEmpty())
+                if (!name.isEmpty()) {
                     grid.SetCell(0, row++, name);
+                    device.append(name);
+                }
             }
+            S.Texts[AnimationDeviceNamesField] = device.join('\r');
             S.Ints[AnimationRowField] = 1;
         } else if (a == ActiveNameAction) {
             AnimationSingleRow(S);
             S["Grid"].SetCell(0, 1, AnimationAnswerField(Answer, '/'));
+            S.Texts[AnimationDeviceNamesField] = S["Grid"].Cell(0, 1);
         }
     };
     return s;
@@ -340,6 +364,23 @@ void TAnimationFrame::BuildRequestPackets(TPackets &Packets)
 void TAnimationFrame::ProcessAnswer(const QByteArray &Answer)
 {
     TSpecSendOrReadFrame::ProcessAnswer(Answer);
+    // The names came in the device's code page: the grid shows them decoded with the link's character set
+    // (the row actions keep the bytes the device sent); a file's name gets its bytes the same way back.
+    if (CommunicationObject) {
+        TFrameState s = State();
+        const int action = s.Index(QStringLiteral("ActionType"));
+        TControlState &grid = s[QStringLiteral("Grid")];
+        if (action == ListAction || action == ActiveNameAction) {
+            const QByteArrayList device = s.Texts.value(AnimationDeviceNamesField).split('\r');
+            for (int row = 1; row <= device.size() && row < grid.RowCount(); ++row)
+                if (!grid.Cell(0, row).isEmpty())
+                    grid.SetCell(0, row, CommunicationObject->DecodeText(device[row - 1]));
+            SetState(s);
+        } else if (action == FileCRCAction) {
+            s.Texts[AnimationDeviceNamesField] = CommunicationObject->EncodeText(grid.Cell(0, 1));
+            SetState(s);
+        }
+    }
     // The row the answer made current is selected, and the controls follow the new grid.
     auto *grid = qobject_cast<TStringGrid *>(Control(QStringLiteral("Grid")));
     const int row = State().Ints.value(AnimationRowField, 1);

@@ -321,10 +321,17 @@ void TReadPublicKeysFrame::Execute()
         const bool capture = Capturing();
         if (!CommunicationObject->StatusCheck && !capture)
             CommunicationObject->ClearInput();
-        if (!capture &&
-            AskQuestion(QStringLiteral("Potwierdź"), rstrGenerateKeysQuestion,
-                        {TMessageButton::Yes, TMessageButton::No}, TMessageButton::No) != TMessageButton::Yes)
-            return;
+        if (!capture) {
+            // New keys make the keys handed out before useless: a warning, with No as the default.
+            TMessageRequest question;
+            question.Kind = TMessageKind::Warning;
+            question.Caption = QStringLiteral("Potwierdź");
+            question.Text = rstrGenerateKeysQuestion;
+            question.Buttons = {TMessageButton::Yes, TMessageButton::No};
+            question.Default = TMessageButton::No;
+            if (MessageBoxes().Show(question) != TMessageButton::Yes)
+                return;
+        }
         const TReadTimeoutScope timeout(*CommunicationObject, GenerateKeysTimeoutMs);
         TPackets packets;
         BuildRequestPackets(packets);

@@ -359,7 +359,7 @@ const FrameSpec TDeviceInformationsFrameSpec = [] {
     s.Base = TFrameBase::SendAndRead;
     s.Title = QStringLiteral("Informacje o urządzeniu");
     s.Form = {Combo("InformationType", QStringLiteral("Rodzaj informacji"), InfoCaptions(), 0),
-              Memo("Informations", QStringLiteral("Informacje"))};
+              Unwrapped(Memo("Informations", QStringLiteral("Informacje")))};
     s.Stretch = QStringLiteral("Informations");
     s.React = [](TFrameState &S, const QString &Changed) {
         if (Changed == QLatin1String("InformationType"))

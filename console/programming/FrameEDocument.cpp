@@ -4,11 +4,13 @@
 #include "DQX210.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FrameAnswer.h"
+#include "FrameRecordLoop.h"
 #include "JsonText.h"
 #include "MessageBoxes.h"
 #include "StdUtils.h"
 #include "Translation.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -177,12 +179,12 @@ void TEDocumentFrame::Execute()
         FResult = TResult::Finished;
         int phase = PhaseStart;
         const TBuildContext context = Context();
-        for (int answers = 0;; ++answers) {
-            // A device that keeps saying "not ready" or sending portions must not keep the console reading
-            // for ever.
-            if (answers == kMaxDeviceRecords)
-                throw Exception(
-                    FormatMessage(TranslateText(rstrReadLimitReached), {QString::number(kMaxDeviceRecords)}));
+        // A device that keeps sending portions must not keep the console reading for ever, nor one that keeps
+        // saying "not ready": the portions are counted, the "not ready" answers in a row timed.
+        int portions = 0;
+        QElapsedTimer polling;
+        polling.start();
+        for (;;) {
             TFrameState s = State();
             s.Ints["RequestPhase"] = phase;
             const QByteArray request = Spec().BuildRequest(s, context).front();
@@ -196,9 +198,19 @@ void TEDocumentFrame::Execute()
                 return; // a recording takes the first request only: no answer comes
             QByteArray answer;
             ReadAnswer(answer);
+            FPortion = FNotReady = false;
             ProcessAnswer(answer);
             if (FResult == TResult::Finished)
                 return;
+            if (FPortion) {
+                polling.restart();
+                if (++portions >= MaxPortions)
+                    throw Exception(
+                        FormatMessage(TranslateText(rstrReadLimitReached), {QString::number(MaxPortions)}));
+            } else if (FNotReady && polling.elapsed() >= MaxPollMs) {
+                throw Exception(FormatMessage(TranslateText(rstrDeviceNotReady),
+                                              {QString::number((MaxPollMs + 999) / 1000)}));
+            }
             phase = FResult == TResult::Repeat ? PhaseRepeat : PhaseContinue;
         }
     });
@@ -227,6 +239,7 @@ void TEDocumentFrame::ProcessAnswer(const QByteArray &Answer)
         status = " ";
     const char lead = status.at(0);
     if (lead == '0' || lead == '1') {
+        FPortion = true;
         FResult = status == "0" ? TResult::Continue : TResult::Finished;
         NextToken("/");
         const QByteArray kind = NextToken("/");
@@ -241,6 +254,7 @@ void TEDocumentFrame::ProcessAnswer(const QByteArray &Answer)
         return;
     }
     if (lead == '3') {
+        FNotReady = true;
         FResult = TResult::Continue;
         return;
     }

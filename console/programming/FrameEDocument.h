@@ -1,10 +1,11 @@
 #pragma once
 
 // The read-out of one e-document ("!e"): portion after portion (a damaged one asked for again, ten times in a
-// row at most), the JWS text, its JPK content as indented JSON (inflated when its metadata names DEFLATE) and
-// the PNG visualization.
+// row at most; "not ready" asked again for kMaxNotReadyMs in a row at most), the JWS text, its JPK content as
+// indented JSON (inflated when its metadata names DEFLATE) and the PNG visualization.
 
 #include "FrameDescription.h"
+#include "FrameRecordLoop.h"
 
 #include <QByteArray>
 
@@ -40,6 +41,9 @@ public:
 
     console::TJsonView *JPK = nullptr;
     QLabel *Image = nullptr;
+    // The most portions of one document, and how long the device may answer "not ready" in a row.
+    int MaxPortions = kMaxDeviceRecords;
+    int MaxPollMs = console::kMaxNotReadyMs;
 
 private:
     // The result of the last answer.
@@ -47,5 +51,7 @@ private:
     void Finish();
     TResult FResult = TResult::Finished;
     int FBadPackets = 0;
+    // What the last answer was: a data portion, or the device's "not ready".
+    bool FPortion = false, FNotReady = false;
     QByteArray FJWSBuffer, FImageBuffer;
 };

@@ -50,27 +50,42 @@ const QStringList ForceTypes = {QStringLiteral("Wymuś synchronizację czasu z s
 const QByteArray ForcePackets[] = {"1$DRep", "2$DRep", "3$DRep", "4$DRep",
                                    "5$DRep", "0$DLOG", "1$DLOG", "2$DLOG"};
 
+// The plain date and time as set: no conversion through the local zone, so a time that the local clock
+// skips (the spring-forward hour) is sent as set.
 QByteArray LogDateTime(double Value)
 {
     QDate date;
     QTime time;
     DecodeDateTime(Value, date, time);
-    return QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+    return (date.toString(QStringLiteral("yyyy-MM-dd ")) + time.toString(QStringLiteral("HH:mm:ss")))
+        .toLatin1();
 }
 
 // One log answer: the line and its status; 1 adds a line that is not empty, 2 ends the log, any other number
-// asks for the next line.
+// (the device has no line ready) asks for the next line: a poll, not a line of the log.
 void ParseLogLine(TFrameState &S, const QByteArray &Answer, const QByteArray &Identifier)
 {
     NextToken(UnframedAnswer(Answer), Identifier);
     const QByteArray line = NextToken("\r");
     const int status = EReceiptInteger(NextToken("/"));
-    if (status == 1 && !line.isEmpty())
-        S["Data"].Lines.append(line);
-    else if (status == 2) {
+    if (status == 1) {
+        if (!line.isEmpty())
+            S["Data"].Lines.append(line);
+    } else if (status == 2) {
         S["Data"].Lines.append("--- KONIEC ODCZYTU ---");
         S.Ints[ReadStateField] = rsEnd;
+    } else {
+        S.Ints[PolledField] = 1;
     }
+}
+
+// The log read-outs' options: the limit, and the marker under a log that did not reach its end.
+TRecordLoopOptions LogReadOutOptions(int MaxRecords)
+{
+    TRecordLoopOptions o;
+    o.MaxRecords = MaxRecords;
+    o.IncompleteMemo = QStringLiteral("Data");
+    return o;
 }
 
 FrameSpec LogSpec(const char *Class, const QString &Title)
@@ -189,7 +204,7 @@ const FrameSpec TForceTasksFrameSpec = [] {
 }();
 
 TReadUpgradeLogsFrame::TReadUpgradeLogsFrame(QWidget *Parent, int MaxRecords)
-    : TRecordLoopFrame(TReadUpgradeLogsFrameSpec, MaxRecords, Parent)
+    : TRecordLoopFrame(TReadUpgradeLogsFrameSpec, LogReadOutOptions(MaxRecords), Parent)
 {
 }
 
@@ -202,7 +217,7 @@ void TReadUpgradeLogsFrame::ReadAnswer(QByteArray &Answer)
 }
 
 TReadLogsFrame::TReadLogsFrame(QWidget *Parent, int MaxRecords)
-    : TRecordLoopFrame(TReadLogsFrameSpec, MaxRecords, Parent)
+    : TRecordLoopFrame(TReadLogsFrameSpec, LogReadOutOptions(MaxRecords), Parent)
 {
     TFrameState s = State();
     s["ToDateAndTime"].Date = EncodeDateTime(QDate::currentDate(), QTime(23, 59, 59, 999));

@@ -14,7 +14,8 @@ extern const console::FrameSpec TReadUpgradeLogsFrameSpec;
 extern const console::FrameSpec TReadLogsFrameSpec;
 extern const console::FrameSpec TForceTasksFrameSpec;
 
-// The update log: line by line until the device's end mark or kMaxDeviceRecords lines; an answer that fills
+// The update log: line by line until the device's end mark or kMaxDeviceRecords lines (answers that bring no
+// line count against kMaxNotReadyMs instead), a log cut short marked under its lines; an answer that fills
 // the frame's answer limit without its frame's end raises EInvalidPacketFrame.
 class TReadUpgradeLogsFrame : public console::TRecordLoopFrame {
     Q_OBJECT
@@ -23,7 +24,7 @@ public:
     void ReadAnswer(QByteArray &Answer) override;
 };
 
-// The modules' logs between two moments, the second today's end at creation.
+// The modules' logs between two moments, the second today's end at creation; limits and marker as above.
 class TReadLogsFrame : public console::TRecordLoopFrame {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "FrameGraphic.h"
 
+#include "ConsoleControls.h"
+
 #include "Common.IniFile.h"
 #include "ConsoleFolders.h"
 #include "FileChooser.h"
@@ -12,7 +14,9 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QUrl>
 
@@ -419,9 +423,45 @@ void TPrintoutGraphicOperationsFrame::DeviceChanged(TFrameState &State)
         State[u"Index"_s].Text.clear();
 }
 
+namespace {
+
+// Puts Extra on the right of Control in the form row Control stands in.
+void PutBeside(QWidget *Frame, QWidget *Control, QWidget *Extra)
+{
+    for (QFormLayout *form : Frame->findChildren<QFormLayout *>()) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(Control, &row, &role);
+        if (row < 0)
+            continue;
+        auto *holder = new QWidget(Control->parentWidget());
+        holder->setObjectName(Control->objectName() + u"Holder"_s);
+        auto *layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        form->removeWidget(Control);
+        Control->setParent(holder);
+        Extra->setParent(holder);
+        layout->addWidget(Control, 1);
+        layout->addWidget(Extra);
+        form->setWidget(row, role, holder);
+        Control->show();
+        Extra->show();
+        return;
+    }
+}
+
+} // namespace
+
 TGraphicFrame::TGraphicFrame(QWidget *Parent) : TGraphicOperationsFrameBase(TGraphicFrameSpec, Parent)
 {
     WireUp();
+    if (auto *index = qobject_cast<QLineEdit *>(Control(u"Index"_s))) {
+        IndexUpDown = new TUpDown(index, this);
+        IndexUpDown->setObjectName(u"IndexUpDown"_s);
+        IndexUpDown->SetRange(0, Limits().MaxIndex);
+        PutBeside(this, index, IndexUpDown);
+    }
     CheckAfterPackets = State().Index(u"Operation"_s) < 3;
     if (auto *image = Control(u"Image"_s)) {
         image->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -466,7 +506,12 @@ void TGraphicFrame::PictureControlChanged(const QString &Changed)
     }
 }
 
-void TGraphicFrame::DeviceChanged(TFrameState &) {}
+void TGraphicFrame::DeviceChanged(TFrameState &State)
+{
+    // The number itself stays as typed; only the up-down's range follows the device.
+    if (IndexUpDown)
+        IndexUpDown->SetRange(0, State.Ints.value(u"MaxGraphicIndex"_s));
+}
 
 void TGraphicFrame::AfterRead()
 {

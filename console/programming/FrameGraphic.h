@@ -12,6 +12,8 @@
 
 #include <QImage>
 
+class TUpDown;
+
 extern const console::FrameSpec TPrintoutGraphicOperationsFrameSpec;
 extern const console::FrameSpec TGraphicFrameSpec;
 
@@ -82,4 +84,8 @@ protected:
     void PictureControlChanged(const QString &Changed) override;
     void DeviceChanged(console::TFrameState &State) override;
     void AfterRead() override;
+
+private:
+    // The graphic number's up-down buttons, within 0 and the device's last graphic.
+    TUpDown *IndexUpDown = nullptr;
 };

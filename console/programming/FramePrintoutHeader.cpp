@@ -17,8 +17,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTextBrowser>
@@ -455,13 +457,13 @@ void TPrintoutHeaderFrame::ClearClick()
     EditLineClicked(nullptr);
 }
 
-void ShowRTFInfo(QWidget *Parent)
+TRTFInfoForm::TRTFInfoForm(QWidget *Parent) : QDialog(Parent)
 {
-    QDialog form(Parent);
-    form.setObjectName(u"RTFInfoForm"_s);
-    form.setWindowTitle(u" Informacja"_s);
-    auto *layout = new QVBoxLayout(&form);
-    auto *rtf = new QTextBrowser(&form);
+    setObjectName(u"RTFInfoForm"_s);
+    setWindowTitle(u" Informacja"_s);
+    auto *layout = new QVBoxLayout(this);
+    auto *rtf = new QTextBrowser(this);
+    RTF = rtf;
     rtf->setObjectName(u"RTF"_s);
     rtf->setReadOnly(true);
     QFont font(u"Liberation Sans"_s);
@@ -474,6 +476,17 @@ void ShowRTFInfo(QWidget *Parent)
                  "automatycznie oddzielane spacjami), o ile ich zawartość zmieści się w liczbie znaków "
                  "w linii urządzenia.</p>"_s);
     layout->addWidget(rtf);
-    form.setFixedSize(460, 220);
+    // A fixed dialog border: neither the window manager nor the user resizes it.
+    setFixedSize(460, 220);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    // Centred on the screen (of the parent when there is one), not on the parent window.
+    QScreen *screen = Parent && Parent->screen() ? Parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void ShowRTFInfo(QWidget *Parent)
+{
+    TRTFInfoForm form(Parent);
     form.exec();
 }

@@ -9,7 +9,10 @@
 #include "OperationsDlg.h"
 #include "PrintoutHeader.h"
 
+#include <QDialog>
 #include <array>
+
+class QTextBrowser;
 
 class QToolButton;
 class QComboBox;
@@ -79,5 +82,13 @@ private:
     bool WindowsTexts() const;
 };
 
-// The example's information window.
+// The example's information window: caption " Informacja", a fixed border, centred on the screen, one
+// read-only text filling it.
+class TRTFInfoForm : public QDialog {
+public:
+    explicit TRTFInfoForm(QWidget *Parent = nullptr);
+    QTextBrowser *RTF;
+};
+
+// Shows the information window modally.
 void ShowRTFInfo(QWidget *Parent = nullptr);

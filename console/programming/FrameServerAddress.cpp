@@ -98,6 +98,14 @@ void TServerAddressFrame::ProcessAnswer(const QByteArray &Answer)
     s["Kind"].Index = -1;
     s["Address"].Text.clear();
     SetState(s);
+    // This frame names a bad frame in the printable form of the escaped control characters.
+    if (!IsFramed(Answer)) {
+        const QList<TSecretField> secrets =
+            CommunicationObject ? CommunicationObject->AnswerSecrets(Answer) : QList<TSecretField>();
+        throw EInvalidPacketFrame(
+            FormatMessage(console::TranslateText(rstrInvalidPacketFrame),
+                          {QString::fromLatin1(EscapeControlChars(MaskSecretFields(Answer, secrets)))}));
+    }
     TSpecSendOrReadFrame::ProcessAnswer(Answer);
 }
 

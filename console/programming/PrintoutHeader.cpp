@@ -388,7 +388,9 @@ THeaderDecoding DecodeHeaderAnswer(const QByteArray &Answer, bool WindowsTexts, 
     RemoveFrame(body);
 
     THeaderDecoding result;
-    const QByteArray command = body.contains("#a") ? "#a" : "!a";
+    // The command stands among the counts, before the first "/": a field text may hold "#a" too.
+    const QByteArray counts = body.left(body.indexOf('/'));
+    const QByteArray command = counts.contains("!a") ? "!a" : "#a";
     // An empty header may come as "0" and the command without a ";" behind the count.
     const qsizetype semicolon = body.indexOf(';'), commandAt = body.indexOf(command);
     const bool bare = semicolon < 0 || (commandAt >= 0 && commandAt < semicolon);
@@ -420,8 +422,13 @@ THeaderDecoding DecodeHeaderAnswer(const QByteArray &Answer, bool WindowsTexts, 
         line.SetAttributes((HeaderNumber(ExtractToken("/")) & 0x3f) << 1);
         for (int f = 0; f < fields[l]; ++f)
             line.AddField(8, {});
-        for (int f = 0; f < fields[l]; ++f)
-            line.Fields(f)->SetKind(HeaderNumber(ExtractToken("/")));
+        for (int f = 0; f < fields[l]; ++f) {
+            // A kind outside 0 to 8 is no field of a header: it would pass the presence rules and go back.
+            const int kind = HeaderNumber(ExtractToken("/"));
+            if (kind < 0 || kind >= HeaderFieldKinds)
+                throw Exception(TranslateText(rstrInvalidHeaderRead));
+            line.Fields(f)->SetKind(kind);
+        }
         for (int f = 0; f < fields[l]; ++f) {
             QByteArray text = ExtractToken("\r");
             if (!WindowsTexts)

@@ -192,9 +192,10 @@ struct THeaderDecoding {
     QByteArray PresentKinds;
 };
 // Resets the header and fills it from a framed header text (an answer to "^h", a header file's line); the
-// checksum is not verified. Texts are recoded from Mazovia unless WindowsTexts. Raises ENoDataRead for an
-// empty answer, EInvalidPacketFrame (ShownAnswer gives its printable form) for an unframed one,
-// rstrInvalidHeaderRead for a line count above ten or more fields than the answer holds texts, and
+// checksum is not verified, and the command ("#a" or "!a") is the one among the counts before the first "/".
+// Texts are recoded from Mazovia unless WindowsTexts. Raises ENoDataRead for an empty answer,
+// EInvalidPacketFrame (ShownAnswer gives its printable form) for an unframed one, rstrInvalidHeaderRead for a
+// line count above ten, more fields than the answer holds texts or a field kind outside 0 to 8, and
 // EConvertError for a count that is no number. Not validated.
 THeaderDecoding DecodeHeaderAnswer(const QByteArray &Answer, bool WindowsTexts, const THeaderEncode &Encode,
                                    TPrintoutHeader &Header,

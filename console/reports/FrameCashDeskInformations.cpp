@@ -242,7 +242,7 @@ const FrameSpec TCashDeskInformationsFrameSpec = [] {
     // Each row checks its answer itself.
     s.AnswerCheck = TAnswerCheck::None;
     s.Stretch = QStringLiteral("Informations");
-    TFormLine memo = Memo("Informations", "Odesłane informacje");
+    TFormLine memo = Unwrapped(Memo("Informations", "Odesłane informacje"));
     memo.ReadOnly = true;
     s.Form = {
         Combo("RequestType", "", RequestTexts(), 1),

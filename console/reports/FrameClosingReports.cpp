@@ -218,9 +218,9 @@ const FrameSpec TShiftReport2FrameSpec = [] {
             FillGrid(S["Cheques"], {{"123-456", "10"}, {"789-012", "15"}});
         }
         if (Changed.isEmpty() || Changed == "Protocol") {
-            // Protocol 3 has no cheque names: the name column is hidden, the amounts keep the grid.
+            // Protocol 3 has no cheque names: the name column is hidden, the amounts take the grid.
             if (S.Index("Protocol") == 0) {
-                S["Cheques"].Items = {"-1", "0"};
+                S["Cheques"].Items = {"-1", "*"};
             } else {
                 const QStringList vouchers = S["Vouchers"].Items;
                 S["Cheques"].Items = vouchers.isEmpty() ? QStringList{"0", "0"} : vouchers;

@@ -3,6 +3,7 @@
 #include "ConsoleText.Shared.h"
 #include "DateTimeSelector.h"
 #include "SeqUtils.h"
+#include "Translation.h"
 
 #include <QDate>
 #include <QTime>
@@ -91,8 +92,9 @@ void ShowOnly(TFrameState &S, std::initializer_list<const char *> Names, bool On
 void ParseEvent(TFrameState &S, const QByteArray &Answer)
 {
     S.Ints[ReadStateField] = rsContinue;
+    const fiscalmemory::TRecordText record = fiscalmemory::RecordText(Answer);
     TTokenBuffer t;
-    t.Take(Answer, "40#X");
+    t.Take(record.Text, "40#X");
     const int number = fiscalmemory::StrictInteger(t.Take("/"));
     const int kind = fiscalmemory::StrictInteger(t.Take("/"));
     const int size = fiscalmemory::StrictInteger(t.Take("/"));
@@ -101,6 +103,7 @@ void ParseEvent(TFrameState &S, const QByteArray &Answer)
     if (kind == 0) {
         lines.append("KONIEC ODCZYTU");
         S.Ints[ReadStateField] = rsEnd;
+        fiscalmemory::MarkRecordChecksum(S, QStringLiteral("Events"), record);
         return;
     }
     const QByteArray head = "Rekord nr " + QByteArray::number(number) + ". ";
@@ -113,6 +116,7 @@ void ParseEvent(TFrameState &S, const QByteArray &Answer)
     }
     lines.append("  Rozmiar danych: " + QByteArray::number(size));
     lines.append("  Dane: " + data);
+    fiscalmemory::MarkRecordChecksum(S, QStringLiteral("Events"), record);
 }
 
 // ---- JPK ----
@@ -138,8 +142,9 @@ int DocumentMask(const TControlState &List)
 
 void ParseJPKPortion(TFrameState &S, const QByteArray &Answer)
 {
+    const fiscalmemory::TRecordText record = fiscalmemory::RecordText(Answer);
     TTokenBuffer t;
-    t.Take(Answer, "@PMD");
+    t.Take(record.Text, "@PMD");
     const int status = fiscalmemory::StrictInteger(t.Take("/"));
     const int type = fiscalmemory::StrictInteger(t.Take("/"));
     const int count = fiscalmemory::StrictInteger(t.Take("/"));
@@ -161,6 +166,8 @@ void ParseJPKPortion(TFrameState &S, const QByteArray &Answer)
         S.Ints[ReadStateField] = rsEnd;
         break;
     default:
+        // No portion ready: the request is repeated, a poll rather than a portion.
+        S.Ints[PolledField] = 1;
         break;
     }
     lines.append("  Typ dokumntu: " + QByteArray::number(type));
@@ -170,6 +177,7 @@ void ParseJPKPortion(TFrameState &S, const QByteArray &Answer)
         lines.append("  IDZ: " + idz);
     if (!data.isEmpty())
         lines.append("  Dane: " + data);
+    fiscalmemory::MarkRecordChecksum(S, QStringLiteral("Data"), record);
 }
 
 // ---- configuration changes ----
@@ -265,11 +273,10 @@ std::vector<TDailyRow> DailyRows()
 void ParseLastDailyReport(TFrameState &S, const QByteArray &Answer)
 {
     static const std::vector<TDailyRow> rows = DailyRows();
-    QByteArray text = Answer;
-    RemoveFrame(text);
+    const fiscalmemory::TRecordText record = fiscalmemory::RecordText(Answer);
     const bool second = S.Index("CommandVersion") == 1;
     TTokenBuffer t;
-    t.Take(text, "101#X");
+    t.Take(record.Text, "101#X");
     QList<QByteArray> &lines = S["Info"].Lines;
     for (const TDailyRow &row : rows) {
         if (row.Kind == TDailyField::Only102 && !second)
@@ -277,6 +284,12 @@ void ParseLastDailyReport(TFrameState &S, const QByteArray &Answer)
         const QByteArray field = t.Take(row.Separator);
         lines.append(row.Label + (row.Kind == TDailyField::Rate ? RateText(field) : field));
     }
+    // The one record of this read-out: its warning, and the count the read-outs end with.
+    S.Ints[ChecksumMismatchesField] = 0;
+    fiscalmemory::MarkRecordChecksum(S, QStringLiteral("Info"), record);
+    if (!record.ChecksumMatches)
+        lines.append(
+            ToBytes(FormatMessage(TranslateText(rstrRecordChecksumMismatches), {QStringLiteral("1")})));
 }
 
 } // namespace
@@ -327,7 +340,7 @@ const FrameSpec TEventsFrameSpec = [] {
         Edit("FromNumber", "Od", "0"),
         Edit("ToNumber", "Do", "10000"),
         Label("RecordsRead", ""),
-        fiscalmemory::ReadOutMemo("Events", QStringLiteral("Odczytane zdarzenia")),
+        Unwrapped(fiscalmemory::ReadOutMemo("Events", QStringLiteral("Odczytane zdarzenia"))),
     };
     s.Stretch = QStringLiteral("Events");
     s.Ints = {{RequestPhaseField, 0}, {ReadStateField, rsContinue}};
@@ -414,7 +427,7 @@ const FrameSpec TConfigurationChangesFrameSpec = [] {
         selector1,
         selector2,
         Label("RecordsRead", ""),
-        fiscalmemory::ReadOutMemo("Data", {}),
+        Unwrapped(fiscalmemory::ReadOutMemo("Data", {})),
     };
     s.Stretch = QStringLiteral("Data");
     s.Ints = {{RequestPhaseField, 0}, {ReadStateField, rsContinue}};
@@ -446,7 +459,7 @@ const FrameSpec TReadLastDailyReportFrameSpec = [] {
         Combo("CommandVersion", "",
               {QStringLiteral("Odeślij informacje używając pierwszej wersji rozkazu (101#s)"),
                QStringLiteral("Odeślij informacje używając drugiej wersji rozkazu (102#s)")}),
-        fiscalmemory::ReadOutMemo("Info", QStringLiteral("Odeslane informacje")),
+        Unwrapped(fiscalmemory::ReadOutMemo("Info", QStringLiteral("Odeslane informacje"))),
     };
     s.Stretch = QStringLiteral("Info");
     s.BuildRequest = [](TFrameState &S, const TBuildContext &) {

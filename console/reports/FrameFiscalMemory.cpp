@@ -3,6 +3,7 @@
 #include "Common.Conversions.h"
 #include "ConsoleText.Shared.h"
 #include "DateTimeSelector.h"
+#include "Translation.h"
 
 #include <QDate>
 #include <QPlainTextEdit>
@@ -399,33 +400,41 @@ void AddHexRecord(TFrameState &S, TTokenBuffer &T)
 
 void ParseRecord(TFrameState &S, const QByteArray &Answer)
 {
-    QByteArray text = Answer;
-    RemoveFrame(text);
+    const TRecordText record = RecordText(Answer);
     S.Ints[ReadStateField] = rsContinue;
     S.Ints["RecordCounter"] = S.Ints.value("RecordCounter") + 1;
     TTokenBuffer t;
-    const QList<QByteArray> head = t.Take(text, "#X").split(';');
+    const QList<QByteArray> head = t.Take(record.Text, "#X").split(';');
     const int type = StrictInteger(head.value(0));
     const bool pharmacy = head.size() >= 2 && head[1] == "1";
     const bool ticket = head.size() >= 3 && head[2] == "1";
-    if (type == HexRecordType)
-        return AddHexRecord(S, t);
+    if (type == HexRecordType) {
+        AddHexRecord(S, t);
+        MarkRecordChecksum(S, QStringLiteral("Data"), record);
+        return;
+    }
     for (const TRecordType &r : RecordTypes())
         if (r.Type == type) {
             AddRecordHeader(S, t, r.Title);
             WalkLayout(*r.Layout, t, pharmacy, ticket, S["Data"].Lines);
             if (type == EndRecordType)
                 S.Ints[ReadStateField] = rsEnd;
+            MarkRecordChecksum(S, QStringLiteral("Data"), record);
             return;
         }
+    // A type without a decoder shows nothing, but a damaged one is still counted.
+    MarkRecordChecksum(S, QStringLiteral("Data"), record, false);
 }
 
+// The device's plain date and time fields: no conversion through the local zone, so a time that the local
+// clock skips (the spring-forward hour) is sent as set.
 QByteArray DateTimeFields(double Value)
 {
     QDate date;
     QTime time;
     DecodeDateTime(Value, date, time);
-    return QDateTime(date, time).toString(QStringLiteral("yy;MM;dd;HH;mm;ss")).toLatin1();
+    return (date.toString(QStringLiteral("yy;MM;dd;")) + time.toString(QStringLiteral("HH;mm;ss")))
+        .toLatin1();
 }
 
 } // namespace
@@ -504,6 +513,34 @@ int StrictInteger(const QByteArray &Text)
     if (!ok)
         throw EConvertError("'" + FromBytes(Text) + "' is not a valid integer value");
     return value;
+}
+
+TRecordText RecordText(const QByteArray &Answer)
+{
+    static const QByteArray start("\x1b"
+                                  "P"),
+        end("\x1b\\");
+    // The last frame of the answer (an envelope of the link may wrap it).
+    TRecordText record;
+    const qsizetype close = Answer.lastIndexOf(end);
+    const qsizetype open = close < 0 ? -1 : Answer.lastIndexOf(start, close);
+    if (open < 0 || close - open < start.size() + 2) {
+        record.Text = Answer;
+        return record;
+    }
+    const QByteArray body = Answer.mid(open + start.size(), close - open - start.size());
+    record.Text = body.left(body.size() - 2);
+    record.ChecksumMatches = body.right(2).toUpper() == ChecksumHex(record.Text);
+    return record;
+}
+
+void MarkRecordChecksum(TFrameState &State, const QString &Memo, const TRecordText &Record, bool Shown)
+{
+    if (Record.ChecksumMatches)
+        return;
+    if (Shown)
+        State[Memo].Lines.append(ToBytes(TranslateText(rstrRecordChecksumMismatch)));
+    State.Ints[ChecksumMismatchesField] = State.Ints.value(ChecksumMismatchesField) + 1;
 }
 
 QByteArray StartPacket(const TFrameState &S)

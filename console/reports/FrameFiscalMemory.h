@@ -67,6 +67,20 @@ TFormLine ReadOutMemo(const QString &Name, const QString &Caption);
 // A strict integer conversion of a field: raises EConvertError for a text that is not an integer.
 int StrictInteger(const QByteArray &Text);
 
+// A record answer of the read-outs as their decoders take it: the text inside its (last) frame without the
+// two check digits (so that a record short of its last separator shows an empty value, not the digits), and
+// whether the digits are the check of that text. An answer without a frame has no digits to tell apart: its
+// text is taken whole and does not match.
+struct TRecordText {
+    QByteArray Text;
+    bool ChecksumMatches = false;
+};
+TRecordText RecordText(const QByteArray &Answer);
+// For a record whose digits did not match: the warning line rstrRecordChecksumMismatch under it in Memo
+// (when the record showed lines) and one more in the state's ChecksumMismatchesField.
+void MarkRecordChecksum(TFrameState &State, const QString &Memo, const TRecordText &Record,
+                        bool Shown = true);
+
 // The packets of the read-out for the state's version, start and format.
 QByteArray StartPacket(const TFrameState &State);
 QByteArray RecordRequest(const TFrameState &State);

@@ -122,6 +122,15 @@ qint64 NumberField(const QByteArray &Text, qint64 Default)
     return ok ? value : Default;
 }
 
+// A decimal field of the range of int; Default when it is missing, no number or outside that range (so a
+// status "4294967297" is no status 1).
+int IntField(const QByteArray &Text, int Default)
+{
+    bool ok = false;
+    const int value = Text.toInt(&ok);
+    return ok ? value : Default;
+}
+
 const QByteArray SUB(1, '\x1a');
 
 } // namespace
@@ -167,9 +176,9 @@ TReportAnswer ParseReportAnswer(const QByteArray &Answer)
     }
     TTokenBuffer t;
     t.Take(UnframedAnswer(Answer), "!r");
-    a.Status = static_cast<int>(NumberField(t.Take("/"), 9));
+    a.Status = IntField(t.Take("/"), 9);
     if (a.Status == 0 || a.Status == 1) {
-        a.Format = static_cast<int>(NumberField(t.Take("/"), -1));
+        a.Format = IntField(t.Take("/"), -1);
         a.Total = NumberField(t.Take("/"), 0x7FFFFFFF);
         a.Position = NumberField(t.Take("/"), 0);
         t.Take("/");
@@ -547,7 +556,8 @@ void TReadPeriodicalReportFrame::ProcessAnswer(const QByteArray &Answer)
 {
     const TReportAnswer a = ParseReportAnswer(Answer);
     if (a.Kind != TReportAnswer::Decoded) {
-        if (FailedAnswers >= kMaxDamagedReportAnswers) {
+        // The start is not asked for again: a damaged first answer ends the read, saying why.
+        if (FailedAnswers >= kMaxDamagedReportAnswers || RequestPhase == rpStart) {
             const QString shown = ShortPacketText(Answer);
             if (a.Kind == TReportAnswer::BadFrame)
                 throw EInvalidPacketFrame(FormatMessage(TranslateText(rstrInvalidPacketFrame), {shown}));

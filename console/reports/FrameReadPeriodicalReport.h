@@ -59,10 +59,10 @@ QByteArray ReportRequest(const TFrameState &State, int Phase);
 struct TReportAnswer {
     enum TKind { BadFrame, BadChecksum, Decoded } Kind = Decoded;
     // The status field: 0 more portions, 1 the last one, 3 still working, anything else the end; a missing
-    // or non-numeric status is 9.
+    // or non-numeric status, or one outside the range of int, is 9.
     int Status = 9;
-    // The portion fields (status 0 and 1): format code (-1 when missing or no number), total size, position
-    // reached, and the base64 data up to CR.
+    // The portion fields (status 0 and 1): format code (-1 when missing, no number or outside the range of
+    // int), total size, position reached, and the base64 data up to CR.
     int Format = -1;
     qint64 Total = 0x7FFFFFFF;
     qint64 Position = 0;

@@ -19,6 +19,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TStringGrid::TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRows, QWidget *Parent)
@@ -283,6 +284,60 @@ QComboBox *TFormBuilder::Combo(const QString &Name, const QString &Caption, cons
     combo->setCurrentIndex(Index);
     Add(combo, Name, Caption);
     return combo;
+}
+
+TUpDown::TUpDown(QLineEdit *Associate, QWidget *Parent) : QWidget(Parent), FEdit(Associate)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const auto button = [this, layout](Qt::ArrowType Arrow, const QString &Name, const QString &Text,
+                                       int Delta) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(Name);
+        b->setArrowType(Arrow);
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAccessibleName(Text);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+        connect(b, &QToolButton::clicked, this, [this, Delta] { Step(Delta); });
+        layout->addWidget(b, 1);
+        return b;
+    };
+    button(Qt::UpArrow, QStringLiteral("UpButton"), QStringLiteral("Następny numer"), 1);
+    button(Qt::DownArrow, QStringLiteral("DownButton"), QStringLiteral("Poprzedni numer"), -1);
+    if (FEdit)
+        FEdit->installEventFilter(this);
+}
+
+void TUpDown::SetRange(int Min, int Max)
+{
+    FMin = Min;
+    FMax = std::max(Min, Max);
+}
+
+void TUpDown::Step(int Delta)
+{
+    if (!FEdit || !FEdit->isEnabled() || FEdit->isReadOnly())
+        return;
+    bool ok = false;
+    const int value = FEdit->text().trimmed().toInt(&ok);
+    const int next = ok ? std::clamp(value + Delta, FMin, FMax) : FMin;
+    const QString text = QString::number(next);
+    if (text != FEdit->text())
+        FEdit->setText(text);
+}
+
+bool TUpDown::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == FEdit && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            Step(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 QCheckBox *TFormBuilder::CheckBox(const QString &Name, const QString &Caption, bool Checked)

@@ -63,6 +63,26 @@ private:
     QButtonGroup *FGroup;
 };
 
+// Up-down buttons bound to an edit: each press, and the Up and Down keys in the edit, steps the edit's number
+// by one within Min..Max (a text that is no number steps from Min). The buttons take no focus: the keys in
+// the edit are the keyboard's way.
+class TUpDown : public QWidget {
+    Q_OBJECT
+public:
+    explicit TUpDown(QLineEdit *Associate, QWidget *Parent = nullptr);
+    void SetRange(int Min, int Max);
+    int Min() const { return FMin; }
+    int Max() const { return FMax; }
+    void Step(int Delta);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    QLineEdit *FEdit;
+    int FMin = 0, FMax = 100;
+};
+
 // A list of items with a tick each.
 class TCheckListBox : public QListWidget {
     Q_OBJECT

@@ -14,12 +14,14 @@
 //   JPK portions      values["jpk"] (status "/" type "/" count "/" position "/" id CR idz CR data CR a line):
 //                     "0@PMI" starts from the first, "1@PMI" goes on, each answered "@PMD" + the portion,
 //                     past the list "1/0/0/0/" and three empty fields; values["jpk.endless"] = "1": status 0
-//                     ever;
+//                     ever; values["jpk.notready"] = "1": status 2 (no portion ready) ever;
 //   changes           values["changes"] (number "/" type "/" date CR description CR previous CR new CR a
 //                     line): a start "0;" ... "?rc" (kept in values["changes.start"]), then "1?rc" answers
 //                     "1@rc" + the entry, checksummed, and "0@rc" past the list; values["changes.status"]
 //                     answers that status instead of 1;
 //   last daily report "101#s" and "102#s" answer "101#X" + values["lastDaily"].
+// An entry (or values["lastDaily"]) that starts with ESC "P" is a whole answer as the device sends it, sent
+// as it is: a test crafts one whose check digits do not match its text.
 #include "Emulator.Commands.h"
 
 #include <QRegularExpression>
@@ -39,6 +41,15 @@ QByteArray NextEntry(EmulatorState &State, const QByteArray &Key)
     const int at = State.values.value(Key + ".position", "0").toInt();
     State.values[Key + ".position"] = QByteArray::number(at + 1);
     return at >= 0 && at < list.size() ? list[at] : QByteArray();
+}
+
+// The entry framed after Prefix, or a crafted whole answer as it is.
+void SendEntry(EmulatorExchange &X, const QByteArray &Prefix, const QByteArray &Entry)
+{
+    if (Entry.startsWith("\x1bP"))
+        X.send(Entry);
+    else
+        X.sendFrame(Prefix + Entry);
 }
 
 bool Endless(const EmulatorState &State, const QByteArray &Key)
@@ -85,7 +96,7 @@ EMULATOR_COMMANDS(FiscalMemory)
                 }
                 const QByteArray entry = NextEntry(s, "fm.records");
                 if (!entry.isEmpty())
-                    x.sendFrame(entry);
+                    SendEntry(x, {}, entry);
                 else
                     x.sendFrame(hex ? QByteArray("40#X0/0/0/\r") : QByteArray("25#X24;01;01;00;00;00;"));
             }));
@@ -109,7 +120,7 @@ EMULATOR_COMMANDS(FiscalMemory)
             return;
         }
         const QByteArray entry = NextEntry(x.state, "events");
-        x.sendFrame(entry.isEmpty() ? QByteArray("40#X0/0/0/\r") : entry);
+        SendEntry(x, {}, entry.isEmpty() ? QByteArray("40#X0/0/0/\r") : entry);
     }));
 
     table.addFirst(EmulatorCommand::onIdentifier("@PMI", [](EmulatorExchange &x) {
@@ -117,13 +128,15 @@ EMULATOR_COMMANDS(FiscalMemory)
             x.state.values["jpk.position"] = "0";
         else if (x.request.params != "1")
             return x.fail(3);
+        if (x.state.values.value("jpk.notready") == "1")
+            return x.sendFrame("@PMD2/0/0/0/\r\r\r");
         if (Endless(x.state, "jpk")) {
             NextEntry(x.state, "jpk");
             x.sendFrame("@PMD0/1/10/" + x.state.values.value("jpk.position") + "/\r\r\r");
             return;
         }
         const QByteArray entry = NextEntry(x.state, "jpk");
-        x.sendFrame("@PMD" + (entry.isEmpty() ? QByteArray("1/0/0/0/\r\r\r") : entry));
+        SendEntry(x, "@PMD", entry.isEmpty() ? QByteArray("1/0/0/0/\r\r\r") : entry);
     }));
 
     EmulatorCommand changesStart;
@@ -147,6 +160,6 @@ EMULATOR_COMMANDS(FiscalMemory)
 
     for (const char *version : {"101", "102"})
         table.addFirst(EmulatorCommand::onFrame(version, "#s", [](EmulatorExchange &x) {
-            x.sendFrame("101#X" + x.state.values.value("lastDaily"));
+            SendEntry(x, "101#X", x.state.values.value("lastDaily"));
         }));
 }

@@ -44,8 +44,8 @@
 //   "#LOG", "@LOG" the update log and the modules' log, one line per request from values["log.lines"] (lines
 //            "\n" between, each "text CR status /"); the first request ("#LOG1/", "@LOG...0/") starts at
 //            the first line, and after the last one every answer is the end "CR 2/"; values["log.endless"]
-//            "1" answers "line CR 1/" for ever; the "@LOG" request after the identifier goes into
-//            values["log.request"];
+//            "1" answers "line CR 1/" for ever, "0" "CR 0/" (no line ready) for ever; the "@LOG" request
+//            after the identifier goes into values["log.request"];
 //   "$DRep", "$DLOG" forced tasks: the key into values["forced"] (";" after each); values["forced.refuse"]
 //            refuses with that error;
 //   "?usb"   answers "?usb" + values["usb"] ("\r\r\r\r0/0/\r\r\r\r" when unset or removed).
@@ -272,6 +272,8 @@ EMULATOR_COMMANDS(Online)
                 v["log.next"] = "0";
             if (v.value("log.endless") == "1")
                 return x.sendFrame(id + "line\r1/");
+            if (v.value("log.endless") == "0")
+                return x.sendFrame(id + "\r0/");
             const QList<QByteArray> lines = v.value("log.lines").split('\n');
             const int next = v.value("log.next", "0").toInt();
             v["log.next"] = QByteArray::number(next + 1);

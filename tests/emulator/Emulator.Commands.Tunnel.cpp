@@ -58,11 +58,17 @@ void TunnelQueues(EmulatorExchange &x, int Function, const QByteArray &Port, con
         break;
     case 2: {
         const int n = ok ? std::clamp(count, 0, TunnelVisible(x.state, Port)) : 0;
-        const QByteArray taken = receive.left(2 * n);
+        QByteArray taken = receive.left(2 * n);
         receive.remove(0, 2 * n);
         if (v.contains("tunnel.chunk"))
             v[TunnelKey("arrived", Port)] =
                 QByteArray::number(v.value(TunnelKey("arrived", Port)).toInt() - n);
+        // A fault on demand: "tunnel.shortRead" answers of a read lose their last byte's two digits
+        // while the count still names every byte.
+        if (const int shortReads = v.value("tunnel.shortRead").toInt(); shortReads > 0 && !taken.isEmpty()) {
+            taken.chop(2);
+            v["tunnel.shortRead"] = QByteArray::number(shortReads - 1);
+        }
         x.sendFrame("2^x" + QByteArray::number(n) + '/' + taken + '\r');
         break;
     }

@@ -98,6 +98,15 @@ TEST(DeviceDetectorSteps, ModelVersionAndPaper)
     const TDetectionStep eider = DetectByPrintoutState(step.Candidates, DetectorPrintoutState("80"));
     EXPECT_EQ(DetectorRow(eider.Chosen), 13);
 
+    // A device that reports no version: an empty version occurs in no row's version, so only the rows
+    // without one stay (not the first versioned row of the paper width).
+    step = DetectByVersion(all, "EIDER", "");
+    ASSERT_EQ(step.Outcome, TDetectionStep::AskPrintoutState);
+    EXPECT_EQ(DetectorRows(step.Candidates), (QList<int>{20, 21, 22, 23}));
+    step = DetectByVersion(all, "SKUA E", "");
+    ASSERT_EQ(step.Outcome, TDetectionStep::Choose) << "row 17 (4.00) is left out";
+    EXPECT_EQ(DetectorRow(step.Chosen), 9);
+
     step = DetectByVersion(all, "SKUA E", "3.00");
     ASSERT_EQ(step.Outcome, TDetectionStep::Choose);
     EXPECT_EQ(DetectorRow(step.Chosen), 9);
@@ -153,6 +162,16 @@ TEST(DeviceDetectorOnEmulator, DetectsByWidth)
         EXPECT_TRUE(boxes.Requests()[0].Text.contains("(urządzenie: SKUA E, wersja: 4.00)"));
         EXPECT_EQ(DetectorRow(frame.Device), 21) << "the choice stays";
         EXPECT_EQ(changes, 1);
+
+        // No version in the answer: the row of the paper width among the rows without a version.
+        emu.withState([](EmulatorState &s) {
+            s.deviceName = "EIDER";
+            s.deviceVersion = "";
+            s.values["deviceinfo 3$i"] = "1.13\r48\r80\r0\r1\r1\r";
+        });
+        frame.ButtonRead->click();
+        EXPECT_EQ(boxes.Requests().size(), 1) << "no new message";
+        EXPECT_EQ(DetectorRow(frame.Device), 20);
     }
 }
 

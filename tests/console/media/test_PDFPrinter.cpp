@@ -144,16 +144,17 @@ TEST(PrintoutLayout, ShortPrintoutsFillColumnsThenPages)
     EXPECT_TRUE(block.HasCaption);
     EXPECT_EQ(block.Caption, "Raport");
     EXPECT_EQ(block.CaptionAt, QPoint(395, 94));
-    // The caption takes 20 / 2 + 20 units; the block is 2 × 94 + trunc(800 × s) + 20 × 3 / 2 high.
+    // The caption takes 20 / 2 + 20 units; the block is 2 × 94 + trunc(800 × s) + 20 × 3 / 2 high, its
+    // frame below the caption 2 × 94 + trunc(800 × s): the picture keeps its scale down as across.
     EXPECT_EQ(block.Left, 395);
     EXPECT_EQ(block.Top, 124);
     EXPECT_EQ(block.Right, 395 + 1888);
-    EXPECT_EQ(block.Bottom, 124 + 188 + 2362 + 30);
+    EXPECT_EQ(block.Bottom, 124 + 188 + 2362);
     EXPECT_TRUE(block.TopClosed);
     EXPECT_TRUE(block.BottomClosed);
     EXPECT_EQ(block.FirstRow, 0);
     EXPECT_EQ(block.RowCount, 800);
-    EXPECT_EQ(state.Top, block.Bottom + 94);
+    EXPECT_EQ(state.Top, block.Bottom + 30 + 94);
 
     // The second block fits below the first, the third and fourth go to the second column, the fifth to a new
     // page.
@@ -163,11 +164,11 @@ TEST(PrintoutLayout, ShortPrintoutsFillColumnsThenPages)
     }
     ASSERT_EQ(more.size(), 4);
     EXPECT_EQ(more[0].Page, 0);
-    EXPECT_EQ(more[0].CaptionAt, QPoint(395, block.Bottom + 94));
+    EXPECT_EQ(more[0].CaptionAt, QPoint(395, block.Bottom + 30 + 94));
     EXPECT_EQ(more[1].Page, 0);
     EXPECT_EQ(more[1].CaptionAt, QPoint(395 + 1888 + 395, 94));
     EXPECT_EQ(more[2].Page, 0);
-    EXPECT_EQ(more[2].CaptionAt, QPoint(395 + 1888 + 395, more[1].Bottom + 94));
+    EXPECT_EQ(more[2].CaptionAt, QPoint(395 + 1888 + 395, more[1].Bottom + 30 + 94));
     EXPECT_EQ(more[3].Page, 1);
     EXPECT_EQ(more[3].CaptionAt, QPoint(395, 94));
     for (const TPrintoutPlacement &placement : more) {
@@ -212,8 +213,28 @@ TEST(PrintoutLayout, LongPrintoutIsCutAtBlankBandsIntoColumnsAndPages)
     EXPECT_EQ(pieces[1].Top, geometry.Margin);
     EXPECT_EQ(pieces[2].Page, 1);
     EXPECT_EQ(pieces[2].Left, 395);
-    // A cut piece's frame is as high as its rows.
-    EXPECT_EQ(pieces[0].Bottom - pieces[0].Top, int(pieces[0].RowCount * PrintoutScale));
+    // A cut piece's frame is as high as its rows and its two margins, and ends above the page's margin.
+    for (const TPrintoutPlacement &piece : pieces) {
+        EXPECT_EQ(piece.Bottom - piece.Top, 2 * geometry.Margin + int(piece.RowCount * PrintoutScale));
+        EXPECT_LE(piece.Bottom, geometry.PageHeight - geometry.Margin);
+    }
+}
+
+// Every block and every piece draws its rows at one dot to 0.125 mm down as well as across: neither the
+// caption's share of a block nor a piece's margins stretch or squeeze the picture.
+TEST(PrintoutLayout, PictureKeepsItsScaleBothWays)
+{
+    for (const int rows : {40, 800, 2290, 6000}) {
+        SCOPED_TRACE(rows);
+        const QImage picture = LinedPrintout(rows);
+        TPrintoutLayoutState state;
+        const TPrintoutGeometry geometry = Geometry();
+        for (const TPrintoutPlacement &placement : PlacePrintout("Raport", false, picture, geometry, state)) {
+            const QRect drawn = PrintoutPictureRect(placement, geometry.Margin);
+            EXPECT_LE(std::abs(drawn.width() - picture.width() * PrintoutScale), 1.0);
+            EXPECT_LE(std::abs(drawn.height() - placement.RowCount * PrintoutScale), 1.0);
+        }
+    }
 }
 
 TEST(PrintoutLayout, BlockJustShorterThanAPageIsCutInsteadOfRunningOffIt)
@@ -244,10 +265,11 @@ TEST(PrintoutLayout, PrintoutWithoutBlankBandsIsCutAtTheColumnHeight)
     TPrintoutLayoutState state;
     const QList<TPrintoutPlacement> pieces = PlacePrintout(QString(), false, picture, Geometry(), state);
     ASSERT_EQ(pieces.size(), 3);
-    // (7016 - 2 × 94 - 30) / s rows, then (7016 - 2 × 94) / s rows, then the rest.
-    EXPECT_EQ(pieces[0].RowCount, 2302);
-    EXPECT_EQ(pieces[1].RowCount, 2312);
-    EXPECT_EQ(pieces[2].RowCount, 5000 - 2302 - 2312);
+    // (7016 - 4 × 94 - 30) / s rows, then (7016 - 4 × 94) / s rows, then the rest: the page's two margins
+    // and the frame's own two around the picture.
+    EXPECT_EQ(pieces[0].RowCount, 2238);
+    EXPECT_EQ(pieces[1].RowCount, 2248);
+    EXPECT_EQ(pieces[2].RowCount, 5000 - 2238 - 2248);
 }
 
 TEST(PrintoutLayout, FrameEdges)

@@ -203,11 +203,47 @@ TEST_P(AnimationOnEmulator, UploadListCrcAndDeleteFromTheRow)
     EXPECT_EQ(grid->Cell(0, 1), "Pies.anm");
     EXPECT_FALSE(Emu.state().values.contains("animation Kot.anm"));
 
-    // A name the device does not hold: the status check after the packet tells it.
-    grid->SetCell(0, 1, "Brak.anm");
+    // A name the device no longer holds: the status check after the packet tells it.
+    Emu.withState([](EmulatorState &S) { S.values.remove("animation Pies.anm"); });
     action->setCurrentIndex(6);
     send->click();
     EXPECT_FALSE(Boxes.Requests().isEmpty()) << "a refused activation is reported";
+}
+
+TEST_P(AnimationOnEmulator, NamesWithPolishLettersAreShownDecodedAndAddressedAsTheDeviceSentThem)
+{
+    On.Link->SetCharacterSet(2); // the device keeps its names in Mazovia
+    QTemporaryDir dir;
+    TAnimationFrame frame;
+    frame.SetCommunicationObject(On.Link.get());
+    frame.resize(640, 480);
+    frame.show();
+    auto *action = frame.findChild<QComboBox *>("ActionType");
+    const QString name = QStringLiteral("Żółw.anm");
+    const QByteArray device = qx210::EncodeText(ToBytes(name), 2);
+    frame.findChild<QLineEdit *>("AnimationFile")->setText(AnimationTestFile(dir, name, 100));
+    action->setCurrentIndex(1);
+    frame.findChild<QPushButton *>("ButtonSend")->click();
+    ASSERT_EQ(progtest::KeptValue(Emu, "animation.active", device), device);
+
+    // The active name and the list show the name as it reads.
+    auto *grid = frame.findChild<TStringGrid *>("Grid");
+    action->setCurrentIndex(9);
+    frame.findChild<QPushButton *>("ButtonRead")->click();
+    EXPECT_EQ(grid->Cell(0, 1), name);
+    action->setCurrentIndex(5);
+    frame.findChild<QPushButton *>("ButtonRead")->click();
+    ASSERT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->Cell(0, 1), name);
+
+    // The row's actions address the device's own name: the CRC comes, the delete is taken.
+    grid->setCurrentCell(1, 0);
+    frame.ReadAnimationCRC->click();
+    EXPECT_EQ(grid->Cell(1, 1).size(), 4) << "the CRC of the row's animation";
+    frame.DeleteAnimation->click();
+    EXPECT_TRUE(Boxes.Requests().isEmpty()) << Boxes.Requests().value(0).Text.toStdString();
+    EXPECT_FALSE(Emu.state().values.contains("animation " + device));
+    EXPECT_EQ(grid->Cell(0, 1), "") << "the list read again is empty";
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, AnimationOnEmulator, ::testing::Values(true, false),

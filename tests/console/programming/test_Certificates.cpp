@@ -260,6 +260,7 @@ TEST_P(CertificatesOnEmulator, KeyGenerationAsksAndWaitsLonger)
     frame.ButtonReadClick();
     ASSERT_EQ(Boxes.Requests().size(), 1);
     EXPECT_EQ(Boxes.Requests()[0].Caption, "Potwierdź");
+    EXPECT_EQ(Boxes.Requests()[0].Kind, TMessageKind::Warning);
     EXPECT_EQ(Boxes.Requests()[0].Default, TMessageButton::No);
     EXPECT_EQ(Boxes.Requests()[0].Text, rstrGenerateKeysQuestion);
     for (const QByteArray &key : Requests())

@@ -11,7 +11,10 @@
 #include "ProgrammingTestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace console;
@@ -217,6 +220,21 @@ protected:
         static_cast<TReadFrame *>(CreateSpecFrame(TDeviceInformationsFrameSpec, nullptr))};
     TSpecFrameCore *Core = SpecCoreOf(Frame.get());
 };
+
+// The output keeps each answer line on one line: a long one scrolls sideways.
+TEST(DeviceInformationsFrame, LongLinesScrollSidewaysInsteadOfWrapping)
+{
+    std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(TDeviceInformationsFrameSpec, nullptr));
+    auto *memo = qobject_cast<QPlainTextEdit *>(SpecCoreOf(frame.get())->Control("Informations"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    frame->resize(400, 300);
+    frame->show();
+    memo->setPlainText(QString(300, QLatin1Char('x')));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo->document()->blockCount(), 1);
+    EXPECT_GT(memo->horizontalScrollBar()->maximum(), 0);
+}
 
 TEST_P(DeviceInformationsOnEmulator, TheDevicesAnswersAreShownAndABadWordOrCheckIsReported)
 {

@@ -1,7 +1,7 @@
 // The e-document read-out: the JSON layout (nesting, empty containers, member order, number texts, Polish
 // letters), the JPK of a JWS with and without DEFLATE, the inflation limit, the short form of a bad packet,
 // and the read loop on the device emulator over TCP and a pty (portions, repeats of damaged ones, the
-// eleventh damaged answer, "not ready", mixed kinds, a bad picture, an unknown status, the read limit, the
+// eleventh damaged answer, "not ready", mixed kinds, a bad picture, an unknown status, the read limits, the
 // time-out).
 #include "../link/ConsoleLinkOnEmulator.h"
 #include "Common.Conversions.h"
@@ -265,10 +265,23 @@ TEST_P(EDocumentOnEmulator, AJpkPastTheLimitShowsNothing)
     EXPECT_FALSE(HasPicture());
 }
 
-TEST_P(EDocumentOnEmulator, NotReadyForEverStopsAtTheLimit)
+TEST_P(EDocumentOnEmulator, PortionsAreCountedAndNotReadyIsTimed)
 {
-    EXPECT_EQ(Read({"3/"}), FormatMessage(rstrReadLimitReached, {QString::number(kMaxDeviceRecords)}));
-    EXPECT_EQ(Requests().size(), kMaxDeviceRecords);
+    // "Not ready" for ever ends at the time bound, however many requests that took.
+    Frame->MaxPollMs = 300;
+    EXPECT_EQ(Read({"3/"}), FormatMessage(rstrDeviceNotReady, {"1"}));
+    EXPECT_GT(Requests().size(), 1);
+
+    // The "not ready" answers between portions are no portions: three portions pass a limit of three.
+    Frame->MaxPollMs = kMaxNotReadyMs;
+    Frame->MaxPortions = 3;
+    EXPECT_EQ(Read({"3/", "3/", "3/", "0/0/A", "3/", "3/", "0/0/B", "1/0/C"}), QString());
+    EXPECT_EQ(Requests().size(), 8);
+    EXPECT_EQ(Jws(), "ABC");
+
+    // A device that sends portions for ever stops at the limit of portions.
+    EXPECT_EQ(Read({"0/0/A"}), FormatMessage(rstrReadLimitReached, {"3"}));
+    EXPECT_EQ(Requests().size(), 3);
 }
 
 TEST_P(EDocumentOnEmulator, TheReadTimeoutHoldsForTheReadOnly)

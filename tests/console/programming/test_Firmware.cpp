@@ -14,11 +14,35 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace console;
 
 namespace {
+
+// The Polish zone while it lives, in which 2024-03-31 02:30 is an hour the local clock skips.
+class TWarsawZone {
+public:
+    TWarsawZone() : FHad(qEnvironmentVariableIsSet("TZ")), FOld(qgetenv("TZ"))
+    {
+        qputenv("TZ", "Europe/Warsaw");
+        ::tzset();
+    }
+    ~TWarsawZone()
+    {
+        if (FHad)
+            qputenv("TZ", FOld);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+    static bool SkipsTheGap() { return !QDateTime(QDate(2024, 3, 31), QTime(2, 30)).isValid(); }
+
+private:
+    bool FHad;
+    QByteArray FOld;
+};
 
 QByteArray FirmwareText(const char *Utf8)
 {
@@ -128,9 +152,11 @@ TEST_P(FirmwareOnEmulator, LogLoops)
     upgrade.ButtonReadClick();
     EXPECT_EQ(upgrade.State()["Data"].Lines.size(), 3) << "a second read starts again";
 
+    // A log cut short is marked as such under what was read.
+    const QByteArray marker = ToBytes(rstrReadOutIncomplete);
     Lines("one\r1/\nbad\rx/");
     EXPECT_THROW(upgrade.ButtonReadClick(), EConvertError);
-    EXPECT_EQ(upgrade.State()["Data"].Lines, QList<QByteArray>{"one"});
+    EXPECT_EQ(upgrade.State()["Data"].Lines, (QList<QByteArray>{"one", marker}));
 
     Emu.withState([](EmulatorState &S) { S.values["log.endless"] = "1"; });
     try {
@@ -139,7 +165,8 @@ TEST_P(FirmwareOnEmulator, LogLoops)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains("20")) << e.Message().toStdString();
     }
-    EXPECT_EQ(upgrade.State()["Data"].Lines.size(), 20);
+    EXPECT_EQ(upgrade.State()["Data"].Lines.size(), 21);
+    EXPECT_EQ(upgrade.State()["Data"].Lines.last(), marker);
     Emu.withState([](EmulatorState &S) { S.values.remove("log.endless"); });
 
     // An answer that never ends its frame stops at the answer limit, its text shortened in the message.
@@ -165,6 +192,48 @@ TEST_P(FirmwareOnEmulator, LogLoops)
     EXPECT_EQ(logs.State()["Data"].Lines, (QList<QByteArray>{"error line", "--- KONIEC ODCZYTU ---"}));
     EXPECT_TRUE(Emu.state().values.value("log.request").contains("\rERROR\rTPM\r"))
         << "the words, not indexes";
+    logs.SetCommunicationObject(nullptr);
+}
+
+TEST_P(FirmwareOnEmulator, AnswersWithoutALineAreNoLinesAndEndByTime)
+{
+    // Answers between the lines that bring none do not count against the limit of lines.
+    TReadLogsFrame logs(nullptr, 3);
+    logs.SetCommunicationObject(On.Link.get());
+    Lines("\r0/\n\r0/\n\r0/\none\r1/\n\r0/\ntwo\r1/");
+    Emu.clearTranscript();
+    EXPECT_NO_THROW(logs.ButtonReadClick());
+    EXPECT_EQ(logs.State()["Data"].Lines, (QList<QByteArray>{"one", "two", "--- KONIEC ODCZYTU ---"}));
+    EXPECT_EQ(Requests().size(), 7);
+
+    // A device that never has a line ready ends the read at the time bound, the log marked as cut short.
+    logs.SetMaxPollMs(200);
+    Lines("one\r1/");
+    Emu.withState([](EmulatorState &S) { S.values["log.endless"] = "0"; });
+    try {
+        logs.ButtonReadClick();
+        ADD_FAILURE() << "a device without a line ready was asked for ever";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), FormatMessage(rstrDeviceNotReady, {"1"}));
+    }
+    EXPECT_EQ(logs.State()["Data"].Lines, QList<QByteArray>{ToBytes(rstrReadOutIncomplete)});
+    logs.SetCommunicationObject(nullptr);
+}
+
+TEST_P(FirmwareOnEmulator, AMomentInTheSkippedHourGoesOutAsSet)
+{
+    TWarsawZone zone;
+    ASSERT_TRUE(TWarsawZone::SkipsTheGap()) << "the zone is not in force";
+    TReadLogsFrame logs;
+    logs.SetCommunicationObject(On.Link.get());
+    TFrameState s = logs.State();
+    s["FromDateAndTime"].Date = EncodeDateTime(QDate(2024, 3, 31), QTime(2, 30));
+    logs.SetState(s);
+    Lines("line\r1/");
+    logs.ButtonReadClick();
+    EXPECT_TRUE(Emu.state().values.value("log.request").startsWith("2024-03-31 02:30:00\r"))
+        << Emu.state().values.value("log.request").constData();
+    EXPECT_EQ(logs.State()["Data"].Lines.value(0), "line");
     logs.SetCommunicationObject(nullptr);
 }
 

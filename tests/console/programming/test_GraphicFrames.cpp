@@ -2,6 +2,7 @@
 // adjustments a new file resets, the cut after a smaller device is chosen, the negative of the first set's
 // frame on every click, and the picture saved under a bare name.
 #include "Common.IniFile.h"
+#include "ConsoleControls.h"
 #include "ConsoleFolders.h"
 #include "FileChooser.h"
 #include "FrameDeviceDetector.h"
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -211,3 +214,43 @@ TEST(GraphicFramesLink, OnlyAWebAddressFromTheSettingsIsOpened)
 }
 
 #include "test_GraphicFrames.moc"
+
+// The graphic number's up-down buttons and the Up and Down keys in its edit step the number within 0 and
+// the chosen device's last graphic, which follows every device change.
+TEST(GraphicFramesIndex, UpDownStepsWithinTheDevicesGraphics)
+{
+    TGraphicFrame frame;
+    auto *index = qobject_cast<QLineEdit *>(frame.Control(u"Index"_s));
+    auto *updown = frame.findChild<TUpDown *>(u"IndexUpDown"_s);
+    ASSERT_TRUE(index && updown);
+    auto *up = updown->findChild<QToolButton *>(u"UpButton"_s);
+    auto *down = updown->findChild<QToolButton *>(u"DownButton"_s);
+    ASSERT_TRUE(up && down);
+    EXPECT_EQ(up->focusPolicy(), Qt::NoFocus);
+
+    GraphicFramesDevice(*frame.DeviceDetector(), 1024, 576);
+    EXPECT_EQ(updown->Max(), frame.Limits().MaxIndex);
+    index->setText(u"0"_s);
+    down->click();
+    EXPECT_EQ(index->text(), u"0"_s);
+    up->click();
+    EXPECT_EQ(frame.State().Text(u"Index"_s), "1") << "the state follows the buttons";
+    index->setText(QString::number(frame.Limits().MaxIndex - 1));
+    QTest::keyClick(index, Qt::Key_Up);
+    QTest::keyClick(index, Qt::Key_Up);
+    EXPECT_EQ(index->text(), QString::number(frame.Limits().MaxIndex));
+    QTest::keyClick(index, Qt::Key_Down);
+    EXPECT_EQ(index->text(), QString::number(frame.Limits().MaxIndex - 1));
+
+    const int bigger = frame.Limits().MaxIndex;
+    GraphicFramesDevice(*frame.DeviceDetector(), 256, 384);
+    ASSERT_LT(frame.Limits().MaxIndex, bigger);
+    EXPECT_EQ(updown->Max(), frame.Limits().MaxIndex);
+    index->setText(QString::number(bigger));
+    up->click();
+    EXPECT_EQ(index->text(), QString::number(frame.Limits().MaxIndex))
+        << "a number past the range steps into it";
+    index->setText(u"x"_s);
+    up->click();
+    EXPECT_EQ(index->text(), u"0"_s);
+}

@@ -109,6 +109,20 @@ TEST(PrinterParameterTable, Shape)
     EXPECT_EQ(FindPrinterOption(127)->DefaultValue, "1.00000000");
 }
 
+// Every edit row carries a hint of what it takes (shown over its editor); the hints the table was given
+// word for word stay so.
+TEST(PrinterParameterTable, EveryEditRowHasAHint)
+{
+    for (const console::TOption &o : PrinterOptions())
+        if (o.IsEdit() && !o.OptionLabel.isEmpty())
+            EXPECT_FALSE(o.OptionInfo.trimmed().isEmpty()) << o.OptionIndex;
+    EXPECT_EQ(FindPrinterOption(0)->OptionInfo,
+              U("Czas od 0 s do 999 s, po jakim bezczynne urządzenie automatycznie wyłączy się"));
+    EXPECT_EQ(FindPrinterOption(29)->OptionInfo, "Od -36000 do 36000 (tylko Godwit)");
+    EXPECT_EQ(FindPrinterOption(48)->OptionInfo, "Numer portu od 1 do 65535");
+    EXPECT_EQ(FindPrinterOption(59)->OptionInfo, "Adres IP w formacie ###.###.###.###");
+}
+
 TEST(PrinterParameterTable, TheGridAsCreated)
 {
     const TControlState grid = FreshGrid();

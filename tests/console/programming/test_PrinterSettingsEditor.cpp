@@ -14,6 +14,8 @@
 #include "ProgrammingTestSupport.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -389,6 +391,47 @@ TEST(PrinterSettingsFrame, Pictures)
     frame.resize(700, 460);
     frame.show();
     EXPECT_TRUE(frame.grab().save(testsupport::outputDir("console-programming") + "/printer-settings.png"));
+}
+
+// The checked list's pop-up entries tick and clear every item at once, as one change of the row; the search
+// panels turn blue under the pointer and back when it leaves.
+TEST(PrinterSettingsFrame, CheckedListEntriesAndSearchPanels)
+{
+    TPrinterSettingsFrame frame;
+    frame.resize(700, 500);
+    frame.show();
+    const int row = ParameterRow(frame.State()["Grid"], 141);
+    frame.Grid->setCurrentCell(row, 0);
+    frame.Grid->setCurrentCell(row, 2);
+    auto *list = qobject_cast<QComboBox *>(frame.ValueEditor());
+    ASSERT_NE(list, nullptr);
+    auto *selectAll = list->findChild<QAction *>(QStringLiteral("SelectAll"));
+    auto *deselectAll = list->findChild<QAction *>(QStringLiteral("DeselectAll"));
+    ASSERT_TRUE(selectAll && deselectAll);
+    EXPECT_EQ(selectAll->text(), QStringLiteral("&Select all"));
+    EXPECT_EQ(deselectAll->text(), QStringLiteral("&Deselect all"));
+    EXPECT_TRUE(list->lineEdit()->actions().contains(selectAll));
+    EXPECT_TRUE(list->view()->actions().contains(deselectAll));
+
+    deselectAll->trigger();
+    EXPECT_EQ(list->currentText(), QStringLiteral("0"));
+    EXPECT_EQ(frame.Grid->Cell(2, row), QStringLiteral("0"));
+    EXPECT_EQ(ToBytes(frame.Grid->Cell(1, row)), QByteArray(1, MarkedRow));
+    selectAll->trigger();
+    const int all = (1 << list->count()) - 1;
+    EXPECT_EQ(list->currentText(), QString::number(all));
+    EXPECT_EQ(frame.Grid->Cell(2, row), QString::number(all));
+
+    for (QToolButton *panel : {frame.Find, frame.RepeatFind}) {
+        const QColor normal = panel->palette().color(QPalette::ButtonText);
+        ASSERT_NE(normal, QColor(Qt::blue));
+        QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+        QApplication::sendEvent(panel, &enter);
+        EXPECT_EQ(panel->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+        QApplication::sendEvent(panel, &leave);
+        EXPECT_EQ(panel->palette().color(QPalette::ButtonText), normal);
+        EXPECT_TRUE(panel->autoRaise()) << "raised only under the pointer, lowered while pressed";
+    }
 }
 
 } // namespace

@@ -18,7 +18,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -304,6 +306,33 @@ TEST_P(PrintoutHeaderOnEmulator, CheckHeaderRewrapsOnlyHeaderErrors)
         << linkError.toStdString();
 }
 
+TEST_P(PrintoutHeaderOnEmulator, ATenLineHeaderHoldingTheCommandTextAndAKindOutsideTheTable)
+{
+    // A 10-line header ("!a") whose text holds "#a" reads back, and the fiscalization's check passes.
+    Emu.withState([](EmulatorState &S) {
+        S.headerLines = {"1/0/1/2/3/Firma #a\r00-950\rW\r"};
+        S.headerFieldCounts = {3};
+        for (int i = 1; i < HeaderLineCount; ++i) {
+            S.headerLines.append("0/0/");
+            S.headerFieldCounts.append(0);
+        }
+    });
+    EXPECT_EQ(PhfError([&] { Frame.CheckHeader(); }), "");
+    EXPECT_TRUE(Frame.TenLines());
+    EXPECT_EQ(Frame.Header.Lines(0).GetText(), "Firma #a 00-950 W");
+
+    // A field kind the header does not know is the header's read error, also when "Odbierz" reads it.
+    Emu.withState([](EmulatorState &S) {
+        S.headerLines = {"1/0/1/2/9/Firma\r00-950\rW\r"};
+        S.headerFieldCounts = {3};
+    });
+    EXPECT_EQ(PhfError([&] { Frame.CheckHeader(); }), rstrInvalidHeaderRead);
+    EXPECT_EQ(PhfError([&] { Frame.ButtonRead->click(); }), "") << "the click shows it in a box";
+    ASSERT_FALSE(Boxes.Requests().isEmpty());
+    EXPECT_TRUE(Boxes.Requests().last().Text.contains(rstrInvalidHeaderRead))
+        << Boxes.Requests().last().Text.toStdString();
+}
+
 TEST_P(PrintoutHeaderOnEmulator, TheWindowDetectsOnceAndTheLinesFollow)
 {
     Emu.withState([](EmulatorState &S) {
@@ -344,3 +373,22 @@ INSTANTIATE_TEST_SUITE_P(Channels, PrintoutHeaderOnEmulator, ::testing::Values(t
                          [](const auto &Info) { return Info.param ? "Tcp" : "Pty"; });
 
 } // namespace
+
+// The example's information window: its caption with the leading blank, a border that does not resize and
+// its place in the middle of the screen, whatever the parent.
+TEST(PrintoutHeaderFrame, InformationWindowIsAFixedCentredDialog)
+{
+    QWidget parent;
+    parent.setGeometry(10, 10, 200, 100);
+    TRTFInfoForm form(&parent);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral(" Informacja"));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
+    ASSERT_NE(form.RTF, nullptr);
+    EXPECT_TRUE(form.RTF->isReadOnly());
+    EXPECT_TRUE(form.RTF->toPlainText().contains(QStringLiteral("(nazwa podatnika)")));
+    form.show();
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(), 8)
+        << "the window stands where the parent is, not in the middle of the screen";
+}

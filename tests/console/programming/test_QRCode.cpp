@@ -7,8 +7,13 @@
 #include "FrameRTFEditor.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -157,6 +162,75 @@ TEST(QRCodeForm, ExecuteHandsTheValuesBackOnOK)
     EXPECT_FALSE(TQRCodeForm::Execute(type, rtf, forename, surname, id, date, nip));
     EXPECT_EQ(surname, "Kowal") << "cancelled: unchanged";
     TQRCodeForm::OnShow = nullptr;
+}
+
+// "Drukuj...": the printer is set up as A4 portrait, tractor feed, one-sided, titled "Wydruk kodu QR"; the
+// code comes out on one page at the typed size; a size that is no positive number, or a cancelled dialog,
+// prints nothing.
+TEST(QRCodeForm, PrintsOnePageAtTheTypedSize)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("qr.pdf"));
+    QString size = QStringLiteral("40");
+    int dialogs = 0;
+    TQRCodeForm::AskPrintSize = [&size](QWidget *, QString &Size) {
+        Size = size;
+        return true;
+    };
+    TQRCodeForm::ConfirmPrint = [&](QPrinter &Printer, QWidget *) {
+        ++dialogs;
+        EXPECT_EQ(Printer.pageLayout().pageSize().id(), QPageSize::A4);
+        EXPECT_EQ(Printer.pageLayout().orientation(), QPageLayout::Portrait);
+        EXPECT_EQ(Printer.duplex(), QPrinter::DuplexNone);
+        EXPECT_EQ(Printer.docName(), QStringLiteral("Wydruk kodu QR"));
+        Printer.setOutputFormat(QPrinter::PdfFormat);
+        Printer.setOutputFileName(pdf);
+        return true;
+    };
+    TQRCodeForm form;
+    form.Generate();
+    const QImage picture = form.Picture();
+    ASSERT_FALSE(picture.isNull());
+
+    for (const char *bad : {"0", "-5", "abc"}) {
+        size = QLatin1String(bad);
+        form.PrintButton->click();
+    }
+    EXPECT_EQ(dialogs, 0) << "no print dialog for a size that is no positive number";
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    size = QStringLiteral("40");
+    form.PrintButton->click();
+    TQRCodeForm::AskPrintSize = {};
+    TQRCodeForm::ConfirmPrint = {};
+    ASSERT_EQ(dialogs, 1);
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed; the page is not rendered";
+    QProcess render;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    render.start(pdftoppm,
+                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("254"), pdf, prefix});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFile::exists(prefix + QStringLiteral("-2.png"))) << "one page";
+    const QImage page(prefix + QStringLiteral("-1.png"));
+    ASSERT_FALSE(page.isNull());
+    // The black modules span the picture's dark share of 40 mm: at 254 dpi, 10 pixels a millimetre.
+    const auto darkWidth = [](const QImage &Image) {
+        int left = Image.width(), right = -1;
+        for (int y = 0; y < Image.height(); ++y)
+            for (int x = 0; x < Image.width(); ++x)
+                if (qGray(Image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right - left + 1;
+    };
+    const double expected = 400.0 * darkWidth(picture) / picture.width();
+    EXPECT_NEAR(darkWidth(page), expected, 6.0);
 }
 
 } // namespace

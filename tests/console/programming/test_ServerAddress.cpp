@@ -93,6 +93,15 @@ TEST(ServerAddressFrame, Answers)
     s["Address"].Text = "old";
     frame.SetState(s);
     EXPECT_THROW(frame.ProcessAnswer("?SERW1/https://a.example\r"), EInvalidPacketFrame);
+    // The message shows the answer with its control characters escaped as tags: a NUL as "<#$00>", a
+    // "{" (past "z") as "<#$7B>".
+    try {
+        frame.ProcessAnswer(QByteArray("?SERW1/\0{x\r", 11));
+        ADD_FAILURE() << "a bad frame passed";
+    } catch (const EInvalidPacketFrame &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("?SERW1/<#$00><#$7B>x<CR>")))
+            << e.Message().toStdString();
+    }
     EXPECT_EQ(frame.State().Index("Kind"), -1);
     EXPECT_EQ(frame.State().Text("Address"), "");
     EXPECT_EQ(frame.findChild<QComboBox *>("Kind")->currentIndex(), -1);

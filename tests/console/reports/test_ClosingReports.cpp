@@ -2,6 +2,7 @@
 // the one packet is all that goes to the device.
 #include "../link/ConsoleLinkOnEmulator.h"
 #include "../programming/ProgrammingTestSupport.h"
+#include "ConsoleControls.h"
 #include "DQX210.h"
 #include "DateTimeSelector.h"
 #include "DeviceEmulator.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -163,6 +165,31 @@ TEST(ClosingReportsShift2, FixedSlots)
                 << locale << ": " << c.what;
         }
     }
+}
+
+// Under protocol 3 the cheque grid hides its name column and its amount column takes the whole grid, also
+// after a resize; protocol 4 gives the names their column back.
+TEST(ClosingReportsShift2, ChequeAmountsFillTheGridWithoutNames)
+{
+    std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(TShiftReport2FrameSpec, nullptr));
+    TSpecFrameCore *core = SpecCoreOf(frame.get());
+    auto *grid = qobject_cast<TStringGrid *>(core->Control("Cheques"));
+    ASSERT_NE(grid, nullptr);
+    frame->resize(900, 600);
+    frame->show();
+    qobject_cast<QComboBox *>(core->Control("Protocol"))->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->isColumnHidden(0));
+    EXPECT_GE(grid->columnWidth(1), grid->viewport()->width() - 1);
+    frame->resize(1200, 600);
+    QCoreApplication::processEvents();
+    EXPECT_GE(grid->columnWidth(1), grid->viewport()->width() - 1) << "the amounts follow a resize";
+
+    qobject_cast<QComboBox *>(core->Control("Protocol"))->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid->isColumnHidden(0));
+    EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+    EXPECT_LT(grid->columnWidth(1), grid->viewport()->width() - 1);
 }
 
 TEST(ClosingReportsShift2, CountsCappedAndChequeNamesHidden)

@@ -292,12 +292,11 @@ TEST(FiscalMemoryDecoder, ShortRecordsUnknownTypesAndBadHeads)
     TReadFiscalMemoryFrameSpec.Parse(s, progtest::Framed("13#X" + FiscalMemoryHeaderFields));
     EXPECT_EQ(s["Data"].Lines.value(0), "--- Rekord nr 2 ---");
 
-    // A short record shows the rest of the answer (the check digits) once, then empty values.
+    // A short record shows the rest of its text once, then empty values: the check digits are no value.
     s["Data"].Lines.clear();
     const QByteArray shortRecord = "12#X23;01;15;10;30;00;1";
     TReadFiscalMemoryFrameSpec.Parse(s, progtest::Framed(shortRecord));
-    EXPECT_EQ(s["Data"].Lines.mid(3),
-              (QList<QByteArray>{"Przyczyna zerowania: 1" + ChecksumHex(shortRecord), "Numer zerowania: "}));
+    EXPECT_EQ(s["Data"].Lines.mid(3), (QList<QByteArray>{"Przyczyna zerowania: 1", "Numer zerowania: "}));
 
     // An error answer without "#X", or a hexadecimal number that is no integer, ends the run.
     for (const QByteArray &bad :
@@ -308,6 +307,35 @@ TEST(FiscalMemoryDecoder, ShortRecordsUnknownTypesAndBadHeads)
     }
     EXPECT_EQ(fiscalmemory::HexKindName(41), "Nieznany typ rekordu (Id = 41)");
     EXPECT_EQ(fiscalmemory::HexKindName(-1), "Nieznany typ rekordu (Id = -1)");
+}
+
+TEST(FiscalMemoryDecoder, RecordTextTakesTheDigitsOffAndChecksThem)
+{
+    const QByteArray text = "12#X23;01;15;10;30;00;1;5;";
+    const QByteArray digits = ChecksumHex(text);
+    const struct {
+        const char *Name;
+        QByteArray Answer;
+        QByteArray Text;
+        bool Matches;
+    } cases[] = {
+        {"framed", "\x1bP" + text + digits + "\x1b\\", text, true},
+        {"digits in lower case", "\x1bP" + text + digits.toLower() + "\x1b\\", text, true},
+        {"bytes before and after the frame",
+         "xx\x1bP" + text + digits +
+             "\x1b\\\x03"
+             "AB\x04",
+         text, true},
+        {"a changed byte", "\x1bP" + QByteArray(text).replace("1;5", "1;6") + digits + "\x1b\\",
+         QByteArray(text).replace("1;5", "1;6"), false},
+        {"no digits", "\x1bP\x1b\\", "\x1bP\x1b\\", false},
+        {"no frame", text, text, false},
+    };
+    for (const auto &c : cases) {
+        const fiscalmemory::TRecordText r = fiscalmemory::RecordText(c.Answer);
+        EXPECT_EQ(r.Text, c.Text) << c.Name;
+        EXPECT_EQ(r.ChecksumMatches, c.Matches) << c.Name;
+    }
 }
 
 TEST(FiscalMemoryPackets, VersionsStartsAndFormats)

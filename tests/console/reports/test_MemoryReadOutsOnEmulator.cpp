@@ -3,6 +3,7 @@
 // reach its end (an unknown event, the limit, a dropped connection, Esc), capture mode.
 #include "../link/ConsoleLinkOnEmulator.h"
 #include "../programming/ProgrammingTestSupport.h"
+#include "Common.Conversions.h"
 #include "DQX210.h"
 #include "DeviceEmulator.h"
 #include "FiscalPrinter.ErrorList.h"
@@ -17,9 +18,34 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace console;
 
 namespace {
+
+// The Polish zone while it lives, in which 2024-03-31 02:30 is an hour the local clock skips.
+class TWarsawZone {
+public:
+    TWarsawZone() : FHad(qEnvironmentVariableIsSet("TZ")), FOld(qgetenv("TZ"))
+    {
+        qputenv("TZ", "Europe/Warsaw");
+        ::tzset();
+    }
+    ~TWarsawZone()
+    {
+        if (FHad)
+            qputenv("TZ", FOld);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+    static bool SkipsTheGap() { return !QDateTime(QDate(2024, 3, 31), QTime(2, 30)).isValid(); }
+
+private:
+    bool FHad;
+    QByteArray FOld;
+};
 
 class MemoryReadOutsOnEmulator : public ::testing::TestWithParam<bool> {
 protected:
@@ -106,6 +132,21 @@ TEST_P(MemoryReadOutsOnEmulator, FiveRecordsAndTheEndRecord)
                                  ToBytes(QStringLiteral("Całkowity rozmiar danych: 0")), "Dane: "}));
 }
 
+TEST_P(MemoryReadOutsOnEmulator, AStartInTheSkippedHourGoesOutAsSet)
+{
+    TWarsawZone zone;
+    ASSERT_TRUE(TWarsawZone::SkipsTheGap()) << "the zone is not in force";
+    Set("fm.records", "13#X24;03;31;03;00;00;");
+    TReadFiscalMemoryFrame frame;
+    TFrameState s = frame.State();
+    s["FromDateAndTime"].Date = EncodeDateTime(QDate(2024, 3, 31), QTime(2, 30));
+    frame.SetState(s);
+    EXPECT_EQ(Read(frame), QString());
+    EXPECT_EQ(Emu.state().values.value("fm.start"), "25;24;03;31;02;30;00#s");
+    EXPECT_EQ(Lines(frame, "Data").value(2),
+              ToBytes(QStringLiteral("Data i czas zapisu: 24-03-31 03:00:00")));
+}
+
 TEST_P(MemoryReadOutsOnEmulator, AnEndlessMemoryStopsAtTheLimitWithTheMarker)
 {
     Set("fm.endless", "1");
@@ -168,6 +209,25 @@ TEST_P(MemoryReadOutsOnEmulator, JPKReAsksAfterAnOtherStatusAndTheChangeLog)
     Set("changes.status", "3");
     EXPECT_EQ(Read(changes), QString());
     EXPECT_EQ(Lines(changes, "Data"), QList<QByteArray>{Marker()});
+}
+
+TEST_P(MemoryReadOutsOnEmulator, PortionsNotReadyAreNoRecordsAndEndByTime)
+{
+    // "No portion ready" answers between the portions do not count against the limit of records.
+    Set("jpk", "2/1/0/0/\r\r\r\n0/1/3/0/\r\rAAA\r\n2/1/0/0/\r\r\r\n2/1/0/0/\r\r\r\n1/1/3/3/\r\rBBB\r");
+    TReadJPKFrame jpk(nullptr, 2);
+    EXPECT_EQ(Read(jpk), QString());
+    EXPECT_EQ(Requests().size(), 5);
+    EXPECT_EQ(Lines(jpk, "Data").last(), "  Dane: BBB");
+    EXPECT_EQ(jpk.findChild<QLabel *>("RecordsRead")->text(), QStringLiteral("Odczytano rekordów: 2"));
+
+    // A device that never has one ready ends the read at the time bound, marked, saying which bound.
+    Set("jpk.notready", "1");
+    jpk.SetMaxPollMs(200);
+    EXPECT_EQ(Read(jpk), FormatMessage(rstrDeviceNotReady, {"1"}));
+    EXPECT_GT(Requests().size(), 1);
+    EXPECT_EQ(Lines(jpk, "Data").last(), Marker());
+    EXPECT_EQ(jpk.findChild<QLabel *>("RecordsRead")->text(), QStringLiteral("Odczytano rekordów: 0"));
 }
 
 TEST_P(MemoryReadOutsOnEmulator, ADroppedConnectionKeepsTheLinesAndMarksThem)

@@ -364,6 +364,41 @@ TEST_P(ReadPeriodicalReportOnEmulator, EndStatusAndEndlessWorkEndTheReadWithNoth
     ExpectRestored();
 }
 
+TEST_P(ReadPeriodicalReportOnEmulator, ADamagedFirstAnswerOrAFieldOutOfRangeSaysWhy)
+{
+    ASSERT_TRUE(On.Connected);
+    // The start is not asked for again: its damaged answer ends the read with the check's message.
+    Emu.addFault(EmulatorFault::badCheck("!r", 1));
+    try {
+        Frame.Execute();
+        ADD_FAILURE() << "a damaged first answer ended the read in silence";
+    } catch (const EInvalidPacketCRC &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Odebrany pakiet"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Requests(), QList<QByteArray>{"0"});
+    EXPECT_TRUE(Shown().isNull());
+    ExpectRestored();
+
+    // A status past the range of a 32-bit number is no status 1 (the last portion) but a non-numeric one.
+    Emu.clearTranscript();
+    Set("end", "4294967297");
+    try {
+        Frame.Execute();
+        ADD_FAILURE() << "the status out of range was taken as a number";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), FormatMessage(rstrReportTransferEnded, {QStringLiteral("9")}));
+    }
+    EXPECT_TRUE(Shown().isNull());
+
+    // Nor is a format past it format 0: the document is not drawn as a picture.
+    Emu.clearTranscript();
+    Set("whole", "1");
+    Set("format", "4294967296");
+    EXPECT_NO_THROW(Frame.Execute());
+    EXPECT_EQ(Requests(), QList<QByteArray>{"0"});
+    EXPECT_TRUE(Shown().isNull());
+}
+
 TEST_P(ReadPeriodicalReportOnEmulator, EscEndsThePauses)
 {
     ASSERT_TRUE(On.Connected);

@@ -250,11 +250,29 @@ TEST(TunnelingTestEnds, BadSizeSilenceAndNoHex)
     EXPECT_TRUE(
         std::all_of(polls.begin(), polls.end(), [](const QByteArray &r) { return r == "1;2;1^x0/\r"; }));
 
+    // A read whose answer holds fewer digits than the bytes asked for: the size message, and the test
+    // ends there (the pass's remaining bytes are not asked for).
+    rig.Emu.withState([](EmulatorState &s) {
+        s.values["tunnel.receive 2"] = "00010203";
+        s.values["tunnel.shortRead"] = "1";
+    });
+    frame.Clock = [] { return qint64(0); };
+    setUp("4", 0);
+    frame.Execute();
+    ASSERT_EQ(boxes.Requests().size(), 3);
+    EXPECT_EQ(boxes.Requests()[2].Text, "Nieprawidłowy rozmiar odczytanych danych");
+    EXPECT_EQ(rig.Emu.state().values.value("tunnel.shortRead"), "0") << "the fault was met";
+    const QList<QByteArray> afterShort = TunnelRequestsSince(rig.Emu);
+    EXPECT_EQ(std::count_if(afterShort.begin(), afterShort.end(),
+                            [](const QByteArray &r) { return r.startsWith("2;2;1^x"); }),
+              1);
+    rig.Emu.withState([](EmulatorState &s) { s.values.remove("tunnel.receive 2"); });
+
     // Digits that are no hexadecimal raise the conversion error.
     rig.Emu.withState([](EmulatorState &s) { s.values["tunnel.receive 2"] = "00zz"; });
     setUp("2", 0);
     EXPECT_THROW(frame.Execute(), EConvertError);
-    EXPECT_EQ(boxes.Requests().size(), 2);
+    EXPECT_EQ(boxes.Requests().size(), 3);
 }
 
 TEST(TunnelingFrameOnEmulator, SendWritesQueueReadFillsData)
