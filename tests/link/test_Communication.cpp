@@ -478,15 +478,22 @@ TEST_P(LinkTest, OpensAgainAfreshOverTheParkedThread)
 {
     FPeer->Serve([](int &fd) {
         for (;;) {
-            const QByteArray request = readFrame(fd);
-            if (request.isEmpty())
+            const QByteArray got = readFrame(fd);
+            if (got.isEmpty())
                 return;
-            if (request == frame("drop")) {
-                closeFd(fd);
-                return;
+            // Frames written close together (the quiet one before a close and the next after the open, on a
+            // busy machine) may come in one read: each is answered on its own.
+            for (qsizetype at = 0; at < got.size();) {
+                const qsizetype end = got.indexOf(ESC_BS, at) + ESC_BS.size();
+                const QByteArray request = got.mid(at, end - at);
+                at = end;
+                if (request == frame("drop")) {
+                    closeFd(fd);
+                    return;
+                }
+                if (request != frame("quiet"))
+                    sendAll(fd, frame("R" + request.mid(2, request.size() - 4)));
             }
-            if (request != frame("quiet"))
-                sendAll(fd, frame("R" + request.mid(2, request.size() - 4)));
         }
     });
     const auto exchange = [](TCommunication &l, const QByteArray &data) {
