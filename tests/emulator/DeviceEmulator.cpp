@@ -20,6 +20,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace emulator;
 
@@ -459,6 +460,9 @@ public:
         // worker's thread, not with the worker after the thread has ended.
         qDeleteAll(findChildren<QTimer *>(PtyCloseWaitName, Qt::FindDirectChildrenOnly));
         m_channels.clear();
+        for (const int fd : m_retiredSlaves)
+            ::close(fd);
+        m_retiredSlaves.clear();
         delete m_server;
         m_server = nullptr;
     }
@@ -530,7 +534,10 @@ public:
         delete c->frameTimer;
         delete c->sendTimer;
         ::close(c->masterFd);
-        ::close(c->slaveFd);
+        // The closed master hangs the line up and takes the pty's name away; the slave kept open until the
+        // emulator ends keeps its number too, so a test that opens the old name again finds no device
+        // instead of the pty another test process was given under that number.
+        m_retiredSlaves.push_back(c->slaveFd);
         eraseChannel(c);
     }
 
@@ -1123,6 +1130,7 @@ private:
     QElapsedTimer m_clock;
     QTcpServer *m_server = nullptr;
     std::list<std::unique_ptr<Channel>> m_channels;
+    std::vector<int> m_retiredSlaves; // slaves of closed ptys, closed when the emulator stops
     Channel *&ptySlot(bool pc2) { return pc2 ? m_pc2 : m_pty; }
 
     DeviceEmulator *m_owner;
