@@ -124,6 +124,19 @@ QString ValueText(const QString &line, qsizetype equals)
     return v.toString();
 }
 
+} // namespace
+
+QString IniQuoted(const QString &Value)
+{
+    const QStringView v(Value);
+    const bool quoted = v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
+    if (!quoted && TrimBlanks(v).size() == v.size())
+        return Value;
+    return QLatin1Char('"') + Value + QLatin1Char('"');
+}
+
+namespace {
+
 // A line break inside a name or value would split the line and plant foreign keys in the file.
 QString OneLine(QString text)
 {
@@ -398,10 +411,20 @@ void TIniFile::Save()
     ++ScopeGeneration; // the other objects on this file look at it again
 }
 
+namespace {
+std::atomic<qint64> Visited{0};
+} // namespace
+
+qint64 TIniFile::LinesVisited()
+{
+    return Visited.load();
+}
+
 void TIniFile::BuildIndex() const
 {
     if (FIndexed)
         return;
+    FTailHeader = FTailNext = -1;
     FSectionIndex.clear();
     FKeyIndex.clear();
     bool first = false; // inside the first section of its name
@@ -422,7 +445,7 @@ void TIniFile::BuildIndex() const
     FIndexed = true;
 }
 
-void TIniFile::Appended() const
+void TIniFile::Appended(qsizetype Header) const
 {
     if (!FIndexed)
         return;
@@ -437,9 +460,12 @@ void TIniFile::Appended() const
         return;
     // The key belongs to the nearest header above; it is indexed only when that header is the first of its
     // name.
-    qsizetype header = i - 1;
-    while (header >= 0 && FLines[header].Kind != TLine::Header)
-        --header;
+    qsizetype header = Header;
+    if (header < 0) {
+        header = i - 1;
+        for (; header >= 0 && FLines[header].Kind != TLine::Header; --header)
+            ++Visited;
+    }
     if (header < 0 || FSectionIndex.value(FLines[header].Name) != header)
         return;
     const QString key = IndexKey(FLines[header].Name, line.Name);
@@ -458,6 +484,7 @@ qsizetype TIniFile::SectionEnd(qsizetype header) const
     qsizetype i = header + 1;
     while (i < FLines.size() && FLines[i].Kind != TLine::Header)
         ++i;
+    Visited += i - header - 1;
     return i;
 }
 
@@ -489,7 +516,11 @@ void TIniFile::Apply(const TOperation &operation) const
             FLines.append(TLine(QLatin1Char('[') + operation.Section + QLatin1Char(']')));
             Appended();
             FLines.append(TLine(operation.Key + QLatin1Char('=') + operation.Value));
-            Appended();
+            Appended(FLines.size() - 2);
+            if (FIndexed) {
+                FTailHeader = FLines.size() - 2;
+                FTailNext = FLines.size();
+            }
             FDirty = true;
             return;
         }
@@ -508,15 +539,24 @@ void TIniFile::Apply(const TOperation &operation) const
         }
         // A new key follows the last key of its section (comments and blank lines after it stay below).
         qsizetype at = header + 1;
-        const qsizetype end = SectionEnd(header);
-        for (qsizetype i = header + 1; i < end; ++i)
-            if (FLines[i].Kind == TLine::Key)
-                at = i + 1;
+        if (FIndexed && FTailHeader == header && FTailNext == FLines.size()) {
+            at = FTailNext; // the section written last, still ending the file with its last key
+        } else {
+            const qsizetype end = SectionEnd(header);
+            for (qsizetype i = header + 1; i < end; ++i)
+                if (FLines[i].Kind == TLine::Key)
+                    at = i + 1;
+        }
         FLines.insert(at, TLine(operation.Key + QLatin1Char('=') + operation.Value));
-        if (at + 1 == FLines.size())
-            Appended(); // the usual case of a file written key by key: no line moves
-        else
+        if (at + 1 == FLines.size()) {
+            Appended(header); // the usual case of a file written key by key: no line moves
+            if (FIndexed) {
+                FTailHeader = header;
+                FTailNext = FLines.size();
+            }
+        } else {
             FIndexed = false;
+        }
         FDirty = true;
         return;
     }

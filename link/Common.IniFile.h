@@ -84,6 +84,10 @@ public:
         static quint64 Current();
     };
 
+    // The lines the writers looked at to place new keys, over all objects so far (tests count it: a key
+    // appended to the section written last looks at none).
+    static qint64 LinesVisited();
+
     enum class TEncoding { Windows1250, Utf8Bom, Utf16LEBom };
     // The encoding the file is written in (that of the file on disk, Windows-1250 for a new one).
     TEncoding Encoding() const;
@@ -143,8 +147,9 @@ private:
     qsizetype SectionEnd(qsizetype header) const;
     bool ValueOf(const QString &section, const QString &key, QString &value) const;
     void BuildIndex() const;
-    // Brings the index up to date after one line was appended to the list.
-    void Appended() const;
+    // Brings the index up to date after one line was appended to the list; Header: the header of its
+    // section when the caller knows it (else it is looked for).
+    void Appended(qsizetype Header = -1) const;
 
     QString FFileName;
     // The parsed file is a cache of the disk content, refreshed from const readers.
@@ -161,7 +166,16 @@ private:
     mutable QHash<QString, qsizetype> FSectionIndex;
     mutable QHash<QString, qsizetype> FKeyIndex;
     mutable bool FIndexed = false;
+    // The section written last when it runs to the end of the file: its header and where its next key goes
+    // (after its last key, which is the file's last line), so that a file written key by key costs O(1) a
+    // key. Valid while the index is (every other change of the line list drops both).
+    mutable qsizetype FTailHeader = -1, FTailNext = -1;
     int FUpdateCount = 0;
     // Writes of the running batch, replayed over the disk content when another writer changed it meanwhile.
     QList<TOperation> FPending;
 };
+
+// Value in the form a read gives back unchanged: in one pair of quotes when the read would trim its outer
+// blanks or strip its outer quotes (a password or network name may hold either), else as it is. The Windows
+// profile routines read it back the same way.
+QString IniQuoted(const QString &Value);

@@ -7,6 +7,7 @@
 #include <QSerialPortInfo>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -106,6 +107,7 @@ void TCommunication::SetConfigString(const QString &Value)
 bool TCommunication::Open()
 {
     ReleaseThread();
+    FDueAnswers = 0;
     QString error;
     const TCommunicationKind kind = FPolicy.KindOf           ? FPolicy.KindOf(FConfigString)
                                     : IsTCPIP(FConfigString) ? ckTCPIP
@@ -221,6 +223,7 @@ bool TCommunication::IsLost() const
 
 bool TCommunication::Write(const QByteArray &Buffer, const QList<TSecretField> &Secrets)
 {
+    FLastWriteMasker = FReceivedMasker;
     FSendBuffer.Append(Buffer);
     if (FCommunicationThread)
         FCommunicationThread->Send();
@@ -275,6 +278,7 @@ bool TCommunication::Read(QByteArray &Buffer, int Count, const QList<QByteArray>
     Buffer = FReadBuffer.Extract(Count, Terminators);
     if (!Buffer.isEmpty()) {
         LogReceived(Buffer);
+        AnswerTaken(Terminators);
         return true;
     }
     // With direct I/O this thread reads the descriptor itself until the answer is there.
@@ -286,6 +290,7 @@ bool TCommunication::Read(QByteArray &Buffer, int Count, const QList<QByteArray>
         if (!Buffer.isEmpty()) {
             reading.End();
             LogReceived(Buffer);
+            AnswerTaken(Terminators);
             return true;
         }
         if (IsLost()) {
@@ -304,8 +309,12 @@ bool TCommunication::Read(QByteArray &Buffer, int Count, const QList<QByteArray>
     Buffer = FReadBuffer.Extract(Count, Terminators);
     if (!Buffer.isEmpty()) {
         LogReceived(Buffer);
+        AnswerTaken(Terminators);
         return true;
     }
+    // The answer may still come, after this read has given up.
+    if (++FDueAnswers == 1)
+        FDueMasker = FLastWriteMasker;
     if (Terminators.isEmpty()) {
         Log(QStringLiteral("<- ") +
             Format(rstrReadCountOfBytesTimeout, {QString::number(Count), QString::number(FTimeout)}));
@@ -319,13 +328,53 @@ bool TCommunication::Read(QByteArray &Buffer, int Count, const QList<QByteArray>
     return false;
 }
 
+void TCommunication::AnswerTaken(const QList<QByteArray> &Terminators)
+{
+    // A whole frame read: the device answers in order, so no answer of an earlier request is due any more.
+    if (!Terminators.isEmpty())
+        FDueAnswers = 0;
+}
+
+namespace {
+
+// The command letters of an answer: the first command symbol followed by letters ("^c", "@EPAR", "#p").
+QByteArray CommandLetters(const QByteArray &Bytes)
+{
+    static const QByteArray symbols("#$@?^&%!");
+    for (qsizetype i = 0; i + 1 < Bytes.size(); ++i) {
+        if (!symbols.contains(Bytes[i]))
+            continue;
+        qsizetype end = i + 1;
+        while (end < Bytes.size() && std::isalpha(static_cast<unsigned char>(Bytes[end])))
+            ++end;
+        if (end > i + 1)
+            return Bytes.mid(i, end - i);
+    }
+    return {};
+}
+
+} // namespace
+
 void TCommunication::LogReceived(const QByteArray &Buffer)
 {
     if (!Logger)
         return;
+    // An answer of a request whose read timed out may be in it (see SetReceivedMasker).
+    if (FDueAnswers > 0 && (FDueMasker || FDueAnswers > 1) && Buffer.size() > 1) {
+        const bool whole = Buffer.endsWith(QByteArray("\x1b\\")) || Buffer.endsWith('\x03');
+        // A part of an answer outside the exchange that set the masker may not show what the masker looks
+        // for.
+        if (FDueAnswers > 1 || (!whole && !FReceivedMasker)) {
+            Log(QStringLiteral("<- [") + QString::fromLatin1(CommandLetters(Buffer)) + QStringLiteral("] (") +
+                BytesCount(Buffer.size()) + QStringLiteral(" bytes)"));
+            return;
+        }
+    }
     // The masker decides only which bytes are shown; whether the line is shortened and the counts it gives
     // follow the bytes received, as for a masked write.
-    const QByteArray shown = FReceivedMasker ? FReceivedMasker(Buffer) : Buffer;
+    QByteArray shown = FReceivedMasker ? FReceivedMasker(Buffer) : Buffer;
+    if (FDueAnswers == 1 && FDueMasker)
+        shown = FDueMasker(shown);
     QString line = QStringLiteral("<- ");
     if (Buffer.size() <= 1)
         line += TConverter::StrToPrintable(shown);

@@ -106,6 +106,10 @@ public:
     // Until it is replaced or cleared, every received chunk (of Read and RemoveAllWaitingData) is logged as
     // the masker makes it; the line form, the shortening and the byte counts stay those of the bytes
     // received, and the caller always gets the bytes unchanged. An empty masker logs the bytes as they are.
+    // A read that times out leaves its answer due: until a later read takes a whole frame, what arrives may
+    // be that answer, so it is logged masked by the masker that was set when that request was written too;
+    // a chunk that may answer either of several requests that timed out, or one that is no whole answer
+    // while no masker is set, is logged as its command letters and its length only.
     void SetReceivedMasker(const TReceivedMasker &Masker) { FReceivedMasker = Masker; }
     void ClearReceivedMasker() { FReceivedMasker = nullptr; }
     TReceivedMasker ReceivedMasker() const { return FReceivedMasker; }
@@ -133,6 +137,7 @@ public:
 private:
     bool Read(QByteArray &Buffer, int Count, const QList<QByteArray> &Terminators);
     void LogReceived(const QByteArray &Buffer);
+    void AnswerTaken(const QList<QByteArray> &Terminators);
     void LogLost();
     void ReleaseThread() noexcept;
     // The parked thread when it is of kind T and can be opened again; else it is stopped and none is given.
@@ -153,6 +158,11 @@ private:
     int FTimeout = 10000;
     int FStoredTimeout = 10000;
     TReceivedMasker FReceivedMasker;
+    // The masker set when the last request was written, and the answers left due by reads that timed out
+    // (with the masker of the one request due).
+    TReceivedMasker FLastWriteMasker;
+    int FDueAnswers = 0;
+    TReceivedMasker FDueMasker;
     QString FPendingLogError;
     TLinkPolicy FPolicy;
     QString FOtherClosedLine;

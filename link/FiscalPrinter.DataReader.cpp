@@ -205,12 +205,20 @@ std::optional<quint8> QueryStatus(TCommunication *Link, char Query, quint8 Mask,
     const QByteArray query(1, Query);
     for (int retryCount = 0;;) {
         Link->ClearReadBuffer();
-        if (!Link->Write(query))
-            throw ECanNotWriteToDevice(FormatMessage(rstrCanNotWriteToDevice, {Printable(query)}));
+        if (!Link->Write(query)) {
+            const QString message = FormatMessage(rstrCanNotWriteToDevice, {Printable(query)});
+            if (Link->IsLost())
+                throw EWriteOnLostLink(message);
+            throw ECanNotWriteToDevice(message);
+        }
         QByteArray answer;
         if (!Link->Read(answer, 1) || answer.size() != 1) {
-            if (SilenceRaises)
-                throw ECanNotReadFromDevice(FormatMessage(rstrCanNotReadFromDevice, {Printable(query)}));
+            if (SilenceRaises) {
+                const QString message = FormatMessage(rstrCanNotReadFromDevice, {Printable(query)});
+                if (Link->IsLost())
+                    throw EReadOnLostLink(message);
+                throw ECanNotReadFromDevice(message);
+            }
             return std::nullopt;
         }
         const quint8 status = static_cast<quint8>(answer[0]);
@@ -301,15 +309,23 @@ void TFiscalPrinterDataReader::DeleteFrame(QByteArray &Buffer)
 bool TFiscalPrinterDataReader::Send(const QByteArray &Data)
 {
     FLastRequest = GetPacket(Data, TPacketFlags(AddCRC) | AddFrame);
-    if (!FCommunication->Write(FLastRequest))
-        throw ECanNotWriteToDevice(FormatMessage(rstrCanNotWriteToDevice, {Printable(FLastRequest)}));
+    if (!FCommunication->Write(FLastRequest)) {
+        const QString message = FormatMessage(rstrCanNotWriteToDevice, {Printable(FLastRequest)});
+        if (LinkLost())
+            throw EWriteOnLostLink(message);
+        throw ECanNotWriteToDevice(message);
+    }
     return true;
 }
 
 bool TFiscalPrinterDataReader::Read(QByteArray &Response)
 {
-    if (!FCommunication->Read(Response, QList<QByteArray>{FrameEnd}))
-        throw ECanNotReadFromDevice(FormatMessage(rstrCanNotReadFromDevice, {Printable(FLastRequest)}));
+    if (!FCommunication->Read(Response, QList<QByteArray>{FrameEnd})) {
+        const QString message = FormatMessage(rstrCanNotReadFromDevice, {Printable(FLastRequest)});
+        if (LinkLost())
+            throw EReadOnLostLink(message);
+        throw ECanNotReadFromDevice(message);
+    }
     return true;
 }
 
@@ -377,7 +393,7 @@ bool TFiscalPrinterDataReader::CheckContinuously(bool &Aborted, const TOnDataTra
     const QByteArray waitedFor = FLastRequest;
     // A lost link cannot come back within the wait: end it at once, naming the command already sent.
     auto raiseLost = [&waitedFor]() {
-        throw ECanNotReadFromDevice(FormatMessage(rstrCanNotReadFromDevice, {Printable(waitedFor)}));
+        throw EReadOnLostLink(FormatMessage(rstrCanNotReadFromDevice, {Printable(waitedFor)}));
     };
     if (OnProgress)
         OnProgress(0, FStatusWaitLimit, 0);

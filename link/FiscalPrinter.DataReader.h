@@ -57,6 +57,11 @@ HALVOR_DECLARE_EXCEPTION(EInvalidPacketFrame, Exception);
 HALVOR_DECLARE_EXCEPTION(EInvalidPacketCRC, Exception);
 HALVOR_DECLARE_EXCEPTION(ECanNotWriteToDevice, Exception);
 HALVOR_DECLARE_EXCEPTION(ECanNotReadFromDevice, Exception);
+// A read or write that failed because the link is gone (the device closed the connection, the serial device
+// went away): the same message as the plain failure, and caught where that is, but a program can tell the
+// technician that the connection is lost.
+HALVOR_DECLARE_EXCEPTION(EReadOnLostLink, ECanNotReadFromDevice);
+HALVOR_DECLARE_EXCEPTION(EWriteOnLostLink, ECanNotWriteToDevice);
 HALVOR_DECLARE_EXCEPTION(ENoENQAnswer, Exception);
 HALVOR_DECLARE_EXCEPTION(ENoDLEAnswer, Exception);
 HALVOR_DECLARE_EXCEPTION(ELastCommandError, Exception);

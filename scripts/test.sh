@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the sources' format and the directions of their includes, builds
-# everything and runs every test with ctest.
+# Installs what is missing, checks the sources' format, the directions of their includes and that every
+# file is written through the save helper, builds everything and runs every test with ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
 bash scripts/check-layers.sh
+bash scripts/check-writers.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 

@@ -137,6 +137,9 @@ void RegisterCreatorMessages(TMessageVariables &Messages)
                                         // Frame.Creator.GraphicLogoFrame
                                         HALVOR_MESSAGE(rstrGraphicLogoTitle),
                                         HALVOR_MESSAGE(rstrGraphicSending),
+                                        HALVOR_MESSAGE(rstrLogoProgrammed),
+                                        HALVOR_MESSAGE(rstrLogoNotProgrammed),
+                                        HALVOR_MESSAGE(rstrGraphicTransferCancel),
                                         HALVOR_MESSAGE(rstrGraphicReading),
                                         HALVOR_MESSAGE(rstrAcceptableGraphicSize),
                                         HALVOR_MESSAGE(rstrAutoAdjustmentInfo),

@@ -235,8 +235,9 @@ void TCreatorPages::DeviceCategorySelected(QObject *, TCreatorMode Mode, TDevice
     CreatorFrame->FindFrame(TCreatorFrame::TaxOfficeStepIndex)
         ->SetCanBeUnprepared(MayLeaveTaxOfficeUnprepared(FForm.GetDeviceInfo()->NazwaUrzadzenia()));
     CreatorFrame->FOnGoToDeviceCategory = [this](QObject *) { BackToDeviceCategory(); };
-    // The same file is not loaded again, but the device may be another one: what was sent counts no more.
-    CreatorFrame->ForgetDeviceState();
+    // The same file is not loaded again, but the device may be another one: then what was sent counts no
+    // more. For the same device the steps stand as they were left.
+    CreatorFrame->EnterFromCategory();
     FForm.MainTabControl->setCurrentWidget(FForm.TabItemCreator);
 }
 

@@ -62,6 +62,9 @@ TAdvancedEditSteps::TAdvancedEditSteps(QWidget *parent) : TCreatorHostFrame(Step
     TabControl->setObjectName(QStringLiteral("EditTabControl"));
     SetCreatorMode(TCreatorMode::Edit);
     SetDeviceCategory(TDeviceCategory::General);
+    // The header data, text and contents steps share one header model, as in the creators: the header is
+    // read into it, edited in its lines and written from it.
+    BindHeaderLines(HeaderDataStepIndex);
 
     // This page's own rules replace the creators' chain of buttons.
     for (int i = 0; i < FSteps.size(); ++i) {
@@ -144,6 +147,11 @@ void TAdvancedEditSteps::EditStepChange()
     EditStepStateChange(FindFrame(index));
     for (int i = 0; i < FButtons.size(); ++i)
         SetButtonTheme(FButtons[i], i == index ? TQLMColorTheme::QLMDark : TQLMColorTheme::QLMBright);
+}
+
+void TAdvancedEditSteps::Entered()
+{
+    EditStepChange();
 }
 
 void TAdvancedEditSteps::EditPrevStep(QObject *Sender)
@@ -303,6 +311,13 @@ void TAdvancedSettingsFrame::OpenEditTab()
         ShowAreaTab();
         EditSteps->SetOnDateAndTimeBack(nullptr);
     });
+    DeliverGuarded([this] {
+        const TBusyGuard busy;
+        if (!busy)
+            return false;
+        EditSteps->Entered();
+        return true;
+    });
 }
 
 void TAdvancedSettingsFrame::OpenParameters()
@@ -349,6 +364,7 @@ void TAdvancedSettingsFrame::EditProgrammedData()
                 MainForm->MainTabControl->setCurrentWidget(MainForm->TabItemMain);
             EditSteps->SetOnDateAndTimeBack(nullptr);
         });
+        EditSteps->Entered();
         return true;
     });
 }

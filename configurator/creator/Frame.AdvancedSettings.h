@@ -54,6 +54,10 @@ public:
     // The page's start panel is shown.
     TNotifyEvent FOnLeave;
 
+    // The page is entered: the step shown starts with fresh values (the date-and-time step reads the
+    // device's clock, then the computer's).
+    void Entered();
+
     static constexpr int DateAndTimeStepIndex = 0;
     static constexpr int HeaderDataStepIndex = 2;
     static constexpr int GraphicLogoStepIndex = 5;

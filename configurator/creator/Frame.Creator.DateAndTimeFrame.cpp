@@ -142,7 +142,16 @@ TFiscalizationDateAndTimeFrame::TFiscalizationDateAndTimeFrame(QWidget *parent)
                  QStringLiteral("[0-9.]{0,10}"), QRect(320, 216, 170, DEFAULT_QLM_EDIT_HEIGHT), SelectedDate);
     SelectDate = CreatorButton(StepBackground, QStringLiteral("SelectDate"), QStringLiteral("…"), 30);
     SelectDate->setGeometry(493, 216, 30, DEFAULT_QLM_EDIT_HEIGHT);
-    SelectDate->setAccessibleName(QStringLiteral("SelectDate"));
+    // Heard by what they set, not by their glyphs or object names.
+    for (auto [w, name] : {std::pair<QWidget *, const char *>{SelectedHour, "Godzina"},
+                           {SelectedMinute, "Minuta"},
+                           {SelectedDate, "Data"},
+                           {IncSelectedHour, "Zwiększ godzinę"},
+                           {DecSelectedHour, "Zmniejsz godzinę"},
+                           {IncSelectedMinute, "Zwiększ minutę"},
+                           {DecSelectedMinute, "Zmniejsz minutę"},
+                           {SelectDate, "Wybierz datę z kalendarza"}})
+        w->setAccessibleName(QString::fromUtf8(name));
 
     QLMButtonReadDateTimeFromNTPServer =
         CreatorButton(StepBackground, QStringLiteral("QLMButtonReadDateTimeFromNTPServer"),

@@ -252,7 +252,8 @@ void TCreatorFrame::BuildFiscalizationPopups()
     const auto confirmation = [this](const QString &Name, const QString &Prefix, const QString &Title,
                                      bool Fiscalization, std::array<TQLMLabel **, 6> Values,
                                      TQLMButton *&Start, const QString &StartName, const QString &StartText,
-                                     TQLMImage *&Close, const QString &CloseName) {
+                                     TQLMButton *&Cancel, const QString &CancelName, TQLMImage *&Close,
+                                     const QString &CloseName) {
         TQLMPanel *popup = MakePopup(Background, Name);
         PopupText(popup, Name + QStringLiteral("Title"), Title, 24, 12, true);
         ConfirmationRows(popup, Prefix, Values);
@@ -262,9 +263,13 @@ void TCreatorFrame::BuildFiscalizationPopups()
             PopupText(popup, Name + QStringLiteral("Note1"), rstrPopupPrepareServiceMode, y += 22);
         PopupText(popup, Name + QStringLiteral("Note2"), rstrPopupCheckInternet, y += 22);
         PopupText(popup, Name + QStringLiteral("Note3"), rstrPopupCheckInternetMenu, y += 22);
-        Start = PopupButton(popup, StartName, StartText, (PopupWidth - 260) / 2, PopupHeight - 60, 260);
+        // The irreversible start takes an explicit press: the popup's first control (where the keyboard
+        // starts, so a Return carried over from the summary lands there) is the way back.
+        Cancel = PopupButton(popup, CancelName, rstrPopupCancel, PopupWidth / 2 - 270, PopupHeight - 60, 260);
+        Start = PopupButton(popup, StartName, StartText, PopupWidth / 2 + 10, PopupHeight - 60, 260);
         Close = PopupCloseImage(popup, CloseName);
         InstallPopupCloseImage(Close);
+        connect(Cancel, &QAbstractButton::clicked, popup, [this, popup] { HidePopup(popup); });
         return popup;
     };
     FiscalizationPopup1 = confirmation(QStringLiteral("FiscalizationPopup1"), QStringLiteral("QLMLabel"),
@@ -272,13 +277,15 @@ void TCreatorFrame::BuildFiscalizationPopups()
                                        {&QLMLabelMerchantName, &QLMLabelMerchantNIP, &QLMLabelCategory,
                                         &QLMLabelNumbringType, &QLMLabelOwnership, &QLMLabelUseType},
                                        Fiscalize, QStringLiteral("Fiscalize"), rstrPopupFiscalize,
+                                       CancelFiscalizationPopup1, QStringLiteral("CancelFiscalizationPopup1"),
                                        CloseFiscalizationPopup1, QStringLiteral("CloseFiscalizationPopup1"));
     TrainingPopup1 = confirmation(
         QStringLiteral("TrainingPopup1"), QStringLiteral("QLMLabelTraining"), rstrTrainingPopupTitle, false,
         {&QLMLabelTrainingMerchantName, &QLMLabelTrainingMerchantNIP, &QLMLabelTrainingCategory,
          &QLMLabelTrainingNumbringType, &QLMLabelTrainingOwnership, &QLMLabelTrainingUseType},
         ActivateTrainigMode, QStringLiteral("ActivateTrainigMode"), rstrPopupActivateTraining,
-        CloseTrainingPopup1, QStringLiteral("CloseTrainingPopup1"));
+        CancelTrainingPopup1, QStringLiteral("CancelTrainingPopup1"), CloseTrainingPopup1,
+        QStringLiteral("CloseTrainingPopup1"));
     connect(Fiscalize, &QAbstractButton::clicked, this, [this] { FiscalizeClick(); });
     connect(ActivateTrainigMode, &QAbstractButton::clicked, this, [this] { FiscalizeClick(); });
 
@@ -617,6 +624,9 @@ void TCreatorFrame::PerformFiscalization()
         return;
     }
     FFiscalizationSent = false;
+    // Only now is the step done: the device became fiscal (or its training mode was activated).
+    if (TFiscalizationSummaryFrame *summary = SummaryStep())
+        summary->SetFiscalizationDone(true);
     FinalizeFiscalization();
 }
 

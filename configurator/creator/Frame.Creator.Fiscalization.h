@@ -94,6 +94,8 @@ struct TFiscalizationRunControls {
     TQLMLabel *QLMLabelOwnership = nullptr;
     TQLMLabel *QLMLabelUseType = nullptr;
     TQLMButton *Fiscalize = nullptr;
+    // Where the keyboard starts: Return on it closes the confirmation, never fiscalizes.
+    TQLMButton *CancelFiscalizationPopup1 = nullptr;
     TQLMImage *CloseFiscalizationPopup1 = nullptr;
     // Confirmation, training mode.
     TQLMPanel *TrainingPopup1 = nullptr;
@@ -104,6 +106,7 @@ struct TFiscalizationRunControls {
     TQLMLabel *QLMLabelTrainingOwnership = nullptr;
     TQLMLabel *QLMLabelTrainingUseType = nullptr;
     TQLMButton *ActivateTrainigMode = nullptr;
+    TQLMButton *CancelTrainingPopup1 = nullptr;
     TQLMImage *CloseTrainingPopup1 = nullptr;
     // Run in progress, fiscalization mode.
     TQLMPanel *FiscalizationPopup2 = nullptr;

@@ -5,6 +5,8 @@
 #include "Creator.Controls.h"
 #include "Creator.FileDialog.h"
 #include "Creator.SendingStep.h"
+#include "FiscalPrinter.DataReader.h"
+#include "FiscalPrinter.Detector.h"
 #include "FiscalPrinter.ErrorList.h"
 #include "FiscalPrinter.Graphic.Reader.h"
 #include "FiscalPrinter.Graphic.Writer.h"
@@ -29,6 +31,10 @@
 QString rstrGraphicLogoTitle = QStringLiteral("Programowanie nagłówka graficznego");
 QString rstrGraphicSending = QStringLiteral("Programowanie grafiki...");
 QString rstrGraphicReading = QStringLiteral("Odczytywanie grafiki...");
+QString rstrLogoProgrammed = QStringLiteral("Logo zostało zaprogramowane w drukarce.");
+QString rstrLogoNotProgrammed =
+    QStringLiteral("Logo nie zostało zaprogramowane: drukarka potwierdziła %s z %s części.");
+QString rstrGraphicTransferCancel = QStringLiteral("ANULUJ");
 QString rstrAcceptableGraphicSize = QStringLiteral("Konfiguracja podłączonej drukarki pozwala na obsługę "
                                                    "grafiki o maksymalnej rozdzielczości %d x %d pikseli");
 QString rstrAutoAdjustmentInfo =
@@ -189,6 +195,11 @@ TFiscalizationGraphicLogoFrame::TFiscalizationGraphicLogoFrame(QWidget *AOwner)
         connect(button, &QAbstractButton::clicked, this, [this, button] { ChangeBrightnessClick(button); });
     for (TQLMButton *button : {DecContrast, IncContrast})
         connect(button, &QAbstractButton::clicked, this, [this, button] { ChangeContrastClick(button); });
+    for (auto [button, name] : {std::pair<TQLMButton *, const char *>{DecBrightness, "Zmniejsz jasność"},
+                                {IncBrightness, "Zwiększ jasność"},
+                                {DecContrast, "Zmniejsz kontrast"},
+                                {IncContrast, "Zwiększ kontrast"}})
+        button->setAccessibleName(QString::fromUtf8(name));
     // Held down, the four buttons repeat their step.
     for (TQLMButton *button : {DecBrightness, IncBrightness, DecContrast, IncContrast})
         button->setAutoRepeat(true);
@@ -206,10 +217,14 @@ TFiscalizationGraphicLogoFrame::TFiscalizationGraphicLogoFrame(QWidget *AOwner)
 
     QLMProgressBar = new TQLMProgressBar(StepBackground);
     QLMProgressBar->setObjectName(QStringLiteral("QLMProgressBar"));
-    QLMProgressBar->setGeometry(20, 318, 400, 16);
+    QLMProgressBar->setGeometry(20, 318, 280, 16);
     QLMLabelProgress = CreatorLabel(StepBackground, QStringLiteral("QLMLabelProgress"), {}, 9);
-    QLMLabelProgress->setGeometry(430, 316, 150, 20);
+    QLMLabelProgress->setGeometry(306, 316, 146, 20);
     QLMProgressBar->hide();
+    QLMButtonCancelTransfer = SmallButton(StepBackground, QStringLiteral("QLMButtonCancelTransfer"),
+                                          rstrGraphicTransferCancel, QRect(456, 310, 124, 30));
+    QLMButtonCancelTransfer->hide();
+    connect(QLMButtonCancelTransfer, &QAbstractButton::clicked, this, [this] { FTransferCancelled = true; });
 
     const int actionsTop = 348;
     const struct {
@@ -505,6 +520,13 @@ void TFiscalizationGraphicLogoFrame::TransferDataProgress(int Min, int Max, int 
 {
     // The bar's update lets the window process its pending events.
     QLMProgressBar->UpdateProgress(Min, Max, Position);
+    if (!FSending)
+        return;
+    // Called before chunk Position is sent: the ones before it are confirmed.
+    FChunksDone = Position;
+    FChunkCount = Max + 1;
+    if (FTransferCancelled)
+        throw EInterruptedByUser(rstrInterruptedByUser);
 }
 
 void TFiscalizationGraphicLogoFrame::UpdateControls()
@@ -546,20 +568,53 @@ void TFiscalizationGraphicLogoFrame::SendData()
     TBusyGuard busy;
     if (!busy)
         return;
-    {
+    FChunksDone = 0;
+    FChunkCount = 0;
+    FTransferCancelled = false;
+    // What the device holds when the send ends early: the chunks it confirmed of the logo.
+    const auto notProgrammed = [this] {
+        return FormatMessage(rstrLogoNotProgrammed,
+                             {QString::number(FChunksDone), QString::number(std::max(FChunkCount, 1))});
+    };
+    try {
         TCommunicationGuard link(RequiredLinkConfigString());
         TFiscalPrinterGraphicWriter writer(link.Communication(), bitmap, 0);
         QLMButtonNext->setEnabled(false);
         ShowTransfer(rstrGraphicSending);
+        FSending = true;
+        QLMButtonCancelTransfer->show();
+        // Esc stops the send between two chunks, as the cancel button does.
+        TBusyGuard::TStopScope stop([this] { FTransferCancelled = true; });
         const auto restore = qScopeGuard([this] {
+            FSending = false;
+            QLMButtonCancelTransfer->hide();
             HideTransfer();
             QLMButtonNext->setEnabled(true);
         });
         if (!writer.Execute([this](int min, int max, int pos) { TransferDataProgress(min, max, pos); }))
             throw ECanNotWriteGraphicToDevice(rstrCanNotWriteGraphicToDevice);
+    } catch (const EInterruptedByUser &) {
+        throw EInterruptedByUser(rstrInterruptedByUser + QStringLiteral("\r\n\r\n") + notProgrammed());
+    } catch (const ELinkLost &) {
+        throw ELinkLost(rstrLinkLost + QStringLiteral("\r\n\r\n") + notProgrammed());
+    } catch (const EReadOnLostLink &) {
+        throw ELinkLost(rstrLinkLost + QStringLiteral("\r\n\r\n") + notProgrammed());
+    } catch (const EWriteOnLostLink &) {
+        throw ELinkLost(rstrLinkLost + QStringLiteral("\r\n\r\n") + notProgrammed());
+    } catch (const EFiscalPrinterError &e) {
+        // The device's refusal keeps its kind; the message tells how far the logo got.
+        throw EFiscalPrinterError(e.Message() + QStringLiteral("\r\n\r\n") + notProgrammed());
+    } catch (const ECanNotReadFromDevice &e) {
+        throw ECanNotReadFromDevice(e.Message() + QStringLiteral("\r\n\r\n") + notProgrammed());
+    } catch (const ECanNotWriteToDevice &e) {
+        throw ECanNotWriteToDevice(e.Message() + QStringLiteral("\r\n\r\n") + notProgrammed());
+    } catch (const Exception &e) {
+        throw ECanNotWriteGraphicToDevice(e.Message() + QStringLiteral("\r\n\r\n") + notProgrammed());
     }
     SetIsCompleted(true);
     UpdateControls();
+    // Every chunk, the last one too, was followed by the device's status, which confirmed it.
+    ShowInfo(rstrLogoProgrammed, QString(), false);
 }
 
 void TFiscalizationGraphicLogoFrame::SaveData(TIniFile &IniFile, const QString &Section)

@@ -18,6 +18,11 @@
 extern QString rstrGraphicLogoTitle;
 extern QString rstrGraphicSending;
 extern QString rstrGraphicReading;
+// The end of a logo send: programmed (every chunk confirmed by the device's status), or not, with the chunk
+// the send reached.
+extern QString rstrLogoProgrammed;
+extern QString rstrLogoNotProgrammed;
+extern QString rstrGraphicTransferCancel;
 extern QString rstrAcceptableGraphicSize;
 extern QString rstrAutoAdjustmentInfo;
 extern QString rstrGraphicImportTitle;
@@ -144,6 +149,8 @@ public:
     TQLMLabel *QLMLabelAutoAdjustmentInfo;
     TQLMProgressBar *QLMProgressBar;
     TQLMLabel *QLMLabelProgress;
+    // Stops a logo send between two chunks (as Esc does); shown while the send runs.
+    TQLMButton *QLMButtonCancelTransfer;
     TQLMButton *QLMButtonClear;
     TQLMButton *QLMButtonImportFromFile;
     TQLMButton *QLMButtonReadFromDevice;
@@ -157,6 +164,12 @@ private:
     // Shows the transfer progress at 0 with the text, and hides it again.
     void ShowTransfer(const QString &Text);
     void HideTransfer();
+
+    // The send's progress: chunks confirmed, chunks in all; and whether the technician asked it to stop.
+    int FChunksDone = 0;
+    int FChunkCount = 0;
+    bool FTransferCancelled = false;
+    bool FSending = false;
 
     int FPaperWidth = 0;
     int FMaxBitmapWidth = 0;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 // clang-format off
 QString rstrInvalidCast = QStringLiteral("Nieprawidłowe rzutowanie typu kroku kreatora.");
@@ -123,11 +124,19 @@ TFiscalizationHeaderDataFrame::TFiscalizationHeaderDataFrame(QWidget *parent)
     StepTitle->setFont(QLMFont(11, true));
     StepTitle->setGeometry(100, 36, 480, 28);
 
+    // An edit is heard by its prompt, after its group's caption where two groups have the same edits.
     auto edit = [this](const QString &name, const QRect &geometry, const QString *prompt,
-                       TQLMEditBackground **background = nullptr) {
+                       TQLMEditBackground **background = nullptr, const QString *group = nullptr) {
         TQLMEditBackground *frame = nullptr;
         QLineEdit *e = HeaderStepEdit(StepBackground, name, geometry, &frame);
-        FCaptions.Add([frame](const QString &t) { frame->SetTextPrompt(t); }, prompt);
+        FCaptions.Add(
+            [frame, e, group](const QString &t) {
+                frame->SetTextPrompt(t);
+                e->setAccessibleName(group ? QString(*group).remove(QLatin1Char(':')).trimmed() +
+                                                 QStringLiteral(": ") + t
+                                           : t);
+            },
+            prompt);
         if (background)
             *background = frame;
         return e;
@@ -159,7 +168,7 @@ TFiscalizationHeaderDataFrame::TFiscalizationHeaderDataFrame(QWidget *parent)
     QLMRadioButtonTaxPayerFullData->setChecked(true);
 
     // Two columns of the same seven edits: the taxpayer on the left, the installation place on the right.
-    auto column = [&](int x, const QString &prefix, QList<QLineEdit **> edits) {
+    auto column = [&](int x, const QString &prefix, const QString *group, QList<QLineEdit **> edits) {
         const QRect geometries[] = {{x, 150, 270, 28},      {x, 182, 150, 28}, {x + 154, 182, 56, 28},
                                     {x + 214, 182, 56, 28}, {x, 214, 96, 28},  {x + 100, 214, 170, 28},
                                     {x, 246, 270, 28}};
@@ -172,12 +181,12 @@ TFiscalizationHeaderDataFrame::TFiscalizationHeaderDataFrame(QWidget *parent)
                                     &rstrHeaderDataPostalCodePrompt, &rstrHeaderDataCityPrompt,
                                     &rstrHeaderDataPostOfficePrompt};
         for (int i = 0; i < 7; ++i)
-            *edits[i] = edit(prefix + names[i], geometries[i], prompts[i]);
+            *edits[i] = edit(prefix + names[i], geometries[i], prompts[i], nullptr, group);
     };
     TaxPayerLabel = CreatorLabel(StepBackground, QStringLiteral("TaxPayerLabel"), {}, 10, true);
     TaxPayerLabel->setGeometry(20, 128, 270, 20);
     FCaptions.Add([this](const QString &t) { TaxPayerLabel->SetText(t); }, &rstrHeaderDataTaxPayerGroup);
-    column(20, QStringLiteral("EditTaxPayer"),
+    column(20, QStringLiteral("EditTaxPayer"), &rstrHeaderDataTaxPayerGroup,
            {&EditTaxPayerName, &EditTaxPayerStreet, &EditTaxPayerBuilding, &EditTaxPayerFlat,
             &EditTaxPayerPostalCode, &EditTaxPayerCity, &EditTaxPayerPostOffice});
     MemoTaxPayerAdditionalInfoBackground = new TQLMMemoBackground(StepBackground);
@@ -196,7 +205,7 @@ TFiscalizationHeaderDataFrame::TFiscalizationHeaderDataFrame(QWidget *parent)
     InstallationPlaceLabel->setGeometry(310, 128, 280, 20);
     FCaptions.Add([this](const QString &t) { InstallationPlaceLabel->SetText(t); },
                   &rstrHeaderDataInstallationGroup);
-    column(310, QStringLiteral("EditInstallationPlace"),
+    column(310, QStringLiteral("EditInstallationPlace"), &rstrHeaderDataInstallationGroup,
            {&EditInstallationPlaceName, &EditInstallationPlaceStreet, &EditInstallationPlaceBuilding,
             &EditInstallationPlaceFlat, &EditInstallationPlacePostalCode, &EditInstallationPlaceCity,
             &EditInstallationPlacePostOffice});
@@ -493,6 +502,23 @@ void TFiscalizationHeaderDataFrame::BuildHeaderLines()
 
 void TFiscalizationHeaderDataFrame::QLMButtonNextClick()
 {
+    // A postal code is checked here, where it is typed, by the header's own rule (NN-NNN); the header
+    // checks it again where it is sent (a data file with a bad code still loads).
+    // (With the same address ticked the installation place's own fields are not used.)
+    for (QLineEdit *code : {EditTaxPayerPostalCode, EditInstallationPlacePostalCode}) {
+        if (code == EditInstallationPlacePostalCode && QLMCheckBoxFiscalPrinterInCompany->isChecked())
+            continue;
+        const QString t = code->text().trimmed();
+        const auto digits = [](const QString &Part) {
+            return std::all_of(Part.begin(), Part.end(),
+                               [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        };
+        if (!t.isEmpty() &&
+            !(t.size() == 6 && t[2] == QLatin1Char('-') && digits(t.left(2)) && digits(t.right(3)))) {
+            code->setFocus(Qt::OtherFocusReason);
+            throw EInvalidPostalCode(rstrInvalidPostalCode);
+        }
+    }
     if (FFieldsChanged)
         BuildHeaderLines();
     NextStep();

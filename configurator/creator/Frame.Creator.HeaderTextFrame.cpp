@@ -1,5 +1,7 @@
 #include "Frame.Creator.HeaderTextFrame.h"
 
+#include <QHash>
+
 #include "Creator.Controls.h"
 #include "Creator.FileDialog.h"
 #include "FiscalPrinter.Parameters.Reader.h"
@@ -181,6 +183,7 @@ TFiscalizationHeaderTextFrame::TFiscalizationHeaderTextFrame(QWidget *parent)
         LineBackground[i]->SetFill({TBrushKind::Solid, PlainFill});
         Line[i] = new QLineEdit(LineBackground[i]);
         Line[i]->setObjectName(name);
+        Line[i]->setAccessibleName(QStringLiteral("Wiersz nagłówka %1").arg(i + 1));
         Line[i]->setFrame(false);
         Line[i]->setFont(lineFont);
         Line[i]->setGeometry(2, 1, 376, LineHeight - 2);
@@ -216,10 +219,30 @@ TFiscalizationHeaderTextFrame::TFiscalizationHeaderTextFrame(QWidget *parent)
     for (TRectangle *tile : Tiles())
         tile->installEventFilter(this);
 
+    // A glyph shows what a button does; assistive technology hears it said.
+    static const QHash<QString, QString> spoken = {
+        {QStringLiteral("QLMButtonMoveLineUp"), QStringLiteral("Przesuń wiersz w górę")},
+        {QStringLiteral("QLMButtonInsertLine"), QStringLiteral("Wstaw wiersz")},
+        {QStringLiteral("QLMButtonDeleteLine"), QStringLiteral("Usuń wiersz")},
+        {QStringLiteral("QLMButtonClearLine"), QStringLiteral("Wyczyść wiersz")},
+        {QStringLiteral("QLMButtonMoveLineDown"), QStringLiteral("Przesuń wiersz w dół")},
+        {QStringLiteral("QLMButtonCopy"), QStringLiteral("Kopiuj wiersz")},
+        {QStringLiteral("QLMButtonUndo"), QStringLiteral("Cofnij")},
+        {QStringLiteral("QLMButtonRedo"), QStringLiteral("Ponów")},
+        {QStringLiteral("RectangleInverse"), QStringLiteral("Negatyw")},
+        {QStringLiteral("RectangleDoubleWidth"), QStringLiteral("Podwójna szerokość")},
+        {QStringLiteral("RectangleDoubleHeight"), QStringLiteral("Podwójna wysokość")},
+        {QStringLiteral("RectangleBold"), QStringLiteral("Pogrubienie")},
+        {QStringLiteral("RectangleLeftAlignment"), QStringLiteral("Do lewej")},
+        {QStringLiteral("RectangleCenterAlignment"), QStringLiteral("Do środka")},
+        {QStringLiteral("RectangleRightAlignment"), QStringLiteral("Do prawej")},
+    };
+    for (TRectangle *tile : Tiles())
+        tile->setAccessibleName(spoken.value(tile->objectName(), tile->accessibleName()));
     auto small = [this](const QString &name, const QString &symbol, int column, int row, auto handler) {
         TQLMButton *b = CreatorButton(StepBackground, name, symbol, 34);
         b->move(x + column * 37, LinesTop + 62 + row * 34);
-        b->setAccessibleName(name);
+        b->setAccessibleName(spoken.value(name, name));
         connect(b, &QAbstractButton::clicked, this, handler);
         return b;
     };

@@ -106,8 +106,14 @@ TFiscalizationServiceFrame::TFiscalizationServiceFrame(QWidget *AOwner) : TFisca
         frame->setObjectName(QStringLiteral("Rectangle") + name);
         ServiceEdits[i] = new QLineEdit(frame);
         ServiceEdits[i]->setObjectName(QStringLiteral("Edit") + name);
+        ServiceEdits[i]->setAccessibleName(row->GetLabelText().trimmed().remove(QLatin1Char(':')));
         frame->SetEdit(ServiceEdits[i]);
-        frame->SetEditChangeTracking([this](QObject *sender) { TextsChangeTracking(sender); });
+        // In the edit mode the typed text goes into its row at once, so the step's check sees it.
+        frame->SetEditChangeTracking([this, i](QObject *sender) {
+            if (EditMode->isChecked())
+                ServiceRows[i]->SetValueText(ServiceEdits[i]->text());
+            TextsChangeTracking(sender);
+        });
         frame->hide();
         row->installEventFilter(this);
         ServiceRows[i] = row;
@@ -183,6 +189,8 @@ TFiscalizationServiceFrame::TFiscalizationServiceFrame(QWidget *AOwner) : TFisca
           {"StoredServiceName", "Nazwa serwisu", &StoredServiceName},
           {"StoredServicePhoneNumber", "Telefon serwisu", &StoredServicePhoneNumber}}) {
         TQLMEditBackground *frame = MakeEdit(stored, QLatin1String(name), QString::fromUtf8(prompt), *edit);
+        // The stored service is heard apart from the one typed on the left.
+        (*edit)->setAccessibleName(QStringLiteral("Zapisany punkt serwisowy: ") + QString::fromUtf8(prompt));
         (*edit)->setReadOnly(true);
         storedLayout->addWidget(frame);
     }
@@ -192,8 +200,9 @@ TFiscalizationServiceFrame::TFiscalizationServiceFrame(QWidget *AOwner) : TFisca
     ComboBoxServicemenBackground = new TQLMComboBoxBackground(stored);
     ComboBoxServicemenBackground->setObjectName(QStringLiteral("ComboBoxServicemenBackground"));
     ComboBoxServicemenBackground->setMinimumHeight(36);
-    ComboBoxServicemen = new QComboBox(ComboBoxServicemenBackground);
+    ComboBoxServicemen = new TQLMComboBox(ComboBoxServicemenBackground);
     ComboBoxServicemen->setObjectName(QStringLiteral("ComboBoxServicemen"));
+    ComboBoxServicemen->setAccessibleName(QStringLiteral("Dane serwisanta"));
     ComboBoxServicemenBackground->SetComboBox(ComboBoxServicemen);
     // A choice of the technician's, not a program text.
     SetHoldsUserData(ComboBoxServicemen);

@@ -178,6 +178,9 @@ TFiscalizationSummaryFrame::TFiscalizationSummaryFrame(QWidget *AOwner) : TFisca
     QLMRadioButtonRented =
         Radio(QLMPanel1, QStringLiteral("QLMRadioButtonRented"), QStringLiteral("Wynajem"));
     QLMRadioButtonOther = Radio(QLMPanel1, QStringLiteral("QLMRadioButtonOther"), QStringLiteral("Inna"));
+    // The two "Inna" are heard with their rows.
+    QLMRadioButtonOtherDevice->setAccessibleName(QStringLiteral("Inny sposób użytkowania kasy"));
+    QLMRadioButtonOther->setAccessibleName(QStringLiteral("Inny typ własności kasy"));
     grid->addWidget(QLMLabel3, 7, 0);
     grid->addLayout(Choices({QLMRadioButtonOwn, QLMRadioButtonLeaseholded, QLMRadioButtonLeased,
                              QLMRadioButtonRented, QLMRadioButtonOther},
@@ -188,6 +191,8 @@ TFiscalizationSummaryFrame::TFiscalizationSummaryFrame(QWidget *AOwner) : TFisca
         QLMPanel1, QStringLiteral("QLMButtonSetInspectionDate"), QStringLiteral("QLMImageSetInspectionDate"),
         QStringLiteral("QLMLabelSetInspectionDate"), QLMImageSetInspectionDate, QLMLabelSetInspectionDate);
     QLMLabelSetInspectionDate->SetText(QStringLiteral("USTAW POWIADOMIENIE O\u00A0PRZEGLĄDZIE"));
+    // The big buttons are heard by the captions they show.
+    QLMButtonSetInspectionDate->setAccessibleName(QLMLabelSetInspectionDate->Text().simplified());
     QLMImageSetInspectionDate->SetSVGText(
         CreatorResourceText(QStringLiteral(":/creator/SummaryInspection.svg")));
     QLMButtonStartFiscalization =
@@ -204,6 +209,29 @@ TFiscalizationSummaryFrame::TFiscalizationSummaryFrame(QWidget *AOwner) : TFisca
     grid->addLayout(buttons, 10, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(9, 1);
+    // Tab goes as the page reads: the rows from the top, the two big buttons, then the step's own buttons
+    // (made by the base before these rows).
+    const QList<QWidget *> reading = {QLMRadioButtonFirstFiscalization,
+                                      QLMRadioButtonNextFiscalization,
+                                      QLMEditFileNumber,
+                                      QLMRadioButtonContinuousNumbering,
+                                      QLMRadioButtonDailyNumbering,
+                                      QLMRadioButtonInstalledDevice,
+                                      QLMRadioButtonReservedDevice,
+                                      QLMRadioButtonMobileDevice,
+                                      QLMRadioButtonOtherDevice,
+                                      QLMRadioButtonOwn,
+                                      QLMRadioButtonLeaseholded,
+                                      QLMRadioButtonLeased,
+                                      QLMRadioButtonRented,
+                                      QLMRadioButtonOther,
+                                      QLMButtonSetInspectionDate,
+                                      QLMButtonStartFiscalization,
+                                      QLMButtonBack,
+                                      QLMButtonSend,
+                                      QLMButtonNext};
+    for (qsizetype i = 0; i + 1 < reading.size(); ++i)
+        setTabOrder(reading[i], reading[i + 1]);
     connect(QLMButtonSetInspectionDate, &QAbstractButton::clicked, this,
             [this] { QLMButtonSetInspectionDateClick(); });
     connect(QLMButtonStartFiscalization, &QAbstractButton::clicked, this,
@@ -320,6 +348,7 @@ void TFiscalizationSummaryFrame::ShowStartButton()
     QLMButtonSetInspectionDate->setVisible(FCreatorMode != TCreatorMode::Offline);
     QLMLabelStartFiscalization->SetText(
         QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QLMButtonStartFiscalization->setAccessibleName(QLMLabelStartFiscalization->Text().simplified());
     QLMImage1->SetSVGText(Recolored(CreatorResourceText(icon), StepBackground->Theme()));
 }
 
@@ -348,10 +377,6 @@ void TFiscalizationSummaryFrame::QLMButtonStartFiscalizationClick()
     TBusyGuard busy;
     if (!busy)
         return;
-    FFiscalizationStarted = true;
-    CheckData();
-    if (FOnIsCompletedChange)
-        FOnIsCompletedChange(this);
     // The main window's status line shows the device as it is now; a failure is not shown.
     if (MainForm && MainForm->MainFrame)
         MainForm->MainFrame->ReadSUBStatus(nullptr, false, true);
@@ -371,6 +396,20 @@ TFiscalizationUseType TFiscalizationSummaryFrame::GetUseType() const
 TFiscalizationOwnershipType TFiscalizationSummaryFrame::GetOwnershipType() const
 {
     return static_cast<TFiscalizationOwnershipType>(CheckedChoice(FGroups[3]));
+}
+
+void TFiscalizationSummaryFrame::SetFiscalizationDone(bool Done)
+{
+    FFiscalizationStarted = Done;
+    CheckData();
+    if (FOnIsCompletedChange)
+        FOnIsCompletedChange(this);
+}
+
+void TFiscalizationSummaryFrame::Uncomplete()
+{
+    TFiscalizationStepBasicFrame::Uncomplete();
+    FFiscalizationStarted = false;
 }
 
 void TFiscalizationSummaryFrame::CheckData()

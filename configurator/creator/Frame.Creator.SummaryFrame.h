@@ -45,7 +45,11 @@ public:
     TFiscalizationNumberingType GetNumberingType() const;
     TFiscalizationUseType GetUseType() const;
     TFiscalizationOwnershipType GetOwnershipType() const;
+    // Done once the device became fiscal (in a training run: its training mode was activated); a start
+    // the technician cancelled or a run that failed leaves the step undone.
     bool FiscalizationStarted() const { return FFiscalizationStarted; }
+    void SetFiscalizationDone(bool Done);
+    void Uncomplete() override;
 
     void SetSteps(QWidget *HeaderTextFrame, QWidget *HeaderContentsFrame,
                   TFiscalizationServiceFrame *ServiceFrame);

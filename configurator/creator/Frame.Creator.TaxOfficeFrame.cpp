@@ -6,6 +6,7 @@
 #include "Translation.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
@@ -109,6 +110,8 @@ TFiscalizationTaxOfficeFrame::TFiscalizationTaxOfficeFrame(QWidget *parent)
     TaxOfficesGrid->setFont(QLMFont(10));
     TaxOfficesGrid->setItemDelegate(new TTaxOfficeCellPainter(TaxOfficesGrid, StepBackground));
     connect(TaxOfficesGrid, &QTableWidget::cellDoubleClicked, this, [this] { TransferSelectedClick(); });
+    // Return on the list chooses the current office, as a double-click does.
+    TaxOfficesGrid->installEventFilter(this);
     connect(TaxOfficesGrid, &QTableWidget::itemSelectionChanged, TaxOfficesGrid->viewport(),
             qOverload<>(&QWidget::update));
 
@@ -284,4 +287,16 @@ void TFiscalizationTaxOfficeFrame::resizeEvent(QResizeEvent *Event)
 {
     TFiscalizationStepBasicFrame::resizeEvent(Event);
     UpdateGrid();
+}
+
+bool TFiscalizationTaxOfficeFrame::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == TaxOfficesGrid && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && TaxOfficesGrid->currentRow() >= 0) {
+            TransferSelectedClick();
+            return true;
+        }
+    }
+    return TFiscalizationStepBasicFrame::eventFilter(Watched, Event);
 }

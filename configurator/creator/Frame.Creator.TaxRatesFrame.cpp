@@ -39,6 +39,8 @@ TFiscalizationTaxRatesFrame::TFiscalizationTaxRatesFrame(QWidget *parent)
         auto *editor = new TTaxRateEditor(StepBackground);
         editor->setObjectName(QStringLiteral("TaxRateEditor") + LetterOf(i));
         editor->TaxRateDescription->SetText(QString(LetterOf(i)));
+        // Heard by its letter, not by the rate it shows.
+        editor->TaxRate->setAccessibleName(QStringLiteral("Stawka %1").arg(LetterOf(i)));
         editor->TaxRate->setAccessibleName(QStringLiteral("PTU ") + LetterOf(i));
         editor->move(100 + (i / 4) * 260, 100 + (i % 4) * RowHeight);
         editor->FOnTaxRateChange = [this](QObject *sender) { TaxRateChange(sender); };

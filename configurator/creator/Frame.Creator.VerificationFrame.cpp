@@ -143,6 +143,7 @@ TFiscalizationVerificationFrame::TFiscalizationVerificationFrame(QWidget *parent
     NIPCaption->setGeometry(20, PanelTop + Below + 190, 150, 24);
     NIP = new QLineEdit(StepBackground);
     NIP->setObjectName(QStringLiteral("NIP"));
+    NIP->setAccessibleName(QStringLiteral("NIP podatnika"));
     NIP->setReadOnly(true);
     NIP->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), NIP));
     NIP->setGeometry(170, PanelTop + Below + 188, 160, 26);

@@ -85,7 +85,8 @@ void TCreatorFrame::AfterTranslation()
 
 void TCreatorFrame::BeforeReset()
 {
-    for (int index : {DateAndTimeStepIndex, TaxRatesStepIndex, HeaderContentsStepIndex, GraphicLogoStepIndex})
+    for (int index : {DateAndTimeStepIndex, TaxRatesStepIndex, HeaderContentsStepIndex, GraphicLogoStepIndex,
+                      SummaryStepIndex})
         FSteps[index]->Uncomplete();
     FFiscalizationSent = false;
     FFiscalBeforeRun = false;
@@ -99,7 +100,20 @@ QString TCreatorFrame::ConnectedDeviceNumber()
 void TCreatorFrame::ForgetDeviceState()
 {
     FStepsDevice = ConnectedDeviceNumber();
+    FStepsRun = std::pair(FCreatorMode, FDeviceCategory);
+    // The furthest step reached is a step of this device's run: the reset step buttons start it again.
+    FLastActiveTabIndex = 0;
     ResetCreatorControls();
+}
+
+void TCreatorFrame::EnterFromCategory()
+{
+    if (FStepsDevice && *FStepsDevice == ConnectedDeviceNumber() && FStepsRun &&
+        *FStepsRun == std::pair(FCreatorMode, FDeviceCategory)) {
+        ReportProgress();
+        return;
+    }
+    ForgetDeviceState();
 }
 
 void TCreatorFrame::showEvent(QShowEvent *Event)

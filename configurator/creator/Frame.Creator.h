@@ -41,8 +41,11 @@ public:
     TNotifyEvent &FOnGoToDeviceCategory = FOnGoBack;
 
     // Opening the creator for a device (from the category page): the data stay, but nothing counts as sent
-    // to the device any more; the step buttons are reset and the creator shows step 0.
+    // to the device any more; the step buttons and the progress are reset and the creator shows step 0.
     void ForgetDeviceState();
+    // Opening the creator from the category page: for the device, mode and category it was left with, the
+    // steps' ticks, buttons and progress stay as the data do; for any other the device state is forgotten.
+    void EnterFromCategory();
 
     static constexpr int DateAndTimeStepIndex = 0;
     static constexpr int TaxRatesStepIndex = 1;
@@ -112,4 +115,6 @@ private:
 
     // The device the steps were last shown (and sent) for.
     std::optional<QString> FStepsDevice;
+    // The mode and category the steps were last opened with.
+    std::optional<std::pair<TCreatorMode, TDeviceCategory>> FStepsRun;
 };

@@ -51,6 +51,8 @@ void TCategoryPanels::Build(QWidget *Parent, int Top, const QString &ButtonText,
         TQLMButton *button =
             CreatorButton(panel, QStringLiteral("QLMButton") + name, ButtonText, PanelWidth - 24);
         button->move(12, PanelHeight - 12 - button->height());
+        // Six buttons say the same: each is heard with its category.
+        button->setAccessibleName(ButtonText + QStringLiteral(": ") + description->Text());
         QObject::connect(button, &QAbstractButton::clicked, Parent, [OnClick, button] { OnClick(button); });
         FPanels.append({row.Category, panel, image, description, button});
     }
@@ -80,8 +82,10 @@ void TCategoryPanels::Mark(TDeviceCategory Category)
 
 void TCategoryPanels::SetButtonsText(const QString &Text)
 {
-    for (const TPanel &p : FPanels)
+    for (const TPanel &p : FPanels) {
         p.Button->SetText(Text);
+        p.Button->setAccessibleName(Text + QStringLiteral(": ") + p.Description->Text());
+    }
 }
 
 void TCategoryPanels::SetEnabled(TDeviceCategory Category, bool Enabled)

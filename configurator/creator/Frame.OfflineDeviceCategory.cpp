@@ -68,7 +68,7 @@ TOfflineDeviceCategoryFrame::TOfflineDeviceCategoryFrame(QWidget *parent) : QWid
     ComboBoxDeviceBackground = new TQLMComboBoxBackground(DeviceGroup);
     ComboBoxDeviceBackground->setObjectName(QStringLiteral("ComboBoxDeviceBackground"));
     ComboBoxDeviceBackground->setGeometry(130, 48, 225, DEFAULT_QLM_EDIT_HEIGHT);
-    ComboBoxDevice = new QComboBox(ComboBoxDeviceBackground);
+    ComboBoxDevice = new TQLMComboBox(ComboBoxDeviceBackground);
     ComboBoxDevice->setObjectName(QStringLiteral("ComboBoxDevice"));
     ComboBoxDevice->setAccessibleName(rstrChooseDevice);
     ComboBoxDevice->addItems({QStringLiteral("EIDER II Online"), QStringLiteral("EIDER Online"),

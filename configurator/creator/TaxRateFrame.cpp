@@ -16,7 +16,7 @@ TTaxRateEditor::TTaxRateEditor(QWidget *parent) : QWidget(parent)
     TaxRateBackground = new TQLMComboBoxBackground(this);
     TaxRateBackground->setObjectName(QStringLiteral("TaxRateBackground"));
     TaxRateBackground->setGeometry(40, 0, 180, DEFAULT_QLM_EDIT_HEIGHT);
-    TaxRate = new QComboBox(TaxRateBackground);
+    TaxRate = new TQLMComboBox(TaxRateBackground);
     TaxRate->setObjectName(QStringLiteral("TaxRate"));
     TaxRateBackground->SetComboBox(TaxRate);
     // Only the technician's choice is a change; the program's own rebuilds stay silent.

@@ -1,6 +1,7 @@
 #include "Form.Main.Busy.h"
 
 #include <QCoreApplication>
+#include <QList>
 
 QString rstrOperationInProgress =
     QStringLiteral("Trwa inna operacja na urządzeniu. Zaczekaj na jej zakończenie.");
@@ -10,6 +11,7 @@ int GDispatchDepth = 0;
 int GOwnerDepth = -1;
 int GOwnerCount = 0;
 std::function<void()> GOnRefused;
+QList<std::function<void()>> GStops;
 } // namespace
 
 TBusyGuard::TBusyGuard(TTrigger Trigger)
@@ -56,4 +58,25 @@ TBusyGuard::TDispatchScope::~TDispatchScope()
 void TBusyGuard::SetOnRefused(std::function<void()> Handler)
 {
     GOnRefused = std::move(Handler);
+}
+
+TBusyGuard::TStopScope::TStopScope(std::function<void()> Stop)
+{
+    GStops.append(std::move(Stop));
+}
+
+TBusyGuard::TStopScope::~TStopScope()
+{
+    GStops.removeLast();
+}
+
+bool TBusyGuard::StopRun()
+{
+    if (GStops.isEmpty())
+        return false;
+    // A copy: the stop may end the scope that holds it.
+    const std::function<void()> stop = GStops.last();
+    if (stop)
+        stop();
+    return true;
 }

@@ -42,6 +42,18 @@ public:
         TDispatchScope &operator=(const TDispatchScope &) = delete;
     };
 
+    // A run that can be stopped between its steps says how while it runs; Esc in the main window (a key
+    // that comes in while the run processes its events) then stops it. Scopes nest; the innermost is asked.
+    class TStopScope {
+    public:
+        explicit TStopScope(std::function<void()> Stop);
+        ~TStopScope();
+        TStopScope(const TStopScope &) = delete;
+        TStopScope &operator=(const TStopScope &) = delete;
+    };
+    // Asks the innermost stoppable run to stop; false when none runs.
+    static bool StopRun();
+
     // Tells the user that a clicked operation was refused; the main window installs it. Without one the
     // refusal is silent.
     static void SetOnRefused(std::function<void()> Handler);

@@ -1,5 +1,7 @@
 #include "Form.Main.Dialog.h"
 
+#include <QValidator>
+
 #include "Common.Conversions.h"
 #include "Form.Main.Busy.h"
 #include "SVGImages.SVGTexts.h"
@@ -334,6 +336,12 @@ void TDialogPanel::ShowQuestion(const QString &Question, const QString &Details,
 void TDialogPanel::PrepareInput(const QString &Caption, const QString &Text, const QString &Details)
 {
     ClearCallbacks();
+    // An entry takes any text unless its caller restricts it again (ReadString's caller may).
+    if (const QValidator *validator = QLMPanelDialogEdit->validator()) {
+        QLMPanelDialogEdit->setValidator(nullptr);
+        if (validator->parent() == QLMPanelDialogEdit)
+            delete validator;
+    }
     SetIcon(KindQuestion);
     SetCaption(Caption);
     // Prompts are not wrapped; they break only where they hold line breaks.
@@ -377,7 +385,8 @@ void TDialogPanel::FillList(const QStringList &Items, bool CheckBoxes, int Visib
     QAccessible::updateAccessibility(&reorder);
     const int rows = qMax(0, qMin(VisibleItemsCount, int(Items.size())));
     QLMPanelDialogListBackground->resize(QLMPanelDialogListBackground->width(), rows * ListRowHeight + 8);
-    QLMPanelDialogListBackground->show();
+    // An empty list is not shown: it would take the focus and the typed text with no line to show them.
+    QLMPanelDialogListBackground->setVisible(rows > 0);
 }
 
 void TDialogPanel::SetEntryMasked(bool Masked)

@@ -2,6 +2,7 @@
 
 #include "Common.IniFile.h"
 #include "Common.h"
+#include "FiscalPrinter.DataReader.h"
 #include "Form.Main.Application.h"
 #include "Form.Main.Busy.h"
 #include "Frame.Main.h"
@@ -755,6 +756,16 @@ void TMainForm::MainTabControlChange()
     if (onMain) {
         close->SetButtonType(TQLMSysButtonType::Close);
         close->SetOnClick([this](QObject *sender) { TryToClose(sender); });
+        // Back home the keyboard starts on the page's first control, never on the close button that the
+        // home button has just become.
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || !MainFrame->isAncestorOf(focused))
+            for (QWidget *w = MainFrame->nextInFocusChain(); w && w != MainFrame; w = w->nextInFocusChain())
+                if (MainFrame->isAncestorOf(w) && w->isVisibleTo(MainFrame) && w->isEnabled() &&
+                    (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
     } else {
         close->SetButtonType(TQLMSysButtonType::ReturnToMainForm);
         close->SetOnClick([this](QObject *sender) { ReturnToMainTab(sender); });
@@ -892,7 +903,9 @@ void TMainForm::HideLicenseLabelClick()
 bool TMainForm::HandleKey(int Key)
 {
     if (Key == Qt::Key_Escape) {
-        if (QLMPanelAbout->isVisible()) {
+        if (TBusyGuard::StopRun()) {
+            // A run that can be stopped (a logo send) ends between its steps; nothing else happens.
+        } else if (QLMPanelAbout->isVisible()) {
             QLMButtonCloseAboutClick();
         } else if (QLMPanelDialog->isVisible()) {
             QLMPanelDialog->QLMButtonCloseDialogClick();
@@ -1087,16 +1100,34 @@ void TMainForm::CloseApplication()
 void TMainForm::OnApplicationException(QObject *, const std::exception_ptr &E)
 {
     QString details;
+    bool lost = false;
     try {
         std::rethrow_exception(E);
-    } catch (const ELinkLost &) {
+    } catch (const ELinkLost &e) {
+        // What the operation left half done follows the standard text, where the operation tells it.
         details = rstrReconnectDevice;
+        if (e.Message().startsWith(rstrLinkLost) && e.Message().size() > rstrLinkLost.size())
+            details += e.Message().mid(rstrLinkLost.size());
+        lost = true;
+    } catch (const EReadOnLostLink &) {
+        details = rstrReconnectDevice;
+        lost = true;
+    } catch (const EWriteOnLostLink &) {
+        details = rstrReconnectDevice;
+        lost = true;
     } catch (const Exception &e) {
         details = e.Message();
     } catch (const std::exception &e) {
         details = QString::fromLocal8Bit(e.what());
     } catch (...) {
         details = rstrUnknownException;
+    }
+    // The connection is gone: the status says so at once, and "ODŚWIEŻ" waits for a new connection (the
+    // link settings and "POŁĄCZ" stay reachable).
+    if (lost) {
+        if (MainFrame)
+            MainFrame->QLMButtonConnect->setEnabled(false);
+        UpdateTopStatus(rstrNotConnected);
     }
     ShowError(QString(), details, false);
 }

@@ -9,6 +9,7 @@
 #include "SVGImages.SVGTexts.h"
 
 #include <QAbstractItemView>
+#include <QScrollArea>
 #include <algorithm>
 
 TLinkParamsFrame::TLinkParamsFrame(QWidget *Owner, const QString *NotDetected)
@@ -161,7 +162,7 @@ TQLMComboBoxBackground *AddComboBox(QWidget *Parent, const QString &Name, const 
     auto *background = new TQLMComboBoxBackground(Parent);
     background->setObjectName(Name + QStringLiteral("Background"));
     background->setGeometry(BoxGeometry(Row));
-    ComboBox = new QComboBox(background);
+    ComboBox = new TQLMComboBox(background);
     ComboBox->setObjectName(Name);
     ComboBox->setAccessibleName(Label);
     ComboBox->addItems(Items);
@@ -263,3 +264,13 @@ quint32 ImageColorTo(TQLMColorTheme Theme)
 }
 
 } // namespace linkframe
+
+void TLinkParamsFrame::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p->parentWidget()); area && area->viewport() == p) {
+            area->ensureWidgetVisible(this, 0, 0);
+            break;
+        }
+}

@@ -52,6 +52,9 @@ protected:
     TLinkParamsFrame(QWidget *Owner, const QString *NotDetected);
     // After a search: the handler of its outcome, when assigned, and then Close.
     void DetectionDone(bool Found);
+    // Opened on a page that scrolls (a window lower than the page's design size): the page scrolls so that
+    // the whole panel is in sight.
+    void showEvent(QShowEvent *Event) override;
 
     bool FPC2 = false;
     QComboBox *FInputCodePage = nullptr;

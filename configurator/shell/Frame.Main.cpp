@@ -343,11 +343,14 @@ TMainFrame::TMainFrame(QWidget *AOwner) : QWidget(AOwner)
     QLMButtonRegisterInspection =
         MakeButton(GroupDeviceParameters, QStringLiteral("QLMButtonRegisterInspection"),
                    QStringLiteral("ZAREJESTRUJ PRZEGLĄD"), 12, y + 40, 220);
+    // The group holds the button under its rows (the page scrolls where the window is lower).
+    GroupDeviceParameters->resize(GroupDeviceParameters->width(),
+                                  QLMButtonRegisterInspection->geometry().bottom() + 12);
 
     // ---- "URZĄDZENIE:" ----
     GroupDevice = MakeGroup(this, QStringLiteral("GroupDevice"), QStringLiteral("URZĄDZENIE:"),
                             QRect(512, 16, 496, 390));
-    ComboBoxDevice = new QComboBox(GroupDevice);
+    ComboBoxDevice = new TQLMComboBox(GroupDevice);
     ComboBoxDevice->setObjectName(QStringLiteral("ComboBoxDevice"));
     ComboBoxDevice->setGeometry(12, 40, 472, 32);
     ComboBoxDevice->setAccessibleName(QStringLiteral("Urządzenie"));

@@ -63,7 +63,7 @@ HALVOR_DECLARE_EXCEPTION(EPrinterIsOffline, Exception);
 
 // The size the page's groups are placed for; a smaller page scrolls.
 constexpr int MAIN_PAGE_DESIGN_WIDTH = 1024;
-constexpr int MAIN_PAGE_DESIGN_HEIGHT = 772;
+constexpr int MAIN_PAGE_DESIGN_HEIGHT = 820;
 
 enum class TCommunicationMedia { Unknown, RS232, TCPIP };
 

@@ -17,6 +17,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
@@ -37,6 +39,8 @@ QString rstrDeviceAndVersionDiffers = QStringLiteral(
     "kontynuować?");
 QString rstrUndefinedDeviceName = QStringLiteral("<nieznana");
 QString rstrUndefinedDeviceVersion = QStringLiteral("drukarka>");
+QString rstrParameterValueOutOfRange =
+    QStringLiteral("Wartość %s jest spoza zakresu parametru (od %s do %s).");
 QString rstrParametersHasSent = QStringLiteral("Parametry zostały wysłane do drukarki.");
 QString rstrDeviceCanBeDisconnected =
     QStringLiteral("Jeżeli po zaprogramowaniu zmienionych parametrów komunikacja\r\nz drukarką nie będzie "
@@ -206,6 +210,57 @@ void StyleQLMGrid(QTableWidget *Grid, TQLMPanel *Background, const TQLMGroup *Gr
             .arg(border.name(), header.name(), headerText.name()));
     Grid->viewport()->update();
 }
+
+namespace {
+
+// A row whose description gives its kind as a whole number from one bound to another ("Od 0 do 255",
+// "Czas od 0 s do 9999 s, ...", "Liczba od 0 do 9999. ..."): those bounds.
+std::optional<std::pair<int, int>> IntegerRangeOf(const QString &Info)
+{
+    static const QRegularExpression range(
+        QStringLiteral("^(?:czas\\s+(?:w\\s+sekundach\\s+)?|liczba\\s+)?od\\s+(-?\\d+)(?:\\s*s)?\\s+do\\s+(-?"
+                       "\\d+)(?:\\s*s)?(?=$|[\\s.,\\[(])"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = range.match(Info);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool low = false, high = false;
+    const int from = match.captured(1).toInt(&low), to = match.captured(2).toInt(&high);
+    if (!low || !high || from > to)
+        return std::nullopt;
+    return std::pair(from, to);
+}
+
+// F2, Return, Enter and Space on the grid: the row's editor.
+class TRowEditKeys : public QObject {
+public:
+    TRowEditKeys(QObject *Parent, std::function<void()> Edit) : QObject(Parent), FEdit(std::move(Edit)) {}
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(Event);
+            if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
+                switch (key->key()) {
+                case Qt::Key_F2:
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                case Qt::Key_Space:
+                    FEdit();
+                    return true;
+                default:
+                    break;
+                }
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> FEdit;
+};
+
+} // namespace
 
 void SetUpQLMGrid(QTableWidget *Grid)
 {
@@ -381,6 +436,9 @@ TParametersFrame::TParametersFrame(QWidget *AOwner)
             EditRow(row);
     });
     connect(ParametersGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { EditRow(row); });
+    // F2, Return and Space open the editor of the current row, as a double-click does.
+    ParametersGrid->installEventFilter(
+        new TRowEditKeys(ParametersGrid, [this] { EditRow(ParametersGrid->currentRow()); }));
     list->addWidget(ParametersGrid);
     right->addWidget(QLMPanelParameters, 1);
 
@@ -574,6 +632,15 @@ void TParametersFrame::StoreEditedValue(const QString &Value)
 {
     if (!FSelectedParameter)
         return;
+    // A number its row rules out never reaches the grid (nor, by the send, the device).
+    if (const auto range = IntegerRangeOf(FSelectedParameter->Option().Info())) {
+        bool ok = false;
+        const qlonglong number = Value.toLongLong(&ok);
+        if (!ok || number < range->first || number > range->second)
+            throw EParameterValueOutOfRange(
+                FormatMessage(rstrParameterValueOutOfRange,
+                              {Value, QString::number(range->first), QString::number(range->second)}));
+    }
     FSelectedParameter->SetValue(Value);
     if (FSelectedRow >= 0 && FSelectedRow < ParametersGrid->rowCount())
         WriteRow(FSelectedRow, *FSelectedParameter);
@@ -594,6 +661,10 @@ void TParametersFrame::EditRow(int Row)
     switch (param->Option().EditorClass) {
     case TEditorClass::Edit:
         MainForm->ReadString(caption, param->Option().Info(), param->Value(), store, secret);
+        // A row whose kind is a number in a range takes only such a number as typed.
+        if (const auto range = IntegerRangeOf(param->Option().Info()))
+            if (QLineEdit *edit = MainForm->QLMPanelDialog->QLMPanelDialogEdit)
+                edit->setValidator(new QIntValidator(range->first, range->second, edit));
         break;
     case TEditorClass::ComboBox: {
         bool ok = false;

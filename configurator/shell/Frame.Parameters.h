@@ -4,6 +4,7 @@
 // category, by number or by a piece of the name; one value at a time is edited through the dialog panel;
 // the shown parameters are sent to the device; the whole list goes to or comes from a parameter file.
 
+#include "Common.Exception.h"
 #include "Device.Info.h"
 #include "FiscalPrinter.Parameters.h"
 #include "QLM.Controls.Frames.h"
@@ -58,6 +59,9 @@ extern QString rstrDeviceAndVersionDiffers;
 extern QString rstrUndefinedDeviceName;
 extern QString rstrUndefinedDeviceVersion;
 extern QString rstrParametersHasSent;
+// A value typed for a numeric row outside the row's range.
+extern QString rstrParameterValueOutOfRange;
+HALVOR_DECLARE_EXCEPTION(EParameterValueOutOfRange, Exception);
 extern QString rstrDeviceCanBeDisconnected;
 extern QString rstrPrinterParametersFilesFilter;
 
@@ -119,6 +123,7 @@ public:
     void QLMButtonSaveClick();
     void QLMButtonBackClick();
     // Opens the editor of a grid row.
+    // Opens the row's editor (a double-click, F2, Return or Space on the row).
     void EditRow(int Row);
     // Import and export without the file dialogs (the dialogs' answers).
     void LoadFile(const QString &FileName);

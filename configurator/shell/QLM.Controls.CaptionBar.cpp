@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QWindow>
 #include <cmath>
+#include <utility>
 
 QString rstrSysButtonMinimize = QStringLiteral("Minimalizuj");
 QString rstrSysButtonMaximize = QStringLiteral("Maksymalizuj");
@@ -79,6 +80,9 @@ void TQLMSysButton::SetButtonType(TQLMSysButtonType type)
 {
     if (type == FButtonType)
         return;
+    // The first kind a button gets is no change a click could have been meant for.
+    if (FButtonType != TQLMSysButtonType::Custom)
+        FTypeChanged.start();
     FButtonType = type;
     const char *icon = nullptr;
     QString name;
@@ -114,6 +118,8 @@ void TQLMSysButton::SetButtonType(TQLMSysButtonType type)
 
 void TQLMSysButton::Clicked()
 {
+    if (FButtonType == TQLMSysButtonType::Close && std::exchange(FPressedTooSoon, false))
+        return;
     QWidget *form = window() != this ? window() : nullptr;
     switch (FButtonType) {
     case TQLMSysButtonType::Minimize:
@@ -151,6 +157,13 @@ void TQLMSysButton::Clicked()
     }
     if (FOnClick)
         FOnClick(this);
+}
+
+void TQLMSysButton::mousePressEvent(QMouseEvent *event)
+{
+    // A press within a double-click's time of the kind's change was meant for the kind before.
+    FPressedTooSoon = FTypeChanged.isValid() && FTypeChanged.elapsed() < QApplication::doubleClickInterval();
+    TQLMButton::mousePressEvent(event);
 }
 
 void TQLMSysButton::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+
 // The window's own caption bar with the maker's logo, the program's name and description and the three
 // system buttons.
 
@@ -49,6 +51,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void Clicked();
@@ -56,6 +59,10 @@ private:
     TQLMImage *FIcon;
     TQLMSysButtonType FButtonType = TQLMSysButtonType::Custom;
     TNotifyEvent FOnClick;
+    // Since the button last changed its kind: a close button that was the home button a moment ago does not
+    // take the second click of a pair meant for the home button.
+    QElapsedTimer FTypeChanged;
+    bool FPressedTooSoon = false;
 };
 
 // Narrow screens: the caption's description gives way when the bar has no room for it in front of the

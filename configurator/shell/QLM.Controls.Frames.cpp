@@ -218,14 +218,17 @@ void TQLMTextBackground::LayoutPrompt()
 
 void TQLMTextBackground::ApplyPromptTheme()
 {
+    // A disabled box dims its prompt.
+    const double dim = isEnabled() ? 1.0 : 0.45;
     if (FPromptAbove) {
         ForceLabelTheme(FPrompt, Theme());
+        FPrompt->SetOpacity(dim);
         return;
     }
     if (Theme() == QLMBright) {
         // Inside a bright box: the bright theme's colour at half opacity, as the Part has it.
         ForceLabelTheme(FPrompt, QLMBright);
-        FPrompt->SetOpacity(QLM_EDIT_TEXT_PROMPT_OPACITY);
+        FPrompt->SetOpacity(QLM_EDIT_TEXT_PROMPT_OPACITY * dim);
         return;
     }
     // Mend: inside a dark box the Part's bright colour at half opacity is unreadable (about 1.3:1); the dark
@@ -233,7 +236,7 @@ void TQLMTextBackground::ApplyPromptTheme()
     ForceLabelTheme(FPrompt, QLMDark);
     const TAlphaColor color = IsMarked() ? QLMDarkMarkedPromptColor : QLMDarkPromptColor;
     FPrompt->SetTextColor({color, color});
-    FPrompt->SetOpacity(1);
+    FPrompt->SetOpacity(dim);
 }
 
 void TQLMTextBackground::SetTheme(TQLMColorTheme theme)
@@ -279,6 +282,18 @@ bool TQLMTextBackground::event(QEvent *event)
     return result;
 }
 
+void TQLMTextBackground::changeEvent(QEvent *event)
+{
+    TQLMPanel::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        if (FPrompt)
+            ApplyPromptTheme();
+        if (Linked())
+            PaintLinked();
+        update();
+    }
+}
+
 void TQLMTextBackground::resizeEvent(QResizeEvent *event)
 {
     TQLMPanel::resizeEvent(event);
@@ -320,8 +335,15 @@ void TQLMEditBackground::SetEdit(QLineEdit *edit)
 
 void TQLMEditBackground::PaintLinked()
 {
-    FEdit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}")
-                             .arg(CssColor(QLMEditTextColor[Theme()])));
+    QColor dimmed = ToQColor(QLMEditTextColor[Theme()]);
+    dimmed.setAlphaF(0.45f);
+    FEdit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}"
+                                        "QLineEdit:disabled{color:rgba(%2,%3,%4,%5);}")
+                             .arg(CssColor(QLMEditTextColor[Theme()]))
+                             .arg(dimmed.red())
+                             .arg(dimmed.green())
+                             .arg(dimmed.blue())
+                             .arg(dimmed.alpha()));
 }
 
 TQLMMemoBackground::TQLMMemoBackground(QWidget *parent) : TQLMTextBackground(parent, true)

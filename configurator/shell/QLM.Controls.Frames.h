@@ -66,6 +66,8 @@ protected:
 
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // A disabled box looks disabled: its prompt and its text are dimmed.
+    void changeEvent(QEvent *event) override;
 
 private:
     void ApplyPromptTheme();
@@ -132,6 +134,14 @@ private:
 };
 
 class TQLMComboBoxBackground;
+
+// The program's combo box: a QComboBox that assistive technology hears by its own name, its choice as its
+// value (Qt's interface for a plain QComboBox names it by its current text on this platform).
+class TQLMComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+};
 class TQLMListBoxBackground;
 
 // Paints the items of a combo box's drop-down list in the colours of its frame.

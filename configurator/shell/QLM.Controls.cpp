@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
 #include <QFileDialog>
@@ -1562,11 +1563,37 @@ public:
     }
 };
 
+// A combo box: heard by its own name, its choice as its value (Qt's own interface names a combo box by its
+// current text on this platform, so seven of them are heard as "brak"); one without a name is heard by
+// its choice, as before.
+class TQLMAccessibleComboBox : public QAccessibleWidget {
+public:
+    explicit TQLMAccessibleComboBox(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox)
+    {
+        addControllingSignal(QStringLiteral("currentIndexChanged(int)"));
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        auto *combo = static_cast<QComboBox *>(widget());
+        if (t == QAccessible::Name) {
+            const QString name = combo->accessibleName().trimmed();
+            return name.isEmpty() ? combo->currentText() : name;
+        }
+        if (t == QAccessible::Value)
+            return combo->currentText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface *QLMAccessibleFactory(const QString &classname, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
         return nullptr;
+    if (auto *combo = qobject_cast<QComboBox *>(widget);
+        combo && !combo->isEditable() && classname == QLatin1String("TQLMComboBox"))
+        return new TQLMAccessibleComboBox(combo);
     if (widget->property(QLMAccessibleRoleProperty).isValid() &&
         classname == QLatin1String(widget->metaObject()->className()))
         return new TQLMAccessiblePanel(widget);

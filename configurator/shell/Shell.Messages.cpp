@@ -131,6 +131,7 @@ void RegisterShellMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrUndefinedDeviceName),
                                         HALVOR_MESSAGE(rstrUndefinedDeviceVersion),
                                         HALVOR_MESSAGE(rstrParametersHasSent),
+                                        HALVOR_MESSAGE(rstrParameterValueOutOfRange),
                                         HALVOR_MESSAGE(rstrDeviceCanBeDisconnected),
                                         HALVOR_MESSAGE(rstrPrinterParametersFilesFilter),
                                         // Frame.RS232Params

@@ -411,4 +411,16 @@ void TOptionsDlg::ConnectOperationsWindow()
     };
 }
 
+void TOptionsDlg::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    FRunWindow.Shown();
+}
+
+void TOptionsDlg::reject()
+{
+    if (!FRunWindow.RefusesReject())
+        QDialog::reject();
+}
+
 } // namespace console

@@ -6,6 +6,8 @@
 // lives in the link, which writes the port names, speeds, character set and protocol variant to the settings
 // file.
 
+#include "ConsoleBusy.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -81,7 +83,15 @@ signals:
     // OK applied this error-handling mode; the operations window's error-handling frame shows it.
     void ErrorHandlingModeChanged(int Mode);
 
+public:
+    // Esc during a run ends the run (the link's abort), not the window.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *Event) override;
+
 private:
+    console::TRunWindow FRunWindow;
     void BuildControls();
     // The list entry equal (ignoring case) to Name, or an empty text.
     QString ListEntry(const QString &Name) const;

@@ -561,7 +561,8 @@ bool TSequetionForm::PlayOperations(const TStrObject &Step)
             throw Exception(TranslateText(rstrSequenceListBadOperations).arg(path));
         for (const TSequence &operation : Details) {
             for (;;) {
-                FLink->SendSequence(operation.Sequence);
+                // With the ranges it was recorded with (an older file's steps: every packet's text masked).
+                FLink->SendSequence(operation.Sequence, StepSecrets(operation));
                 unsigned char status = 0;
                 FLink->QueryStatusByte(qx210::ENQ, status);
                 if (status & 0x04)

@@ -7,6 +7,8 @@
 #include "EditAdmits.h"
 #include "FileChooser.h"
 #include "FrameBasic.h"
+#include "FrameRecordLoop.h"
+#include "MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,7 +136,17 @@ void WriteLines(TIniFile &Ini, const QString &Section, const QString &Name, cons
 
 QString ReadLines(const TIniFile &Ini, const QString &Section, const QString &Name)
 {
-    const int count = Ini.ReadInteger(Section, Name + QStringLiteral("_Lines"), 0);
+    const QString countKey = Name + QStringLiteral("_Lines");
+    const int promised = Ini.ReadInteger(Section, countKey, 0);
+    bool more = false;
+    const int count = PresentIndexedCount(Ini, Section, {Name + QStringLiteral("_Line_")}, promised,
+                                          console::kMaxMemoryRecords, &more);
+    if (more) {
+        console::TMessageRequest request;
+        request.Kind = console::TMessageKind::Warning;
+        request.Text = CountPromisedMoreText(Ini.FileName(), countKey, promised, count);
+        console::MessageBoxes().Show(request);
+    }
     QStringList lines;
     for (int i = 0; i < count; ++i)
         lines << Ini.ReadString(Section, Name + QStringLiteral("_Line_") + QString::number(i), QString());
@@ -147,6 +159,37 @@ QString CellKey(const QString &Name, int Col, int Row)
 }
 
 } // namespace
+
+int PresentIndexedCount(const TIniFile &Ini, const QString &Section, const QStringList &Prefixes,
+                        qint64 Count, int Limit, bool *Promised)
+{
+    qint64 present = 0;
+    if (Count > 0) {
+        for (const QString &key : Ini.ReadSection(Section)) {
+            for (const QString &prefix : Prefixes) {
+                if (key.size() <= prefix.size() || !key.startsWith(prefix, Qt::CaseInsensitive) ||
+                    !key[prefix.size()].isDigit())
+                    continue;
+                bool number = false;
+                const qint64 index = QStringView(key).mid(prefix.size()).toLongLong(&number);
+                if (number && index < Count && index >= present)
+                    present = index + 1;
+            }
+        }
+    }
+    const int read = int(std::min<qint64>(present, Limit));
+    if (Promised)
+        *Promised = Count > read;
+    return read;
+}
+
+QString CountPromisedMoreText(const QString &FileName, const QString &Key, qint64 Count, int Read)
+{
+    return QStringLiteral("Plik %1: %2=%3 zapowiada więcej pozycji, niż zawiera; odczytano %4.")
+        .arg(QDir::toNativeSeparators(FileName), Key)
+        .arg(Count)
+        .arg(Read);
+}
 
 void WriteTextToIni(TIniFile &Ini, const QString &Section, const QWidget *Control)
 {
@@ -301,16 +344,39 @@ bool TBasicFrame::LoadGridFromFile(TStringGrid *Grid, const TGridFile &File)
     if (name.isEmpty())
         return false;
     const TIniFile ini(name);
-    ClearGrid(Grid);
-    for (int c = Grid->FixedCols(); c < Grid->ColCount(); ++c) {
-        const QStringList values = ini.ReadSectionValues(ColumnSection(c - Grid->FixedCols()));
-        for (int j = 0; j < values.size(); ++j) {
-            const int row = Grid->FixedRows() + j;
-            if (row >= Grid->RowCount())
-                Grid->SetRowCount(row + 1);
-            const QString &entry = values[j];
-            Grid->SetCell(c, row, entry.mid(entry.indexOf('=') + 1));
+    qsizetype dropped = 0;
+    {
+        // Filled without a change signal per cell (each ran the form's React, which reads every cell
+        // back): the form hears of the load once, at the end.
+        const QSignalBlocker quiet(Grid);
+        ClearGrid(Grid);
+        for (int c = Grid->FixedCols(); c < Grid->ColCount(); ++c) {
+            const QStringList values = ini.ReadSectionValues(ColumnSection(c - Grid->FixedCols()));
+            qsizetype kept = values.size();
+            if (Grid->FixedRows() + kept > Grid->RowCount()) {
+                if (File.FixedRows) {
+                    kept = Grid->RowCount() - Grid->FixedRows();
+                    dropped = std::max(dropped, values.size() - kept);
+                } else {
+                    Grid->SetRowCount(int(Grid->FixedRows() + kept));
+                }
+            }
+            for (qsizetype j = 0; j < kept; ++j) {
+                const QString &entry = values[j];
+                Grid->SetCell(c, Grid->FixedRows() + int(j), entry.mid(entry.indexOf('=') + 1));
+            }
         }
+    }
+    if (Grid->RowCount() > Grid->FixedRows() && Grid->ColCount() > Grid->FixedCols())
+        emit Grid->cellChanged(Grid->FixedRows(), Grid->FixedCols());
+    if (dropped > 0) {
+        console::TMessageRequest request;
+        request.Kind = console::TMessageKind::Warning;
+        request.Text = QStringLiteral("Plik %1 ma więcej wierszy, niż mieści tabela (%2): pominięto %3.")
+                           .arg(QDir::toNativeSeparators(name))
+                           .arg(Grid->RowCount() - Grid->FixedRows())
+                           .arg(dropped);
+        console::MessageBoxes().Show(request);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // file lives is ConsoleFolders.h.
 
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +23,17 @@ class TStringGrid;
 QString DateTimeToIniText(double Value);
 // Reads that form, "yyyy-MM-dd" and "dd.MM.yyyy" (each with an optional time); false for anything else.
 bool IniTextToDateTime(const QString &Text, double &Value);
+
+// ---- counts read from a file ----
+
+// How many indexed items of Section to read where the file says Count: no further than the last index below
+// Count for which the section holds a key Prefix<index> (for any of Prefixes), and never more than Limit. A
+// gap before that index is read as the reader's defaults, as before; a count edited by hand far beyond the
+// items costs nothing. Promised is set when Count was larger than what is read.
+int PresentIndexedCount(const TIniFile &Ini, const QString &Section, const QStringList &Prefixes,
+                        qint64 Count, int Limit, bool *Promised = nullptr);
+// The message for a count that promised more items than the file holds.
+QString CountPromisedMoreText(const QString &FileName, const QString &Key, qint64 Count, int Read);
 
 // ---- control persistence ----
 // Each writer saves the file once; none erases anything. A reader keeps the control's value where the file

@@ -7,6 +7,7 @@
 #include "DQX210.h"
 #include "FailureShown.h"
 #include "FiscalPrinter.ErrorList.h"
+#include "FrameDescription.h"
 #include "MessageBoxes.h"
 #include "SeqUtils.h"
 #include "StdUtils.h"
@@ -325,12 +326,15 @@ QPushButton *TBasicFrame::AddRunButton(const QString &Caption, bool First, std::
     auto *button = new QPushButton(Caption, this);
     button->setProperty("Tag", 1);
     // A failure of the run is shown as the application shows any failure; Qt never sees it.
-    connect(button, &QPushButton::clicked, this, [Handler = std::move(Handler)] {
+    connect(button, &QPushButton::clicked, this, [this, Handler = std::move(Handler)] {
         try {
             Handler();
         } catch (const std::exception &e) {
             if (ShownWhenRaised(e))
                 return;
+            // Also for a frame whose run builds its packets itself.
+            if (const auto *input = dynamic_cast<const console::EFrameInputError *>(&e))
+                console::ShowInputErrorOf(this, *input);
             console::TMessageRequest request;
             request.Kind = console::TMessageKind::Error;
             request.Text = QString::fromUtf8(e.what());

@@ -142,11 +142,15 @@ public:
         QString Filter;
         QString Title;
         QString ErrorText;
+        // The grid keeps its rows: a file's rows beyond them are dropped, with a notice, instead of growing
+        // it.
+        bool FixedRows = false;
     };
     // A save dialog, then one "Column_k" section per non-fixed column with "Row_j" keys; false when
     // cancelled. A file that cannot be written raises.
     static bool SaveGridToFile(TStringGrid *Grid, const TGridFile &File);
-    // An open dialog, then each column from its section in key order; rows beyond the grid's grow it.
+    // An open dialog, then each column from its section in key order; rows beyond the grid's grow it (or, for
+    // FixedRows, are dropped with a notice).
     static bool LoadGridFromFile(TStringGrid *Grid, const TGridFile &File);
     // The "Load" and "Save" buttons of a grid with a file: false when Name is another button. File gives
     // the dialog's settings (true: saving); a file that cannot be read or written raises its ErrorText.

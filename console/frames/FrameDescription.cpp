@@ -35,6 +35,8 @@
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <algorithm>
 
@@ -870,6 +872,11 @@ void TSpecFrameCore::CreateForm()
             break;
         case TLineKind::Date: {
             TDateTimeSelector *selector = form.DateSelector(line.Name, line.Caption, line.Length);
+            // A selector without a label stands alone on its row, which the form sizes by the selector's
+            // hint: a selector has none, so it gets its design size.
+            if (line.Caption.isEmpty())
+                selector->setMinimumSize(TDateTimeSelector::DefaultWidth(static_cast<TDataType>(line.Length)),
+                                         selector->height());
             // A line's default value, as InitialState has it; without one the selector keeps its own.
             if (!line.Default.isEmpty())
                 selector->SetDateTime(line.Default.toDouble());
@@ -1098,6 +1105,111 @@ QTabWidget *TSpecFrameCore::Pages(const QString &Name) const
     return qobject_cast<QTabWidget *>(FControls.value(Name));
 }
 
+namespace {
+
+// What ShowMemoLines last put on a memo: its lines (sharing their bytes with the caller's), kept as a
+// property of the memo and dropped by any change the helpers did not make (typing, setPlainText).
+const char *const ShownLinesProperty = "ShownMemoLines";
+const char *const WatchedProperty = "ShownMemoWatched";
+qint64 MemoCharacters = 0;
+bool WritingMemo = false;
+
+void RememberShown(QPlainTextEdit *Memo, const QList<QByteArray> &Lines)
+{
+    Memo->setProperty(ShownLinesProperty, QVariant::fromValue(Lines));
+    if (Memo->property(WatchedProperty).toBool())
+        return;
+    Memo->setProperty(WatchedProperty, true);
+    QObject::connect(Memo->document(), &QTextDocument::contentsChanged, Memo, [Memo] {
+        if (!WritingMemo)
+            Memo->setProperty(ShownLinesProperty, QVariant());
+    });
+}
+
+// Lines from From on put after what the memo shows, the lines before From (the last of them not empty).
+void AppendAfter(QPlainTextEdit *Memo, const QList<QByteArray> &Lines, qsizetype From)
+{
+    if (From >= Lines.size())
+        return;
+    QString text = MemoText(Lines.mid(From));
+    if (From > 0)
+        text.prepend(QLatin1Char('\n'));
+    QTextDocument *doc = Memo->document();
+    // No undo steps for what a program shows (setPlainText keeps none either).
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    WritingMemo = true;
+    end.insertText(text);
+    WritingMemo = false;
+    doc->setUndoRedoEnabled(undo);
+    MemoCharacters += text.size();
+}
+
+} // namespace
+
+void ShowMemoLines(QPlainTextEdit *Memo, const QList<QByteArray> &Lines)
+{
+    const QVariant shownValue = Memo->property(ShownLinesProperty);
+    if (shownValue.isValid()) {
+        const QList<QByteArray> shown = shownValue.value<QList<QByteArray>>();
+        // A shown last line that is empty ends in a line break of its own: such a memo is set whole.
+        bool prefix = shown.size() <= Lines.size() && (shown.isEmpty() || !shown.back().isEmpty());
+        for (qsizetype i = 0; prefix && i < shown.size(); ++i)
+            prefix = shown[i].constData() == Lines[i].constData() || shown[i] == Lines[i];
+        if (prefix) {
+            // Remembered first: a handler of the change that shows the memo again finds it shown.
+            RememberShown(Memo, Lines);
+            AppendAfter(Memo, Lines, shown.size());
+            return;
+        }
+    }
+    if (!shownValue.isValid()) {
+        // Written by someone else: compared once; a memo that already shows the lines stays as it is, and
+        // is appended to later only when its text is exactly what the helper would have put.
+        const QString now = Memo->toPlainText();
+        if (MemoLines(now) == Lines) {
+            if (now == MemoText(Lines))
+                RememberShown(Memo, Lines);
+            return;
+        }
+    }
+    const QString text = MemoText(Lines);
+    WritingMemo = true;
+    Memo->setPlainText(text);
+    WritingMemo = false;
+    MemoCharacters += text.size();
+    RememberShown(Memo, Lines);
+}
+
+void AppendMemoLines(QPlainTextEdit *Memo, const QList<QByteArray> &Lines)
+{
+    QVariant shownValue = Memo->property(ShownLinesProperty);
+    if (!shownValue.isValid()) {
+        // Not shown by the helpers (or changed since): read once, then appended to.
+        ShowMemoLines(Memo, MemoLines(Memo->toPlainText()) + Lines);
+        return;
+    }
+    QList<QByteArray> all = shownValue.value<QList<QByteArray>>();
+    // The property lets go of the list, so that it grows in place.
+    shownValue = QVariant();
+    Memo->setProperty(ShownLinesProperty, QVariant());
+    if (!all.isEmpty() && all.back().isEmpty()) {
+        ShowMemoLines(Memo, all + Lines);
+        return;
+    }
+    const qsizetype from = all.size();
+    all.append(Lines);
+    RememberShown(Memo, all);
+    AppendAfter(Memo, all, from);
+}
+
+qint64 MemoCharactersShown()
+{
+    return MemoCharacters;
+}
+
 TFrameState TSpecFrameCore::State() const
 {
     TFrameState s;
@@ -1253,8 +1365,7 @@ void TSpecFrameCore::SetState(const TFrameState &State)
             if (!c.Caption.isEmpty())
                 group->setTitle(c.Caption);
         } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
-            if (MemoLines(memo->toPlainText()) != c.Lines)
-                memo->setPlainText(MemoText(c.Lines));
+            ShowMemoLines(memo, c.Lines);
         } else if (auto *list = qobject_cast<TCheckListBox *>(w)) {
             QStringList items;
             for (int i = 0; i < list->count(); ++i)
@@ -1394,20 +1505,73 @@ TPackets TSpecFrameCore::RunBuild(const TBuild &Build)
     return packets;
 }
 
+void ShowAndFocus(QWidget *Control, const QWidget *Top)
+{
+    if (!Control)
+        return;
+    // A control on a page shows that page too.
+    for (QWidget *w = Control->parentWidget(); w && w != Top; w = w->parentWidget())
+        if (auto *tabs =
+                qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+            tabs && tabs->indexOf(w) >= 0)
+            tabs->setCurrentWidget(w);
+    Control->setFocus(Qt::OtherFocusReason);
+}
+
 void TSpecFrameCore::ShowInputError(const EFrameInputError &Error)
 {
     if (QWidget *page = FControls.value(Error.Page()))
         if (auto *tabs = qobject_cast<QTabWidget *>(
                 page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
             tabs->setCurrentWidget(page);
-    if (QWidget *control = FControls.value(Error.Control())) {
-        // A control on a page shows that page too.
-        for (QWidget *w = control->parentWidget(); w && w != FFrame; w = w->parentWidget())
-            if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget()
-                                                                          : nullptr);
-                tabs && tabs->indexOf(w) >= 0)
-                tabs->setCurrentWidget(w);
-        control->setFocus(Qt::OtherFocusReason);
+    ShowAndFocus(FControls.value(Error.Control()), FFrame);
+}
+
+void ShowInputErrorOf(QWidget *Frame, const EFrameInputError &Error)
+{
+    if (TSpecFrameCore *core = SpecCoreOf(Frame))
+        core->ShowInputError(Error);
+    else if (!Error.Control().isEmpty())
+        ShowAndFocus(Frame->findChild<QWidget *>(Error.Control()), Frame);
+}
+
+// ---- dates in packets ----
+
+namespace {
+
+QDateTime MomentOrInputError(double Value, const QString &Name, const QString &Message)
+{
+    QDate date;
+    QTime time;
+    // -1 is the selector's empty value: what GetDateTime gives for empty boxes and for parts that make no
+    // date or time. Decoded it would be 29 December 1899.
+    if (Value == EmptyDateTime || !DecodeDateTime(Value, date, time) || !date.isValid() || !time.isValid())
+        throw EFrameInputError(
+            Message.isEmpty() ? TranslateText(QStringLiteral("Nieprawidłowa data.")) : Message, Name);
+    // Bound to no time zone, so that no daylight-saving change moves the time set.
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
+QDateTime SelectedMoment(const TFrameState &State, const QString &Name, const QString &Message)
+{
+    return MomentOrInputError(State[Name].Date, Name, Message);
+}
+
+QByteArray SelectedMomentText(const TFrameState &State, const QString &Name, const QString &Format,
+                              const QString &Message)
+{
+    return SelectedMoment(State, Name, Message).toString(Format).toLatin1();
+}
+
+QDateTime SelectedMoment(TDateTimeSelector *Selector, const QString &Message)
+{
+    try {
+        return MomentOrInputError(Selector->DateTime(), Selector->objectName(), Message);
+    } catch (const EFrameInputError &) {
+        ShowAndFocus(Selector);
+        throw;
     }
 }
 

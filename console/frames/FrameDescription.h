@@ -32,8 +32,10 @@
 
 class QFontMetrics;
 class QLabel;
+class QPlainTextEdit;
 class QTabWidget;
 class TIniFile;
+class TDateTimeSelector;
 
 namespace console {
 
@@ -265,6 +267,24 @@ private:
     QString FControl, FPage;
 };
 
+// ---- dates in packets ----
+
+// The date and time the date selector Name of the state holds (a time-only selector: that time on day
+// zero, in no time zone), for every packet that carries one. A selector without a real date, emptied by its
+// picker or with boxes that make no date or time, raises an input error on that selector (Message,
+// "Nieprawidłowa data." when empty), so the run shows its page, focuses it and sends nothing.
+QDateTime SelectedMoment(const TFrameState &State, const QString &Name, const QString &Message = {});
+// SelectedMoment written by QDateTime::toString with Format, in Latin-1.
+QByteArray SelectedMomentText(const TFrameState &State, const QString &Name, const QString &Format,
+                              const QString &Message = {});
+// The same for a selector of a frame built without a description: before the error is raised the
+// selector's page is shown and it gets the focus.
+QDateTime SelectedMoment(TDateTimeSelector *Selector, const QString &Message = {});
+// Shows the tab pages holding Control (innermost last) up to Top and gives Control the focus.
+void ShowAndFocus(QWidget *Control, const QWidget *Top = nullptr);
+// Shows the page and focuses the control an input error names, in a frame of a description or any other.
+void ShowInputErrorOf(QWidget *Frame, const EFrameInputError &Error);
+
 // ---- the frame description ----
 
 enum class TFrameBase { Send, SendAndRead, SendOrRead };
@@ -318,6 +338,15 @@ TFrameState InitialState(const FrameSpec &Spec);
 TPackets BuildPackets(const FrameSpec &Spec, TFrameState State, const TBuildContext &Context);
 
 // ---- the frames ----
+
+// Shows Lines on a memo without reading the memo back. A memo that still shows what this helper last put
+// on it, and whose lines are a beginning of Lines, gets only the lines after them appended (a run's view
+// grows at its end, so a show costs its new lines, not the whole text); any other memo is set whole.
+void ShowMemoLines(QPlainTextEdit *Memo, const QList<QByteArray> &Lines);
+// Appends lines at a memo's end the same way (a log a run writes line by line).
+void AppendMemoLines(QPlainTextEdit *Memo, const QList<QByteArray> &Lines);
+// The characters the two helpers put into memos so far, counted for tests.
+qint64 MemoCharactersShown();
 
 // What the three generic classes share: the form built from the lines, the state read from and written to
 // the controls, React on every change.

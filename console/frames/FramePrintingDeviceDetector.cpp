@@ -250,7 +250,18 @@ void TPrintingDeviceDetectorFrame::Detect()
 {
     RequireLink();
     MechanismKind = UnknownMechanismKind;
-    const TMechanismDetection d = DetectMechanismOnLink(*CommunicationObject, TNameTestOrder::Detector);
+    QByteArray name;
+    qint64 elapsed = 0;
+    CommunicationObject->ReadVersion(true, name, elapsed);
+    const TMechanismDetection d = DetectMechanismKind(
+        name,
+        [this] {
+            QByteArray mechanism;
+            qint64 ms = 0;
+            CommunicationObject->ReadVersion(false, mechanism, ms);
+            return mechanism;
+        },
+        TNameTestOrder::Detector);
     MechanismKind = d.Kind;
     WindowsTexts = d.WindowsTexts;
     const int entry = DetectorEntryOfKind(d.Kind, OnlineDevices, [this] {
@@ -259,6 +270,11 @@ void TPrintingDeviceDetectorFrame::Detect()
         return LineInfoOf(items);
     });
     if (entry < 0) {
+        // The entry stays for the technician to choose; a device detected before is not asked again.
+        if (Detected) {
+            FDetectedPlace = LinkPlace();
+            FDetectedName = name;
+        }
         ShowUnknownMechanism();
         return;
     }
@@ -267,10 +283,35 @@ void TPrintingDeviceDetectorFrame::Detect()
     --FFilling;
     PrinterTypeChange(PrinterType);
     Detected = true;
+    FDetectedPlace = LinkPlace();
+    FDetectedName = name;
+}
+
+QString TPrintingDeviceDetectorFrame::LinkPlace() const
+{
+    if (!CommunicationObject)
+        return {};
+    const TQX210 &link = *CommunicationObject;
+    const QString place = link.IsTCP()
+                              ? link.GetHost() + QLatin1Char(':') + QString::number(link.GetTCPPort())
+                              : link.PrinterPortName;
+    return QString::number(quintptr(&link), 16) + QLatin1Char('/') + place;
 }
 
 void TPrintingDeviceDetectorFrame::DetectIfNeeded()
 {
-    if (!Detected)
+    if (Detected && LinkPlace() != FDetectedPlace)
+        Detected = false;
+    if (!Detected) {
         ButtonReadClick();
+        return;
+    }
+    // Another device may stand on the same port now: its name tells.
+    Run([this] {
+        QByteArray name;
+        qint64 elapsed = 0;
+        CommunicationObject->ReadVersion(true, name, elapsed);
+        if (name != FDetectedName)
+            Detect();
+    });
 }

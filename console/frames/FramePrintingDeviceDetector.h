@@ -93,10 +93,16 @@ public:
     // The detection ("Wykryj"), within the busy guard; nothing recognised shows the message and changes
     // nothing but MechanismKind and WindowsTexts.
     void Execute() override;
-    // A detection, unless one has succeeded already; its errors reach the caller.
+    // A detection, unless one has succeeded already for this device: the detection is forgotten when the
+    // link is another or opens another port, or the device's name ("#v", read once on every call after a
+    // detection) is not the one detected. Its errors reach the caller.
     void DetectIfNeeded();
 
 private:
     void Detect();
+    // Where the link reaches its device: the link, and its TCP address or its port.
+    QString LinkPlace() const;
     int FFilling = 0;
+    QString FDetectedPlace;
+    QByteArray FDetectedName;
 };

@@ -1,6 +1,7 @@
 #include "FrameRTFEditor.h"
 
 #include "Common.IniFile.h"
+#include "Common.SaveFile.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "DateTimeSelector.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 
 // ---- the pure parts ----
@@ -154,8 +155,9 @@ QByteArray WriteRTF(const QList<TRTFParagraph> &Paragraphs)
         }
         if (bold)
             out += "\\b0";
-        if (p + 1 < Paragraphs.size())
-            out += "\\par\r\n";
+        // Every paragraph ends with "\par", as the Windows control writes it: an empty last paragraph is
+        // then still read back.
+        out += "\\par\r\n";
     }
     out += "}\r\n";
     return out;
@@ -174,7 +176,12 @@ bool ReadRTF(const QByteArray &Data, QList<TRTFParagraph> &Paragraphs)
     QList<TGroupState> stack{TGroupState{}};
     TRTFParagraph para;
     Qt::Alignment align = Qt::AlignLeft;
-    int skipChars = 0; // characters after a \uN that stand in for it
+    // Characters after a \uN that stand in for it; a control word or a group's end ends them.
+    qint64 skipChars = 0;
+    // A destination that opens its own group skips that group. One written bare, after other words of its
+    // group, skips only the groups that follow it there, never the rest of the document.
+    bool groupStart = false;
+    qsizetype bareDepth = -1;
     auto put = [&](const QString &Text) {
         if (stack.back().Skip)
             return;
@@ -182,9 +189,20 @@ bool ReadRTF(const QByteArray &Data, QList<TRTFParagraph> &Paragraphs)
             --skipChars;
             return;
         }
-        para.Text += Text;
-        for (qsizetype i = 0; i < Text.size(); ++i)
+        // No control character reaches the editor (a NUL, a printer escape, C1 codes), nor half a pair.
+        for (const QChar ch : Text) {
+            const char16_t u = ch.unicode();
+            if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || ch.isSurrogate())
+                continue;
+            para.Text += ch;
             para.Bold.append(stack.back().Bold);
+        }
+    };
+    // A token of the group's own level: the group no longer starts, and a bare destination's skip ends.
+    auto token = [&] {
+        groupStart = false;
+        if (bareDepth == stack.size())
+            bareDepth = -1;
     };
     auto endParagraph = [&] {
         para.Align = align;
@@ -195,16 +213,22 @@ bool ReadRTF(const QByteArray &Data, QList<TRTFParagraph> &Paragraphs)
     for (qsizetype i = 0; i < n;) {
         const char c = Data[i];
         if (c == '{') {
+            skipChars = 0;
             stack.append(stack.back());
+            groupStart = true;
             ++i;
-            // "{\*\dest ...}" is a destination to skip.
-            if (Data.mid(i, 2) == "\\*")
+            // "{\*\dest ...}" is a destination to skip, and so is a group after a bare destination.
+            if (Data.mid(i, 2) == "\\*" || bareDepth == stack.size() - 1)
                 stack.back().Skip = true;
             continue;
         }
         if (c == '}') {
+            skipChars = 0;
             if (stack.size() > 1)
                 stack.removeLast();
+            if (bareDepth > stack.size())
+                bareDepth = -1;
+            groupStart = false;
             ++i;
             continue;
         }
@@ -213,6 +237,7 @@ bool ReadRTF(const QByteArray &Data, QList<TRTFParagraph> &Paragraphs)
             continue;
         }
         if (c != '\\') {
+            token();
             put(console::FromBytes(QByteArray(1, c)));
             ++i;
             continue;
@@ -223,17 +248,25 @@ bool ReadRTF(const QByteArray &Data, QList<TRTFParagraph> &Paragraphs)
             break;
         const char d = Data[i];
         if (d == '\\' || d == '{' || d == '}') {
+            token();
             put(QString(QLatin1Char(d)));
             ++i;
             continue;
         }
         if (d == '\'') {
+            token();
+            // Two hex digits make a byte of code page 1250; anything else is no character (but still one
+            // that a \uN's fallback counts).
             const QByteArray hex = Data.mid(i + 1, 2);
-            put(console::FromBytes(QByteArray::fromHex(hex)));
-            i += 3;
+            const bool digits = hex.size() == 2 && std::isxdigit(static_cast<unsigned char>(hex[0])) &&
+                                std::isxdigit(static_cast<unsigned char>(hex[1]));
+            put(digits ? console::FromBytes(QByteArray::fromHex(hex)) : QString(QChar(0)));
+            i += digits ? 3 : 1;
             continue;
         }
         if (!std::isalpha(static_cast<unsigned char>(d))) {
+            if (d != '*')
+                token();
             ++i; // "\~", "\-", "\*" and the like
             continue;
         }
@@ -248,15 +281,25 @@ bool ReadRTF(const QByteArray &Data, QList<TRTFParagraph> &Paragraphs)
                 ++k;
         }
         const bool hasParam = k > j;
-        const int param = hasParam ? Data.mid(j, k - j).toInt() : 0;
+        bool paramOk = false;
+        const qint64 wide = hasParam ? Data.mid(j, k - j).toLongLong(&paramOk) : 0;
+        const int param = paramOk && wide >= INT_MIN && wide <= INT_MAX ? int(wide) : 0;
         if (k < n && Data[k] == ' ')
             ++k;
         i = k;
         static const QList<QByteArray> destinations{
             "fonttbl",   "colortbl",          "stylesheet", "info",    "pict",     "header",   "footer",
             "listtable", "listoverridetable", "generator",  "rsidtbl", "xmlnstbl", "themedata"};
+        // A control word ends the fallback of a \uN before it.
+        skipChars = 0;
+        const bool opensGroup = groupStart;
+        token();
         if (destinations.contains(word)) {
-            stack.back().Skip = true;
+            // The document's own group is never skipped whole: a destination there is bare.
+            if (opensGroup && stack.size() > 2)
+                stack.back().Skip = true;
+            else
+                bareDepth = stack.size();
         } else if (word == "par" || word == "line") {
             if (!stack.back().Skip)
                 endParagraph();
@@ -273,9 +316,12 @@ bool ReadRTF(const QByteArray &Data, QList<TRTFParagraph> &Paragraphs)
         } else if (word == "plain") {
             stack.back().Bold = false;
         } else if (word == "uc") {
-            stack.back().Uc = param;
+            stack.back().Uc = std::max(param, 0);
         } else if (word == "u") {
-            put(QString(QChar(ushort(param < 0 ? param + 65536 : param))));
+            // A signed 16-bit value; one beyond it (or no number) is no character. Its fallback is skipped
+            // either way.
+            if (hasParam && paramOk && wide >= -32768 && wide <= 65535)
+                put(QString(QChar(char16_t(wide < 0 ? wide + 65536 : wide))));
             skipChars = stack.back().Uc;
         } else if (word == "tab") {
             put(QStringLiteral(" "));
@@ -414,6 +460,11 @@ TRTFEditorFrame::TRTFEditorFrame(QWidget *Parent) : TSendAndReadFrame(Parent)
     label->setBuddy(RTF);
     form.Layout()->addRow(label);
     form.Layout()->addRow(RTF);
+    LengthNotice = new QLabel(this);
+    LengthNotice->setObjectName(QStringLiteral("LengthNotice"));
+    LengthNotice->setWordWrap(true);
+    LengthNotice->hide();
+    form.Layout()->addRow(LengthNotice);
 
     Refresher = new QTimer(this);
     Refresher->setObjectName(QStringLiteral("Refresher"));
@@ -421,6 +472,13 @@ TRTFEditorFrame::TRTFEditorFrame(QWidget *Parent) : TSendAndReadFrame(Parent)
     Refresher->setInterval(20);
     connect(Refresher, &QTimer::timeout, this, [this] { PrinterTypeChange(); });
     connect(PrinterType, &QComboBox::currentIndexChanged, this, [this] { PrinterTypeChange(); });
+    connect(RTF->document(), &QTextDocument::contentsChange, this, [this](int At, int Removed, int Added) {
+        if (FApplying)
+            return;
+        FChangeAt = At;
+        FChangeRemoved = Removed;
+        FChangeAdded = Added;
+    });
     connect(RTF, &QTextEdit::textChanged, this, [this] { RTFChange(); });
     connect(RTF, &QTextEdit::cursorPositionChanged, this, [this] { ShowButtonStates(); });
     connect(Bold, &QToolButton::clicked, this, [this] { BoldClick(); });
@@ -517,17 +575,74 @@ void TRTFEditorFrame::RTFChange()
     if (FApplying)
         return;
     ++FApplying;
-    // At most 450 characters: what goes over is taken back before the caret.
+    const int added = FChangeAdded, removed = FChangeRemoved, at = FChangeAt;
+    FChangeAdded = FChangeRemoved = 0;
+    const int refused = BreakLines(at + added);
+    // At most 450 characters typed: what was just typed or pasted over the limit is taken back from the end
+    // of what came in; a longer text set from outside stays whole.
     const int count = RTF->document()->characterCount() - 1;
-    if (count > MaxEditorChars) {
-        QTextCursor c = RTF->textCursor();
-        const int extra = count - MaxEditorChars;
-        c.setPosition(std::max(0, c.position() - extra));
-        c.setPosition(std::min(c.position() + extra, count), QTextCursor::KeepAnchor);
+    const int grown = added - removed;
+    if (count > MaxEditorChars && grown > 0) {
+        const int extra = std::min(count - MaxEditorChars, grown);
+        const int end = std::min(at + added - refused, count);
+        QTextCursor c(RTF->document());
+        c.setPosition(std::max(0, end - extra));
+        c.setPosition(end, QTextCursor::KeepAnchor);
         c.removeSelectedText();
     }
     NormaliseLines();
+    FChangeAdded = FChangeRemoved = 0;
     --FApplying;
+    ShowLengthNotice();
+}
+
+int TRTFEditorFrame::BreakLines(int Bound)
+{
+    QTextDocument *doc = RTF->document();
+    // Positions of the characters to replace, then replaced from the last on, so that the earlier stay.
+    QList<QPair<int, bool>> found; // position, becomes a break
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        for (int i = 0; i < text.size(); ++i) {
+            const char16_t ch = text[i].unicode();
+            const bool lastOfLine = i + 1 == text.size() || text[i + 1] == QChar(u'\n');
+            if (ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator || ch == u'\n' || ch == u'\v' ||
+                ch == u'\f' || (ch == u'\r' && !lastOfLine))
+                found.append({block.position() + i, true});
+            else if (ch < 0x20 || ch == 0x7f)
+                found.append({block.position() + i, false}); // a tab, the CR of a CR LF, any other control
+        }
+    }
+    int refused = 0;
+    for (qsizetype i = found.size() - 1; i >= 0; --i) {
+        if (!found[i].second && found[i].first < Bound)
+            ++refused;
+        QTextCursor c(doc);
+        c.setPosition(found[i].first);
+        c.setPosition(found[i].first + 1, QTextCursor::KeepAnchor);
+        const QTextCharFormat format = c.charFormat();
+        c.removeSelectedText();
+        if (found[i].second) {
+            c.insertBlock();
+            c.setCharFormat(format);
+        }
+    }
+    return refused;
+}
+
+void TRTFEditorFrame::ShowLengthNotice()
+{
+    const int count = RTF->document()->characterCount() - 1;
+    const bool tooLong = count > MaxEditorChars;
+    if (tooLong)
+        LengthNotice->setText(
+            QStringLiteral("Tekst ma %1 znaków, więcej niż %2: zostaje cały, ale nic nie można do "
+                           "niego dopisać, dopóki nie zostanie skrócony.")
+                .arg(count)
+                .arg(MaxEditorChars));
+    // Hidden and shown only on a change, so that a text within the limit never lays the frame out again.
+    if (tooLong != !LengthNotice->isHidden())
+        LengthNotice->setVisible(tooLong);
 }
 
 void TRTFEditorFrame::FrameResize()
@@ -656,6 +771,9 @@ void TRTFEditorFrame::SetParagraphs(const QList<TRTFParagraph> &Paragraphs)
     ++FApplying;
     RTF->clear();
     QTextCursor cursor(RTF->document());
+    // One edit block, the text inserted in runs of one weight: the document is laid out once, and a long
+    // text costs its length (a character a time made the document lay itself out per character).
+    cursor.beginEditBlock();
     for (qsizetype i = 0; i < Paragraphs.size(); ++i) {
         const TRTFParagraph &p = Paragraphs[i];
         if (i > 0)
@@ -663,18 +781,26 @@ void TRTFEditorFrame::SetParagraphs(const QList<TRTFParagraph> &Paragraphs)
         QTextBlockFormat block;
         block.setAlignment(p.Align);
         cursor.setBlockFormat(block);
-        for (qsizetype k = 0; k < p.Text.size(); ++k) {
+        const auto boldAt = [&p](qsizetype k) { return k < p.Bold.size() && p.Bold[k]; };
+        for (qsizetype k = 0; k < p.Text.size();) {
+            const bool bold = boldAt(k);
+            qsizetype end = k + 1;
+            while (end < p.Text.size() && boldAt(end) == bold)
+                ++end;
             QTextCharFormat format;
-            const bool bold = k < p.Bold.size() && p.Bold[k];
             format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-            cursor.insertText(QString(p.Text[k]), format);
+            cursor.insertText(p.Text.mid(k, end - k), format);
+            k = end;
         }
     }
+    cursor.endEditBlock();
     // The insertion point goes back to left, not bold, normal size.
     RTF->moveCursor(QTextCursor::Start);
+    BreakLines();
     NormaliseLines();
     --FApplying;
     ShowButtonStates();
+    ShowLengthNotice();
 }
 
 void TRTFEditorFrame::OpenRTFClick()
@@ -720,8 +846,7 @@ void TRTFEditorFrame::SaveRTFClick()
                              {}});
     if (file.isEmpty())
         return;
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(WriteRTF(Paragraphs())) < 0 || !f.commit()) {
+    if (!SaveWholeFile(file, WriteRTF(Paragraphs()))) {
         console::TMessageRequest request;
         request.Kind = console::TMessageKind::Error;
         request.Text = QStringLiteral("Nie można zapisać pliku %1.").arg(QDir::toNativeSeparators(file));
@@ -773,8 +898,14 @@ void TRTFEditorFrame::LoadFromIni(TIniFile &Ini)
     ReadComboFromIni(Ini, section, PrinterType);
     Ruler->clear();
     ReadMemoFromIni(Ini, section, Ruler);
+    // Set whole: the limit is for what is typed.
+    ++FApplying;
     RTF->clear();
     ReadRichEditFromIni(Ini, section, RTF);
+    BreakLines();
+    NormaliseLines();
+    --FApplying;
+    ShowLengthNotice();
 }
 
 void TRTFEditorFrame::ResetControls()

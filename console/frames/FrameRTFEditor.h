@@ -60,11 +60,13 @@ struct TRTFParagraph {
     Qt::Alignment Align = Qt::AlignLeft;
 };
 // Our RTF writer: code page 1250, one font, "\qc" or "\qr" per paragraph, "\b" and "\b0" around bold runs,
-// "\par" between paragraphs, characters above 127 as "\'hh" (Windows-1250) or "\uN?" when it has none.
+// "\par" after every paragraph, characters above 127 as "\'hh" (Windows-1250) or "\uN?" when it has none.
 QByteArray WriteRTF(const QList<TRTFParagraph> &Paragraphs);
 // The RTF reader: groups, skipped destinations (font and colour tables, "\*" groups, information),
 // "\pard", "\ql", "\qc", "\qr", "\b", "\b0", "\par", "\line", "\'hh" (Windows-1250), "\uN" with
-// "\ucN", the escapes "\\", "\{", "\}". False for a text that is no RTF.
+// "\ucN", the escapes "\\", "\{", "\}". No control character reaches the text (a \u0, a \'1b, an out-of-range
+// \uN are dropped); a \uN's fallback ends at a control word or a group's end; a destination skips its own
+// group only. False for a text that is no RTF.
 bool ReadRTF(const QByteArray &Data, QList<TRTFParagraph> &Paragraphs);
 
 class TRTFEditorFrame : public TSendAndReadFrame {
@@ -76,6 +78,8 @@ public:
     QToolButton *Bold, *LeftJustify, *Center, *RightJustify, *OpenRTF, *SaveRTF;
     QPlainTextEdit *Ruler;
     QTextEdit *RTF;
+    // Below the text, shown while it is longer than the typing limit (a text set from outside stays whole).
+    QLabel *LengthNotice;
     QTimer *Refresher;
 
     int CharsPerLine = 64;
@@ -121,8 +125,16 @@ private:
     // Bold per displayed line and the sizes; repeated while a change of sizes moves the line breaks.
     void NormaliseLines();
     void ShowButtonStates();
+    // What the editor shows as lines is what goes out: line and paragraph separators, line feeds, carriage
+    // returns, vertical tabs and form feeds typed or pasted become paragraph breaks; tabs and other control
+    // characters are refused. Returns how many characters before Bound were refused.
+    int BreakLines(int Bound = 0);
+    // Shows LengthNotice while the text is longer than the limit, else hides it.
+    void ShowLengthNotice();
     int FFontSize = 13; // pixels
     int FApplying = 0;
+    // The last change typed or pasted: where, and how many characters it added and removed.
+    int FChangeAt = 0, FChangeAdded = 0, FChangeRemoved = 0;
 };
 
 // Puts an editor named Name into a frame description frame's form in the row after the label line

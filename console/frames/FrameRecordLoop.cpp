@@ -14,11 +14,29 @@ QString rstrReadOutIncomplete = QStringLiteral("--- ODCZYT PRZERWANY: dane nieko
 QString rstrDeviceNotReady = QStringLiteral("Odczyt przerwany: urządzenie nie było gotowe przez %d s.");
 QString rstrRecordChecksumMismatch = QStringLiteral("Uwaga: niezgodna suma kontrolna rekordu");
 QString rstrRecordChecksumMismatches = QStringLiteral("Rekordy z niezgodną sumą kontrolną: %d");
+QString rstrDataLimitReached =
+    QStringLiteral("Odczyt przerwany: urządzenie przysłało więcej niż %d bajtów danych.");
+
+qint64 CollectedBytesBound(qint64 Announced, qint64 Cap)
+{
+    if (Announced < 0 || Announced >= Cap)
+        return Cap;
+    return std::min(Cap, Announced + Announced / 4 + 64 * 1024);
+}
+
+void CheckCollectedBytes(qint64 Size, qint64 Announced, qint64 Cap)
+{
+    const qint64 bound = CollectedBytesBound(Announced, Cap);
+    if (Size > bound)
+        throw Exception(FormatMessage(TranslateText(rstrDataLimitReached), {QString::number(bound)}));
+}
 
 namespace {
 
 // How often a running loop puts what it read on the controls.
 constexpr qint64 ShowIntervalMs = 200;
+// How often the progress label of a running loop is set.
+constexpr qint64 ProgressIntervalMs = 40;
 
 } // namespace
 
@@ -43,6 +61,20 @@ void LoopRecords(const FrameSpec &Spec, TFrameState &State, const TBuildContext 
     progress(0);
     QElapsedTimer shown, polling;
     shown.start();
+    // The bytes of the view's lines, counted as they come (Parse appends; a list that shrank is counted
+    // again).
+    qint64 viewBytes = 0;
+    qsizetype counted = 0;
+    const auto viewFull = [&] {
+        if (Options.IncompleteMemo.isEmpty())
+            return false;
+        const QList<QByteArray> &lines = State[Options.IncompleteMemo].Lines;
+        if (lines.size() < counted)
+            counted = viewBytes = 0;
+        for (; counted < lines.size(); ++counted)
+            viewBytes += lines[counted].size() + 1;
+        return viewBytes > Options.MaxViewBytes;
+    };
     polling.start();
     for (int records = 0;;) {
         const TPackets requests = Spec.BuildRequest ? Spec.BuildRequest(State, Context) : TPackets{};
@@ -77,6 +109,8 @@ void LoopRecords(const FrameSpec &Spec, TFrameState &State, const TBuildContext 
             Ended = readState == rsEnd;
             return;
         }
+        if (viewFull())
+            throw Exception(FormatMessage(TranslateText(rstrReadLimitReached), {QString::number(records)}));
         if (!polled && records >= Options.MaxRecords)
             throw Exception(
                 FormatMessage(TranslateText(rstrReadLimitReached), {QString::number(Options.MaxRecords)}));
@@ -154,7 +188,14 @@ void RunRecordLoopOnFrame(TReadFrame &Frame, TSpecFrameCore &Core, const TRecord
     };
     io.Check = [&Frame, &Core](const QByteArray &Answer) { CheckSpecAnswer(Frame, Core.Spec(), Answer); };
     io.Show = [&Core](const TFrameState &State) { Core.SetState(State); };
-    io.ShowProgress = [&Core, &Options](const TFrameState &State) {
+    // The label follows the answers as fast as a person can read it: set at most every ProgressIntervalMs
+    // (each text set lays the label out and repaints it; at the device's pace that would cost more than the
+    // answer). The state keeps the count of every answer, and the end of the loop shows it.
+    QElapsedTimer labelShown;
+    io.ShowProgress = [&Core, &Options, &labelShown](const TFrameState &State) {
+        if (labelShown.isValid() && labelShown.elapsed() < ProgressIntervalMs)
+            return;
+        labelShown.start();
         if (auto *label = qobject_cast<QLabel *>(Core.Control(Options.ProgressLabel)))
             label->setText(State[Options.ProgressLabel].Caption);
     };

@@ -7,7 +7,8 @@
 //                 request and turns a 1 into 2 after each answer; a frame with more phases sets its own;
 //   ReadState     rsContinue while records come; Parse sets rsEnd at the device's end mark or rsStop to end
 //                 the read early.
-// A device that never sends its end mark stops the loop after MaxRecords records with rstrReadLimitReached;
+// A device that never sends its end mark stops the loop after MaxRecords records, or when the memo it fills
+// (IncompleteMemo) holds MaxViewBytes, with rstrReadLimitReached;
 // an answer that Parse marks as a poll (the device's "not ready", field Polled set to 1) is no record: polls
 // in a row are bounded by time instead (MaxPollMs, rstrDeviceNotReady). Esc ends a waiting read through the
 // link. Two options for long read-outs: a label that counts the records while the loop runs, and a marker
@@ -45,6 +46,20 @@ extern QString rstrRecordChecksumMismatches;
 // The limit of the memory read-outs (records and events): they hold every receipt of the device, so the
 // list limit kMaxDeviceRecords would cut real read-outs.
 inline constexpr int kMaxMemoryRecords = 1000000;
+// The budget of the view a read-out fills (IncompleteMemo): the bytes of its lines, a line break each. A
+// device that sends more ends the read with rstrReadLimitReached and the marker, so that no answer count
+// stands for more memory than this (about four times the text, with the view's own blocks).
+inline constexpr qint64 kMaxReadOutViewBytes = 128LL * 1024 * 1024;
+
+// The bytes a run collects from a device's portions (a report, a document) are bounded: by the total the
+// device announced plus a quarter and 64 KiB (when it announced one), and never more than the cap.
+inline constexpr qint64 kMaxCollectedBytes = 256LL * 1024 * 1024;
+// "Odczyt przerwany: urządzenie przysłało więcej niż %d bajtów danych.", %d the bound.
+extern QString rstrDataLimitReached;
+// The bound for an announced total (negative: none announced) and a cap.
+qint64 CollectedBytesBound(qint64 Announced, qint64 Cap = kMaxCollectedBytes);
+// Raises rstrDataLimitReached when Size passes CollectedBytesBound.
+void CheckCollectedBytes(qint64 Size, qint64 Announced, qint64 Cap = kMaxCollectedBytes);
 // How long a device may answer "not ready" in a row before a read-out gives up.
 inline constexpr int kMaxNotReadyMs = 60000;
 
@@ -55,6 +70,8 @@ struct TRecordLoopOptions {
     // A memo of the form that gets rstrReadOutIncomplete as its last line when the loop does not end at the
     // device's end mark; empty: none.
     QString IncompleteMemo;
+    // The byte budget of IncompleteMemo's lines (when there is one).
+    qint64 MaxViewBytes = kMaxReadOutViewBytes;
     // Polls in a row (answers Parse marks in PolledField) end the loop after this long.
     int MaxPollMs = kMaxNotReadyMs;
 };
@@ -67,7 +84,8 @@ struct TRecordLoopIO {
     std::function<QByteArray()> Read;
     // The base's check of an answer (frame and check digits) as the frame description asks; may be empty.
     std::function<void(const QByteArray &Answer)> Check;
-    // Puts the state on the controls while the loop runs (what was read stays shown); may be empty.
+    // Puts the state on the controls while the loop runs (what was read stays shown; a memo gets only the
+    // lines added since the last show, ShowMemoLines); may be empty.
     std::function<void(const TFrameState &State)> Show;
     // Puts the progress label on the view after every answer (cheap, unlike Show); may be empty.
     std::function<void(const TFrameState &State)> ShowProgress;

@@ -32,7 +32,7 @@ public:
         Out += Quoted(Value);
         Out += ':';
         FAfterKey = true;
-        return true;
+        return Bounded();
     }
     bool start_object(std::size_t) override { return Open('{'); }
     bool end_object() override { return Close('}'); }
@@ -57,18 +57,23 @@ private:
         Out += FCounts.back()++ == 0 ? "\r\n" : ",\r\n";
         Out.append(2 * FCounts.size(), ' ');
     }
+    // The text grows with the nesting depth for every item: a small document nested deep would ask for
+    // gigabytes. Past the depth or the size the document is not shown (as invalid JSON).
+    bool Bounded() const { return Out.size() <= size_t(kMaxIndentedJsonBytes); }
     bool Scalar(const std::string &Text)
     {
         Item();
         Out += Text;
-        return true;
+        return Bounded();
     }
     bool Open(char Bracket)
     {
+        if (FCounts.size() >= size_t(kMaxJsonDepth))
+            return false;
         Item();
         Out += Bracket;
         FCounts.push_back(0);
-        return true;
+        return Bounded();
     }
     bool Close(char Bracket)
     {
@@ -79,7 +84,7 @@ private:
             Out.append(2 * FCounts.size(), ' ');
         }
         Out += Bracket;
-        return true;
+        return Bounded();
     }
     static std::string Quoted(const std::string &Value)
     {

@@ -14,6 +14,10 @@ namespace console {
 // and "[]" for empty ones, a member as its name, ":" and its value. Member order, number texts and string
 // contents are kept (strings are written with JSON escapes). Text that is not one valid JSON document gives
 // an empty text and Valid false.
+// A document nested deeper than kMaxJsonDepth, or whose indented text would pass kMaxIndentedJsonBytes,
+// counts as invalid too (the indentation grows with the depth for every item).
+inline constexpr int kMaxJsonDepth = 512;
+inline constexpr qint64 kMaxIndentedJsonBytes = 64LL * 1024 * 1024;
 QByteArray IndentedJson(const QByteArray &Utf8, bool *Valid = nullptr);
 
 // A read-only text view of a JSON text with its names, strings, numbers and literals highlighted.

@@ -415,4 +415,156 @@ QByteArray MaskedPrintable(const QByteArray &Bytes, const QList<TSecretField> &S
     return EscapeControlChars(MaskSecretFields(Bytes, Secrets));
 }
 
+namespace {
+
+// The data of a chain of chunks and, for every data byte, its place in the chained bytes (the identity for
+// a text that is no chain).
+struct TUnwrapped {
+    QByteArray Data;
+    QList<qsizetype> WireOf;
+};
+
+TUnwrapped Unwrap(const QByteArray &Wire)
+{
+    TUnwrapped u;
+    qsizetype at = 0;
+    bool chain = !Wire.isEmpty();
+    while (at < Wire.size()) {
+        if (Wire[at] != DC2 || at + 2 >= Wire.size()) {
+            chain = false;
+            break;
+        }
+        const qsizetype length = static_cast<unsigned char>(Wire[at + 2]);
+        if (at + 3 + length > Wire.size()) {
+            chain = false;
+            break;
+        }
+        for (qsizetype i = 0; i < length; ++i)
+            u.WireOf.append(at + 3 + i);
+        u.Data += Wire.mid(at + 3, length);
+        at += 3 + length;
+    }
+    if (!chain) {
+        u.Data = Wire;
+        u.WireOf.resize(Wire.size());
+        for (qsizetype i = 0; i < Wire.size(); ++i)
+            u.WireOf[i] = i;
+    }
+    return u;
+}
+
+// Ranges of the data moved onto the chained bytes (a range across chunk headers becomes one per piece).
+QList<TSecretField> ToWire(const QList<TSecretField> &Ranges, const QList<qsizetype> &WireOf)
+{
+    QList<TSecretField> result;
+    for (const TSecretField &r : Ranges) {
+        const qsizetype from = std::max<qsizetype>(r.Offset, 0);
+        const qsizetype to = std::min<qsizetype>(r.Offset + r.Length, WireOf.size());
+        for (qsizetype i = from; i < to; ++i) {
+            if (!result.isEmpty() && i > from && result.back().Offset + result.back().Length == WireOf[i])
+                ++result.back().Length;
+            else
+                result.append({WireOf[i], 1});
+        }
+    }
+    return result;
+}
+
+// The places of the whole packets of a text: ESC "P" ... ESC "" packets when it holds any, else STX ... ETX
+// packets (protocol 2 writes no ESC "P").
+QList<TSecretField> PacketSpans(const QByteArray &Data)
+{
+    QList<TSecretField> spans;
+    const bool native = Data.contains(FRAME_START);
+    const QByteArray start = native ? FRAME_START : QByteArray(1, STX);
+    const QByteArray end = native ? FRAME_END : QByteArray(1, ETX);
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype begin = Data.indexOf(start, at);
+        if (begin < 0)
+            break;
+        const qsizetype close = Data.indexOf(end, begin + start.size());
+        if (close < 0)
+            break;
+        spans.append({begin, close + end.size() - begin});
+        at = close + end.size();
+    }
+    return spans;
+}
+
+} // namespace
+
+TWireText UnwrapChunkChain(const TWireText &Wire)
+{
+    const TUnwrapped u = Unwrap(Wire.Bytes);
+    QList<qsizetype> dataOf(Wire.Bytes.size(), -1);
+    for (qsizetype i = 0; i < u.WireOf.size(); ++i)
+        dataOf[u.WireOf[i]] = i;
+    TWireText result{u.Data, {}};
+    for (const TSecretField &s : Wire.Secrets) {
+        const qsizetype from = std::max<qsizetype>(s.Offset, 0);
+        const qsizetype to = std::min<qsizetype>(s.Offset + s.Length, dataOf.size());
+        for (qsizetype i = from; i < to; ++i) {
+            if (dataOf[i] < 0)
+                continue;
+            TSecretField *last = result.Secrets.isEmpty() ? nullptr : &result.Secrets.back();
+            if (last && last->Offset + last->Length == dataOf[i])
+                ++last->Length;
+            else
+                result.Secrets.append({dataOf[i], 1});
+        }
+    }
+    return result;
+}
+
+QList<TWireText> WholePackets(const TWireText &Written)
+{
+    const TWireText data = UnwrapChunkChain(Written);
+    QList<TWireText> packets;
+    for (const TSecretField &span : PacketSpans(data.Bytes)) {
+        TWireText packet{data.Bytes.mid(span.Offset, span.Length), {}};
+        for (const TSecretField &s : data.Secrets) {
+            const qsizetype from = std::max(s.Offset, span.Offset);
+            const qsizetype to = std::min(s.Offset + s.Length, span.Offset + span.Length);
+            if (from < to)
+                packet.Secrets.append({from - span.Offset, to - from});
+        }
+        packets.append(packet);
+    }
+    return packets;
+}
+
+TSecretField PacketText(const QByteArray &Packet)
+{
+    if (Packet.startsWith(FRAME_START) && Packet.endsWith(FRAME_END) && Packet.size() >= 4)
+        return {2, std::max<qsizetype>(0, Packet.size() - 6)};
+    if (Packet.startsWith(STX) && Packet.endsWith(ETX)) {
+        const qsizetype from = Packet.size() > 1 && Packet[1] == CR ? 2 : 1;
+        return {from, std::max<qsizetype>(0, Packet.size() - from - 3)};
+    }
+    return {0, Packet.size()};
+}
+
+QList<TSecretField> SecretsByPacketRule(const QByteArray &Written, const TPacketSecretRule &Rule)
+{
+    const TUnwrapped u = Unwrap(Written);
+    QList<TSecretField> ranges;
+    for (const TSecretField &span : PacketSpans(u.Data)) {
+        const QByteArray packet = u.Data.mid(span.Offset, span.Length);
+        const TSecretField text = PacketText(packet);
+        const QList<TSecretField> found =
+            Rule ? Rule(packet.mid(text.Offset, text.Length)) : QList<TSecretField>{{0, text.Length}};
+        ranges += Shifted(found, span.Offset + text.Offset);
+    }
+    return ToWire(ranges, u.WireOf);
+}
+
+QList<TSecretField>
+AnswerSecretsThroughChunks(const QByteArray &Answer,
+                           const std::function<QList<TSecretField>(const QByteArray &)> &Rule)
+{
+    const TUnwrapped u = Unwrap(Answer);
+    return ToWire(Rule(u.Data), u.WireOf);
+}
+
 } // namespace qx210

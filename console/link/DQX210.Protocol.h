@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace qx210 {
 
 inline constexpr char SOH = 0x01, STX = 0x02, ETX = 0x03, EOT = 0x04, ENQ = 0x05, ACK = 0x06, DLE = 0x10,
@@ -118,5 +120,25 @@ TErrorHandlingMode ErrorHandlingMode(int Mode, int ProtocolVersion);
 
 // The printable form with every secret range masked first.
 QByteArray MaskedPrintable(const QByteArray &Bytes, const QList<TSecretField> &Secrets);
+
+// A chain of protocol 3's chunks (DC2, channel, length, data, walked by the lengths to its end) taken apart,
+// its secret ranges moved onto the data; a text that is no such chain comes back as it is.
+TWireText UnwrapChunkChain(const TWireText &Wire);
+// The whole packets of traffic as it was written, each with the secret ranges that fall in it (counted from
+// the packet's start): a chain of chunks is taken apart first, then every ESC "P" ... ESC "" packet and
+// every STX ... ETX packet is cut out in order; bytes outside packets are dropped.
+QList<TWireText> WholePackets(const TWireText &Written);
+// The place of a packet's own text in a whole packet: after ESC "P" up to the two check digits before
+// ESC "", after STX (and its CR) up to the two check digits before ETX; the whole text otherwise.
+TSecretField PacketText(const QByteArray &Packet);
+// Where secrets stand in traffic as it was written when only a rule over one packet's own text is known (an
+// empty rule knows nothing: every packet's text is masked whole). Bytes outside packets hold none.
+using TPacketSecretRule = std::function<QList<TSecretField>(const QByteArray &PacketText)>;
+QList<TSecretField> SecretsByPacketRule(const QByteArray &Written, const TPacketSecretRule &Rule);
+// Secrets an answer rule finds in an answer as it was read: under protocol 3 in the data of its chunks, the
+// ranges moved back onto the chunked bytes.
+QList<TSecretField>
+AnswerSecretsThroughChunks(const QByteArray &Answer,
+                           const std::function<QList<TSecretField>(const QByteArray &)> &Rule);
 
 } // namespace qx210

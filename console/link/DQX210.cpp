@@ -13,6 +13,7 @@
 #include "Translation.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -194,6 +195,8 @@ TQX210::TQX210(TIniFile *Settings, const QStringList &Arguments, IQX210Host *Hos
     FAnswerRules.push_back(EReceiptKeyRule);
     FErrorDlg = std::make_unique<TQx210ErrorDlg>(FHost_);
     qApp->installEventFilter(this);
+    // An Esc pressed before a run (closing a box, leaving an edit) is no abort of the run.
+    console::TBusyGuard::AddRunStartHandler(this, [this] { UserAbort = false; });
 
     const auto readInt = [this](const QString &Key, int Default) {
         return FSettings ? FSettings->ReadInteger(CONFIGURATION, Key, Default) : Default;
@@ -499,8 +502,11 @@ void TQX210::SetReadTimeout(int Value)
 
 bool TQX210::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape)
+    if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape) {
         UserAbort = true;
+        if (FPauseLoop)
+            FPauseLoop->quit();
+    }
     if (FWaiting && Event->isInputEvent())
         return true; // a waiting read drops input
     return QObject::eventFilter(Watched, Event);
@@ -573,12 +579,20 @@ QList<TSecretField> TQX210::AnswerSecrets(const QByteArray &Answer) const
     return secrets;
 }
 
+QByteArray TQX210::MaskedAnswer(const QByteArray &Text) const
+{
+    // The rules read the answer's own text: under protocol 3 the data of its chunks.
+    return MaskedPrintable(Text, AnswerSecretsThroughChunks(Text, [this](const QByteArray &Answer) {
+                               return AnswerSecrets(Answer);
+                           }));
+}
+
 void TQX210::ShowReceived(const QByteArray &Text)
 {
     if (!ReceivedView || FQuiet)
         return;
     ReceivedView->setProperty("realText", Text);
-    ReceivedView->setPlainText(TConverter::AnsiToStr(MaskedPrintable(Text, AnswerSecrets(Text))));
+    ReceivedView->setPlainText(TConverter::AnsiToStr(MaskedAnswer(Text)));
 }
 
 bool TQX210::WriteBuffer(int PortIndex)
@@ -729,7 +743,6 @@ bool TQX210::WaitForData(const std::function<bool()> &Done, qint64 TimeoutMs, bo
 
 QByteArray TQX210::ReadTCP(const QByteArray &Terminator, int MaxLength)
 {
-    UserAbort = false;
     const qint64 timeout =
         FShortReadTimeout > 0 ? FShortReadTimeout : (TCPReadTimeout == 0 ? 5000 : TCPReadTimeout);
     const auto end = [&]() -> qsizetype {
@@ -754,7 +767,7 @@ QByteArray TQX210::ReadTCP(const QByteArray &Terminator, int MaxLength)
     if (FShortReadTimeout > 0)
         return partial;
     ShowReceived(partial);
-    Log("<- " + EscapeControlChars(partial));
+    Log("<- " + MaskedAnswer(partial));
     ShowTransferError(ekTimeout, -1);
     return partial;
 }
@@ -763,7 +776,6 @@ bool TQX210::ReadDevice(QByteArray &Text, int Count)
 {
     if (!TCPMode)
         return PortTransfer(COMPort, [&] { return COMPort.Read(Text, Count); });
-    UserAbort = false;
     const qint64 timeout = FShortReadTimeout > 0 ? FShortReadTimeout : 5000;
     if (!WaitForData([&] { return FTCPBuffer.size() >= Count; }, timeout, true)) {
         if (UserAbort) {
@@ -824,7 +836,7 @@ bool TQX210::ReadPart(QByteArray &Text, int MaxLength, int PortIndex)
             const QByteArray terminator = Text;
             if (TCPMode && PortIndex == 0) {
                 Text = TrimNUL(ReadTCP(terminator, MaxLength));
-                Log("<- " + EscapeControlChars(Text));
+                Log("<- " + MaskedAnswer(Text));
                 return true;
             }
             PortTransfer(port, [&] { return port.Read(Text, MaxLength, terminator); });
@@ -837,7 +849,7 @@ bool TQX210::ReadPart(QByteArray &Text, int MaxLength, int PortIndex)
         const bool shortRead = FShortReadTimeout > 0;
         const bool ok = (shortRead && port.LastErrorKind() == ekTimeout) || CheckPortError(&port);
         if (ok && !(shortRead && Text.isEmpty()))
-            Log("<- " + EscapeControlChars(Text));
+            Log("<- " + MaskedAnswer(Text));
         return ok;
     } catch (const Exception &e) {
         Log("<- ERROR   " + e.Message().toUtf8());
@@ -907,6 +919,48 @@ void TQX210::Read(QByteArray &Text, int MaxLength, int PortIndex, bool ShowTimeo
         }
         Text = ProtocolVersion == pvChunks ? UnwrapChannelChunks(result) : result;
     }
+    // Every answer of a run: Esc pressed meanwhile ends it here, also when the device answers at once.
+    CheckUserAbort();
+}
+
+void TQX210::CheckUserAbort()
+{
+    if (!UserAbort || !console::TBusyGuard::Busy())
+        return;
+    ClearInput();
+    throw EQX210CommError(rstrCommInterruptedByUser);
+}
+
+void TQX210::Pause(qint64 Milliseconds, QEventLoop **Stop)
+{
+    // The timer takes at most INT_MAX ms at a time: a longer wait runs in slices to its deadline.
+    constexpr qint64 Slice = 3600 * 1000;
+    QDeadlineTimer deadline(std::max<qint64>(Milliseconds, 0), Qt::PreciseTimer);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QEventLoop *const outer = std::exchange(FPauseLoop, &loop);
+    if (Stop)
+        *Stop = &loop;
+    while (!UserAbort && !deadline.hasExpired()) {
+        const qint64 left = deadline.remainingTime();
+        timer.start(static_cast<int>(std::clamp<qint64>(left, 0, Slice)));
+        const bool sliced = left > Slice;
+        {
+            console::TBusyGuard::TDispatchScope nested;
+            loop.exec();
+        }
+        // Quit early by Esc or by the caller's Stop: the wait ends.
+        if (!sliced || timer.isActive())
+            break;
+    }
+    timer.stop();
+    FPauseLoop = outer;
+    if (Stop)
+        *Stop = nullptr;
+    CheckUserAbort();
 }
 
 void TQX210::ReadWithTimeout(QByteArray &Text, int MaxLength, int TimeoutMs)
@@ -926,6 +980,8 @@ void TQX210::ReadWithTimeout(QByteArray &Text, int MaxLength, int TimeoutMs)
     HubReadTimeout = hub;
     COMPort.RdTimeout = COMPort.WrTimeout = saved;
     COMPort.OnError = handler;
+    // But Esc is: the run ends.
+    CheckUserAbort();
 }
 
 bool TQX210::ReadReply()

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -228,6 +229,9 @@ public:
     void AddAnswerSecretRule(TAnswerSecretRule Rule) { FAnswerRules.push_back(std::move(Rule)); }
     // Where those rules find secrets in an answer (framed or not).
     QList<TSecretField> AnswerSecrets(const QByteArray &Answer) const;
+    // The printable form of an answer as read (chunks and all) with what those rules find masked: what the
+    // received view and the log show.
+    QByteArray MaskedAnswer(const QByteArray &Text) const;
     // Called with the real bytes of every write.
     std::function<void(const QByteArray &Bytes, int PortIndex)> OnWritten;
 
@@ -273,7 +277,15 @@ public:
     QPointer<QLabel> TimePanel;
     int TimeMeasurement = 0;
     bool CaptureOnly = false;
+    // Esc pressed during the run: set by the key anywhere in the program, cleared once when a run starts
+    // (the busy guard is taken), tested after every answer (Read) and in every pause (Pause).
     bool UserAbort = false;
+    // Ends the run with rstrCommInterruptedByUser when Esc was pressed during it (input is dropped first).
+    void CheckUserAbort();
+    // A run's pause: waits Milliseconds (any length; a negative one is none) with the window's events
+    // passing, ends at once on Esc and then ends the run as CheckUserAbort does. Stop (nullptr: none) is set
+    // to the wait's loop while it waits, so that a Stop button can end the wait early.
+    void Pause(qint64 Milliseconds, QEventLoop **Stop = nullptr);
 
 protected:
     // Esc sets UserAbort (never handled here); while a TCP or hub read waits, input is dropped.
@@ -311,6 +323,7 @@ private:
     std::unique_ptr<QTcpSocket> FSocket;
     QByteArray FTCPBuffer;
     bool FWaiting = false;
+    QEventLoop *FPauseLoop = nullptr;
     bool FTiming = false;
     bool FQuiet = false;
     TYLQCommDevice *FPendingError = nullptr;

@@ -295,7 +295,8 @@ QSize FitSize(int Width, int Height, int MaxWidth, int MaxHeight)
         return QSize(Width, Height);
     }
     const double factor = std::min(double(MaxHeight) / Height, double(MaxWidth) / Width);
-    return QSize(int(std::trunc(Width * factor)), int(std::trunc(Height * factor)));
+    // A thin picture keeps at least one pixel each way: a side of 0 would make no picture at all.
+    return QSize(std::max(1, int(std::trunc(Width * factor))), std::max(1, int(std::trunc(Height * factor))));
 }
 
 bool LoadBitmapFromFile(QImage &Bitmap, const QString &FileName)

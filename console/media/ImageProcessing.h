@@ -44,7 +44,7 @@ void AdjustColors(QImage &Bitmap, int Brightness, int Contrast, int Saturation);
 void ResampleBitmap(const QImage &Source, QImage &Target);
 
 // The size of a picture brought into the maximum: both sides scaled by the smaller of the two ratios and
-// truncated when the picture is wider or taller than the maximum, otherwise the size itself.
+// truncated (to at least 1) when the picture is wider or taller than the maximum, otherwise the size itself.
 QSize FitSize(int Width, int Height, int MaxWidth, int MaxHeight);
 
 // The extension of the file name's last part from its last "." on, upper-cased (".PNG" for "logo.Png"); empty

@@ -1,9 +1,11 @@
 #include "CommercialEditorForm.h"
 
+#include "Common.Exception.h"
 #include "ConsoleBusy.h"
 #include "DQX210.h"
 #include "FileChooser.h"
 #include "FiscalPrinter.DataReader.h"
+#include "ImageProcessing.h"
 #include "MessageBoxes.h"
 #include "PlayListForm.h"
 #include "Translation.h"
@@ -13,6 +15,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -531,13 +534,29 @@ void TCommercialEditorForm::DragTo(QWidget *Control, const QPoint &Pos)
 
 void TCommercialEditorForm::SaveProject(const QString &Folder) const
 {
+    const auto failed = [](const QString &File) {
+        return Exception(QStringLiteral("Nie można zapisać pliku %1.").arg(QDir::toNativeSeparators(File)));
+    };
+    std::vector<bool> written(FProcesses.size(), false);
     for (int k = 0; k < int(FProcesses.size()); ++k) {
         const TSpriteObjectProcess *p = FProcesses[k].get();
         if (!p || !IsPictureItem(p->Item))
             continue;
         const auto slot = std::find(FPictures.begin(), FPictures.end(), p->Item) - FPictures.begin();
-        p->SaveToFile(ClipProcessFile(Folder, k));
-        FSources[slot].save(ClipPictureFile(Folder, k), "BMP");
+        if (!p->SaveToFile(ClipProcessFile(Folder, k)))
+            throw failed(ClipProcessFile(Folder, k));
+        if (!SaveBitmapToFile(FSources[slot], ClipPictureFile(Folder, k)))
+            throw failed(ClipPictureFile(Folder, k));
+        written[size_t(k)] = true;
+    }
+    // The files of the slots this save did not write are an older project's: a load would take them as
+    // pictures of this one.
+    for (int k = 0; k < int(FProcesses.size()); ++k) {
+        if (written[size_t(k)])
+            continue;
+        for (const QString &file : {ClipProcessFile(Folder, k), ClipPictureFile(Folder, k)})
+            if (QFileInfo::exists(file) && !QFile::remove(file))
+                throw failed(file);
     }
 }
 

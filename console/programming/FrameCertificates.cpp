@@ -253,9 +253,9 @@ const FrameSpec TSetCertificatesFrameSpec = [] {
     s.Build = [](TFrameState &S, const TBuildContext &) {
         if (!S.Checked("SendDateAndTime"))
             return TPackets{"@SCER" + MemoText(S["Data"]) + '\r'};
-        QDate date;
-        QTime time;
-        DecodeDateTime(S["DateAndTime"].Date, date, time);
+        const QDateTime moment = SelectedMoment(S, "DateAndTime");
+        const QDate date = moment.date();
+        const QTime time = moment.time();
         return TPackets{TwoDigits(date.year() % 100) + ';' + TwoDigits(date.month()) + ';' +
                         TwoDigits(date.day()) + ';' + TwoDigits(time.hour()) + ';' +
                         TwoDigits(time.minute()) + ';' + TwoDigits(time.second()) + "@SCERX" +

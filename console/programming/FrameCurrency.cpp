@@ -7,6 +7,7 @@
 #include "Translation.h"
 
 #include <QLocale>
+#include <cmath>
 
 using namespace console;
 using namespace Qt::StringLiterals;
@@ -18,11 +19,24 @@ namespace console {
 
 bool ReadExchangeRate(const QByteArray &Text, double &Value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    // Digits with at most one separator: no sign, exponent, "nan" or "inf", which a number reader takes.
+    const QByteArray rate = Text.trimmed();
+    int digits = 0, separators = 0;
+    for (const char c : rate) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.' || c == ',')
+            ++separators;
+        else
+            return false;
+    }
+    if (digits == 0 || separators > 1)
+        return false;
+    QByteArray plain = rate;
+    plain.replace(',', '.');
     bool ok = false;
-    Value = locale.toDouble(QString::fromLatin1(ToLocalDecimal(Text.trimmed())), &ok);
-    return ok;
+    Value = plain.toDouble(&ok);
+    return ok && std::isfinite(Value);
 }
 
 } // namespace console
@@ -47,6 +61,11 @@ const FrameSpec TExchangeRateFrameSpec = [] {
     s.Columns = 2;
     s.Form = CurrencyAndRate(u"Waluta"_s, u"4.43"_s);
     s.Build = [](TFrameState &S, const TBuildContext &C) {
+        const QByteArray rate = S.Text("ExchangeRate");
+        double value = 0;
+        if (!ReadExchangeRate(rate, value))
+            throw EInvalidExchangeRate(
+                FormatMessage(TranslateText(rstrInvalidExchangeRateValue), {FromBytes(rate)}));
         return TPackets{
             TPacketWriter(C).Command("&c").Text(S.Text("CurrencyName")).Num(S.Text("ExchangeRate")).Packet()};
     };
@@ -94,11 +113,7 @@ const FrameSpec TCurrencyChangeFrameSpec = [] {
         if (!ReadExchangeRate(rate, value))
             throw EInvalidExchangeRate(
                 FormatMessage(TranslateText(rstrInvalidExchangeRateValue), {FromBytes(rate)}));
-        QDate date;
-        QTime time;
-        DecodeDateTime(S["DateAndTime"].Date, date, time);
-        const QByteArray moment =
-            QDateTime(date, time).toString(u"yy-MM-dd-HH-mm-"_s).toLatin1().replace('-', '/');
+        const QByteArray moment = SelectedMomentText(S, u"DateAndTime"_s, u"yy/MM/dd/HH/mm/"_s);
         // The rate goes out with "." whatever the locale (a "," typed under a "." locale too).
         return TPackets{
             TPacketWriter(C).Command("1^b").Raw(moment).RawText(S.Text("CurrencyName")).Num(rate).Packet()};

@@ -24,8 +24,8 @@ public:
     }
 };
 
-// A rate as typed ("." or "," as the separator) read with the locale's number format; false when it is no
-// number.
+// A rate as typed: digits with at most one decimal separator ("." or ","), finite; false for anything else
+// (a sign, an exponent, "nan", "inf", a group separator).
 bool ReadExchangeRate(const QByteArray &Text, double &Value);
 
 } // namespace console

@@ -7,14 +7,10 @@ using namespace console;
 
 namespace {
 
-// A selector's day in the given form; an empty selector (-1) is the day before day zero, as the device
-// protocol has always received it.
-QByteArray ECopyDay(double Day, const QString &Format)
+// A selector's day in the given form.
+QByteArray ECopyDay(const TFrameState &S, const QString &Name, const QString &Format)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Day, date, time);
-    return date.toString(Format).toLatin1();
+    return SelectedMomentText(S, Name, Format);
 }
 
 double ECopyToday(int DaysBack, int YearsBack = 0)
@@ -64,8 +60,8 @@ const FrameSpec TECopyFrameSpec = [] {
         QByteArray packet = QByteArray(S.Checked("UseBigPackets") ? "1" : "0") + "@EP" +
                             QByteArray::number(S.Index("Action")) + '/';
         if (S.Checked("UseDates"))
-            packet += "1/\r" + ECopyDay(S["Date1"].Date, QStringLiteral("ddMMyyyy")) + '\r' +
-                      ECopyDay(S["Date2"].Date, QStringLiteral("ddMMyyyy")) + '\r';
+            packet += "1/\r" + ECopyDay(S, "Date1", QStringLiteral("ddMMyyyy")) + '\r' +
+                      ECopyDay(S, "Date2", QStringLiteral("ddMMyyyy")) + '\r';
         else
             packet += "2/\r" + S.Text("Number1") + '\r' + S.Text("Number2") + '\r';
         return TPackets{packet + "1/"};
@@ -115,8 +111,8 @@ const FrameSpec TECopyPrintoutsFrameSpec = [] {
         QByteArray packet = "@ER" + QByteArray::number(S.Index("Range") + 1) + '/' + code + '/' +
                             QByteArray::number(S.Index("Source")) + "/\r";
         if (S.Index("Range") == 0)
-            packet += ECopyDay(S["Date1"].Date, QStringLiteral("dd-MM-yyyy")) + '\r' +
-                      ECopyDay(S["Date2"].Date, QStringLiteral("dd-MM-yyyy")) + '\r';
+            packet += ECopyDay(S, "Date1", QStringLiteral("dd-MM-yyyy")) + '\r' +
+                      ECopyDay(S, "Date2", QStringLiteral("dd-MM-yyyy")) + '\r';
         else
             packet += S.Text("Number1") + '\r' + S.Text("Number2") + '\r';
         return TPackets{packet};

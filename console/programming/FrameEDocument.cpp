@@ -249,6 +249,12 @@ void TEDocumentFrame::ProcessAnswer(const QByteArray &Answer)
             FJWSBuffer += NextToken("\r");
         else if (kind == "1")
             FImageBuffer += NextToken("\r");
+        // The device announces no total: the buffers stop at the cap.
+        if (FJWSBuffer.size() + FImageBuffer.size() > MaxDocumentBytes) {
+            FJWSBuffer.clear();
+            FImageBuffer.clear();
+            CheckCollectedBytes(MaxDocumentBytes + 1, -1, MaxDocumentBytes);
+        }
         if (FResult == TResult::Finished)
             Finish();
         return;

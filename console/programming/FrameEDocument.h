@@ -41,6 +41,8 @@ public:
 
     console::TJsonView *JPK = nullptr;
     QLabel *Image = nullptr;
+    // The most the two buffers hold together (tests lower it).
+    qint64 MaxDocumentBytes = console::kMaxCollectedBytes;
     // The most portions of one document, and how long the device may answer "not ready" in a row.
     int MaxPortions = kMaxDeviceRecords;
     int MaxPollMs = console::kMaxNotReadyMs;

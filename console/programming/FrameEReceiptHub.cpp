@@ -4,8 +4,11 @@
 #include "FrameAnswer.h"
 #include "FrameEReceipt.h"
 #include "StdUtils.h"
+#include "Translation.h"
 
 using namespace console;
+
+QString rstrEnterHubAddress = QStringLiteral("Podaj adres serwera.");
 
 namespace {
 
@@ -47,6 +50,9 @@ const FrameSpec TEReceiptMFHUBFrameSpec = [] {
         S.Enable("DocumentTypes", S.Checked("SendDocumentTypes"));
     };
     s.Build = [](TFrameState &S, const TBuildContext &C) {
+        // An empty address would unprogram the device's hub.
+        if (S.Text("ServerAddress").trimmed().isEmpty())
+            throw EFrameInputError(TranslateText(rstrEnterHubAddress), QStringLiteral("ServerAddress"));
         const bool size = S.Checked("SendEReceiptMaxSize"), types = S.Checked("SendDocumentTypes");
         QByteArray packet = QByteArray(size ? "1" : "0") + ';' + (types ? "1" : "0") + "@EMF" +
                             C.E(S.Text("ServerAddress")) + '\r';

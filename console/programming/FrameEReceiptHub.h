@@ -9,6 +9,8 @@
 // The hub address the hub frame starts with. No address of the ministry's hub is known to the console: the
 // edit starts empty rather than with an invented address that would send e-receipts astray.
 inline const QString kMinistryHubAddress;
+// The hub frame's input error for an empty server address.
+extern QString rstrEnterHubAddress;
 
 extern const console::FrameSpec TEReceiptMFHUBFrameSpec;
 extern const console::FrameSpec TVisualizationParametersFrameSpec;

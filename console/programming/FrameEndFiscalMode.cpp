@@ -12,19 +12,6 @@ QString rstrEndFiscalModeQuestion = QStringLiteral(
     "rzeczywiście tego chcesz?");
 QString rstrEndFiscalModeCaption = QStringLiteral("UWAGA!");
 
-namespace {
-
-QByteArray DayText(double Date)
-{
-    QDate date;
-    QTime time;
-    if (!DecodeDateTime(Date, date, time) || !date.isValid())
-        throw Exception(QStringLiteral("Nieprawidłowa data."));
-    return date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
-}
-
-} // namespace
-
 const FrameSpec TEndFiscalModeFrameSpec = [] {
     FrameSpec s;
     s.FrameClass = "TEndFiscalModeFrame";
@@ -46,7 +33,8 @@ const FrameSpec TEndFiscalModeFrameSpec = [] {
     s.Build = [](TFrameState &S, const TBuildContext &) {
         if (S.Index("Mode") != 1)
             return TPackets{"1@a"};
-        return TPackets{"2@a" + DayText(S["FromDate"].Date) + '\r' + DayText(S["ToDate"].Date) + '\r' +
+        return TPackets{"2@a" + SelectedMomentText(S, "FromDate", "yyyy-MM-dd") + '\r' +
+                        SelectedMomentText(S, "ToDate", "yyyy-MM-dd") + '\r' +
                         QByteArray::number(S.Index("ReportType")) + '/'};
     };
     return s;
@@ -57,6 +45,9 @@ TEndFiscalModeFrame::TEndFiscalModeFrame(QWidget *Parent) : TSpecSendFrame(TEndF
 void TEndFiscalModeFrame::Execute()
 {
     Run([this] {
+        // Built first: a date that is no real date is corrected before the irreversible question.
+        TPackets packets;
+        BuildPackets(packets);
         TMessageRequest question;
         question.Kind = TMessageKind::Warning;
         question.Caption = TranslateText(rstrEndFiscalModeCaption);
@@ -64,8 +55,6 @@ void TEndFiscalModeFrame::Execute()
         question.Buttons = {TMessageButton::Yes, TMessageButton::No};
         if (MessageBoxes().Show(question) != TMessageButton::Yes)
             return;
-        TPackets packets;
-        BuildPackets(packets);
         for (const QByteArray &packet : packets)
             CommunicationObject->Send(packet, 3, 0, SecretRanges(packet));
     });

@@ -50,15 +50,11 @@ const QStringList ForceTypes = {QStringLiteral("Wymuś synchronizację czasu z s
 const QByteArray ForcePackets[] = {"1$DRep", "2$DRep", "3$DRep", "4$DRep",
                                    "5$DRep", "0$DLOG", "1$DLOG", "2$DLOG"};
 
-// The plain date and time as set: no conversion through the local zone, so a time that the local clock
-// skips (the spring-forward hour) is sent as set.
-QByteArray LogDateTime(double Value)
+// The plain date and time as set: the selected moment is bound to no time zone, so a time that the local
+// clock skips (the spring-forward hour) is sent as set.
+QByteArray LogDateTime(const TFrameState &S, const QString &Name)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return (date.toString(QStringLiteral("yyyy-MM-dd ")) + time.toString(QStringLiteral("HH:mm:ss")))
-        .toLatin1();
+    return SelectedMomentText(S, Name, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // One log answer: the line and its status; 1 adds a line that is not empty, 2 ends the log, any other number
@@ -175,15 +171,20 @@ const FrameSpec TReadLogsFrameSpec = [] {
               Combo("Module", QStringLiteral("Moduł"), LogModules, 0), from,
               DateLine("ToDateAndTime", QStringLiteral("Do daty i czasu"), dtDateTime),
               Memo("Data", QStringLiteral("Odebrane dane"))};
+    s.React = [](TFrameState &S, const QString &Changed) {
+        // The end of today, as the form opens.
+        if (Changed.isEmpty())
+            S["ToDateAndTime"].Date = EncodeDateTime(BuildClockNow().date(), QTime(23, 59, 59, 999));
+    };
     s.BuildRequest = [](TFrameState &S, const TBuildContext &) {
         const bool first = S.Ints.value(RequestPhaseField) == 1;
         if (first)
             S["Data"].Lines.clear();
         const int level = S.Index("LogLevel"), module = S.Index("Module");
-        return TPackets{
-            "@LOG" + LogDateTime(S["FromDateAndTime"].Date) + '\r' + LogDateTime(S["ToDateAndTime"].Date) +
-            '\r' + (level >= 0 ? LogLevels[level].toLatin1() : QByteArray()) + '\r' +
-            (module >= 0 ? LogModules[module].toLatin1() : QByteArray()) + '\r' + (first ? "0/" : "1/")};
+        return TPackets{"@LOG" + LogDateTime(S, "FromDateAndTime") + '\r' + LogDateTime(S, "ToDateAndTime") +
+                        '\r' + (level >= 0 ? LogLevels[level].toLatin1() : QByteArray()) + '\r' +
+                        (module >= 0 ? LogModules[module].toLatin1() : QByteArray()) + '\r' +
+                        (first ? "0/" : "1/")};
     };
     s.Parse = [](TFrameState &S, const QByteArray &Answer) { ParseLogLine(S, Answer, "@LOG"); };
     return s;
@@ -219,7 +220,4 @@ void TReadUpgradeLogsFrame::ReadAnswer(QByteArray &Answer)
 TReadLogsFrame::TReadLogsFrame(QWidget *Parent, int MaxRecords)
     : TRecordLoopFrame(TReadLogsFrameSpec, LogReadOutOptions(MaxRecords), Parent)
 {
-    TFrameState s = State();
-    s["ToDateAndTime"].Date = EncodeDateTime(QDate::currentDate(), QTime(23, 59, 59, 999));
-    SetState(s);
 }

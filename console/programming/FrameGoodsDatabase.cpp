@@ -66,6 +66,8 @@ TBasicFrame::TGridFile GoodsFile(bool Save)
     file.Filter = TranslateText(rstrGoodsFileFilter);
     file.Title = TranslateText(Save ? rstrSaveGoodsTitle : rstrLoadGoodsTitle);
     file.ErrorText = TranslateText(Save ? rstrSaveGoodsFailed : rstrLoadGoodsFailed);
+    // The grid's 511 item rows are what the send programs: a longer file does not grow it.
+    file.FixedRows = true;
     return file;
 }
 

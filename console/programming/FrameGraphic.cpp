@@ -2,6 +2,7 @@
 
 #include "ConsoleControls.h"
 
+#include "Common.Exception.h"
 #include "Common.IniFile.h"
 #include "ConsoleFolders.h"
 #include "FileChooser.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -394,8 +396,16 @@ void TPrintoutGraphicOperationsFrame::PictureControlChanged(const QString &Chang
 {
     if (Changed == u"GraphicFile"_s) {
         QImage loaded;
-        if (!LoadPicture(FromBytes(State().Text(u"GraphicFile"_s)), loaded))
+        const QString file = FromBytes(State().Text(u"GraphicFile"_s));
+        if (!LoadPicture(file, loaded)) {
+            // Nothing happens while the name is no file (as it is typed); a file that holds no picture
+            // empties the picture, so that no earlier one is programmed under its name.
+            if (!file.isEmpty() && QFileInfo(file).isFile()) {
+                FSource = QImage();
+                SetImage(QImage());
+            }
             return;
+        }
         const TGraphicLimits l = Limits();
         if (loaded.width() > l.MaxWidth || loaded.height() > l.MaxHeight) {
             // A stretching draw, as fast as the preview needs; the proportions are kept by the one factor.
@@ -425,7 +435,7 @@ void TPrintoutGraphicOperationsFrame::DeviceChanged(TFrameState &State)
 
 namespace {
 
-// Puts Extra on the right of Control in the form row Control stands in.
+// Puts Extra on the right of Control in the form row Control stands in, both at their own widths.
 void PutBeside(QWidget *Frame, QWidget *Control, QWidget *Extra)
 {
     for (QFormLayout *form : Frame->findChildren<QFormLayout *>()) {
@@ -442,8 +452,9 @@ void PutBeside(QWidget *Frame, QWidget *Control, QWidget *Extra)
         form->removeWidget(Control);
         Control->setParent(holder);
         Extra->setParent(holder);
-        layout->addWidget(Control, 1);
+        layout->addWidget(Control);
         layout->addWidget(Extra);
+        layout->addStretch(1);
         form->setWidget(row, role, holder);
         Control->show();
         Extra->show();
@@ -460,6 +471,8 @@ TGraphicFrame::TGraphicFrame(QWidget *Parent) : TGraphicOperationsFrameBase(TGra
         IndexUpDown = new TUpDown(index, this);
         IndexUpDown->setObjectName(u"IndexUpDown"_s);
         IndexUpDown->SetRange(0, Limits().MaxIndex);
+        // A number of at most four digits: the edit is as wide as that, with its buttons right beside it.
+        index->setMaximumWidth(index->fontMetrics().horizontalAdvance(u"000000"_s) + 16);
         PutBeside(this, index, IndexUpDown);
     }
     CheckAfterPackets = State().Index(u"Operation"_s) < 3;
@@ -492,8 +505,16 @@ void TGraphicFrame::PictureControlChanged(const QString &Changed)
 {
     if (Changed == u"GraphicFile"_s) {
         QImage loaded;
-        if (!LoadPicture(FromBytes(State().Text(u"GraphicFile"_s)), loaded))
+        const QString file = FromBytes(State().Text(u"GraphicFile"_s));
+        if (!LoadPicture(file, loaded)) {
+            // Nothing happens while the name is no file (as it is typed); a file that holds no picture
+            // empties the picture, so that no earlier one is programmed under its name.
+            if (!file.isEmpty() && QFileInfo(file).isFile()) {
+                FSource = QImage();
+                SetImage(QImage());
+            }
             return;
+        }
         const TGraphicLimits l = Limits();
         const QSize fit = FitSize(loaded.width(), loaded.height(), l.MaxWidth, l.MaxHeight);
         QImage target(fit, QImage::Format_RGB888);
@@ -543,5 +564,6 @@ void TGraphicFrame::SaveToFileClick()
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += u".bmp"_s;
-    SaveBitmapToFile(picture, name);
+    if (!SaveBitmapToFile(picture, name))
+        throw Exception(u"Nie można zapisać pliku %1."_s.arg(QDir::toNativeSeparators(name)));
 }

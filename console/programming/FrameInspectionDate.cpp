@@ -42,11 +42,9 @@ namespace {
 
 const QString Phones[] = {u"DaysPhoneNumber"_s, u"DatePhoneNumber"_s, u"LockPhoneNumber"_s};
 
-QByteArray YyMmDd(double Day)
+QByteArray YyMmDd(const TFrameState &S, const QString &Name)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Day, date, time);
+    const QDate date = SelectedMoment(S, Name).date();
     auto two = [](int V) { return QByteArray::number(V).rightJustified(2, '0'); };
     return two(date.year() % 100) + '/' + two(date.month()) + '/' + two(date.day()) + '/';
 }
@@ -109,10 +107,10 @@ const FrameSpec TInspectionDateFrameSpec = [] {
                 w.Text(phone);
             break;
         case 1:
-            w.Command("1^t").Raw(YyMmDd(S["Date"].Date)).Text(phone);
+            w.Command("1^t").Raw(YyMmDd(S, u"Date"_s)).Text(phone);
             break;
         default:
-            w.Command("2^t").Raw(YyMmDd(S["LockDate"].Date)).Text(S.Text("LockPassword")).Text(phone);
+            w.Command("2^t").Raw(YyMmDd(S, u"LockDate"_s)).Text(S.Text("LockPassword")).Text(phone);
             break;
         }
         return TPackets{w.Packet()};

@@ -8,8 +8,12 @@
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 using namespace console;
+
+QString rstrInvalidIPAddress =
+    QStringLiteral("Nieprawidłowy adres IP: podaj cztery liczby od 0 do 255 rozdzielone kropkami.");
 
 namespace {
 
@@ -45,6 +49,30 @@ QByteArray NetworkNum(int Value)
 QByteArray NetworkAddressField(const QByteArray &Text)
 {
     return FormatIPAddress(Text).rightJustified(15, ' ');
+}
+
+// Four parts of one to three digits, each at most 255.
+bool IsFullIPAddress(const QByteArray &Text)
+{
+    const QList<QByteArray> parts = Text.trimmed().split('.');
+    if (parts.size() != 4)
+        return false;
+    for (const QByteArray &part : parts) {
+        if (part.isEmpty() || part.size() > 3 ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            part.toInt() > 255)
+            return false;
+    }
+    return true;
+}
+
+// The address field of an edit: an enabled edit without a whole address is an input error on it (its page
+// shown); a disabled one goes out as FormatIPAddress makes it.
+QByteArray CheckedAddressField(const TFrameState &S, const QString &Name)
+{
+    if (S.Enabled(Name) && !IsFullIPAddress(S.Text(Name)))
+        throw EFrameInputError(TranslateText(rstrInvalidIPAddress), Name);
+    return NetworkAddressField(S.Text(Name));
 }
 
 QByteArray YesNo(const QByteArray &Field)
@@ -107,14 +135,14 @@ const FrameSpec TNetworkSettingsFrameSpec = [] {
     };
     s.Build = [](TFrameState &S, const TBuildContext &) {
         if (S.Index("Pages") != 1)
-            return TPackets{"^n" + NetworkAddressField(S.Text("IPAddress")) + '\r' +
-                            NetworkAddressField(S.Text("NetworkMask")) + '\r' +
-                            NetworkAddressField(S.Text("NetworkGate")) + '\r' + QByteArray(15, ' ') + '\r'};
+            return TPackets{"^n" + CheckedAddressField(S, "IPAddress") + '\r' +
+                            CheckedAddressField(S, "NetworkMask") + '\r' +
+                            CheckedAddressField(S, "NetworkGate") + '\r' + QByteArray(15, ' ') + '\r'};
         const int state =
             (S.Checked("NetworkServiceActive") ? 1 : 0) | (S.Checked("RS232IfDisconnected") ? 2 : 0);
         return TPackets{NetworkNum(S.Index("NetworkServiceType")) + ';' + NetworkNum(state) + "^U" +
                         NetworkNum(NetworkInteger(S.Text("ServerPort"))) + '/' +
-                        NetworkAddressField(S.Text("HostIPAddress")) + '\r' +
+                        CheckedAddressField(S, "HostIPAddress") + '\r' +
                         NetworkNum(NetworkInteger(S.Text("HostPort"))) + '/' +
                         NetworkNum(S.Index("NetworkProtocol")) + '/'};
     };

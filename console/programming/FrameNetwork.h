@@ -10,6 +10,8 @@
 class QLineEdit;
 
 extern const console::FrameSpec TNetworkSettingsFrameSpec;
+// The input error of an enabled address edit without four parts of 0 to 255.
+extern QString rstrInvalidIPAddress;
 extern const console::FrameSpec TReadNetworkInterfacesFrameSpec;
 extern const console::FrameSpec TReadNetworkInterfaceStateFrameSpec;
 extern const console::FrameSpec TReadDNSsFrameSpec;

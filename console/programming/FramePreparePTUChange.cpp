@@ -63,10 +63,10 @@ const FrameSpec TPreparePTUChangeFrameSpec = [] {
         if (S.Index("ActionType") != 1) {
             packet = "0$P";
         } else {
-            QDate date;
-            QTime time;
-            if (!DecodeDateTime(S["DateAndTime"].Date, date, time) || !date.isValid())
-                throw Exception(QStringLiteral("Nieprawidłowa data lub czas."));
+            const QDateTime moment = SelectedMoment(
+                S, "DateAndTime", TranslateText(QStringLiteral("Nieprawidłowa data lub czas.")));
+            const QDate date = moment.date();
+            const QTime time = moment.time();
             TPacketWriter w(C);
             w.Param(1).Param(date.year() - 2000).Param(date.month()).Param(date.day());
             w.Param(time.hour()).Param(time.minute()).Param(time.second()).Param(S.Index("ConfirmationType"));

@@ -1,6 +1,7 @@
 #include "FramePrinterSettings.h"
 
 #include "Common.IniFile.h"
+#include "Common.SaveFile.h"
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "FileChooser.h"
@@ -38,6 +39,8 @@ QString rstrOutOfRangeValue = QStringLiteral("%s - < poza zakresem >");
 QString rstrOutOfRangeOne = QStringLiteral("Parametr %s ma wartość poza zakresem.");
 QString rstrOutOfRangeMany = QStringLiteral("Parametry %s mają wartości poza zakresem.");
 QString rstrOutOfRangeCaption = QStringLiteral("Ostrzeżenie");
+QString rstrUnmatchedListValues =
+    QStringLiteral("Wartości parametrów %s nie ma na ich listach. Popraw je albo odznacz te parametry.");
 QString rstrPrinterSettingsSaveFailed = QStringLiteral("Zapis parametrów pracy drukarki nie powiódł się...");
 QString rstrPrinterSettingsLoadFailed = QStringLiteral("Odczyt parametrów pracy drukarki nie powiódł się...");
 
@@ -708,10 +711,39 @@ int ParameterRow(const TControlState &Grid, int Index)
     return -1;
 }
 
+namespace {
+
+// The number an out-of-range list value shows ("9 - < poza zakresem >", in either language), as the device
+// answered it.
+bool OutOfRangeNumber(const QByteArray &Value, QByteArray &Number)
+{
+    const QString text = FromBytes(Value);
+    for (const QString &format : {rstrOutOfRangeValue, TranslateText(rstrOutOfRangeValue)}) {
+        const qsizetype at = format.indexOf(QLatin1String("%s"));
+        if (at < 0)
+            continue;
+        const QString prefix = format.left(at), suffix = format.mid(at + 2);
+        if (text.size() <= prefix.size() + suffix.size() || !text.startsWith(prefix) ||
+            !text.endsWith(suffix))
+            continue;
+        const QString middle = text.mid(prefix.size(), text.size() - prefix.size() - suffix.size());
+        bool ok = false;
+        middle.toLongLong(&ok);
+        if (ok && middle == middle.trimmed()) {
+            Number = middle.toLatin1();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 QByteArray PrinterSettingsPacket(const TControlState &Grid)
 {
     QByteArray body;
     int count = 0;
+    QStringList unmatched;
     for (int row = 1; row < Grid.RowCount(); ++row) {
         if (Grid.Cell(1, row) != QByteArray(1, MarkedRow))
             continue;
@@ -720,13 +752,23 @@ QByteArray PrinterSettingsPacket(const TControlState &Grid)
             continue;
         QByteArray value = Grid.Cell(2, row);
         if (option->IsList()) {
-            // The position among the items as shown; a text that is none of them sends the default.
+            // The position among the items as shown; an out-of-range value goes back as the number it shows;
+            // any other text (a parameter file's) is no value the device could take.
             const qsizetype at = option->ShownItems().indexOf(value);
-            value = at >= 0 ? QByteArray::number(at) : option->DefaultValue;
+            QByteArray number;
+            if (at >= 0)
+                value = QByteArray::number(at);
+            else if (OutOfRangeNumber(value, number))
+                value = number;
+            else
+                unmatched.append(QString::number(option->OptionIndex));
         }
         body += QByteArray::number(option->OptionIndex) + '\r' + value + '\r';
         ++count;
     }
+    if (!unmatched.isEmpty())
+        throw EFrameInputError(FormatMessage(TranslateText(rstrUnmatchedListValues), {unmatched.join(", ")}),
+                               QStringLiteral("Grid"));
     if (count == 0)
         throw ENothingToSend(TranslateText(rstrNothingToSend));
     return QByteArray::number(count) + "^c" + body;
@@ -798,6 +840,15 @@ QList<TSecretField> PrinterSettingsSecrets(const QByteArray &Packet)
     return fields;
 }
 
+QList<TSecretField> ParameterAnswerSecrets(const QByteArray &Answer)
+{
+    // Every answer that holds "^c", with or without the count before it or echoed after other text: the
+    // values of the password and PIN rows where the pairs can be followed, else the whole value area.
+    if (!Answer.contains("^c"))
+        return {};
+    return SecretParameterValueFields(Answer);
+}
+
 // ---- parameter files ----
 
 namespace {
@@ -817,7 +868,9 @@ void WritePrinterSettingsFile(TIniFile &Ini, const TControlState &Grid)
                 continue;
             const QString section = QString::number(index);
             Ini.WriteBool(section, CheckedKey, Grid.Cell(1, row) == QByteArray(1, MarkedRow));
-            Ini.WriteString(section, ValueKey, FromBytes(Grid.Cell(2, row)));
+            // Outer blanks and quotes of a value (a password, a network name) are its own: quoted, they
+            // come back from the file as they were.
+            Ini.WriteString(section, ValueKey, IniQuoted(FromBytes(Grid.Cell(2, row))));
         }
     } catch (...) {
         Ini.CancelUpdate();
@@ -963,8 +1016,10 @@ public:
         lineEdit()->setReadOnly(true);
         view()->viewport()->installEventFilter(this);
         view()->installEventFilter(this);
-        // The list's own pop-up menu, on the line and in the open list (right click or the menu key).
-        for (QWidget *menuOwner : {static_cast<QWidget *>(lineEdit()), static_cast<QWidget *>(view())}) {
+        // The list's own pop-up menu, on the line and in the open list (right click or the menu key, which
+        // reaches the box itself: its line passes the focus to it).
+        for (QWidget *menuOwner : {static_cast<QWidget *>(this), static_cast<QWidget *>(lineEdit()),
+                                   static_cast<QWidget *>(view())}) {
             menuOwner->setContextMenuPolicy(Qt::ActionsContextMenu);
             menuOwner->addAction(SelectAllAction);
             menuOwner->addAction(DeselectAllAction);
@@ -990,6 +1045,8 @@ public:
     {
         auto *m = static_cast<QStandardItemModel *>(model());
         m->clear();
+        // The bits beyond the items stay as the value had them.
+        FBeyond = Items.size() >= 31 ? 0 : MaskValue & ~((1 << Items.size()) - 1);
         for (qsizetype i = 0; i < Items.size(); ++i) {
             auto *item = new QStandardItem(FromBytes(Items[i]));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -1002,7 +1059,7 @@ public:
     int MaskValue() const
     {
         const auto *m = static_cast<const QStandardItemModel *>(model());
-        int value = 0;
+        int value = FBeyond;
         for (int i = 0; i < m->rowCount(); ++i)
             if (m->item(i)->checkState() == Qt::Checked)
                 value |= 1 << i;
@@ -1038,7 +1095,16 @@ private:
             OnChange();
     }
     void ShowMask() { lineEdit()->setText(QString::number(MaskValue())); }
+    int FBeyond = 0;
 };
+
+// Set on a value editor once the technician changed it: only then is its value written back.
+const char *const EditedProperty = "EditedByTechnician";
+
+void Edited(QWidget *Editor)
+{
+    Editor->setProperty(EditedProperty, true);
+}
 
 // The header's search panels: raised with blue text while the pointer is over them (a flat tool button
 // draws the raised and, pressed, the lowered bevel itself).
@@ -1100,15 +1166,22 @@ public:
             combo->setMaxVisibleItems(option->IsSSID() ? std::max<int>(8, int(items.size()))
                                                        : int(items.size()));
             if (option->IsSSID())
-                connect(combo, &QComboBox::currentTextChanged, self,
-                        [self, combo] { emit self->commitData(combo); });
+                connect(combo, &QComboBox::currentTextChanged, self, [self, combo] {
+                    Edited(combo);
+                    emit self->commitData(combo);
+                });
             else
-                connect(combo, &QComboBox::currentIndexChanged, self,
-                        [self, combo] { emit self->commitData(combo); });
+                connect(combo, &QComboBox::currentIndexChanged, self, [self, combo] {
+                    Edited(combo);
+                    emit self->commitData(combo);
+                });
             editor = combo;
         } else if (option->IsCheckedList()) {
             auto *combo = new TCheckedComboBox(Parent);
-            combo->OnChange = [self, combo] { emit self->commitData(combo); };
+            combo->OnChange = [self, combo] {
+                Edited(combo);
+                emit self->commitData(combo);
+            };
             editor = combo;
         } else {
             auto *edit = new QLineEdit(Parent);
@@ -1127,7 +1200,10 @@ public:
                 connect(reveal, &QAction::toggled, edit,
                         [edit](bool On) { edit->setEchoMode(On ? QLineEdit::Normal : QLineEdit::Password); });
             }
-            connect(edit, &QLineEdit::textEdited, self, [self, edit] { emit self->commitData(edit); });
+            connect(edit, &QLineEdit::textEdited, self, [self, edit] {
+                Edited(edit);
+                emit self->commitData(edit);
+            });
             editor = edit;
         }
         editor->setObjectName(QStringLiteral("ValueEditor"));
@@ -1146,8 +1222,9 @@ public:
             checked->SetItems(option ? option->ShownItems() : QList<QByteArray>(), ok ? value : 0);
         } else if (auto *combo = qobject_cast<QComboBox *>(Editor)) {
             combo->setCurrentIndex(combo->findText(text));
+            // The SSID editor shows the cell's text also when it names no network visible from here.
             if (combo->isEditable())
-                combo->setEditText(combo->currentIndex() >= 0 ? combo->currentText() : QString());
+                combo->setEditText(combo->currentIndex() >= 0 ? combo->currentText() : text);
         } else if (auto *edit = qobject_cast<QLineEdit *>(Editor)) {
             if (edit->text() != text)
                 edit->setText(text);
@@ -1156,6 +1233,9 @@ public:
 
     void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override
     {
+        // An editor the technician only passed over (arrows, a search hit, F3) writes nothing back.
+        if (!Editor->property(EditedProperty).toBool())
+            return;
         QString value;
         if (auto *checked = dynamic_cast<TCheckedComboBox *>(Editor))
             value = QString::number(checked->MaskValue());
@@ -1177,6 +1257,24 @@ public:
         if (Open == Editor)
             const_cast<TPrinterSettingsDelegate *>(this)->Open = nullptr;
         QStyledItemDelegate::destroyEditor(Editor, Index);
+    }
+
+    // Up and Down move through the grid from a list's editor too, as from an edit's: passing over a row
+    // changes nothing. Alt+Down or F4 opens the list, whose arrows then choose.
+    bool eventFilter(QObject *Object, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(Event);
+            auto *combo = qobject_cast<QComboBox *>(Object);
+            if (combo && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+                !(key->modifiers() & Qt::AltModifier) && !combo->view()->isVisible()) {
+                QKeyEvent move(QEvent::KeyPress, key->key(), key->modifiers());
+                FGrid->setFocus();
+                QApplication::sendEvent(FGrid, &move);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(Object, Event);
     }
 
     void updateEditorGeometry(QWidget *Editor, const QStyleOptionViewItem &Option,
@@ -1351,15 +1449,7 @@ void TPrinterSettingsFrame::SetCommunicationObject(TQX210 *Link)
     // The link's views and log mask the password and PIN values of the parameter answers.
     if (Link && Link != FRuleLink) {
         FRuleLink = Link;
-        Link->AddAnswerSecretRule([](const QByteArray &Answer) {
-            qsizetype at = Answer.startsWith("\x1bP") ? 2 : 0;
-            const qsizetype start = at;
-            while (at < Answer.size() && Answer[at] >= '0' && Answer[at] <= '9')
-                ++at;
-            if (at == start || Answer.mid(at, 2) != "^c")
-                return QList<TSecretField>();
-            return SecretParameterValueFields(Answer);
-        });
+        Link->AddAnswerSecretRule(&ParameterAnswerSecrets);
     }
 }
 
@@ -1559,12 +1649,8 @@ void TPrinterSettingsFrame::SaveFile()
     try {
         // The file holds passwords and PINs as its format requires: only its owner may read it.
         const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        if (!QFile::exists(file)) {
-            QFile create(file);
-            if (!create.open(QIODevice::WriteOnly))
-                throw Exception(rstrPrinterSettingsSaveFailed);
-            create.close();
-        }
+        if (!QFile::exists(file) && !SaveWholeFile(file, QByteArray(), owner))
+            throw Exception(rstrPrinterSettingsSaveFailed);
         if (!QFile::setPermissions(file, owner))
             throw Exception(rstrPrinterSettingsSaveFailed);
         TIniFile ini(file);

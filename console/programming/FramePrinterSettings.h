@@ -54,6 +54,7 @@ extern QString rstrOutOfRangeValue;
 extern QString rstrOutOfRangeOne;
 extern QString rstrOutOfRangeMany;
 extern QString rstrOutOfRangeCaption;
+extern QString rstrUnmatchedListValues;
 extern QString rstrPrinterSettingsSaveFailed;
 extern QString rstrPrinterSettingsLoadFailed;
 
@@ -66,14 +67,18 @@ extern const FrameSpec TPrinterSettingsFrameSpec;
 int RowParameter(const TControlState &Grid, int Row);
 // The grid row of a parameter number, -1 for none.
 int ParameterRow(const TControlState &Grid, int Index);
-// The send packet of the marked rows: count "^c", then number CR value CR per marked row. Raises
-// ENothingToSend when no row is marked.
+// The send packet of the marked rows: count "^c", then number CR value CR per marked row; a list row sends
+// its item's position, or the number an out-of-range value shows. Raises an input error on the grid naming
+// the marked list rows whose text is none of their items (a parameter file's), and ENothingToSend when no row
+// is marked.
 QByteArray PrinterSettingsPacket(const TControlState &Grid);
 // A read answer into the grid: marks cleared on the rows it names, out-of-range list values shown with
 // rstrOutOfRangeValue; returns the numbers of those rows.
 QList<int> ParsePrinterSettings(TControlState &Grid, const QByteArray &Answer);
 // Where a "^c" packet or answer carries the values of password and PIN parameters.
 QList<TSecretField> PrinterSettingsSecrets(const QByteArray &Packet);
+// The secret ranges of a parameter answer as the link's views mask them: in every answer that holds "^c".
+QList<TSecretField> ParameterAnswerSecrets(const QByteArray &Answer);
 
 // The parameter file: one section per row (number), keys "CHECKED" and "VALUE".
 void WritePrinterSettingsFile(TIniFile &Ini, const TControlState &Grid);

@@ -1,5 +1,6 @@
 #include "FramePrintoutHeader.h"
 
+#include "Common.SaveFile.h"
 #include "DQX210.h"
 #include "FailureShown.h"
 #include "FileChooser.h"
@@ -15,6 +16,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -392,13 +394,27 @@ void TPrintoutHeaderFrame::OpenClick()
 
 void TPrintoutHeaderFrame::LoadFromFile(const QString &FileName)
 {
+    // Only the first line is the header: it is read alone, and no further than a header's line can reach
+    // (ten lines of fields, every character escaped), so a large file costs nothing to open.
+    constexpr qint64 MaxHeaderFileLine = 64 * 1024;
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(file.errorString());
-    const QByteArrayList lines = file.readAll().split('\n');
-    if (lines.isEmpty() || (lines.size() == 1 && lines.first().isEmpty()))
+    QByteArray first = file.readLine(MaxHeaderFileLine + 1);
+    if (!first.endsWith('\n') && first.size() >= MaxHeaderFileLine && !file.atEnd())
+        throw Exception(
+            QStringLiteral("Plik %1 nie zawiera nagłówka: jego pierwszy wiersz jest dłuższy niż %2 "
+                           "bajtów.")
+                .arg(QDir::toNativeSeparators(FileName))
+                .arg(MaxHeaderFileLine));
+    // A file saved by an editor that marks UTF-8 starts with the mark: it is no part of the header.
+    if (first.startsWith("\xEF\xBB\xBF"))
+        first.remove(0, 3);
+    // An empty file leaves the header as it is.
+    if (first.isEmpty() && file.atEnd())
         return;
-    QByteArray first = lines.first();
+    if (first.endsWith('\n'))
+        first.chop(1);
     if (first.endsWith('\r'))
         first.chop(1);
     ProcessAnswer(UnescapeControlChars(first));
@@ -416,13 +432,16 @@ void TPrintoutHeaderFrame::SaveClick()
 
 void TPrintoutHeaderFrame::SaveToFile(const QString &FileName)
 {
-    const THeaderPacket built =
-        BuildHeaderPacket(Header, TenLines(), [this](const QByteArray &Text) { return EncodeText(Text); });
+    // The file's texts are in the form its reader takes them back (Mazovia unless the device prints Windows
+    // texts), whatever character set the console sends in: the file reopens with the same letters.
+    const bool windows = WindowsTexts();
+    const THeaderPacket built = BuildHeaderPacket(Header, TenLines(), [windows](const QByteArray &Text) {
+        return windows ? Text : RecodeText(Text, rcWindows1250, rcMazovia);
+    });
     ValidatePrintoutHeader(Header, built.PresentKinds);
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(HeaderFileLine(built.Packet) + "\r\n") < 0 || !file.flush())
-        throw Exception(file.errorString());
+    if (!SaveWholeFile(FileName, HeaderFileLine(built.Packet) + "\r\n"))
+        throw Exception(
+            QStringLiteral("Nie można zapisać pliku %1.").arg(QDir::toNativeSeparators(FileName)));
 }
 
 void TPrintoutHeaderFrame::ExampleClick()
@@ -436,11 +455,18 @@ void TPrintoutHeaderFrame::ExampleClick()
 void TPrintoutHeaderFrame::WizardClick()
 {
     TWizardValues values;
-    if (!RunPrintoutHeaderWizard(values, window()))
+    QString notRemembered;
+    if (!RunPrintoutHeaderWizard(values, window(), notRemembered))
         return;
     PlaceWizardHeader(Header, values);
     EditLineClicked(nullptr);
     RedrawLines();
+    if (!notRemembered.isEmpty()) {
+        TMessageRequest request;
+        request.Kind = TMessageKind::Warning;
+        request.Text = notRemembered;
+        MessageBoxes().Show(request);
+    }
 }
 
 void TPrintoutHeaderFrame::RedrawLines()

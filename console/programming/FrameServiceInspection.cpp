@@ -120,9 +120,7 @@ const FrameSpec TServiceInspectionConfirmationFrameSpec = [] {
         TPacketWriter w(C);
         if (S.Index("CommandType") != 1)
             return TPackets{w.Command("2$o").RawText(S.Text("ServicemanID")).Packet()};
-        QDate date;
-        QTime time;
-        DecodeDateTime(S["NextInspectionDate"].Date, date, time);
+        const QDate date = SelectedMoment(S, u"NextInspectionDate"_s).date();
         w.Command("20$o")
             .RawText(S.Text("ServicemanID"))
             .RawText(S.Text("ServicemanForename"))

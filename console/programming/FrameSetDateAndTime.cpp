@@ -3,6 +3,7 @@
 #include "ConsoleControls.h"
 #include "DQX210.h"
 #include "DateTimeSelector.h"
+#include "FrameDescription.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
@@ -10,11 +11,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-QByteArray SetDateAndTimePacket(double Moment, const qx210cmd::TPacketContext &Context)
+QByteArray SetDateAndTimePacket(const QDateTime &Moment, const qx210cmd::TPacketContext &Context)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Moment, date, time);
+    const QDate date = Moment.date();
+    const QTime time = Moment.time();
     auto two = [](int V) { return QByteArray::number(V).rightJustified(2, '0'); };
     return two(date.year() % 100) + ';' + two(date.month()) + ';' + two(date.day()) + ';' + two(time.hour()) +
            ';' + two(time.minute()) + ';' + two(time.second()) + "$c" + Context.OptionalLines();
@@ -48,5 +48,6 @@ TSetDateAndTimeFrame::TSetDateAndTimeFrame(QWidget *Parent) : TSendFrame(Parent)
 void TSetDateAndTimeFrame::BuildPackets(TPackets &Packets)
 {
     TSendFrame::BuildPackets(Packets);
-    AddPacket(Packets, SetDateAndTimePacket(DateAndTime->DateTime(), CommunicationObject->PacketContext()));
+    AddPacket(Packets, SetDateAndTimePacket(console::SelectedMoment(DateAndTime),
+                                            CommunicationObject->PacketContext()));
 }

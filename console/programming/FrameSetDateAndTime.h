@@ -6,11 +6,12 @@
 
 #include "DQX210.Commands.h"
 
+class QDateTime;
 class QPushButton;
 class TDateTimeSelector;
 
 // "YY;MM;DD;HH;NN;SS$c" and the optional name lines.
-QByteArray SetDateAndTimePacket(double Moment, const qx210cmd::TPacketContext &Context);
+QByteArray SetDateAndTimePacket(const QDateTime &Moment, const qx210cmd::TPacketContext &Context);
 
 class TSetDateAndTimeFrame : public TSendFrame {
     Q_OBJECT

@@ -221,11 +221,7 @@ const FrameSpec TSetPTUFrameSpec = [] {
         if (type == 2 && version == 4)
             packet += S.Index("CurrencyPrecision") == 1 ? "2/" : "0/";
         if (dated) {
-            QDate date;
-            QTime time;
-            if (!DecodeDateTime(S["ConfirmationDate"].Date, date, time) || !date.isValid())
-                throw Exception(TranslateText(QStringLiteral("Nieprawidłowa data.")));
-            packet += date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + ';';
+            packet += SelectedMomentText(S, "ConfirmationDate", QStringLiteral("yyyy-MM-dd")) + ';';
         }
         return TPackets{packet};
     };

@@ -1,6 +1,7 @@
 #include "GraphicText.h"
 
 #include "FrameBasic.h"
+#include "FrameDeviceDetector.h"
 #include "SeqUtils.h"
 
 #include <QString>
@@ -82,6 +83,17 @@ QList<QByteArray> GraphicChunks(const QByteArray &Text)
     return chunks;
 }
 
+QSize LargestDeviceGraphic()
+{
+    static const QSize largest = [] {
+        QSize size;
+        for (const TDevice &device : DeviceTable())
+            size = size.expandedTo(QSize(device.GraphicWidth, device.GraphicHeight));
+        return size;
+    }();
+    return largest;
+}
+
 QImage DecodeGraphicText(const QByteArray &Text)
 {
     if (Text.size() < 8)
@@ -90,6 +102,11 @@ QImage DecodeGraphicText(const QByteArray &Text)
     const int height = HexToInt(Text.mid(4, 4));
     if (width <= 0 || height <= 0)
         return {};
+    // No device holds a larger graphic: such a header is broken, not a picture to allocate (FFFF x FFFF
+    // would take half a gigabyte).
+    const QSize largest = LargestDeviceGraphic();
+    if (width > largest.width() || height > largest.height())
+        throw EInvalidBitmapHeader(QStringLiteral("Nieprawidłowy nagłówek grafiki odczytanej z urządzenia."));
     QImage picture = WhiteGraphic(width, height);
     const int bytes = RowBytes(width);
     qsizetype at = 8;

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QImage>
+#include <QSize>
 #include <QStringList>
 
 namespace console {
@@ -44,7 +45,10 @@ QList<QByteArray> GraphicChunks(const QByteArray &Text);
 // The picture of a text: EInvalidBitmapHeader for fewer than 8 characters, the header's conversion error for
 // a bad digit there, EInvalidBitmapData for a bad pair of the rows; rows the text does not reach stay white.
 // A zero side gives a null picture.
+// A side larger than any device model's graphic (LargestDeviceGraphic) is EInvalidBitmapHeader too.
 QImage DecodeGraphicText(const QByteArray &Text);
+// The largest width and the largest height of a graphic over the device models.
+QSize LargestDeviceGraphic();
 // Every byte of every row inverted; the bits beyond the width end 0.
 QImage InvertedGraphic(const QImage &Picture);
 // A white-on-black 1-bit picture of that size (index 0 black, index 1 white), all white.

@@ -378,3 +378,15 @@ void TPlayListForm::SendButtonClick()
     FLink->SendPlayList(ActiveChb->isChecked(), waiting, DateFromEd->date(), TimeFromEd->time(),
                         DateToEd->date(), TimeToEd->time(), plays, DisplayRefreshEd->value(), 0);
 }
+
+void TPlayListForm::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    FRunWindow.Shown();
+}
+
+void TPlayListForm::reject()
+{
+    if (!FRunWindow.RefusesReject())
+        QDialog::reject();
+}

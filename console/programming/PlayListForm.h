@@ -4,7 +4,9 @@
 // "@ALI" packet each before the list's own "@AL" header, and the device's list deleted ("2@AC"). The list is
 // not stored: it lives while the program runs.
 
+#include "ConsoleBusy.h"
 #include <QDate>
+
 #include <QDialog>
 #include <QList>
 #include <QTime>
@@ -88,6 +90,14 @@ public:
     console::TPlayListEntry EntryAt(int Row) const;
     int RowCount() const;
 
+public:
+    // Esc during a run ends the run (the link's abort), not the window.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *Event) override;
+
 private:
+    console::TRunWindow FRunWindow;
     TQX210 *FLink = nullptr;
 };

@@ -444,7 +444,16 @@ THeaderDecoding DecodeHeaderAnswer(const QByteArray &Answer, bool WindowsTexts, 
 
 QByteArray HeaderFileLine(const QByteArray &Packet)
 {
-    return EscapeControlChars("\x1bP" + Packet + PacketChecksumHex(Packet) + "\x1b\\");
+    // "<" starts a tag in the file: a "<" of the header's texts is written as a tag of its own, so a text
+    // that looks like a tag ("A<CR>B", "<#$41>") reads back as it was typed.
+    const QByteArrayList pieces = ("\x1bP" + Packet + PacketChecksumHex(Packet) + "\x1b\\").split('<');
+    QByteArray line;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            line += "<#$3C>";
+        line += EscapeControlChars(pieces[i]);
+    }
+    return line;
 }
 
 } // namespace console

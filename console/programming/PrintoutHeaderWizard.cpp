@@ -220,14 +220,28 @@ void TPrintoutHeaderWizardForm::ClearClick()
         (this->*edit)->clear();
 }
 
-bool RunPrintoutHeaderWizard(TWizardValues &Values, QWidget *Parent)
+bool RunPrintoutHeaderWizard(TWizardValues &Values, QWidget *Parent, const QString &IniFile,
+                             QString &NotRemembered)
 {
+    NotRemembered.clear();
     TPrintoutHeaderWizardForm form(Parent);
-    const QString ini = PrintoutHeaderWizardIniFile(QCoreApplication::applicationDirPath());
-    form.LoadValues(ini);
+    form.LoadValues(IniFile);
     if (form.exec() != QDialog::Accepted)
         return false;
     Values = form.Values();
-    form.SaveValues(ini);
+    // The values are the technician's whatever the file does: a file that cannot be written only means
+    // they are not offered next time.
+    try {
+        form.SaveValues(IniFile);
+    } catch (const std::exception &e) {
+        NotRemembered =
+            QStringLiteral("Wartości kreatora nie zostały zapamiętane. %1").arg(QString::fromUtf8(e.what()));
+    }
     return true;
+}
+
+bool RunPrintoutHeaderWizard(TWizardValues &Values, QWidget *Parent, QString &NotRemembered)
+{
+    return RunPrintoutHeaderWizard(
+        Values, Parent, PrintoutHeaderWizardIniFile(QCoreApplication::applicationDirPath()), NotRemembered);
 }

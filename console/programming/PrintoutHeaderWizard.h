@@ -52,5 +52,9 @@ public:
     void ClearClick();
 };
 
-// Shows the wizard; true with the values on OK (and they are remembered).
-bool RunPrintoutHeaderWizard(console::TWizardValues &Values, QWidget *Parent = nullptr);
+// Shows the wizard; true with the values on OK, which are remembered in IniFile (by default the one of
+// PrintoutHeaderWizardIniFile beside the program). A file that cannot be written leaves the values handed
+// back and NotRemembered holding the message to show once the header is placed; it is empty otherwise.
+bool RunPrintoutHeaderWizard(console::TWizardValues &Values, QWidget *Parent, const QString &IniFile,
+                             QString &NotRemembered);
+bool RunPrintoutHeaderWizard(console::TWizardValues &Values, QWidget *Parent, QString &NotRemembered);

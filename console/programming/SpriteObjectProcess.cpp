@@ -26,14 +26,14 @@ QString ClipProcessAttribute(const char *Name, int Process)
 
 } // namespace
 
-void TSpriteObjectProcess::SaveToFile(const QString &FileName) const
+bool TSpriteObjectProcess::SaveToFile(const QString &FileName) const
 {
     TXML xml(QStringLiteral("Data"));
     xml.SetAttribute(QStringLiteral("ProcessCount"), ProcessCount);
     for (int n = 0; n < 4; ++n)
         for (const TClipProcessField &f : ClipProcessFields)
             xml.SetAttribute(ClipProcessAttribute(f.Name, n), Processes[n].*f.Member);
-    xml.SaveToFile(FileName);
+    return xml.SaveToFile(FileName);
 }
 
 void TSpriteObjectProcess::LoadFromFile(const QString &FileName)

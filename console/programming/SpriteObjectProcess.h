@@ -27,6 +27,7 @@ public:
 
     // The process file: root "Data" with ProcessCount, then ShowTime1 ... Attrib4 (45 attributes). A failed
     // save is silent; a missing or broken file leaves every value 0.
-    void SaveToFile(const QString &FileName) const;
+    // False when the file could not be written whole (the old file is kept).
+    bool SaveToFile(const QString &FileName) const;
     void LoadFromFile(const QString &FileName);
 };

@@ -79,12 +79,9 @@ using namespace closingreports;
 namespace {
 
 // A selector's day as the reports send it ("yy;MM;dd").
-QByteArray ClosingReportDate(double Value)
+QByteArray ClosingReportDate(const TFrameState &S, const QString &Name)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return date.toString(QStringLiteral("yy;MM;dd")).toLatin1();
+    return SelectedMomentText(S, Name, QStringLiteral("yy;MM;dd"));
 }
 
 double ClosingReportToday(int Hour = 0)
@@ -132,7 +129,7 @@ const FrameSpec TDailyReportFrameSpec = [] {
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         if (S.Index("CommandType") != 1)
             return TPackets{C.IgnoredParameter + "#r"};
-        return TPackets{"1;" + ClosingReportDate(S["Date"].Date) + "#r" + FullOptionalData(C)};
+        return TPackets{"1;" + ClosingReportDate(S, QStringLiteral("Date")) + "#r" + FullOptionalData(C)};
     };
     return s;
 }();

@@ -361,10 +361,7 @@ const FrameSpec TEventsFrameSpec = [] {
         if (S.Index("RangeType") == 1)
             return TPackets{"11$o" + S.Text("FromNumber") + "/" + S.Text("ToNumber") + "/"};
         auto date = [&S](const char *Name) {
-            QDate d;
-            QTime t;
-            DecodeDateTime(S[QLatin1String(Name)].Date, d, t);
-            return d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+            return SelectedMomentText(S, QLatin1String(Name), QStringLiteral("yyyy-MM-dd"));
         };
         return TPackets{"10$o" + date("FromDate") + "\r" + date("ToDate") + "\r"};
     };

@@ -80,17 +80,11 @@ using namespace eventreports;
 
 namespace {
 
-QDateTime EventReportsMoment(double Value)
+// The selector's date and time as the device's plain fields: the selected moment is bound to no time zone,
+// so a time that the local clock skips (the spring-forward hour) is sent as set.
+QByteArray EventReportsFormat(const TFrameState &S, const char *Name, const char *Format)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return QDateTime(date, time);
-}
-
-QByteArray EventReportsFormat(double Value, const char *Format)
-{
-    return EventReportsMoment(Value).toString(QLatin1String(Format)).toLatin1();
+    return SelectedMomentText(S, QLatin1String(Name), QLatin1String(Format));
 }
 
 double EventReportsDay(const QDate &Day)
@@ -205,12 +199,12 @@ const FrameSpec TEventsReportFrameSpec = [] {
             packet += S.Text("FromNumber") + '/' + S.Text("ToNumber") + '/';
             break;
         case 1:
-            packet += EventReportsFormat(S["FromDate"].Date, "yyyy-MM-dd") + '\r' +
-                      EventReportsFormat(S["ToDate"].Date, "yyyy-MM-dd") + '\r';
+            packet += EventReportsFormat(S, "FromDate", "yyyy-MM-dd") + '\r' +
+                      EventReportsFormat(S, "ToDate", "yyyy-MM-dd") + '\r';
             break;
         default:
-            packet += EventReportsFormat(S["FromDateTime"].Date, "yyyy-MM-dd HH:mm:ss") + '\r' +
-                      EventReportsFormat(S["ToDateTime"].Date, "yyyy-MM-dd HH:mm:ss") + '\r';
+            packet += EventReportsFormat(S, "FromDateTime", "yyyy-MM-dd HH:mm:ss") + '\r' +
+                      EventReportsFormat(S, "ToDateTime", "yyyy-MM-dd HH:mm:ss") + '\r';
             break;
         }
         return TPackets{packet + EventsReportFilter(range, kind, S["Options"].Checks)};
@@ -293,9 +287,9 @@ const FrameSpec TPrintoutsFromProtectedMemoryFrameSpec = [] {
             mode + "@PR" + rangeCodes[std::clamp(range, 0, 2)] + QByteArray::number(kind) + '/';
         if (range == 1)
             for (const char *name : {"FromDate", "ToDate"})
-                packet += EventReportsMoment(S[QLatin1String(name)].Date)
+                packet += SelectedMoment(S, QLatin1String(name))
                               .date()
-                              .startOfDay()
+                              .startOfDay(Qt::UTC)
                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                               .toLatin1() +
                           '\r';
@@ -353,8 +347,8 @@ const FrameSpec TPrintProtectedMemoryDocumentFrameSpec = [] {
                 mask |= 1u << i;
         QByteArray from, to;
         if (range == 0) {
-            from = EventReportsFormat(S["FromDateAndTime"].Date, "dd-MM-yyyy HH:mm");
-            to = EventReportsFormat(S["ToDateAndTime"].Date, "dd-MM-yyyy HH:mm");
+            from = EventReportsFormat(S, "FromDateAndTime", "dd-MM-yyyy HH:mm");
+            to = EventReportsFormat(S, "ToDateAndTime", "dd-MM-yyyy HH:mm");
         } else {
             from = S.Text(range == 1 ? "FromNumber" : "FromJPK");
             to = S.Text(range == 1 ? "ToNumber" : "ToJPK");

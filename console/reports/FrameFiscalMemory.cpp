@@ -426,15 +426,11 @@ void ParseRecord(TFrameState &S, const QByteArray &Answer)
     MarkRecordChecksum(S, QStringLiteral("Data"), record, false);
 }
 
-// The device's plain date and time fields: no conversion through the local zone, so a time that the local
+// The plain date and time as set: the selected moment is bound to no time zone, so a time that the local
 // clock skips (the spring-forward hour) is sent as set.
-QByteArray DateTimeFields(double Value)
+QByteArray DateTimeFields(const TFrameState &S, const QString &Name)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return (date.toString(QStringLiteral("yy;MM;dd;")) + time.toString(QStringLiteral("HH;mm;ss")))
-        .toLatin1();
+    return SelectedMomentText(S, Name, QStringLiteral("yy;MM;dd;HH;mm;ss"));
 }
 
 } // namespace
@@ -548,7 +544,7 @@ QByteArray StartPacket(const TFrameState &S)
     const TVersion &v = Versions().at(std::max(0, S.Index("Version")));
     if (S.Index("RangeType") == 1)
         return QByteArray(v.StartByNumber) + "#s" + S.Text("FromNumber") + "/";
-    return QByteArray(v.StartByDate) + ";" + DateTimeFields(S["FromDateAndTime"].Date) + "#s";
+    return QByteArray(v.StartByDate) + ";" + DateTimeFields(S, QStringLiteral("FromDateAndTime")) + "#s";
 }
 
 QByteArray RecordRequest(const TFrameState &S)

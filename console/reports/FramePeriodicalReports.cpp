@@ -53,12 +53,9 @@ template <std::size_t N> QStringList KindTexts(const TKindRow (&Rows)[N])
     return texts;
 }
 
-QByteArray PeriodDate(double Value, const char *Format)
+QByteArray PeriodDate(const TFrameState &S, const char *Name, const char *Format)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return date.toString(QLatin1String(Format)).toLatin1();
+    return SelectedMomentText(S, QLatin1String(Name), QLatin1String(Format));
 }
 
 } // namespace
@@ -137,20 +134,20 @@ const FrameSpec TPeriodicalReportsFrameSpec = [] {
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         const TReportChoice choice =
             ReportChoice(S.Index("ProtocolVersion"), S.Index("ReportType"), S.Index("RangeType"));
-        const double from = S["FromDate"].Date, to = S["ToDate"].Date;
         const QByteArray optional =
             C.HasOptionalNames() ? C.E(C.CashDeskName) + '\r' + C.E(C.CashierName) + '\r' : QByteArray();
         switch (choice.Form) {
         case TForm::Date:
-            return TPackets{PeriodDate(from, "yy;MM;dd;") + PeriodDate(to, "yy;MM;dd;") + choice.Code + "#o" +
-                            optional};
+            return TPackets{PeriodDate(S, "FromDate", "yy;MM;dd;") + PeriodDate(S, "ToDate", "yy;MM;dd;") +
+                            choice.Code + "#o" + optional};
         case TForm::Number:
             return TPackets{choice.Code + "#o" + S.Text("FromNumber") + '/' + S.Text("ToNumber") + '/' +
                             optional};
         case TForm::Monthly:
-            return TPackets{PeriodDate(from, "yy;MM") + "@y"};
+            return TPackets{PeriodDate(S, "FromDate", "yy;MM") + "@y"};
         case TForm::Settlement:
-            return TPackets{PeriodDate(from, "yy;MM;dd;") + PeriodDate(to, "yy;MM;dd") + "@b"};
+            return TPackets{PeriodDate(S, "FromDate", "yy;MM;dd;") + PeriodDate(S, "ToDate", "yy;MM;dd") +
+                            "@b"};
         case TForm::None:
             break;
         }

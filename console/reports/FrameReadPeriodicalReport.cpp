@@ -49,6 +49,7 @@ QString rstrReportNotGenerated = QStringLiteral("Urządzenie nie wygenerowało r
 QString rstrReportTransferEnded =
     QStringLiteral("Urządzenie zakończyło przesyłanie raportu (status %s); raport nie został pokazany.");
 QString rstrRenderingLibraryMissing = QStringLiteral("Brak biblioteki %s.");
+QString rstrReportNotDrawn = QStringLiteral("Biblioteka %s nie narysowała raportu.");
 QString rstrReportPictureInvalid = QStringLiteral("Odebrany raport nie jest poprawnym obrazem PNG.");
 QString rstrSaveReportJsonTitle = QStringLiteral("Do jakiego pliku zapisać dane JSON?");
 QString rstrReportJsonFilter = QStringLiteral("Pliki JSON (*.json);;Wszystkie pliki (*.*)");
@@ -106,12 +107,9 @@ const QStringList DataFormatItems{QStringLiteral("Wizualizacja w formacie PNG"),
 
 const QString RecordsCaption = QStringLiteral("Rodzaj odczytywanych zapisów");
 
-QByteArray RequestDate(double Value)
+QByteArray RequestDate(const TFrameState &S, const QString &Name)
 {
-    QDate date;
-    QTime time;
-    DecodeDateTime(Value, date, time);
-    return date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    return SelectedMomentText(S, Name, QStringLiteral("yyyy-MM-dd"));
 }
 
 // A decimal field; Default when it is missing or no number.
@@ -155,7 +153,8 @@ QByteArray ReportRequest(const TFrameState &S, int Phase)
     const int range = S.Index("RangeType");
     packet += QByteArray::number(range) + '/';
     if (range == 0)
-        packet += RequestDate(S["FromDate"].Date) + '\r' + RequestDate(S["ToDate"].Date) + '\r';
+        packet += RequestDate(S, QStringLiteral("FromDate")) + '\r' +
+                  RequestDate(S, QStringLiteral("ToDate")) + '\r';
     else
         packet += S.Text("FromNumber") + '\r' + S.Text("ToNumber") + '\r';
     return packet;
@@ -439,27 +438,8 @@ void TReadPeriodicalReportFrame::StepProgress()
 
 void TReadPeriodicalReportFrame::Pause()
 {
-    TQX210 &link = *CommunicationObject;
     // The window paints and takes Esc while it waits; whatever else starts in here meets the busy guard.
-    QEventLoop loop;
-    QTimer done;
-    done.setSingleShot(true);
-    connect(&done, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QTimer escape;
-    connect(&escape, &QTimer::timeout, &loop, [&] {
-        if (link.UserAbort)
-            loop.quit();
-    });
-    escape.start(20);
-    done.start(PauseMs);
-    {
-        TBusyGuard::TDispatchScope nested;
-        loop.exec();
-    }
-    if (link.UserAbort) {
-        link.UserAbort = false;
-        throw EQX210CommError(rstrCommInterruptedByUser);
-    }
+    CommunicationObject->Pause(PauseMs);
 }
 
 void TReadPeriodicalReportFrame::WorkingRound()
@@ -532,11 +512,11 @@ void TReadPeriodicalReportFrame::Execute()
             ProgressBar->setRange(0, 100);
             ProgressBar->setValue(0);
         }
-        link.UserAbort = false;
         link.SetReadTimeout(1000);
         FailedAnswers = 0;
         FWorkingRounds = 0;
         FPortions = 0;
+        AnnouncedTotal = -1;
         ReportData.clear();
         RequestPhase = rpStart;
         Exchange();
@@ -580,6 +560,14 @@ void TReadPeriodicalReportFrame::ProcessAnswer(const QByteArray &Answer)
         FWorkingRounds = 0;
         ReadState = a.Status == 0 ? rsMore : rsFinished;
         ReportData += a.Data;
+        // Nor may it send more than it announced: the data stays within its total and a margin.
+        AnnouncedTotal = std::max(AnnouncedTotal, a.Total);
+        try {
+            CheckCollectedBytes(ReportData.size(), AnnouncedTotal, MaxReportBytes);
+        } catch (...) {
+            ReportData.clear();
+            throw;
+        }
         if (ProgressBar) {
             ProgressBar->setRange(0, static_cast<int>(std::clamp<qint64>(a.Total, 0, 0x7FFFFFFF)));
             ProgressBar->setValue(
@@ -624,7 +612,11 @@ void TReadPeriodicalReportFrame::ShowDocument(int Format)
             ShowPlainMessage(FormatMessage(TranslateText(rstrRenderingLibraryMissing), {path}));
             return;
         case TRenderResult::ExportMissing:
+            return;
         case TRenderResult::Failed:
+            // The library refused (a report too large for it, say): the frame says so rather than showing
+            // nothing.
+            ShowPlainMessage(FormatMessage(TranslateText(rstrReportNotDrawn), {path}));
             return;
         case TRenderResult::Rendered:
             ShowPicture(png);

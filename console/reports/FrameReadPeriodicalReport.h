@@ -26,6 +26,8 @@ extern QString rstrReportNotGenerated;
 extern QString rstrReportTransferEnded;
 // "Brak biblioteki %s." with the library's full path.
 extern QString rstrRenderingLibraryMissing;
+// "Biblioteka %s nie narysowała raportu.": the library refused the text (%s its path).
+extern QString rstrReportNotDrawn;
 extern QString rstrReportPictureInvalid;
 extern QString rstrSaveReportJsonTitle;
 extern QString rstrReportJsonFilter;
@@ -107,6 +109,8 @@ public:
     int ReadState = 0;
     int FailedAnswers = 0;
     QByteArray ReportData;
+    // The largest total the device announced in this read (base64 characters).
+    qint64 AnnouncedTotal = -1;
     bool Generating = false;
 
     // What tests change: the clock of the silence limit (milliseconds, monotonic), the length of a pause,
@@ -115,6 +119,7 @@ public:
     int PauseMs = 1000;
     int MaxGenerationRounds = kMaxGenerationRounds;
     int MaxPortions = kMaxMemoryRecords;
+    qint64 MaxReportBytes = kMaxCollectedBytes;
     QString LibraryPath;
     QString RenderingLibraryPath() const;
 

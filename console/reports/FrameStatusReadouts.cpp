@@ -432,16 +432,7 @@ TExtendedStatusFrame::TExtendedStatusFrame(QWidget *Parent)
 
 void TExtendedStatusFrame::Pause()
 {
-    QEventLoop loop;
-    QTimer::singleShot(PauseMs, &loop, &QEventLoop::quit);
-    {
-        TBusyGuard::TDispatchScope nested;
-        loop.exec();
-    }
-    if (CommunicationObject->UserAbort) {
-        CommunicationObject->UserAbort = false;
-        throw EQX210CommError(rstrCommInterruptedByUser);
-    }
+    CommunicationObject->Pause(PauseMs);
 }
 
 void TExtendedStatusFrame::Execute()
@@ -450,7 +441,6 @@ void TExtendedStatusFrame::Execute()
         const bool capture = Capturing();
         if (!CommunicationObject->StatusCheck && !capture)
             CommunicationObject->ClearInput();
-        CommunicationObject->UserAbort = false;
         TFrameState s = State();
         s["Time"].Text.clear();
         s["Message"].Lines.clear();

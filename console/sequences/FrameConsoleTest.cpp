@@ -241,15 +241,8 @@ void TConsoleFrame::ButtonSendClick()
         try {
             for (const QByteArray &piece : ConsolePieces(ConsoleMemoText(*this, TextMemo), ConsoleWidth())) {
                 WriteToConsole(piece);
-                QEventLoop loop;
-                QTimer::singleShot(ConsolePieceWaitMs, &loop, &QEventLoop::quit);
-                FWait = &loop;
-                {
-                    TBusyGuard::TDispatchScope scope;
-                    if (!FCancel)
-                        loop.exec();
-                }
-                FWait = nullptr;
+                if (!FCancel)
+                    CommunicationObject->Pause(ConsolePieceWaitMs, &FWait);
                 if (FCancel)
                     break;
             }

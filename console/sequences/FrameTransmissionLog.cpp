@@ -6,6 +6,7 @@
 #include "ConsoleFolders.h"
 #include "DQX210.h"
 #include "FileChooser.h"
+#include "FrameBasic.Settings.h"
 #include "MessageBoxes.h"
 #include "SeqUtils.h"
 #include "Translation.h"
@@ -222,9 +223,17 @@ bool TLog::LoadFromFile(const QString &FileName)
     }
     // Read apart first: a bad value leaves the log as it was.
     TLog loaded;
-    const int n = ini.ReadInteger(section, u"Count"_s, -1);
+    // A count edited by hand reads no further than the last item the section holds (a gap before it is a
+    // default item) and no further than a read-out could have recorded.
+    const int promised = ini.ReadInteger(section, u"Count"_s, -1);
+    bool more = false;
+    const int n =
+        PresentIndexedCount(ini, section, {u"Date"_s, u"Port"_s, u"Size"_s, u"Direction"_s, u"Log"_s},
+                            promised, kMaxMemoryRecords, &more);
     for (int i = 0; i < n; ++i)
         loaded.AddFromIni(ini, section, i);
+    if (more)
+        ShowMessage(TMessageKind::Warning, CountPromisedMoreText(FileName, u"Count"_s, promised, n));
     loaded.Partial = ini.ReadInteger(section, PartialKey, 0) == 1;
     Items = std::move(loaded.Items);
     Partial = loaded.Partial;
@@ -487,17 +496,7 @@ void TTransmissionLogFrame::LoadLogClick()
 
 void TTransmissionLogFrame::Pause(qint64 Milliseconds)
 {
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(std::chrono::milliseconds(Milliseconds));
-    FPause = &loop;
-    {
-        TBusyGuard::TDispatchScope scope;
-        loop.exec();
-    }
-    FPause = nullptr;
+    CommunicationObject->Pause(Milliseconds, &FPause);
 }
 
 void TTransmissionLogFrame::PlayLogClick()

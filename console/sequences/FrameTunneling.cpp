@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 
@@ -23,14 +24,6 @@ namespace console {
 QString rstrTunnelBadSize = u"Nieprawidłowy rozmiar odczytanych danych"_s;
 QString rstrTunnelBadByte = u"Nieprawidłowy bajt. Poprzedni: %d, aktualny: %d."_s;
 QString rstrTunnelTimeout = u"Timeout - %ds"_s;
-
-void WaitProcessingMessages(int Ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(std::max(0, Ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    TBusyGuard::TDispatchScope scope;
-    loop.exec();
-}
 
 namespace {
 
@@ -265,9 +258,12 @@ void TTransmissionTunnelingTestFrame::Execute()
 
 void TTransmissionTunnelingTestFrame::AppendLog(const QByteArray &Line)
 {
-    TFrameState s = State();
-    s[u"Log"_s].Lines.append(Line);
-    SetState(s);
+    // A line appended to the memo: a pass costs its line, not the whole log read and set again.
+    // (The log's change asks the form nothing: React would read every control back.)
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(Control(u"Log"_s))) {
+        const QSignalBlocker quiet(memo);
+        AppendMemoLines(memo, {Line});
+    }
 }
 
 int TTransmissionTunnelingTestFrame::IntervalMs() const
@@ -342,7 +338,7 @@ void TTransmissionTunnelingTestFrame::RunTest()
         // The pause between passes counts from the last byte read; a changed "Odstęp" counts at once.
         for (qint64 left = IntervalMs() - sinceLastByte.elapsed(); left > 0;
              left = IntervalMs() - sinceLastByte.elapsed())
-            WaitProcessingMessages(int(std::min<qint64>(left, 50)));
+            link.Pause(std::min<qint64>(left, 50));
     }
 }
 

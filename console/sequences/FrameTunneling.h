@@ -17,10 +17,6 @@ extern QString rstrTunnelBadSize;
 extern QString rstrTunnelBadByte;
 extern QString rstrTunnelTimeout;
 
-// Waits Ms milliseconds in a local event loop inside the busy guard's dispatch scope, so the window's
-// messages (a stop button, a repaint) are handled meanwhile.
-void WaitProcessingMessages(int Ms);
-
 // ---- the manual command ----
 
 // A "^x" answer's number, the text after "^x" up to "/" (Data false), or the digits after that number up to

@@ -23,6 +23,7 @@
 #include <QPolygonF>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QThread>
 #include <QToolButton>
@@ -349,9 +350,33 @@ TOperationsDlg::TOperationsDlg(const TOperationsCatalogue &Catalogue, TQX210 *Li
 
 TOperationsDlg::~TOperationsDlg()
 {
-    for (const int tag : SettingsPages)
-        if (TBasicFrame *frame = FrameOf(FindPageByTag(tag)))
+    // Each frame saves under its own catch, so one that cannot write leaves the others saving and nothing
+    // leaves the destructor; a settings file that cannot be written is reported once, not once a frame.
+    QString failure;
+    for (const int tag : SettingsPages) {
+        TBasicFrame *frame = FrameOf(FindPageByTag(tag));
+        if (!frame)
+            continue;
+        try {
             frame->SaveSettings();
+        } catch (const std::exception &e) {
+            if (failure.isEmpty())
+                failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            if (failure.isEmpty())
+                failure = QStringLiteral("Nie można zapisać ustawień.");
+        }
+    }
+    if (!failure.isEmpty()) {
+        try {
+            TMessageRequest request;
+            request.Kind = TMessageKind::Error;
+            request.Text = failure;
+            MessageBoxes().Show(request);
+        } catch (...) {
+            // A message that cannot be shown does not end the program.
+        }
+    }
     if (FLink) {
         FLink->OnWritten = FPreviousWritten;
         if (FLink->TimePanel == TimePanel)
@@ -515,6 +540,7 @@ void TOperationsDlg::TreeChange()
 void TOperationsDlg::showEvent(QShowEvent *Event)
 {
     QDialog::showEvent(Event);
+    FRunWindow.Shown();
     Tree->setFocus(Qt::ActiveWindowFocusReason);
 }
 
@@ -589,23 +615,14 @@ void TOperationsDlg::Written(const QByteArray &Bytes, int PortIndex)
     const int interval = static_cast<int>(FLastStep.elapsed());
     FLastStep.start();
     AddSequence(Sequences, SelectedCaption(), interval, Bytes, ActivePage());
+    // The ranges the link masks these bytes by go with them (the bytes are the link's output buffer).
+    Sequences.back().Secrets = Bytes == FLink->OutputBuffer ? FLink->OutputSecrets : QList<TSecretField>{};
+    Sequences.back().SecretsKnown = Bytes == FLink->OutputBuffer;
 }
 
-QByteArrayList TOperationsDlg::WholePackets(const QByteArray &Text)
+qx210::TPacketSecretRule TOperationsDlg::PageSecretRule(int PageNumber) const
 {
-    QByteArrayList packets;
-    qsizetype at = 0;
-    while (true) {
-        const qsizetype begin = Text.indexOf("\x1bP", at);
-        if (begin < 0)
-            break;
-        const qsizetype end = Text.indexOf("\x1b\\", begin + 2);
-        if (end < 0)
-            break;
-        packets.append(Text.mid(begin, end + 2 - begin));
-        at = end + 2;
-    }
-    return packets;
+    return [this, PageNumber](const QByteArray &Packet) { return SecretRangesOf(PageNumber, Packet); };
 }
 
 void TOperationsDlg::PlayBTClick(bool Repeat)
@@ -652,13 +669,17 @@ void TOperationsDlg::Play(int Count)
                         TBusyGuard::TDispatchScope nested;
                         QCoreApplication::processEvents(QEventLoop::AllEvents);
                     }
+                    if (FLink)
+                        FLink->CheckUserAbort();
                     QThread::msleep(1);
                 }
                 if (!Playing)
                     break;
-                for (const QByteArray &packet : WholePackets(step.Sequence))
+                // Each whole packet by the framing it was written in, with the secret ranges it was
+                // written with: the views and the error dialog show the mask, the device gets the bytes.
+                for (const qx210::TWireText &packet : StepPackets(step, PageSecretRule(step.PageNumber)))
                     if (FLink)
-                        FLink->SendSequence(packet);
+                        FLink->SendSequence(packet.Bytes, packet.Secrets);
             }
         }
         if (Playing && FLink) {
@@ -682,6 +703,12 @@ void TOperationsDlg::StopBTClick()
     Recording = false;
     Playing = false;
     SetIdleButtons();
+}
+
+void TOperationsDlg::reject()
+{
+    if (!FRunWindow.RefusesReject())
+        QDialog::reject();
 }
 
 void TOperationsDlg::closeEvent(QCloseEvent *Event)
@@ -770,7 +797,42 @@ void TOperationsDlg::EditRecordedOperation(TSequence &Item)
     layout->addLayout(row);
     if (run)
         run->hide();
+    // A memo that holds a secret of the step (a pasted private key) shows it masked and read-only while the
+    // step is edited; the frame gets its real text back before it builds the packet, and when the dialog
+    // ends.
+    struct THiddenMemo {
+        QPlainTextEdit *Memo;
+        QString Real;
+        bool ReadOnly;
+    };
+    std::vector<THiddenMemo> hidden;
+    QList<QByteArray> secrets;
+    for (const qx210::TWireText &packet : StepPackets(Item, PageSecretRule(Item.PageNumber)))
+        for (const TSecretField &s : packet.Secrets)
+            if (s.Length >= 4)
+                secrets << packet.Bytes.mid(s.Offset, s.Length).replace('\r', QByteArray());
+    for (QPlainTextEdit *memo : page->findChildren<QPlainTextEdit *>()) {
+        const QByteArray text = TConverter::StrToAnsi(memo->toPlainText()).replace('\r', QByteArray());
+        QByteArray shown = text;
+        for (const QByteArray &secret : secrets)
+            shown.replace(secret, "********");
+        if (shown == text)
+            continue;
+        hidden.push_back({memo, memo->toPlainText(), memo->isReadOnly()});
+        const QSignalBlocker block(memo);
+        memo->setPlainText(TConverter::AnsiToStr(shown));
+        memo->setReadOnly(true);
+    }
+    const auto reveal = [&hidden] {
+        for (const THiddenMemo &h : hidden) {
+            const QSignalBlocker block(h.Memo);
+            h.Memo->setPlainText(h.Real);
+            h.Memo->setReadOnly(h.ReadOnly);
+        }
+        hidden.clear();
+    };
     connect(ok, &QPushButton::clicked, &dialog, [&] {
+        reveal();
         try {
             if (run)
                 run->click();
@@ -783,10 +845,13 @@ void TOperationsDlg::EditRecordedOperation(TSequence &Item)
     FLink->OutputBuffer.clear();
     FLink->CaptureOnly = true;
     const bool accepted = dialog.exec() == QDialog::Accepted;
+    reveal();
     if (run)
         run->show();
     if (accepted) {
         Item.Sequence = FLink->OutputBuffer;
+        Item.Secrets = FLink->OutputSecrets;
+        Item.SecretsKnown = true;
         CaptureSheet(Item, page);
     }
     FLink->CaptureOnly = false;

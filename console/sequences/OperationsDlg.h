@@ -4,6 +4,7 @@
 // frame, the recording of the packets the technician sends, their playback with the recorded pauses, and
 // the editing of single recorded steps through the command's own frame.
 
+#include "ConsoleBusy.h"
 #include "FrameBasic.h"
 #include "SeqUtils.Sequences.h"
 #include "SequencesForm.h"
@@ -128,6 +129,9 @@ public:
     void LoadOperationsBTClick();
     void SaveOperationsBTClick();
 
+    // Esc during a run ends the run (the link's abort), not the window.
+    void reject() override;
+
     // ISequenceEditHost
     QWidget *CurrentCommandSheet() const override;
     QString SelectedCaption() const override;
@@ -136,8 +140,9 @@ public:
     // The page of the chosen command, or nullptr when cancelled.
     QWidget *ChooseOperationPage();
 
-    // Splits a recorded text into its whole packets ESC "P" ... ESC "\".
-    static QByteArrayList WholePackets(const QByteArray &Text);
+    // The rule of a page's frame over one packet's text: what a step recorded without its secret ranges
+    // (an older operations file) is masked by.
+    qx210::TPacketSecretRule PageSecretRule(int PageNumber) const;
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -154,6 +159,7 @@ private:
     QList<QTreeWidgetItem *> NodesInOrder() const;
 
     TQX210 *FLink;
+    TRunWindow FRunWindow;
     QWidget *FBlankPage;
     QWidget *FTreeSheet;
     QElapsedTimer FLastStep;

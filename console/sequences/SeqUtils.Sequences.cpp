@@ -213,11 +213,55 @@ bool WriteLine(QIODevice &Stream, const char *Key, const QByteArray &Value)
     return WriteStreamString(Stream, QByteArray(Key) + " = " + Value + LineEnd);
 }
 
+// "Secrets = " and the ranges, or nothing for a step whose ranges are not known.
+QByteArray SecretsLine(const TSequence &S)
+{
+    if (!S.SecretsKnown)
+        return {};
+    QByteArrayList ranges;
+    for (const TSecretField &f : S.Secrets)
+        ranges << QByteArray::number(f.Offset) + ':' + QByteArray::number(f.Length);
+    return "Secrets = " + ranges.join(';') + LineEnd;
+}
+
+// The ranges of a "Secrets = " line after the first line of a sequence string; false when there is none or
+// it does not fit the sequence (the step is then masked by its page's rule).
+bool ReadSecretsLine(const QByteArray &Text, qsizetype SequenceSize, QList<TSecretField> &Secrets)
+{
+    const qsizetype firstEnd = Text.indexOf(LineEnd);
+    if (firstEnd < 0)
+        return false;
+    for (const QByteArray &line : Text.mid(firstEnd + LineEnd.size()).split('\n')) {
+        QByteArray l = line;
+        if (l.endsWith('\r'))
+            l.chop(1);
+        static const QByteArray key("secrets = ");
+        if (!l.toLower().startsWith(key))
+            continue;
+        Secrets.clear();
+        const QByteArray value = l.mid(key.size()).trimmed();
+        if (value.isEmpty())
+            return true;
+        for (const QByteArray &pair : value.split(';')) {
+            const QByteArrayList parts = pair.split(':');
+            bool okOffset = false, okLength = false;
+            const qsizetype offset = parts.value(0).trimmed().toLongLong(&okOffset);
+            const qsizetype length = parts.size() == 2 ? parts[1].trimmed().toLongLong(&okLength) : 0;
+            if (!okOffset || !okLength || offset < 0 || length < 0 || offset + length > SequenceSize)
+                return false;
+            Secrets.append({offset, length});
+        }
+        return true;
+    }
+    return false;
+}
+
 bool WriteSequence(QIODevice &Stream, const TSequence &S)
 {
     if (!WriteLine(Stream, "SequenceName", TConverter::StrToAnsi(S.SequenceName)) ||
         !WriteLine(Stream, "Interval", QByteArray::number(S.Interval)) ||
-        !WriteLine(Stream, "Sequence", EscapeControlChars(S.Sequence)) ||
+        !WriteStreamString(Stream,
+                           "Sequence = " + EscapeControlChars(S.Sequence) + LineEnd + SecretsLine(S)) ||
         !WriteLine(Stream, "PageNumber", QByteArray::number(S.PageNumber)))
         return false;
     const qint32 count = qToLittleEndian(static_cast<qint32>(S.Controls.size()));
@@ -242,6 +286,10 @@ bool ReadSequence(QIODevice &Stream, TSequence &S)
     if (!ok)
         S.Interval = 0;
     S.Sequence = UnescapeControlChars(ExtractBetween(sequence, "Sequence = ", LineEnd));
+    S.Secrets.clear();
+    S.SecretsKnown = ReadSecretsLine(sequence, S.Sequence.size(), S.Secrets);
+    if (!S.SecretsKnown)
+        S.Secrets.clear();
     S.PageNumber = StrictInt(ExtractBetween(page, "PageNumber = ", LineEnd));
     S.Controls.clear();
     qint32 count = 0;
@@ -359,6 +407,21 @@ bool LoadSequences(TSequences &List, const QString &FileName)
     return true;
 }
 
+QList<TSecretField> StepSecrets(const TSequence &Step, const qx210::TPacketSecretRule &PageRule)
+{
+    return Step.SecretsKnown ? Step.Secrets : qx210::SecretsByPacketRule(Step.Sequence, PageRule);
+}
+
+QString MaskedSequenceText(const TSequence &Step, const qx210::TPacketSecretRule &PageRule)
+{
+    return TConverter::AnsiToStr(qx210::MaskedPrintable(Step.Sequence, StepSecrets(Step, PageRule)));
+}
+
+QList<qx210::TWireText> StepPackets(const TSequence &Step, const qx210::TPacketSecretRule &PageRule)
+{
+    return qx210::WholePackets({Step.Sequence, StepSecrets(Step, PageRule)});
+}
+
 void FillSequenceGrid(const TSequences &List, TStringGrid *Grid)
 {
     Grid->setColumnCount(std::max(Grid->ColCount(), 3));
@@ -371,6 +434,6 @@ void FillSequenceGrid(const TSequences &List, TStringGrid *Grid)
         const TSequence *s = filled ? &List[static_cast<size_t>(r - 1)] : nullptr;
         Grid->SetCell(0, r, s ? s->SequenceName : QString());
         Grid->SetCell(1, r, s ? QString::number(s->Interval) : QString());
-        Grid->SetCell(2, r, s ? TConverter::AnsiToStr(EscapeControlChars(s->Sequence)) : QString());
+        Grid->SetCell(2, r, s ? MaskedSequenceText(*s) : QString());
     }
 }

@@ -4,6 +4,8 @@
 // frame's controls), capturing a frame's controls and putting them back, and the operations file.
 
 #include "Common.Conversions.h"
+#include "Communication.Logger.h"
+#include "DQX210.Protocol.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,7 +26,9 @@ struct TSequenceControl {
 using TSequenceControls = std::vector<TSequenceControl>;
 
 // One recorded operation: the tree caption at recording time, the milliseconds to wait before it is played,
-// the bytes sent, the "Tag" of the sheet of its frame and the state of that frame's controls.
+// the bytes sent, the "Tag" of the sheet of its frame and the state of that frame's controls. The ranges of
+// the bytes that are secrets travel with them, as the link had them when it wrote the bytes; a step read from
+// an older file has none known (SecretsKnown false) and is masked by its page's rule instead.
 struct TSequence {
     TSequence() = default;
     // With a sheet, PageNumber takes its "Tag" and its controls are captured.
@@ -35,6 +39,8 @@ struct TSequence {
     QByteArray Sequence;
     int32_t PageNumber = 0;
     TSequenceControls Controls;
+    QList<TSecretField> Secrets;
+    bool SecretsKnown = false;
 };
 // In playback order; copies are deep.
 using TSequences = std::vector<TSequence>;
@@ -59,8 +65,18 @@ bool AddSequence(TSequences &List, const QString &Name, int32_t Interval, const 
 TSequence *SequenceAt(TSequences &List, int Index);
 void CopySequences(TSequences &Target, const TSequences &Source);
 
+// The secret ranges of a step's bytes: the recorded ones, or for a step without them the page's rule over the
+// text of each whole packet (an empty rule: every packet's text).
+QList<TSecretField> StepSecrets(const TSequence &Step, const qx210::TPacketSecretRule &PageRule = {});
+// What a view shows of a step's bytes: the printable form with its secrets masked.
+QString MaskedSequenceText(const TSequence &Step, const qx210::TPacketSecretRule &PageRule = {});
+// The whole packets a step plays, each with its secret ranges.
+QList<qx210::TWireText> StepPackets(const TSequence &Step, const qx210::TPacketSecretRule &PageRule = {});
+
 // The operations file: per record the four lines "SequenceName = ", "Interval = ", "Sequence = " (printable
-// form) and "PageNumber = " as length-prefixed strings, a count and three strings per control. The file is
+// form, and in a second line of the same string "Secrets = " and the secret ranges as offset ":" length
+// pairs joined by ";", which a reader of the first line passes over) and "PageNumber = " as length-prefixed
+// strings, a count and three strings per control. The file is
 // replaced whole (mode 0600: the packets may hold secrets); a failed write keeps the old file and gives
 // false. A file that cannot be created raises EFCreateError.
 bool SaveSequences(const TSequences &List, const QString &FileName);
@@ -69,7 +85,7 @@ bool SaveSequences(const TSequences &List, const QString &FileName);
 // be opened raises EFOpenError.
 bool LoadSequences(TSequences &List, const QString &FileName);
 // Header "Operacja", "Zwłoka[ms]", "Sekwencja sterująca"; a row per operation (name, interval, printable
-// sequence) and at least one row below the header.
+// sequence with its secrets masked) and at least one row below the header.
 void FillSequenceGrid(const TSequences &List, TStringGrid *Grid);
 
 extern QString rstrSequenceGridOperation;

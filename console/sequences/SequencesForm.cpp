@@ -116,31 +116,16 @@ void TSequencesForm::SetButtons(int Flags)
 
 QString TSequencesForm::SequenceText(const TSequence &Item) const
 {
-    if (RevealBT->isChecked() || !FHost)
+    if (RevealBT->isChecked())
         return TConverter::AnsiToStr(EscapeControlChars(Item.Sequence));
-    // Each whole packet through the link's masking with its frame's secret ranges; the text between the
-    // packets as it is.
-    QByteArray shown;
-    qsizetype at = 0;
-    const QByteArray &text = Item.Sequence;
-    while (at < text.size()) {
-        const qsizetype begin = text.indexOf("\x1bP", at);
-        const qsizetype end = begin < 0 ? -1 : text.indexOf("\x1b\\", begin + 2);
-        if (begin < 0 || end < 0) {
-            shown += EscapeControlChars(text.mid(at));
-            break;
-        }
-        shown += EscapeControlChars(text.mid(at, begin - at));
-        const QByteArray packet = text.mid(begin, end + 2 - begin);
-        // The ranges count from the packet text after ESC "P"; the two check digits end it.
-        QList<TSecretField> secrets =
-            FHost->SecretRangesOf(Item.PageNumber, packet.mid(2, std::max<qsizetype>(0, packet.size() - 6)));
-        for (TSecretField &s : secrets)
-            s.Offset += 2;
-        shown += qx210::MaskedPrintable(packet, secrets);
-        at = end + 2;
-    }
-    return TConverter::AnsiToStr(shown);
+    // The ranges the step was recorded with; a step of an older file by its frame's rule over each whole
+    // packet, as framed by its protocol (without a window to ask, every packet's text is masked).
+    qx210::TPacketSecretRule rule;
+    if (FHost)
+        rule = [this, page = Item.PageNumber](const QByteArray &Packet) {
+            return FHost->SecretRangesOf(page, Packet);
+        };
+    return MaskedSequenceText(Item, rule);
 }
 
 void TSequencesForm::Refresh()
@@ -176,8 +161,15 @@ void TSequencesForm::CellChanged(int Row, int Col)
         s.SequenceName = text;
     else if (Col == IntervalCol)
         ParseInt(text, s.Interval);
-    else if (Col == SequenceCol && RevealBT->isChecked())
-        s.Sequence = UnescapeControlChars(TConverter::StrToAnsi(text));
+    else if (Col == SequenceCol && RevealBT->isChecked()) {
+        const QByteArray typed = UnescapeControlChars(TConverter::StrToAnsi(text));
+        // Typed bytes no longer fit the recorded ranges: the page's rule masks them from now on.
+        if (typed != s.Sequence) {
+            s.Sequence = typed;
+            s.SecretsKnown = false;
+            s.Secrets.clear();
+        }
+    }
     Refresh();
 }
 

@@ -69,27 +69,31 @@ QByteArray FromPrintable(const QByteArray &Text, std::span<const TConsoleControl
     // occurrence, new ones included.
     for (const TConsoleControlName &n : Names)
         result.replace(QByteArray(n.Name), QByteArray(1, n.Char));
+    // The tags are decoded into a new text in one pass (a replacement in place would move the rest of the
+    // text for every tag).
+    QByteArray out;
+    out.reserve(result.size());
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = result.indexOf("<#$", from);
-        if (at < 0)
-            break;
-        const qsizetype close = result.indexOf('>', at + 3);
-        if (close < 0) {
-            result.truncate(at);
+        if (at < 0) {
+            out.append(result.constData() + from, result.size() - from);
             break;
         }
+        out.append(result.constData() + from, at - from);
+        const qsizetype close = result.indexOf('>', at + 3);
+        if (close < 0)
+            break; // an unclosed tag ends the text
         const QByteArray digits = result.mid(at + 3, close - at - 3);
         try {
-            const char byte = static_cast<char>(DecodeDigits(digits));
-            result.replace(at, close - at + 1, QByteArray(1, byte));
-            from = at + 1; // the next tag is decoded from its own digits, never from this byte
+            // The next tag is decoded from its own digits, never from this byte.
+            out += static_cast<char>(DecodeDigits(digits));
         } catch (const EConvertError &) {
-            result.remove(at, close - at + 1);
-            from = at;
+            // A tag that is no number is dropped.
         }
+        from = close + 1;
     }
-    return result;
+    return out;
 }
 
 QByteArray HexPairsToBytes(const QByteArray &Text, const std::function<void(const QByteArray &)> &BadPair)

@@ -242,6 +242,8 @@ QByteArray FormatIPAddress(const QByteArray &Text)
         if (dot >= 0) {
             piece = rest.left(dot);
             rest = rest.mid(dot + 1);
+        } else {
+            rest.clear(); // the parts after the last are 0
         }
         bool ok = false;
         const int value = piece.trimmed().toInt(&ok);

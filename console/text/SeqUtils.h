@@ -92,7 +92,7 @@ bool WriteStreamString(QIODevice &Stream, const QByteArray &Text);
 // allocate gigabytes.
 bool ReadStreamString(QIODevice &Stream, QByteArray &Text);
 
-// "a.b.c.d", each part a byte padded to three digits; a text short of dots repeats its last part.
+// "a.b.c.d", each part a byte padded to three digits; a part that is missing or no number is 0.
 QByteArray FormatIPAddress(const QByteArray &Text);
 QByteArray PadNumber(int64_t Value, int Width);
 // Removes the last two characters of a text longer than one character.

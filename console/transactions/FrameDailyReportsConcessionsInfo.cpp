@@ -5,7 +5,6 @@
 
 #include "FrameConcessions.h"
 #include "FrameDailyReportConcessionsInfo.h"
-#include "TransactionTexts.h"
 #include <QDateTime>
 
 using namespace console;
@@ -18,8 +17,8 @@ QByteArray DailyReportsRangePacket(const TFrameState &S)
 {
     if (S.Index("RangeType") == 1)
         return "114#s" + S.Text("FromNumber") + '/' + S.Text("ToNumber") + '/';
-    return "115#s" + DateText(S["FromDate"].Date, QStringLiteral("yyyy-MM-dd")) + '\r' +
-           DateText(S["ToDate"].Date, QStringLiteral("yyyy-MM-dd")) + '\r';
+    return "115#s" + SelectedMomentText(S, "FromDate", QStringLiteral("yyyy-MM-dd")) + '\r' +
+           SelectedMomentText(S, "ToDate", QStringLiteral("yyyy-MM-dd")) + '\r';
 }
 
 const FrameSpec TDailyReportsConcessionsInfoFrameSpec = [] {

@@ -39,14 +39,11 @@ double DiscountRuleMoment(const QByteArray &Field)
 namespace {
 
 // "YY", "MM", "DD", "HH", "NN", "SS" as parameters of the packet.
-void WriteMoment(TPacketWriter &Writer, double Moment)
+void WriteMoment(TPacketWriter &Writer, const TFrameState &S, const QString &Selector)
 {
-    QDate date;
-    QTime time;
-    if (!DecodeDateTime(Moment, date, time)) {
-        date = QDate(1899, 12, 30);
-        time = QTime(0, 0);
-    }
+    const QDateTime moment = SelectedMoment(S, Selector);
+    const QDate date = moment.date();
+    const QTime time = moment.time();
     for (int value : {date.year() % 100, date.month(), date.day(), time.hour(), time.minute(), time.second()})
         Writer.Param(QByteArray::number(value).rightJustified(2, '0'));
 }
@@ -80,8 +77,8 @@ const FrameSpec TDiscountRuleFrameSpec = [] {
     };
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         TPacketWriter w(C);
-        WriteMoment(w, S["StartDateAndTime"].Date);
-        WriteMoment(w, S["StopDateAndTime"].Date);
+        WriteMoment(w, S, "StartDateAndTime");
+        WriteMoment(w, S, "StopDateAndTime");
         w.Command("?r")
             .RawText(S.Text("EAN"))
             .RawNum(S.Text("Price"))

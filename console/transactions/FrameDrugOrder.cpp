@@ -34,8 +34,8 @@ const FrameSpec TDrugOrderFrameSpec = [] {
     // The receipt line is printed whatever the box says; the box only sets the omission flag.
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         TPacketWriter w(C);
-        w.Raw(frames::DateParams(S["AcceptanceDate"].Date, QStringLiteral("yy;MM;dd;")) +
-              frames::DateParams(S["ReleaseDate"].Date, QStringLiteral("yy;MM;dd;")))
+        w.Raw(frames::DateParams(S, "AcceptanceDate", QStringLiteral("yy;MM;dd;")) +
+              frames::DateParams(S, "ReleaseDate", QStringLiteral("yy;MM;dd;")))
             .Param(frames::Flag(S, "SkipReceiptNumber", false))
             .Param(S.Text("CopyCount"))
             .Command("*k");

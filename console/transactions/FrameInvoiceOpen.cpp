@@ -4,7 +4,6 @@
 #include "DateTimeSelector.h"
 #include "FileChooser.h"
 #include "FrameRTFEditor.h"
-#include "TransactionTexts.h"
 
 using namespace console;
 
@@ -82,7 +81,7 @@ QByteArray InvoiceOpenPacket(TFrameState &S, const TBuildContext &C)
     for (int i = 0; i < n; ++i)
         w.Text(lines[i]);
     w.Text(S.Text("NIP"));
-    w.RawText(S.Checked("UsePaymentDate") ? DateText(S["PaymentDate"].Date, QStringLiteral("dd-MM-yyyy"))
+    w.RawText(S.Checked("UsePaymentDate") ? SelectedMomentText(S, "PaymentDate", QStringLiteral("dd-MM-yyyy"))
                                           : QByteArray());
     for (const char *name : {"PaymentType", "Customer", "Seller", "SystemNumber", "Buyer"})
         w.Text(S.Text(QLatin1String(name)));

@@ -4,7 +4,6 @@
 #include "DateTimeSelector.h"
 #include "FileChooser.h"
 #include "FrameRTFEditor.h"
-#include "TransactionTexts.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
@@ -135,7 +134,7 @@ QByteArray InvoiceOptionsPacket(const TFrameState &S, const QByteArray &Addition
         .Param(S.Index("BuyerOptions"))
         .Param(S.Index("SellerOptions"))
         .Param(S.Text("Paid").isEmpty() ? "0" : "1")
-        .Param(DateText(S["SaleDate"].Date, QStringLiteral("yy;MM;dd")))
+        .Param(SelectedMomentText(S, "SaleDate", QStringLiteral("yy;MM;dd")))
         .Param(Flags(list, 0, 5))
         .Param(Flags(list, 6, 13))
         .Param(S.Index("IdentifierType"))
@@ -143,8 +142,9 @@ QByteArray InvoiceOptionsPacket(const TFrameState &S, const QByteArray &Addition
     if (p2017)
         w.Param(S.Index("PurchaserLabelOptions"));
     w.Command("@c");
-    w.RawText(S.Checked("PaymentDateAndForm") ? DateText(S["PaymentDate"].Date, QStringLiteral("yyyy-MM-dd"))
-                                              : QByteArray());
+    w.RawText(S.Checked("PaymentDateAndForm")
+                  ? SelectedMomentText(S, "PaymentDate", QStringLiteral("yyyy-MM-dd"))
+                  : QByteArray());
     for (const char *name : {"PaymentForm", "Customer", "Seller", "Paid", "SystemNumber"})
         w.Text(S.Text(QLatin1String(name)));
     if (p2017)

@@ -1,7 +1,6 @@
 #include "FrameInvoiceVerification.h"
 
 #include "DateTimeSelector.h"
-#include "TransactionTexts.h"
 
 #include <QDateTime>
 
@@ -40,7 +39,7 @@ TPackets InvoiceVerificationPackets(const TFrameState &S, const TBuildContext &C
     for (int row = 1; row < grid.RowCount() && !grid.Cell(0, row).isEmpty(); ++row)
         packets.append(
             TPacketWriter(C).Param("1").Param(grid.Cell(1, row)).Command("$j").RawText(grid.Cell(0, row)));
-    const QByteArray moment = DateText(S["DateAndTime"].Date, QStringLiteral("yy;MM;dd;HH;mm"));
+    const QByteArray moment = SelectedMomentText(S, "DateAndTime", QStringLiteral("yy;MM;dd;HH;mm"));
     packets.append(TPacketWriter(C)
                        .Param("2")
                        .Param(moment)

@@ -53,14 +53,9 @@ void ClearGridCells(TControlState &Grid)
             cell.clear();
 }
 
-QByteArray DateParams(double Value, const QString &Format)
+QByteArray DateParams(const TFrameState &State, const QString &Selector, const QString &Format)
 {
-    QDate date;
-    QTime time;
-    if (Value == EmptyDateTime || !DecodeDateTime(Value, date, time))
-        return {};
-    // Bound to no time zone, so no daylight-saving change moves the time.
-    return QDateTime(date, time, Qt::UTC).toString(Format).toLatin1();
+    return SelectedMomentText(State, Selector, Format);
 }
 
 int IntegerOf(const QByteArray &Text)

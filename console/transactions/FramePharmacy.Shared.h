@@ -28,8 +28,8 @@ QList<int> RowsWithAnyCell(const TControlState &Grid);
 void ClearGridCells(TControlState &Grid);
 
 // The date selector's value as the parameters the device takes: Format is a QDateTime format
-// ("yy;MM;dd;" or "yy;MM;dd;HH;mm"); an empty value gives the empty text.
-QByteArray DateParams(double Value, const QString &Format);
+// ("yy;MM;dd;" or "yy;MM;dd;HH;mm"); a selector without a real date is an input error on it.
+QByteArray DateParams(const TFrameState &State, const QString &Selector, const QString &Format);
 
 // The text of an integer edit; a text that is no whole number raises EConvertError.
 int IntegerOf(const QByteArray &Text);

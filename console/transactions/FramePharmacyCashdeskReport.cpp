@@ -30,8 +30,8 @@ TPackets Build(TFrameState &S, const TBuildContext &C)
     const bool seven = S.Index("ProtocolVersion") == 1;
     const TControlState &grid = S[AmountGrid];
     TPacketWriter w(C);
-    w.Param(frames::DateParams(S["FromDateAndTime"].Date, QStringLiteral("yy;MM;dd;HH;mm")))
-        .Param(frames::DateParams(S["ToDateAndTime"].Date, QStringLiteral("yy;MM;dd;HH;mm")))
+    w.Param(frames::DateParams(S, "FromDateAndTime", QStringLiteral("yy;MM;dd;HH;mm")))
+        .Param(frames::DateParams(S, "ToDateAndTime", QStringLiteral("yy;MM;dd;HH;mm")))
         .Param(frames::Flag(S, "SkipVATBlock"))
         .Param(frames::Flag(S, "SkipCashBlock"));
     if (seven)

@@ -50,8 +50,8 @@ const FrameSpec TTaxiReceiptCloseFrameSpec = [] {
         w.RawNum(S.Text("Cash"))
             .RawNum(S.Text("Total"))
             .RawNum(S.Text("Discount"))
-            .RawText(frames::DateParams(S["TripStartDateAndTime"].Date, format))
-            .RawText(frames::DateParams(S["TripEndDateAndTime"].Date, format))
+            .RawText(frames::DateParams(S, "TripStartDateAndTime", format))
+            .RawText(frames::DateParams(S, "TripEndDateAndTime", format))
             .RawNum(S.Text("Distance"));
         return TPackets{w.Packet()};
     };

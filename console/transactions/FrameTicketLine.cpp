@@ -1,7 +1,6 @@
 #include "FrameTicketLine.h"
 
 #include "DateTimeSelector.h"
-#include "TransactionTexts.h"
 
 using namespace console;
 
@@ -64,9 +63,9 @@ void CommandTypeChange(TFrameState &S)
 
 } // namespace
 
-QByteArray TicketDate(double Value)
+QByteArray TicketDate(const TFrameState &State, const QString &Name)
 {
-    return DateText(Value, QStringLiteral("dd.MM.yyyy"));
+    return SelectedMomentText(State, Name, QStringLiteral("dd.MM.yyyy"));
 }
 
 const FrameSpec TTicketLineFrameSpec = [] {
@@ -171,7 +170,7 @@ QByteArray TicketLinePacket(const TFrameState &S, const QByteArray &AdditionalIn
             .Text(S.Text("ConcessionName"))
             .Text(S.Text("ConcessionGroupName"));
     }
-    w.RawText(TicketDate(S["ValidFrom"].Date)).RawText(TicketDate(S["ValidTo"].Date));
+    w.RawText(TicketDate(S, "ValidFrom")).RawText(TicketDate(S, "ValidTo"));
     for (const char *name : {"Passenger", "FromBusStop", "AwayCourse", "ToBusStop", "ReturnCourse"})
         w.Text(S.Text(QLatin1String(name)));
     w.Text(AdditionalInformations);

@@ -11,8 +11,8 @@ extern const console::FrameSpec TTicketLineFrameSpec;
 // The line packet with the editor's text (not yet encoded).
 QByteArray TicketLinePacket(const console::TFrameState &State, const QByteArray &AdditionalInformations,
                             const console::TBuildContext &Context);
-// The validity date form "DD.MM.YYYY".
-QByteArray TicketDate(double Value);
+// The validity date form "DD.MM.YYYY" of the selector Name.
+QByteArray TicketDate(const console::TFrameState &State, const QString &Name);
 
 class TTicketLineFrame : public TSpecSendFrameWithEditor {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "FrameTicketReprts.h"
 
 #include "DateTimeSelector.h"
-#include "TransactionTexts.h"
 
 using namespace console;
 
@@ -37,8 +36,8 @@ const FrameSpec TTicketReprtsFrameSpec = [] {
     };
     s.Build = [](TFrameState &S, const TBuildContext &C) {
         return TPackets{TPacketWriter(C)
-                            .Raw(DateText(S["FromDate"].Date, QStringLiteral("yy;MM;dd;")) +
-                                 DateText(S["ToDate"].Date, QStringLiteral("yy;MM;dd;")) +
+                            .Raw(SelectedMomentText(S, "FromDate", QStringLiteral("yy;MM;dd;")) +
+                                 SelectedMomentText(S, "ToDate", QStringLiteral("yy;MM;dd;")) +
                                  TicketReportCode(S.Index("ReportType")))
                             .Command("#o")
                             .Text(S.Text("Cashier"))

@@ -2,6 +2,10 @@
 
 #include "MessageBoxes.h"
 
+#include <QPointer>
+
+#include <vector>
+
 namespace console {
 
 QString rstrOperationInProgress = QStringLiteral("Trwa inna operacja z urządzeniem.");
@@ -13,6 +17,8 @@ struct TBusyState {
     int OwnerDepth = -1; // dispatch depth of the operation that holds the guard
     int Holders = 0;     // the operation and the nested guards it took
     std::function<void()> OnRefused;
+    quint64 Runs = 0;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> OnRunStart;
 };
 
 void ShowRefusal()
@@ -25,7 +31,7 @@ void ShowRefusal()
 
 TBusyState &State()
 {
-    static TBusyState state{0, -1, 0, ShowRefusal};
+    static TBusyState state{0, -1, 0, ShowRefusal, 0, {}};
     return state;
 }
 
@@ -34,13 +40,22 @@ TBusyState &State()
 TBusyGuard::TBusyGuard(TTrigger Trigger)
 {
     TBusyState &s = State();
-    if (s.Holders == 0)
+    const bool starts = s.Holders == 0;
+    if (starts)
         s.OwnerDepth = s.DispatchDepth;
     FAcquired = s.OwnerDepth == s.DispatchDepth;
-    if (FAcquired)
-        ++s.Holders;
-    else if (Trigger == UserAction && s.OnRefused)
-        s.OnRefused();
+    if (!FAcquired) {
+        if (Trigger == UserAction && s.OnRefused)
+            s.OnRefused();
+        return;
+    }
+    ++s.Holders;
+    if (starts) {
+        ++s.Runs;
+        std::erase_if(s.OnRunStart, [](const auto &Entry) { return Entry.first.isNull(); });
+        for (const auto &entry : s.OnRunStart)
+            entry.second();
+    }
 }
 
 TBusyGuard::~TBusyGuard()
@@ -53,6 +68,16 @@ TBusyGuard::~TBusyGuard()
 bool TBusyGuard::Busy()
 {
     return State().Holders > 0;
+}
+
+quint64 TBusyGuard::RunNumber()
+{
+    return State().Runs;
+}
+
+void TBusyGuard::AddRunStartHandler(QObject *Owner, std::function<void()> Handler)
+{
+    State().OnRunStart.emplace_back(Owner, std::move(Handler));
 }
 
 TBusyGuard::TDispatchScope::TDispatchScope()
@@ -85,6 +110,16 @@ void TBusyGuard::SetOnRefused(std::function<void()> Handler)
 void TBusyGuard::RestoreDefaultOnRefused()
 {
     State().OnRefused = ShowRefusal;
+}
+
+void TRunWindow::Shown()
+{
+    FShownInRun = TBusyGuard::Busy() ? TBusyGuard::RunNumber() : 0;
+}
+
+bool TRunWindow::RefusesReject() const
+{
+    return TBusyGuard::Busy() && TBusyGuard::RunNumber() != FShownInRun;
 }
 
 } // namespace console

@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+class QObject;
+
 namespace console {
 
 extern QString rstrOperationInProgress;
@@ -26,6 +28,11 @@ public:
     explicit operator bool() const { return FAcquired; }
 
     static bool Busy();
+    // Counts the runs: one more each time an operation takes the free guard.
+    static quint64 RunNumber();
+    // Called each time an operation takes the free guard (a run starts), before it goes on; the link clears
+    // its Esc flag there. The handler is dropped when Owner is destroyed.
+    static void AddRunStartHandler(QObject *Owner, std::function<void()> Handler);
 
     // One nested event delivery: the link's local event loops run inside one.
     class TDispatchScope {
@@ -56,6 +63,19 @@ public:
 
 private:
     bool FAcquired = false;
+};
+
+// A modal window that runs operations (the operations window, the options): while a run that started after
+// the window was shown holds the guard, Esc does not close the window (Qt's dialogs reject on Esc): Esc is
+// the run's abort, which the link takes. A window shown by a run itself (a question during it) still closes
+// on Esc. The window calls Shown from its showEvent and asks RefusesReject in its reject.
+class TRunWindow {
+public:
+    void Shown();
+    bool RefusesReject() const;
+
+private:
+    quint64 FShownInRun = 0;
 };
 
 } // namespace console

@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -31,8 +33,12 @@ constexpr char16_t HighHalf[128] = {
 
 constexpr int PixelSize = 16;
 constexpr int Margin = 8;
-// The largest picture drawn: a text that would need more is refused rather than exhausting memory.
-constexpr qint64 MaxPixels = qint64(64) * 1024 * 1024;
+// The largest picture drawn, in bytes of its one-byte grey pixels (a year's periodical report of some
+// 10,000 lines takes about 80 MB): a text that would need more is refused rather than exhausting memory.
+constexpr qint64 MaxPictureBytes = qint64(512) * 1024 * 1024;
+// The lines are drawn in strips of this height and copied into the picture: no painter coordinate ever
+// passes the 16-bit range, however long the report.
+constexpr int StripHeight = 4096;
 
 // The lines of the printout: split at LF, the CR before it and every other control byte dropped.
 QStringList PrintoutLines(const uint8_t *In, int32_t Size)
@@ -89,20 +95,36 @@ int32_t RenderPNG(const uint8_t *In, int32_t Size, uint8_t **Out, int32_t *OutSi
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const qint64 width = qint64(widest) + 2 * Margin;
     const qint64 height = qint64(lines.size()) * metrics.lineSpacing() + 2 * Margin;
-    if (width * height > MaxPixels || width > 32767 || height > 32767)
+    if (width > 32767 || width * height > MaxPictureBytes || height > std::numeric_limits<int>::max())
         return kRenderTooLarge;
 
-    QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    {
-        QPainter painter(&picture);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        int y = Margin + metrics.ascent();
-        for (const QString &line : lines) {
-            painter.drawText(Margin, y, line);
-            y += metrics.lineSpacing();
+    QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_Grayscale8);
+    if (picture.isNull())
+        return kRenderTooLarge;
+    picture.fill(255);
+    const int spacing = metrics.lineSpacing();
+    QImage strip(static_cast<int>(width), StripHeight, QImage::Format_Grayscale8);
+    if (strip.isNull())
+        return kRenderTooLarge;
+    for (qint64 top = 0; top < height; top += StripHeight) {
+        strip.fill(255);
+        {
+            QPainter painter(&strip);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            // The lines that reach into the strip, drawn at their place relative to its top.
+            const qint64 first = std::max<qint64>(0, (top - Margin - spacing) / spacing);
+            for (qint64 i = first; i < lines.size(); ++i) {
+                const qint64 baseline = Margin + metrics.ascent() + i * spacing;
+                if (baseline - metrics.ascent() >= top + StripHeight)
+                    break;
+                painter.drawText(Margin, static_cast<int>(baseline - top), lines[i]);
+            }
         }
+        const int rows = static_cast<int>(std::min<qint64>(StripHeight, height - top));
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(picture.scanLine(static_cast<int>(top) + y), strip.constScanLine(y),
+                        static_cast<size_t>(width));
     }
     QByteArray png;
     QBuffer buffer(&png);

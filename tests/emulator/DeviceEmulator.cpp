@@ -178,14 +178,48 @@ class RequestParser {
 public:
     void feed(const QByteArray &bytes, QList<EmulatorRequest> &out)
     {
+        qsizetype tagged = out.size();
+        const auto tag = [&] {
+            for (; tagged < out.size(); ++tagged)
+                out[tagged].chunkChannel = m_chunkChannel;
+        };
         for (char c : bytes) {
+            tag();
+            // Protocol 3 on a console channel: the chunk headers are taken off, the data parsed as bare
+            // bytes.
+            if (m_headerLeft > 0) {
+                if (m_headerLeft == 2 && c == '\x0e') {
+                    // A power channel chunk: one text request, as below.
+                    m_chunkChannel = 0;
+                    m_headerLeft = 0;
+                    m_text = QByteArray("\x12\x0e");
+                    m_state = ChunkLength;
+                    continue;
+                }
+                if (m_headerLeft == 2)
+                    m_chunkChannel = c;
+                if (m_headerLeft == 1)
+                    m_nativeLeft = static_cast<unsigned char>(c);
+                --m_headerLeft;
+                continue;
+            }
+            if (m_chunkChannel) {
+                if (m_nativeLeft > 0) {
+                    --m_nativeLeft;
+                } else if (c == '\x12') {
+                    m_headerLeft = 2;
+                    continue;
+                } else {
+                    m_chunkChannel = 0; // bare bytes again
+                }
+            }
             switch (m_state) {
             case Idle:
                 if (c == ESC) {
                     m_state = Esc;
                 } else if (c == '\x12' && m_text.isEmpty()) {
-                    // Protocol 3's chunk header (DC2, channel, length): only the power channel 0x0E is
-                    // taken apart, its chunk as one text request.
+                    // Protocol 3's chunk header (DC2, channel, length): the power channel 0x0E's chunk is one
+                    // text request; the console channels' chunks are taken apart (above).
                     m_text += c;
                     m_state = ChunkChannel;
                 } else if (c == ENQ || c == DLE || c == SUB) {
@@ -199,6 +233,13 @@ public:
                 }
                 break;
             case ChunkChannel:
+                if (c == '\x0b' || c == '\x0c' || c == '\x90') {
+                    m_text.chop(1);
+                    m_chunkChannel = c;
+                    m_headerLeft = 1;
+                    m_state = Idle;
+                    break;
+                }
                 m_text += c;
                 m_state = c == '\x0e' ? ChunkLength : Idle;
                 break;
@@ -255,11 +296,13 @@ public:
                 break;
             }
         }
+        tag();
         if (m_state == Idle)
             flushText(out);
+        tag();
     }
 
-    bool pending() const { return m_state != Idle; }
+    bool pending() const { return m_state != Idle || m_headerLeft > 0 || m_nativeLeft > 0; }
 
     // The frame time-out: an unfinished frame is dropped, a lone ESC becomes text.
     void expire(QList<EmulatorRequest> &out)
@@ -313,6 +356,10 @@ private:
 
     enum State { Idle, Esc, InFrame, InFrameEsc, ChunkChannel, ChunkLength, ChunkData } m_state = Idle;
     int m_chunkLeft = 0;
+    // Protocol 3 on a console channel: its byte while chunks come, the header bytes still to take.
+    char m_chunkChannel = 0;
+    int m_headerLeft = 0;
+    int m_nativeLeft = 0;
     QByteArray m_frame;
     QByteArray m_text;
 };
@@ -859,6 +906,19 @@ private:
             answer.clear();
         if (const EmulatorFault *f = fault(EmulatorFault::Kind::GarbageBefore))
             answer.prepend(f->bytes);
+        // Protocol 3: back in chunks of at most 254 bytes on the channel the request came in (an answer a row
+        // made in chunks itself goes as it is).
+        if (req.chunkChannel && !answer.isEmpty() && answer[0] != '\x12') {
+            QByteArray chunks;
+            for (qsizetype at = 0; at < answer.size(); at += 254) {
+                const QByteArray piece = answer.mid(at, 254);
+                chunks += '\x12';
+                chunks += req.chunkChannel;
+                chunks += static_cast<char>(piece.size());
+                chunks += piece;
+            }
+            answer = chunks;
+        }
 
         // How and when it goes.
         const EmulatorFault *drop = fault(EmulatorFault::Kind::DropMidAnswer);

@@ -26,21 +26,55 @@
 
 #include <QRegularExpression>
 
+#include <map>
+#include <mutex>
+#include <vector>
+
 namespace {
 
-QList<QByteArray> Entries(const EmulatorState &State, const QByteArray &Key)
+// Where each entry of a list value starts, found once per value: a request costs the same at the first
+// record and at the millionth (a list split anew per request would grow the read-out's time with the
+// square of its length and hide the console's own cost). The index keeps a copy of the value it indexed,
+// so a value the test set anew (other bytes) is indexed anew.
+struct EntryIndex {
+    QByteArray text;
+    std::vector<qsizetype> starts; // one per entry, and the end (the text's length + 1)
+};
+
+EntryIndex &IndexOf(const EmulatorState &State, const QByteArray &Key)
 {
+    static std::mutex lock;
+    static std::map<std::pair<const EmulatorState *, QByteArray>, EntryIndex> indexes;
+    const std::lock_guard<std::mutex> held(lock);
+    EntryIndex &index = indexes[{&State, Key}];
     const QByteArray text = State.values.value(Key);
-    return text.isEmpty() ? QList<QByteArray>{} : text.split('\n');
+    if (index.starts.empty() || text.constData() != index.text.constData() ||
+        text.size() != index.text.size()) {
+        index.text = text;
+        index.starts.clear();
+        if (!text.isEmpty()) {
+            index.starts.push_back(0);
+            for (qsizetype at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1))
+                index.starts.push_back(at + 1);
+            index.starts.push_back(text.size() + 1);
+        } else {
+            index.starts.push_back(0);
+        }
+    }
+    return index;
 }
 
 // The entry at the list's position, moving the position on; empty past the list.
 QByteArray NextEntry(EmulatorState &State, const QByteArray &Key)
 {
-    const QList<QByteArray> list = Entries(State, Key);
     const int at = State.values.value(Key + ".position", "0").toInt();
     State.values[Key + ".position"] = QByteArray::number(at + 1);
-    return at >= 0 && at < list.size() ? list[at] : QByteArray();
+    const EntryIndex &index = IndexOf(State, Key);
+    const qsizetype count = qsizetype(index.starts.size()) - 1;
+    if (at < 0 || at >= count)
+        return QByteArray();
+    const qsizetype from = index.starts[size_t(at)];
+    return index.text.mid(from, index.starts[size_t(at) + 1] - 1 - from);
 }
 
 // The entry framed after Prefix, or a crafted whole answer as it is.

@@ -17,6 +17,8 @@
 //   periodicalReport.end             a status (2, 4, 9, ...) that answers the first portion request
 //   periodicalReport.damaged         the next k portion answers carry wrong check characters
 //   periodicalReport.format          the format code the answers give (default: the requested one)
+//   periodicalReport.endless         "1": portions never end (status 0, the document from its start
+//                                    again), the total announced staying the document's size
 // kept by the row: periodicalReport.position (base64 characters sent), periodicalReport.last (the last
 // portion answer's text), periodicalReport.requestedFormat.
 #include "Emulator.Commands.h"
@@ -56,10 +58,12 @@ QByteArray periodicalReportPortion(EmulatorState &s, bool whole)
     const int portions = std::max(1, s.values.value("periodicalReport.portions", "3").toInt());
     const qsizetype size = whole ? document.size() : (document.size() + portions - 1) / portions;
     const qsizetype from = s.values.value("periodicalReport.position", "0").toLongLong();
-    const QByteArray data = document.mid(from, size);
+    const bool endless = s.values.value("periodicalReport.endless") == "1";
+    const QByteArray data =
+        document.mid(endless ? from % std::max<qsizetype>(document.size(), 1) : from, size);
     const qsizetype reached = from + data.size();
     s.values["periodicalReport.position"] = QByteArray::number(reached);
-    const bool last = reached >= document.size();
+    const bool last = !endless && reached >= document.size();
     return "!r" + QByteArray(last ? "1" : "0") + '/' + s.values.value("periodicalReport.format", format) +
            '/' + QByteArray::number(document.size()) + '/' + QByteArray::number(reached) + "/0/" + data +
            '\r';

@@ -29,6 +29,9 @@ struct EmulatorRequest {
     QByteArray params;  // Frame: the numeric parameters before the command identifier ("50" of "50$i")
     QByteArray command; // Frame: the command identifier ("$i"); empty when the data holds none
     QByteArray rest;    // Frame: everything after the identifier
+    // Protocol 3: the channel byte of the chunks the request came in (0x0B, 0x0C or 0x90; raw and data hold
+    // the bytes without the chunk headers), 0 when it came bare. The answer goes back in chunks of it.
+    char chunkChannel = 0;
 
     bool isByte(char b) const { return kind == EmulatorRequestKind::Byte && raw.size() == 1 && raw[0] == b; }
     // "ENQ", "DLE", "SUB" or "0xNN" for a byte, params + command for a frame ("50$i"), "TEXT", "BROKEN".

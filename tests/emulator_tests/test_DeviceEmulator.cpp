@@ -560,3 +560,42 @@ TEST(DeviceEmulatorPc2, UnsolicitedBytesLeaveThroughTheChosenPort)
     emu.sendUnsolicited("x", DeviceEmulator::Port::Pc2);
     EXPECT_EQ(next.readUntil("x"), "x");
 }
+
+namespace {
+
+// Bytes cut into protocol 3's chunks of at most 254 bytes on a channel.
+QByteArray Chunks(const QByteArray &Bytes, char Channel)
+{
+    QByteArray out;
+    for (qsizetype at = 0; at < Bytes.size(); at += 254) {
+        const QByteArray piece = Bytes.mid(at, 254);
+        out += '\x12';
+        out += Channel;
+        out += static_cast<char>(piece.size());
+        out += piece;
+    }
+    return out;
+}
+
+} // namespace
+
+// Protocol 3 on a console channel: a frame across chunk headers is one request without them, a status query
+// in a chunk is answered in a chunk of the same channel, and bare bytes after chunks are bare again.
+TEST_F(DeviceEmulatorTest, ChunksOfTheConsoleChannelsAreTakenApartAndAnsweredInChunks)
+{
+    const QByteArray longFrame = framed("@ZZCH" + QByteArray(300, '7') + '\r');
+    emu.addCommand(EmulatorCommand::onFrame("@ZZCH", [](EmulatorExchange &x) { x.sendFrame("@ZZCH\r"); }));
+    EXPECT_EQ(exchange(Chunks(longFrame, '\x0c'), QByteArray()), Chunks(framed("@ZZCH\r"), '\x0c'));
+    const QList<EmulatorTranscriptEntry> t = emu.transcript();
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_EQ(t[0].request.kind, EmulatorRequestKind::Frame);
+    EXPECT_EQ(t[0].request.raw, longFrame);
+    EXPECT_EQ(t[0].request.chunkChannel, '\x0c');
+    EXPECT_EQ(t[0].note, QByteArray()) << "the check characters are right without the headers";
+
+    const QByteArray answer = exchange(Chunks("\x05", '\x0b'), QByteArray());
+    ASSERT_EQ(answer.size(), 4);
+    EXPECT_EQ(answer.left(3), QByteArray("\x12\x0b\x01", 3));
+    EXPECT_EQ(answer[3] & 0xF0, 0x60);
+    EXPECT_EQ(status('\x05') & 0xF0, 0x60) << "a bare query after chunks is answered bare";
+}

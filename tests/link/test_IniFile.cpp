@@ -346,6 +346,32 @@ TEST_F(IniFileTest, BatchWritesOnceAtOutermostEnd)
     EXPECT_EQ(readFile(path()), "[S]\nb=2\n");
 }
 
+// A file written key by key (a saved transmission log) costs O(1) a key: a new key of the section written
+// last goes after its last line without a look at the section; a key of another section (a scan) and a
+// section after the last keep their places as before.
+TEST_F(IniFileTest, KeysAppendedToTheLastSectionLookAtNoLines)
+{
+    writeFile(path(), "[Head]\r\na=1\r\n; note\r\n[Log]\r\nCount=0\r\n");
+    TIniFile ini(path());
+    ini.BeginUpdate();
+    const qint64 before = TIniFile::LinesVisited();
+    for (int i = 0; i < 3000; ++i)
+        ini.WriteString("Log", "Item" + QString::number(i), QString::number(i));
+    const qint64 visited = TIniFile::LinesVisited() - before;
+    EXPECT_LE(visited, 4) << "one look at the section, not one per key";
+    ini.WriteString("Head", "b", "2"); // above the comment: a scan, the lines below move
+    ini.WriteString("Log", "Last", "x");
+    ini.WriteString("Tail", "k", "v");
+    ini.WriteString("Tail", "l", "w");
+    ini.EndUpdate();
+    QByteArray expected = "[Head]\r\na=1\r\nb=2\r\n; note\r\n[Log]\r\nCount=0\r\n";
+    for (int i = 0; i < 3000; ++i)
+        expected += "Item" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    expected += "Last=x\r\n[Tail]\r\nk=v\r\nl=w\r\n";
+    EXPECT_EQ(readFile(path()), expected);
+    EXPECT_EQ(TIniFile(path()).ReadString("log", "item2999", ""), "2999");
+}
+
 TEST_F(IniFileTest, LineBreaksInValuesCannotPlantKeys)
 {
     TIniFile ini(path());

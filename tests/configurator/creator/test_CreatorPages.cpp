@@ -232,6 +232,49 @@ TEST_F(CreatorOnMainForm, TrainingWithoutAFileLoadsTheDemoOfThePaperWidth)
     EXPECT_EQ(testsupport::readFile(demo80), before);
 }
 
+// Leaving the creator and coming back through the category page for the same device keeps the steps as
+// they were left: the buttons open, the ticks and the progress; another category starts again.
+TEST_F(CreatorOnMainForm, ComingBackForTheSameDeviceKeepsTheTicksButtonsAndProgress)
+{
+    Device("EIDER II Online", TTrybDzialania::TrybNiefiskalny,
+           {TFunkcjeUrzadzenia::FunkcjeStandard, TFunkcjeUrzadzenia::FunkcjeApteczne});
+    Form->GetDeviceInfo()->SetNumerUnikatowy(QStringLiteral("AAA00000001"));
+    int shownPos = -1, shownMax = -1;
+    const TCreatorProgressEvent progress = [&](QObject *, TCreatorMode, int, int Max, int Pos) {
+        shownMax = Max;
+        shownPos = Pos;
+    };
+    const auto enter = [&](TDeviceCategory Category) {
+        Form->MainTabControl->setCurrentWidget(Form->TabItemMain);
+        Pages->CreatorModeSelected(nullptr, TCreatorMode::Fiscalization, progress, QString());
+        ASSERT_EQ(Current(), Form->TabItemDeviceCategory);
+        Pages->DeviceCategoryFrame->Categories.Find(Category)->Button->click();
+        ASSERT_EQ(Current(), Form->TabItemCreator);
+    };
+    ASSERT_NO_FATAL_FAILURE(enter(TDeviceCategory::General));
+    TCreatorFrame *creator = Pages->CreatorFrame;
+    for (int i = 0; i < creator->StepCount(); ++i) {
+        creator->FindFrame(i)->SetIsCompleted(true);
+        creator->ActivateButton(i, true, true);
+    }
+    creator->SetStepIndex(TCreatorFrame::SummaryStepIndex);
+    ASSERT_EQ(shownPos, shownMax);
+
+    ASSERT_NO_FATAL_FAILURE(enter(TDeviceCategory::General));
+    EXPECT_EQ(shownPos, shownMax) << "the progress went back";
+    for (int i = 0; i < creator->StepCount(); ++i) {
+        EXPECT_TRUE(creator->FindButton(i)->isEnabled()) << "button " << i;
+        EXPECT_TRUE(creator->FindFrame(i)->GetIsCompleted()) << "step " << i;
+    }
+
+    // Another category is another run: its progress and buttons start again, as its ticks do.
+    ASSERT_NO_FATAL_FAILURE(enter(TDeviceCategory::Pharmacy));
+    EXPECT_EQ(shownPos, 0);
+    EXPECT_EQ(creator->GetStepIndex(), 0);
+    for (int i = 1; i < creator->StepCount(); ++i)
+        EXPECT_FALSE(creator->FindButton(i)->isEnabled()) << "button " << i;
+}
+
 // What the steps sent belongs to the device they were sent to: the creator shown again while another
 // device (another unique number) is connected forgets it; shown again for the same device it keeps it.
 TEST_F(CreatorOnMainForm, ShownForAnotherDeviceTheSendingStepsAreUncompleted)
@@ -253,7 +296,9 @@ TEST_F(CreatorOnMainForm, ShownForAnotherDeviceTheSendingStepsAreUncompleted)
 
     showAgain("BBB00000002");
     const QList<int> sending = {TCreatorFrame::DateAndTimeStepIndex, TCreatorFrame::TaxRatesStepIndex,
-                                TCreatorFrame::HeaderContentsStepIndex, TCreatorFrame::GraphicLogoStepIndex};
+                                TCreatorFrame::HeaderContentsStepIndex, TCreatorFrame::GraphicLogoStepIndex,
+                                // The other device was not made fiscal by this creator.
+                                TCreatorFrame::SummaryStepIndex};
     for (int i = 0; i < creator->StepCount(); ++i)
         EXPECT_EQ(creator->FindFrame(i)->GetIsCompleted(), !sending.contains(i)) << "step " << i;
     EXPECT_EQ(creator->GetStepIndex(), 0);

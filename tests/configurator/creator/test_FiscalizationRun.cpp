@@ -818,12 +818,14 @@ TEST_F(FiscalizationRun, EscClosesTheCreatorsPopupOnlyAndNothingWhileARunGoesOn)
         const bool training = mode == TCreatorMode::Training;
         TQLMPanel *confirmation = training ? Creator->TrainingPopup1 : Creator->FiscalizationPopup1;
         TQLMButton *start = training ? Creator->ActivateTrainigMode : Creator->Fiscalize;
+        TQLMButton *cancel = training ? Creator->CancelTrainingPopup1 : Creator->CancelFiscalizationPopup1;
         Creator->SetStepIndex(TCreatorFrame::SummaryStepIndex);
         Summary->QLMButtonStartFiscalization->setFocus(Qt::TabFocusReason);
         Handle([this] { Summary->QLMButtonStartFiscalization->click(); });
         ASSERT_TRUE(confirmation->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), start) << "the popup takes the keyboard";
-        EXPECT_EQ(Form->TabCycle(), QList<QWidget *>{start}) << "Tab stays inside the popup";
+        // The keyboard starts on the way back: the irreversible start takes an explicit press.
+        EXPECT_EQ(QApplication::focusWidget(), cancel) << "the popup takes the keyboard on its cancel";
+        EXPECT_EQ(Form->TabCycle(), (QList<QWidget *>{cancel, start})) << "Tab stays inside the popup";
         Press(Qt::Key_Escape);
         EXPECT_FALSE(confirmation->isVisible());
         EXPECT_FALSE(Creator->PopupFog->isVisible());

@@ -79,6 +79,10 @@ protected:
         if (Send) {
             ASSERT_TRUE(step->QLMButtonSend->isVisible() && step->QLMButtonSend->isEnabled()) << index;
             Handle([step] { step->QLMButtonSend->click(); });
+            // The logo send ends by saying the logo was programmed; any other message is a failure.
+            if (Form->QLMPanelDialog->isVisible() &&
+                Form->QLMPanelDialog->QLMLabelDialogText->Text() == rstrLogoProgrammed)
+                Form->CloseDialog();
             ASSERT_FALSE(Form->QLMPanelDialog->isVisible())
                 << index << ": " << Form->QLMPanelDialog->QLMLabelDialogDetails->text().toStdString();
         }
@@ -242,8 +246,10 @@ const RefusalRow RefusalRows[] = {
     {"HeaderSilent", 4, "#a", true, false,
      "Odczyt informacji z drukarki nie powiódł się. (Ostatnie zapytanie: <ENQ>)"},
     {"HeaderDailyReport", 4, "#a", false, true, "Urządzenie zgłosiło błąd: \"Sprzedaż musi być zerowa (8)\""},
+    // The logo's refusal also tells how far the logo got.
     {"Logo", 5, "^f", false, false,
-     "Urządzenie zgłosiło błąd: \"Błąd zapisu do bazy danych dokumentów (1099)\""},
+     "Urządzenie zgłosiło błąd: \"Błąd zapisu do bazy danych dokumentów (1099)\" Logo nie zostało "
+     "zaprogramowane: drukarka potwierdziła 0 z 91 części."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, StepRefusals, ::testing::ValuesIn(RefusalRows),
@@ -318,6 +324,10 @@ protected:
         if (Send) {
             ASSERT_TRUE(step->QLMButtonSend->isVisible() && step->QLMButtonSend->isEnabled()) << index;
             Handle([step] { step->QLMButtonSend->click(); });
+            // The logo send ends by saying the logo was programmed; any other message is a failure.
+            if (Form->QLMPanelDialog->isVisible() &&
+                Form->QLMPanelDialog->QLMLabelDialogText->Text() == rstrLogoProgrammed)
+                Form->CloseDialog();
             ASSERT_FALSE(Form->QLMPanelDialog->isVisible()) << index << ": " << DialogDetails().toStdString();
         }
         ASSERT_TRUE(step->QLMButtonNext->isEnabled()) << "step " << index << " is not completed";

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -376,6 +377,68 @@ TEST_F(LogoOnDevice, ARefusedSendRaisesHidesTheProgressAndGivesTheLinkBack)
     Emulator.clearFaults();
     EXPECT_NO_THROW(Step->SendData());
     EXPECT_EQ(Emulator.state().graphics.value(0), BitmapToDeviceImageText(*Step->GetDeviceBitmap()));
+}
+
+// The send says how it ended: programmed (every chunk, the last one too, confirmed by the device's status),
+// or stopped between two chunks by its cancel button or by Esc with the break message and the chunk it
+// reached; a stopped send sends no chunk after the stop.
+TEST_F(LogoOnDevice, TheSendEndsSayingWhetherTheLogoWasProgrammedAndStopsBetweenChunks)
+{
+    Step->SetBitmap(Picture(400, 200));
+    Step->show();
+    ASSERT_TRUE(Step->QLMButtonSend->isEnabled());
+    const auto chunksSent = [this] {
+        Emulator.waitForIdle();
+        return int(Emulator.requestKeys().count("0;0;0^f"));
+    };
+
+    Emulator.clearTranscript();
+    EXPECT_NO_THROW(Step->SendData());
+    EXPECT_TRUE(Dialog().isVisible());
+    EXPECT_EQ(Dialog().QLMLabelDialogText->Text(), rstrLogoProgrammed);
+    const int all = chunksSent();
+    ASSERT_GT(all, 6);
+    // Each chunk, the last one too, was followed by the status query.
+    const QList<QByteArray> keys = Emulator.requestKeys();
+    EXPECT_EQ(keys.last(), QByteArray("ENQ")) << "no status check after the last chunk";
+    Form->CloseDialog();
+
+    for (const bool byEsc : {false, true}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "the cancel button");
+        // A device without the logo: no delete before the chunks.
+        Emulator.withState([](EmulatorState &s) { s.graphics.clear(); });
+        Emulator.clearTranscript();
+        QTimer stop;
+        stop.setInterval(0);
+        QObject::connect(&stop, &QTimer::timeout, [&] {
+            if (Step->QLMProgressBar->isVisible() && Step->QLMProgressBar->Pos() >= 3) {
+                stop.stop();
+                EXPECT_TRUE(Step->QLMButtonCancelTransfer->isVisible());
+                if (byEsc)
+                    EXPECT_TRUE(Form->HandleKey(Qt::Key_Escape));
+                else
+                    Step->QLMButtonCancelTransfer->click();
+            }
+        });
+        stop.start();
+        try {
+            Step->SendData();
+            ADD_FAILURE() << "the send was not stopped";
+        } catch (const EInterruptedByUser &e) {
+            EXPECT_TRUE(e.Message().startsWith(rstrInterruptedByUser)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("drukarka potwierdziła 3 z %1 części").arg(all)))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(chunksSent(), 3) << "chunks went on after the stop";
+        EXPECT_TRUE(Step->QLMButtonCancelTransfer->isHidden());
+        EXPECT_TRUE(Step->QLMProgressBar->isHidden());
+        EXPECT_TRUE(Step->QLMButtonNext->isEnabled());
+    }
+    // A stop asked for in an earlier send does not stop the next one.
+    Emulator.withState([](EmulatorState &s) { s.graphics.clear(); });
+    Emulator.clearTranscript();
+    EXPECT_NO_THROW(Step->SendData());
+    EXPECT_EQ(chunksSent(), all);
 }
 
 TEST_F(LogoOnDevice, TheHostPassesItsPaperWidthToTheStep)

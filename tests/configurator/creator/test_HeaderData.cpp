@@ -114,6 +114,29 @@ TEST_F(HeaderData, AnEleventhLineIsRefusedAndTheTenBuiltStay)
     EXPECT_EQ(Creator->GetStepIndex(), TCreatorFrame::HeaderDataStepIndex);
 }
 
+// A postal code is refused where it is typed: DALEJ stays on the step with the header's own message, and
+// the step goes on once the code has the form NN-NNN.
+TEST_F(HeaderData, DALEJRefusesAPostalCodeNotOfTheFormNNNNN)
+{
+    for (const char *bad : {"90001", "9-0001", "ab-cde", "90-0011"}) {
+        SCOPED_TRACE(bad);
+        Creator->SetStepIndex(TCreatorFrame::HeaderDataStepIndex);
+        QStringList taxPayer = OrbaTaxPayer;
+        taxPayer[4] = QString::fromLatin1(bad);
+        Fill({"", true, taxPayer, "", {}, {}});
+        try {
+            Data->QLMButtonNextClick();
+            ADD_FAILURE() << "the postal code was taken";
+        } catch (const EInvalidPostalCode &e) {
+            EXPECT_EQ(e.Message(), rstrInvalidPostalCode);
+        }
+        EXPECT_EQ(Creator->GetStepIndex(), TCreatorFrame::HeaderDataStepIndex);
+    }
+    Fill({"", true, OrbaTaxPayer, "", {}, {}});
+    EXPECT_NO_THROW(Data->QLMButtonNextClick());
+    EXPECT_EQ(Creator->GetStepIndex(), TCreatorFrame::HeaderDataStepIndex + 1);
+}
+
 TEST_F(HeaderData, TakesOnlyTenDigitsForTheNIPAndCopiesItToTheTextStep)
 {
     QTest::keyClicks(Data->NIP, QStringLiteral("12345a6789"));

@@ -227,7 +227,9 @@ protected:
     DeviceEmulator Emulator{linktest::tcpOnly()};
 };
 
-TEST_F(SummaryOnDevice, IsCompletedOnlyAfterTheStartWhichReadsTheStatusFirst)
+// The start reads the status and asks for the confirmation; the step is done only once the run made the
+// device fiscal, never by the start alone (a confirmation closed by Esc sends nothing).
+TEST_F(SummaryOnDevice, IsCompletedOnlyWhenTheRunIsDoneNotByTheStartWhichReadsTheStatusFirst)
 {
     TFiscalizationSummaryFrame step;
     step.SetCreatorMode(TCreatorMode::Fiscalization);
@@ -250,13 +252,19 @@ TEST_F(SummaryOnDevice, IsCompletedOnlyAfterTheStartWhichReadsTheStatusFirst)
     completedEvents = 0;
     step.QLMButtonStartFiscalization->click();
     EXPECT_EQ(sender, step.QLMButtonStartFiscalization);
-    EXPECT_TRUE(step.GetIsCompleted());
-    EXPECT_GE(completedEvents, 2);
+    EXPECT_FALSE(step.GetIsCompleted()) << "the start alone counts as done";
     EXPECT_TRUE(before.contains("SUB"));
-    // The start stays: clearing and checking again finds the step completed.
+    step.SetFiscalizationDone(true);
+    EXPECT_TRUE(step.GetIsCompleted());
+    EXPECT_GE(completedEvents, 1);
+    // The run's end stays: clearing and checking again finds the step completed.
     step.ClearData();
     step.CheckData();
     EXPECT_TRUE(step.GetIsCompleted());
+    // Another device's run starts undone.
+    step.Uncomplete();
+    step.CheckData();
+    EXPECT_FALSE(step.GetIsCompleted());
 
     // A device that does not answer the status read does not stop the start.
     Emulator.addFault(EmulatorFault::silence("SUB"));

@@ -269,6 +269,25 @@ std::vector<TSecretRow> Rows()
         return Row;
     };
     rows.push_back(late(eDocumentKey, {"2?EPAR", "3?EPAR"}, 1300));
+    // A parameter answer that comes after the reader gave up (its masking ended with it) and is drained by
+    // the status query that follows: masked by the rule of the request it answers.
+    TSecretRow drained = ParameterRead("the answer comes after the reader gave up, drained by a status query",
+                                       238, QStringLiteral("Zq7#SpoznioneWlan238"), [](TRun &R) {
+                                           R.Emu.addFault(EmulatorFault::late("0;1^c", 1700, 1));
+                                       });
+    drained.Exchange = [](TRun &R) {
+        try {
+            ReadParameter(R, 238);
+        } catch (const Exception &) {
+        }
+        bool online = false, paperOut = false, error = false;
+        TFiscalPrinterDataReader(&R.Link).ReadDLEStatus(online, paperOut, error);
+        return QString();
+    };
+    drained.Arrived = nullptr;
+    drained.Fails = false;
+    drained.MaskedInLog.clear();
+    rows.push_back(drained);
     return rows;
 }
 

@@ -654,7 +654,8 @@ TEST_F(MainPage, ALinkDroppedAtTheParametersEndsTheRefreshAndThePageKeepsWhatItS
     Emulator.addFault(EmulatorFault::dropMidAnswer("0;1^c", 3, 1));
     Emulator.clearTranscript();
     const TOutcome outcome = Refresh(Page);
-    EXPECT_TRUE(outcome.Class.contains("ECanNotReadFromDevice")) << outcome.Class.toStdString();
+    // The read failed because the device closed the connection: the failure says so by its class.
+    EXPECT_TRUE(outcome.Class.contains("EReadOnLostLink")) << outcome.Class.toStdString();
     EXPECT_FALSE(Commands().contains("^h"));
     EXPECT_EQ(Page->QLMParameterPrinter->GetValueText(), "VIREO Online v. 1.00");
     EXPECT_EQ(Page->ComboBoxDevice->currentIndex(), 3);

@@ -9,6 +9,7 @@
 #include "FileChooser.h"
 #include "FrameErrorList.h"
 #include "FrameSetDateAndTime.h"
+#include "FrameTransmissionLog.h"
 #include "MessageBoxes.h"
 #include "OperationsCatalogue.h"
 
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -250,6 +252,71 @@ TEST(OperationsWindow, StopAndClicksDuringAWait)
     EXPECT_TRUE(w.Dlg->Tree->isEnabled());
     EXPECT_TRUE(w.Dlg->RecordBT->isEnabled());
     EXPECT_FALSE(w.Dlg->StopBT->isEnabled());
+}
+
+// Esc during a run's pause (the playback's step interval, the log replay's gap on its page) ends the run at
+// once, with the link's message, and leaves the window shown; Esc after the run closes it as before.
+TEST(OperationsWindow, EscDuringAPauseEndsTheRunNotTheWindow)
+{
+    const std::vector<
+        std::pair<const char *, std::function<QString(TWindowOnEmulator &, const QByteArray &)>>>
+        cases = {
+            {"playback step interval",
+             [](TWindowOnEmulator &W, const QByteArray &Packet) {
+                 W.Dlg->Sequences = {TSequence("a", 600000, Packet)};
+                 W.Dlg->PlayBTClick(false);
+                 EXPECT_FALSE(W.Dlg->Playing);
+                 return W.Boxes.Requests().isEmpty() ? QString() : W.Boxes.Requests().back().Text;
+             }},
+            {"log replay gap",
+             [](TWindowOnEmulator &W, const QByteArray &Packet) {
+                 W.Dlg->Tree->setCurrentItem(NodeByTag(W.Dlg->Tree, 176));
+                 auto *frame = qobject_cast<console::TTransmissionLogFrame *>(
+                     TOperationsDlg::FrameOf(W.Dlg->FindPageByTag(176)));
+                 EXPECT_NE(frame, nullptr);
+                 if (!frame)
+                     return QString();
+                 const QDateTime t0(QDate(2031, 3, 7), QTime(14, 5, 9));
+                 frame->Log.Clear();
+                 frame->Log.Add(1, 0, Packet.toHex().toUpper(), t0);
+                 // A gap longer than the timer's int range of milliseconds (24.8 days) waits, never wraps.
+                 frame->Log.Add(1, 0, Packet.toHex().toUpper(), t0.addDays(30));
+                 QString message;
+                 try {
+                     frame->PlayLogClick();
+                 } catch (const Exception &e) {
+                     message = e.Message();
+                 }
+                 EXPECT_FALSE(frame->Playing);
+                 return message;
+             }},
+        };
+    for (const auto &[name, run] : cases) {
+        SCOPED_TRACE(name);
+        TWindowOnEmulator w;
+        ASSERT_TRUE(w.On.Connected);
+        const QByteArray packet = w.RecordClock(1);
+        // Esc once the run waits in its pause (the first packet went out, where a pause has one).
+        bool pressed = false;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (console::TBusyGuard::Busy() && !pressed) {
+                pressed = true;
+                QTest::keyClick(w.Dlg.get(), Qt::Key_Escape);
+            }
+        });
+        press.start(50);
+        QElapsedTimer clock;
+        clock.start();
+        const QString message = run(w, packet);
+        press.stop();
+        EXPECT_TRUE(pressed);
+        EXPECT_LT(clock.elapsed(), 30000) << "the pause ended at Esc";
+        EXPECT_EQ(message, rstrCommInterruptedByUser);
+        EXPECT_TRUE(w.Dlg->isVisible()) << "Esc was the run's abort, not the window's";
+        QTest::keyClick(w.Dlg.get(), Qt::Key_Escape);
+        EXPECT_FALSE(w.Dlg->isVisible()) << "no run: Esc closes the window";
+    }
 }
 
 TEST(OperationsWindow, ADroppedConnectionEndsThePlayback)

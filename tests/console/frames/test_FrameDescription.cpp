@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <gtest/gtest.h>
 
 using namespace console;
@@ -139,6 +140,54 @@ TEST(FrameSpec, MemoLines)
     s["Lines"].Lines = {"a", "", "b"};
     core->SetState(s);
     EXPECT_EQ(memo->toPlainText(), "a\n\nb");
+}
+
+// A memo that grows at its end gets only its new lines on each show (counted in characters); a change
+// anywhere else, or typed into the memo, sets it whole; what it shows always reads back as the lines.
+TEST(FrameSpec, AGrowingMemoIsAppendedTo)
+{
+    std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(TTestFrameSpec, nullptr));
+    auto *memo = frame->findChild<QPlainTextEdit *>("Lines");
+    TSpecFrameCore *core = SpecCoreOf(frame.get());
+    TFrameState s = core->State();
+    const auto show = [&](const QList<QByteArray> &Lines) {
+        s["Lines"].Lines = Lines;
+        const qint64 before = MemoCharactersShown();
+        core->SetState(s);
+        EXPECT_EQ(core->State()["Lines"].Lines, Lines);
+        return MemoCharactersShown() - before;
+    };
+    QList<QByteArray> lines;
+    EXPECT_EQ(show(lines), 0);
+    lines = {"abc"};
+    EXPECT_EQ(show(lines), 3);
+    for (int i = 0; i < 500; ++i) {
+        lines.append("line " + QByteArray::number(i));
+        lines.append("x");
+        EXPECT_EQ(show(lines), 1 + lines[lines.size() - 2].size() + 2) << i;
+    }
+    EXPECT_EQ(show(lines), 0) << "unchanged";
+    const qint64 whole = memo->toPlainText().size();
+    lines[3] = "changed";
+    EXPECT_EQ(show(lines), whole - 6 + 7) << "an earlier line changed: set whole";
+    lines.append("");
+    EXPECT_GT(show(lines), 0);
+    lines.append("after the empty line");
+    EXPECT_GT(show(lines), 100) << "an empty last line is set whole";
+    {
+        // Without the frame's React, which would show the typed text again at once.
+        const QSignalBlocker quiet(memo);
+        memo->setPlainText("typed");
+    }
+    lines = {"typed", "more"};
+    EXPECT_EQ(show(lines), 10) << "typed into: set whole";
+
+    // A log written line by line costs its lines.
+    const qint64 before = MemoCharactersShown();
+    for (int i = 0; i < 100; ++i)
+        AppendMemoLines(memo, {"ab"});
+    EXPECT_EQ(MemoCharactersShown() - before, 100 * 3);
+    EXPECT_EQ(core->State()["Lines"].Lines.size(), 102);
 }
 
 TEST(FrameSpec, GridColumnsHideAndShow)

@@ -8,6 +8,7 @@
 #include "FileChooser.h"
 #include "FrameBasic.Settings.h"
 #include "FrameBasic.h"
+#include "MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -156,6 +157,30 @@ TEST_F(FrameSettings, MemoLines)
     EXPECT_EQ(ini.ReadString("S", "Memo_Line_1", ""), "y");
 }
 
+TEST_F(FrameSettings, MemoLinesCountEditedByHandReadsTheLinesTheSectionHolds)
+{
+    console::TScriptedMessageBoxes boxes;
+    TIniFile ini(Path("memo.ini"));
+    ini.WriteString("S", "Memo_Lines", "2000000000");
+    ini.WriteString("S", "Memo_Line_0", "a");
+    ini.WriteString("S", "Memo_Line_2", "c");
+    ini.WriteString("S", "Memo_Line_x", "not a line");
+    QPlainTextEdit memo("old");
+    memo.setObjectName("Memo");
+    ReadMemoFromIni(ini, "S", &memo);
+    EXPECT_EQ(memo.toPlainText(), "a\n\nc") << "up to the last line present, the gap an empty line";
+    ASSERT_EQ(boxes.Requests().size(), 1);
+    EXPECT_EQ(boxes.Requests()[0].Kind, console::TMessageKind::Warning);
+    EXPECT_TRUE(boxes.Requests()[0].Text.contains("Memo_Lines=2000000000"))
+        << boxes.Requests()[0].Text.toStdString();
+
+    // A count the lines fill says nothing.
+    ini.WriteString("S", "Memo_Lines", "3");
+    ReadMemoFromIni(ini, "S", &memo);
+    EXPECT_EQ(memo.toPlainText(), "a\n\nc");
+    EXPECT_EQ(boxes.Requests().size(), 1);
+}
+
 TEST_F(FrameSettings, GridSections)
 {
     TIniFile ini(Path("grid.ini"));
@@ -201,12 +226,29 @@ TEST_F(FrameSettings, GridFiles)
     f.close();
     grid->SetCell(2, 1, "old");
     chooser.Answer(Path("b.plu"));
+    // The form hears of the load once, not once per cell (each ran its React).
+    int changes = 0;
+    QObject::connect(grid, &QTableWidget::cellChanged, [&changes] { ++changes; });
     ASSERT_TRUE(TBasicFrame::LoadGridFromFile(grid, file));
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(grid->Cell(1, 1), "five");
     EXPECT_EQ(grid->Cell(1, 2), "zero");
     EXPECT_EQ(grid->RowCount(), 7) << "the grid grew for the sixth value";
     EXPECT_EQ(grid->Cell(1, 6), "4");
     EXPECT_EQ(grid->Cell(2, 1), "") << "a column without a section is emptied";
+
+    // A grid that keeps its rows drops the file's rows beyond them, with a notice.
+    console::TScriptedMessageBoxes boxes;
+    TBasicFrame::TGridFile fixed = file;
+    fixed.FixedRows = true;
+    TStringGrid *small = Grid(3, 3);
+    chooser.Answer(Path("b.plu"));
+    ASSERT_TRUE(TBasicFrame::LoadGridFromFile(small, fixed));
+    EXPECT_EQ(small->RowCount(), 3);
+    EXPECT_EQ(small->Cell(1, 1), "five");
+    EXPECT_EQ(small->Cell(1, 2), "zero");
+    ASSERT_EQ(boxes.Requests().size(), 1);
+    EXPECT_TRUE(boxes.Requests()[0].Text.contains("pominięto 4")) << boxes.Requests()[0].Text.toStdString();
 
     QFile blocker(Path("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

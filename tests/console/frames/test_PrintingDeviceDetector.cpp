@@ -151,7 +151,7 @@ TEST_P(PrintingDeviceDetectorOnEmulator, DetectsOnceAndKeepsWhatFailsToChange)
     EXPECT_EQ(frame.PaperKind, 2);
     EXPECT_TRUE(frame.Detected);
     frame.DetectIfNeeded();
-    EXPECT_EQ(Requests("#v"), 1) << "a second call asks nothing";
+    EXPECT_EQ(Requests("#v"), 2) << "a second call asks the name only";
     EXPECT_EQ(Requests("3$i"), 1);
 
     // The same device in the online list, then a device the online list has no entry for.
@@ -175,6 +175,64 @@ TEST_P(PrintingDeviceDetectorOnEmulator, DetectsOnceAndKeepsWhatFailsToChange)
     frame.ButtonRead->click();
     EXPECT_EQ(frame.PrinterType->currentIndex(), 6);
     EXPECT_EQ(frame.MechanismKind, 6) << "the entry's kind once applied";
+}
+
+// Two devices of different widths, one after the other on the same port: the second is detected anew (its
+// width and its Windows texts), not taken for the first; the same device again asks its name only.
+TEST_P(PrintingDeviceDetectorOnEmulator, AnotherDeviceOnThePortIsDetectedAnew)
+{
+    Device("EIDER II ONLINE/1", "", "1.13\r44\r80\r");
+    TPrintingDeviceDetectorFrame frame;
+    frame.SetCommunicationObject(On.Link.get());
+    frame.DetectIfNeeded();
+    EXPECT_EQ(frame.CharsPerLine, 44);
+    EXPECT_FALSE(frame.WindowsTexts);
+    const int eiderChars = frame.CharsPerLine;
+
+    Emu.clearTranscript();
+    Device("TOWHEE/1.0", "", "");
+    frame.DetectIfNeeded();
+    EXPECT_EQ(frame.PrinterType->currentIndex(), 11);
+    EXPECT_TRUE(frame.WindowsTexts) << "the second device's texts";
+    EXPECT_NE(frame.CharsPerLine, eiderChars) << "the second device's width";
+    EXPECT_EQ(Requests("#v"), 2) << "the name that told, then the detection's own";
+
+    Emu.clearTranscript();
+    frame.DetectIfNeeded();
+    EXPECT_EQ(Requests("#v"), 1);
+    EXPECT_TRUE(frame.WindowsTexts);
+
+    // Back to the first device: its width again.
+    Device("EIDER II ONLINE/1", "", "1.13\r44\r80\r");
+    frame.DetectIfNeeded();
+    EXPECT_EQ(frame.CharsPerLine, 44);
+    EXPECT_FALSE(frame.WindowsTexts);
+    EXPECT_TRUE(Boxes.Requests().isEmpty());
+    frame.SetCommunicationObject(nullptr);
+}
+
+// A link that opens another port forgets the detection.
+TEST_P(PrintingDeviceDetectorOnEmulator, AnotherPortForgetsTheDetection)
+{
+    Device("EIDER II ONLINE/1", "", "1.13\r44\r80\r");
+    TPrintingDeviceDetectorFrame frame;
+    frame.SetCommunicationObject(On.Link.get());
+    frame.DetectIfNeeded();
+    ASSERT_TRUE(frame.Detected);
+    DeviceEmulator other{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = true}};
+    other.setStrict(false);
+    other.withState([](EmulatorState &S) {
+        S.deviceName = "EIDER II ONLINE";
+        S.deviceVersion = "1";
+        S.values.insert("deviceinfo 3$i", "1.13\r64\r57\r");
+    });
+    TLinkOnEmulator second(other, GetParam());
+    ASSERT_TRUE(second.Connected);
+    frame.SetCommunicationObject(second.Link.get());
+    frame.DetectIfNeeded();
+    other.waitForIdle();
+    EXPECT_EQ(frame.CharsPerLine, 64) << "detected on the other device, whose name is the same";
+    frame.SetCommunicationObject(nullptr);
 }
 
 TEST_P(PrintingDeviceDetectorOnEmulator, TowheeTakesWindowsTexts)

@@ -3,9 +3,13 @@
 #include "Common.IniFile.h"
 #include "FrameRTFEditor.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -106,6 +110,116 @@ TEST(RTFEditor, IniSectionRoundTripKeepsPlainLines)
 
     loaded.ResetControls();
     EXPECT_TRUE(loaded.GetRTFText().isEmpty());
+}
+
+// What the editor shows as lines is what GetRTFText sends: Shift+Enter and pasted separators become paragraph
+// breaks, a pasted tab and the CR of a CR LF are refused, nothing goes out as "?".
+TEST(RTFEditor, ShownLinesAreSentLines)
+{
+    TRTFEditorFrame editor;
+    editor.show();
+    editor.RTF->setFocus();
+    QTest::keyClicks(editor.RTF, "abc");
+    QTest::keyClick(editor.RTF, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(editor.RTF, "def");
+    EXPECT_EQ(editor.GetRTFText(), "abc\ndef");
+    EXPECT_EQ(editor.RTF->document()->blockCount(), 2);
+
+    const struct {
+        QString Pasted;
+        QByteArray Sent;
+    } cases[] = {
+        {QStringLiteral("ab") + QChar(QChar::LineSeparator) + "cd", "ab\ncd"},
+        {QStringLiteral("ab") + QChar(QChar::ParagraphSeparator) + "cd", "ab\ncd"},
+        {QStringLiteral("ab\tcd"), "abcd"},
+        {QStringLiteral("ab\r\ncd\ref"), "ab\ncd\nef"},
+        {QStringLiteral("ab\vcd\fef"), "ab\ncd\nef"},
+    };
+    for (const auto &c : cases) {
+        editor.RTF->clear();
+        QApplication::clipboard()->setText(c.Pasted);
+        editor.RTF->paste();
+        EXPECT_EQ(editor.GetRTFText(), c.Sent) << c.Pasted.toStdString();
+        EXPECT_FALSE(editor.GetRTFText().contains('?'));
+    }
+}
+
+// The 450-character limit refuses only what was just typed or pasted over it: a longer text set from outside
+// (an answer, a file, the settings) stays whole, with a notice, and a keystroke takes nothing away from it.
+TEST(RTFEditor, TheLimitRefusesOnlyWhatComesOverIt)
+{
+    TRTFEditorFrame editor;
+    editor.show();
+    // (GetRTFText also breaks the paragraphs into the device's lines: the text itself is compared.)
+    const QByteArray longText = QByteArray(300, 'a') + "\n" + QByteArray(199, 'b') + "END";
+    const QString longPlain = QString::fromLatin1(longText);
+    editor.SetRTFText(longText);
+    EXPECT_EQ(editor.RTF->toPlainText(), longPlain);
+    EXPECT_TRUE(editor.LengthNotice->isVisible());
+    EXPECT_TRUE(editor.LengthNotice->text().contains("503"));
+
+    editor.RTF->setFocus();
+    for (const auto move : {QTextCursor::End, QTextCursor::Start}) {
+        editor.RTF->moveCursor(move);
+        QTest::keyClicks(editor.RTF, "x");
+        EXPECT_EQ(editor.RTF->toPlainText(), longPlain) << "the keystroke is refused, the text stays";
+    }
+    editor.RTF->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor.RTF, Qt::Key_Backspace);
+    EXPECT_EQ(editor.RTF->toPlainText(), longPlain.chopped(1));
+
+    // Within the limit a paste keeps what fits, from its start, and nothing that was there.
+    editor.SetRTFText(QByteArray(445, 'a') + "Z");
+    EXPECT_FALSE(editor.LengthNotice->isVisible());
+    QTextCursor c = editor.RTF->textCursor();
+    c.setPosition(445);
+    editor.RTF->setTextCursor(c);
+    editor.RTF->insertPlainText("0123456789");
+    EXPECT_EQ(editor.RTF->toPlainText(), QString(445, 'a') + "0123Z");
+
+    // Loaded from the settings: whole.
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath("long.ini"));
+    {
+        TRTFEditorFrame saved;
+        saved.setObjectName("Header");
+        saved.SetRTFText(longText);
+        saved.SaveToIni(ini);
+    }
+    TRTFEditorFrame loaded;
+    loaded.setObjectName("Header");
+    loaded.show();
+    loaded.LoadFromIni(ini);
+    EXPECT_EQ(loaded.RTF->toPlainText(), longPlain) << "its end is kept";
+    EXPECT_TRUE(loaded.LengthNotice->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A long text goes into the editor in one edit, its runs of one weight whole: the document tells a few
+// changes (a character a time told one per character and laid itself out as often), and reads back as it
+// was set.
+TEST(RTFEditor, ALongTextIsSetInOneChange)
+{
+    TRTFEditorFrame editor;
+    TRTFParagraph p;
+    for (int i = 0; i < 8000; ++i) {
+        p.Text += QChar(u'a' + i % 26);
+        p.Bold.append(true);
+    }
+    p.Align = Qt::AlignHCenter;
+    int changes = 0;
+    QObject::connect(editor.RTF->document(), &QTextDocument::contentsChange, [&changes] { ++changes; });
+    editor.SetParagraphs({p, TRTFParagraph{QStringLiteral("end"), {false, false, false}, Qt::AlignLeft}});
+    EXPECT_LT(changes, 10) << "the clear, the edit and the line check, not one a character";
+    const QList<TRTFParagraph> back = editor.Paragraphs();
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].Text, p.Text);
+    EXPECT_EQ(back[0].Bold, p.Bold);
+    EXPECT_EQ(back[0].Align, Qt::AlignHCenter);
+    EXPECT_EQ(back[1].Text, QStringLiteral("end"));
 }
 
 } // namespace

@@ -216,3 +216,27 @@ TEST(RecordLoop, TheMarkerTellsAnIncompleteReadOutAndTheLabelCounts)
 }
 
 } // namespace
+
+// The view's byte budget bounds a device that never ends, whatever the answer limit: the lines read stay,
+// marked, and the message tells the records read.
+TEST(RecordLoop, AnEndlessListStopsAtTheViewsByteBudget)
+{
+    const FrameSpec spec = RecordLoopSpec(false);
+    TFrameState s = InitialState(spec);
+    RecordLoopDevice device{.Endless = true};
+    TRecordLoopOptions options;
+    options.MaxRecords = kMaxMemoryRecords;
+    options.IncompleteMemo = QStringLiteral("Data");
+    // "R0".."R9" take 3 bytes with the line break, "R10".. 4: 100 bytes hold 10 * 3 + 17 * 4 = 98 + one more.
+    options.MaxViewBytes = 100;
+    try {
+        RunRecordLoop(spec, s, {}, device.IO(), options, false);
+        FAIL() << "no budget";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), FormatMessage(rstrReadLimitReached, {QStringLiteral("28")}));
+    }
+    const QList<QByteArray> &lines = s["Data"].Lines;
+    ASSERT_EQ(lines.size(), 29);
+    EXPECT_EQ(lines[27], "R27");
+    EXPECT_EQ(lines.last(), ToBytes(rstrReadOutIncomplete));
+}

@@ -111,6 +111,66 @@ TEST(QX210Protocol, SecretsFollowTheFraming)
               "SECRET12");
 }
 
+// What was written, cut back into its whole packets by the framing it was written in, with the secret ranges
+// it was written with; and a rule over one packet's text placed by the same framing.
+TEST(QX210Protocol, WrittenTrafficIsCutByItsOwnFramingWithItsSecrets)
+{
+    const QByteArray secret = "Zq7#Tajne";
+    const QByteArray longText = "@SCER" + QByteArray(260, 'k') + secret + '\r';
+    struct Case {
+        const char *Name;
+        int Variant;
+        QByteArray Text;
+    };
+    const Case cases[] = {
+        {"native", 0, "6#pAnna\r" + secret + '\r'},
+        {"STX frame", 2, "6#pAnna\r" + secret + '\r'},
+        {"chunks", 3, "6#pAnna\r" + secret + '\r'},
+        {"chunks, the secret across a chunk header", 3, longText},
+    };
+    const auto rule = [&](const QByteArray &Text) {
+        const qsizetype at = Text.indexOf(secret);
+        return at < 0 ? QList<TSecretField>{} : QList<TSecretField>{{at, secret.size()}};
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QList<TSecretField> inText = rule(c.Text);
+        const TWireText first = FramePacket(c.Text, 3, c.Variant, 0, inText);
+        const TWireText second = FramePacket("#v", 3, c.Variant);
+        TWireText written = first;
+        written.Bytes += second.Bytes;
+        // Every packet of what was written, and its secret where it was.
+        const QList<TWireText> packets = WholePackets(written);
+        ASSERT_EQ(packets.size(), 2);
+        const TWireText bare = FramePacket(c.Text, 3, c.Variant == 3 ? 0 : c.Variant, 0, inText);
+        EXPECT_EQ(packets[0].Bytes, bare.Bytes);
+        EXPECT_EQ(MaskSecretFields(packets[0].Bytes, packets[0].Secrets),
+                  MaskSecretFields(bare.Bytes, bare.Secrets));
+        EXPECT_FALSE(MaskSecretFields(packets[0].Bytes, packets[0].Secrets).contains("Tajne"));
+        EXPECT_TRUE(packets[1].Secrets.isEmpty());
+        // The rule over each packet's text finds the secret in the written bytes, headers or not.
+        const QByteArray byRule = MaskedPrintable(written.Bytes, SecretsByPacketRule(written.Bytes, rule));
+        EXPECT_FALSE(byRule.contains("Tajne")) << byRule.toStdString();
+        EXPECT_EQ(byRule, MaskedPrintable(written.Bytes, written.Secrets));
+        // No rule known: every packet's text is masked whole, the frames stay.
+        const QByteArray whole = MaskedPrintable(written.Bytes, SecretsByPacketRule(written.Bytes, {}));
+        EXPECT_FALSE(whole.contains("Anna") || whole.contains("kkkk")) << whole.toStdString();
+        // An answer read in chunks: the rule reads its data, the mask lands on the chunked bytes.
+        const QByteArray answer = MaskedPrintable(
+            first.Bytes,
+            AnswerSecretsThroughChunks(first.Bytes, [&](const QByteArray &A) { return rule(A); }));
+        EXPECT_FALSE(answer.contains("Tajne")) << answer.toStdString();
+    }
+    // Bytes outside packets are no packet; a text that is no chain of chunks is taken as it is.
+    EXPECT_TRUE(WholePackets({QByteArray("\x05\x10xx"), {}}).isEmpty());
+    EXPECT_EQ(UnwrapChunkChain({QByteArray("\x12\x0b\x05"
+                                           "ab"),
+                                {}})
+                  .Bytes,
+              QByteArray("\x12\x0b\x05"
+                         "ab"));
+}
+
 TEST(QX210Protocol, ReplayTextIsCutIntoFramesAndFramedAnewInIsoText)
 {
     const QByteArray esc = "\x1b";

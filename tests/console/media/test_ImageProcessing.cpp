@@ -51,7 +51,8 @@ TEST(ImageProcessing, FitSize)
     const Case cases[] = {
         {1000, 500, 500, 1000, QSize(500, 250)},  {300, 200, 576, 1000, QSize(300, 200)},
         {576, 1000, 576, 1000, QSize(576, 1000)}, {600, 300, 576, 1000, QSize(576, 288)},
-        {100, 3000, 576, 1000, QSize(33, 1000)},
+        {100, 3000, 576, 1000, QSize(33, 1000)},  {1200, 2, 576, 1000, QSize(576, 1)},
+        {2, 5000, 576, 1000, QSize(1, 1000)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.W << "x" << c.H);

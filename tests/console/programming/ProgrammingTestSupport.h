@@ -1,15 +1,17 @@
 #pragma once
 
 // What the programming frames' tests share: a choice made as the technician makes it (the control's item
-// and its change handler), a locale switch and readable byte texts in failure messages.
+// and its change handler), a locale switch, the Polish time zone and readable byte texts in failure messages.
 
 #include "DeviceEmulator.h"
 #include "FrameBasic.h"
 #include "FrameDescription.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QThread>
+#include <ctime>
 #include <ostream>
 
 inline void PrintTo(const QByteArray &Bytes, std::ostream *Out)
@@ -103,5 +105,30 @@ private:
 };
 
 inline const char *const Locales[] = {"pl_PL", "en_US"};
+
+// The Polish zone while it lives, in which 2024-03-31 02:30 is an hour the local clock skips.
+class TWarsawZone {
+public:
+    TWarsawZone() : FHad(qEnvironmentVariableIsSet("TZ")), FOld(qgetenv("TZ"))
+    {
+        qputenv("TZ", "Europe/Warsaw");
+        ::tzset();
+    }
+    ~TWarsawZone()
+    {
+        if (FHad)
+            qputenv("TZ", FOld);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+    TWarsawZone(const TWarsawZone &) = delete;
+    TWarsawZone &operator=(const TWarsawZone &) = delete;
+    static bool SkipsTheGap() { return !QDateTime(QDate(2024, 3, 31), QTime(2, 30)).isValid(); }
+
+private:
+    bool FHad;
+    QByteArray FOld;
+};
 
 } // namespace progtest

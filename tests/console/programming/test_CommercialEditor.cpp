@@ -153,6 +153,50 @@ TEST(CommercialEditorProject, SavedAndLoadedWithATextAndAGap)
     EXPECT_EQ(xml.Attributes().size(), 45) << "a failed load keeps the values";
 }
 
+TEST(CommercialEditorProject, ASaveOverAProjectLeavesNoStalePictures)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("projekt");
+    {
+        TCommercialEditorForm editor;
+        ASSERT_TRUE(editor.AddPicture(CommercialPictureFile(dir, "a.bmp", 8, 9)));
+        ASSERT_TRUE(editor.AddText("Tekst"));
+        ASSERT_TRUE(editor.AddPicture(CommercialPictureFile(dir, "b.bmp", 20, 10)));
+        editor.StartEd->setText("5");
+        editor.SaveProject(folder);
+    }
+    // Loaded, the two pictures take the first free slots; saved again in the same folder, the files of
+    // slot 3 are no longer the project's.
+    TCommercialEditorForm loaded;
+    loaded.LoadProject(folder);
+    ASSERT_EQ(loaded.ItemsListView->count(), 2);
+    loaded.SaveProject(folder);
+    QStringList files = QDir(folder).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, QStringList({"Picture1.BMP", "Picture2.BMP", "Process1.xml", "Process2.xml"}));
+
+    TCommercialEditorForm again;
+    again.LoadProject(folder);
+    ASSERT_EQ(again.ItemsListView->count(), 2) << "no picture twice";
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_NE(again.Process(k), nullptr) << k;
+        ASSERT_NE(loaded.Process(k), nullptr) << k;
+        EXPECT_EQ(qobject_cast<QLabel *>(again.Process(k)->Item)->pixmap().size(),
+                  qobject_cast<QLabel *>(loaded.Process(k)->Item)->pixmap().size())
+            << k;
+        EXPECT_EQ(again.Process(k)->Processes[0].ShowTime, loaded.Process(k)->Processes[0].ShowTime) << k;
+    }
+    EXPECT_EQ(again.Process(1)->Processes[0].ShowTime, 5);
+
+    // A project of one picture saved over it keeps one picture.
+    TCommercialEditorForm one;
+    ASSERT_TRUE(one.AddPicture(CommercialPictureFile(dir, "c.bmp", 4, 4)));
+    one.SaveProject(folder);
+    files = QDir(folder).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, QStringList({"Picture1.BMP", "Process1.xml"}));
+}
+
 class CommercialEditorOnEmulator : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { ASSERT_TRUE(On.Connected); }

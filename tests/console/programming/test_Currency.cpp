@@ -8,6 +8,7 @@
 #include "MessageBoxes.h"
 #include "ProgrammingTestSupport.h"
 
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace console;
@@ -47,10 +48,41 @@ TEST(CurrencyPackets, TheRateGoesOutWithADotUnderEitherLocale)
         EXPECT_EQ(CurrencyBuild(TCurrencyChangeFrameSpec, change), "1^b25/07/01/00/00/EUR\r4.00/") << locale;
         change["ExchangeRate"].Text = "4.5";
         EXPECT_EQ(CurrencyBuild(TCurrencyChangeFrameSpec, change), "1^b25/07/01/00/00/EUR\r4.5/") << locale;
+        {
+            // The hour the local clock skips in spring goes out as set.
+            progtest::TWarsawZone zone;
+            change["DateAndTime"].Date = EncodeDateTime(QDate(2024, 3, 31), QTime(2, 30));
+            EXPECT_EQ(CurrencyBuild(TCurrencyChangeFrameSpec, change), "1^b24/03/31/02/30/EUR\r4.5/")
+                << locale;
+            change["DateAndTime"].Date = EncodeDateTime(QDate(2025, 7, 1), QTime(0, 0));
+        }
         change["ExchangeRate"].Text = "abc";
         QString refused;
         EXPECT_EQ(CurrencyBuild(TCurrencyChangeFrameSpec, change, {}, &refused), QByteArray());
         EXPECT_EQ(refused, QStringLiteral("Błędna wartość kursu \"abc\".")) << locale;
+    }
+}
+
+// A rate is digits with at most one separator: what a number reader takes besides never goes out.
+TEST(CurrencyPackets, ARateIsDigitsWithOneSeparator)
+{
+    for (const char *locale : progtest::Locales) {
+        progtest::LocaleScope scope(locale);
+        double value = 0;
+        for (const QByteArray good : {"4", "4.5", "4,5", " 4.50 ", ".5", "5."})
+            EXPECT_TRUE(ReadExchangeRate(good, value)) << good.constData();
+        EXPECT_TRUE(ReadExchangeRate("4,25", value) && value == 4.25);
+        for (const QByteArray bad :
+             {"nan", "inf", "1e3", "-4", "+4", "4.5.1", "4,5.1", "1 000", ".", "0x10", ""})
+            EXPECT_FALSE(ReadExchangeRate(bad, value)) << bad.constData() << " " << locale;
+        for (const FrameSpec *spec :
+             {&TExchangeRateFrameSpec, &TCurrencyChangeFrameSpec, &TCurrencyExchangeRatePrintModeFrameSpec})
+            for (const QByteArray bad : {"nan", "inf", "1e3"}) {
+                TFrameState s = InitialState(*spec);
+                s["ExchangeRate"].Text = bad;
+                EXPECT_EQ(CurrencyBuild(*spec, s, QDateTime(QDate(2025, 2, 3), QTime(9, 5))), QByteArray())
+                    << spec->FrameClass << " " << bad.constData();
+            }
     }
 }
 
@@ -95,6 +127,27 @@ protected:
     DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = true}};
     TLinkOnEmulator On{Emu, GetParam()};
 };
+
+TEST_P(CurrencyOnEmulator, ARateThatIsNoDecimalNeverGoesOut)
+{
+    ASSERT_TRUE(On.Connected);
+    std::unique_ptr<TBasicFrame> writer(CreateSpecFrame(TExchangeRateFrameSpec, nullptr));
+    writer->SetCommunicationObject(On.Link.get());
+    auto *send = writer->findChild<QPushButton *>("ButtonSend");
+    ASSERT_TRUE(send);
+    for (const char *bad : {"nan", "inf", "1e3"}) {
+        TFrameState s = SpecCoreOf(writer.get())->State();
+        s["ExchangeRate"].Text = bad;
+        SpecCoreOf(writer.get())->SetState(s);
+        send->click();
+        ASSERT_FALSE(Boxes.Requests().isEmpty());
+        EXPECT_EQ(Boxes.Requests().back().Text, QStringLiteral("Błędna wartość kursu \"%1\".").arg(bad));
+    }
+    Emu.waitForIdle();
+    for (const auto &entry : Emu.transcript())
+        EXPECT_FALSE(entry.request.data.contains("&c")) << entry.request.data.constData();
+    writer->SetCommunicationObject(nullptr);
+}
 
 TEST_P(CurrencyOnEmulator, TheRateProgrammedReadsBack)
 {

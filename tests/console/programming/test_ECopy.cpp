@@ -41,7 +41,13 @@ TEST(ECopyFrames, TransferRequestsByDatesAndNumbers)
     s["Date2"].Date = ECopyTestDay(2025, 12, 31);
     EXPECT_EQ(TECopyFrameSpec.BuildRequest(s, {}), TPackets{"1@EP1/1/\r02012025\r31122025\r1/"});
     s["Date1"].Date = -1;
-    EXPECT_EQ(TECopyFrameSpec.BuildRequest(s, {}), TPackets{"1@EP1/1/\r29121899\r31122025\r1/"});
+    try {
+        TECopyFrameSpec.BuildRequest(s, {});
+        ADD_FAILURE() << "an empty selector went out";
+    } catch (const EFrameInputError &e) {
+        EXPECT_EQ(e.Control(), "Date1");
+    }
+    s["Date1"].Date = ECopyTestDay(2025, 1, 2);
 
     s["UseNumbers"].Checked = true;
     TECopyFrameSpec.React(s, "UseNumbers");

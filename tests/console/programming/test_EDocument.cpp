@@ -113,6 +113,28 @@ TEST(EDocumentJson, TheLayoutKeepsOrderNumbersAndLetters)
     EXPECT_FALSE(view.toPlainText().contains('\r'));
 }
 
+// Nesting deeper than the bound, a small text whose indentation would be huge: invalid, nothing built.
+TEST(EDocumentJson, DeepNestingAndHugeIndentationAreInvalid)
+{
+    bool valid = false;
+    const auto nested = [](int Depth) { return QByteArray(Depth, '[') + QByteArray(Depth, ']'); };
+    EXPECT_FALSE(IndentedJson(nested(kMaxJsonDepth), &valid).isEmpty());
+    EXPECT_TRUE(valid);
+    EXPECT_TRUE(IndentedJson(nested(kMaxJsonDepth + 1), &valid).isEmpty());
+    EXPECT_FALSE(valid);
+    // 400 levels of 500 one-digit elements each: 400 kB of text, some 800 MB indented.
+    QByteArray wide;
+    for (int depth = 0; depth < 400; ++depth) {
+        wide += '[';
+        for (int i = 0; i < 500; ++i)
+            wide += "1,";
+    }
+    wide += QByteArray(400, ']');
+    wide.replace(",]", "]");
+    EXPECT_TRUE(IndentedJson(wide, &valid).isEmpty());
+    EXPECT_FALSE(valid);
+}
+
 TEST(EDocumentJson, TheJpkOfAJwsPlainOrDeflated)
 {
     EXPECT_EQ(EDocumentJPK(EDocJws(EDocJsonFixture, false)), EDocJsonIndented);
@@ -251,6 +273,17 @@ TEST_P(EDocumentOnEmulator, MixedKindsBadPicturesAndBadStatus)
     EXPECT_TRUE(Frame->JPK->toPlainText().isEmpty());
     EXPECT_TRUE(Read({"2/"}).isEmpty());
     EXPECT_EQ(Boxes.Requests().last().Text, QStringLiteral("Brak danych"));
+}
+
+// The device announces no total: the buffers stop at their cap with the message, keeping nothing.
+TEST_P(EDocumentOnEmulator, PortionsPastTheCapEndTheReadWithAMessage)
+{
+    Frame->MaxDocumentBytes = 3000;
+    const QByteArray portion = "0/0/" + QByteArray(1000, 'A');
+    EXPECT_EQ(Read({portion, portion, portion, portion, "1/0/A"}),
+              FormatMessage(rstrDataLimitReached, {QStringLiteral("3000")}));
+    EXPECT_EQ(Requests().size(), 4);
+    EXPECT_TRUE(Jws().isEmpty());
 }
 
 TEST_P(EDocumentOnEmulator, AJpkPastTheLimitShowsNothing)

@@ -13,9 +13,11 @@
 #include "ProgrammingTestSupport.h"
 #include "StdUtils.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -197,6 +199,37 @@ TEST_P(EReceiptHubOnEmulator, HubAndVisualizationAreKeptAndReadBack)
     EXPECT_EQ(pngCore->State().Index("CompressionLevel"), 3);
     EXPECT_EQ(pngCore->State().Index("Filtering"), 5);
     png->SetCommunicationObject(nullptr);
+}
+
+// The hub's address as the frame opens is empty: a technician who only ticks a box and sends is told to enter
+// it, and the device keeps its hub.
+TEST_P(EReceiptHubOnEmulator, AnEmptyAddressIsNeverSent)
+{
+    Emu.withState([](EmulatorState &S) { S.values["emf"] = "https://hub.kept.invalid\r65536/63/"; });
+    std::unique_ptr<TBasicFrame> frame(CreateSpecFrame(TEReceiptMFHUBFrameSpec, nullptr));
+    TSpecFrameCore *core = SpecCoreOf(frame.get());
+    frame->SetCommunicationObject(On.Link.get());
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    auto *send = frame->findChild<QPushButton *>("ButtonSend");
+    ASSERT_TRUE(send);
+    for (const QByteArray address : {QByteArray(), QByteArray("  ")}) {
+        TFrameState s = core->State();
+        s["ServerAddress"].Text = address;
+        s["SendEReceiptMaxSize"].Checked = true;
+        s["EReceiptMaxSize"].Text = "1000";
+        core->SetState(s);
+        Emu.clearTranscript();
+        send->click();
+        ASSERT_FALSE(Boxes.Requests().isEmpty());
+        EXPECT_EQ(Boxes.Requests().back().Text, "Podaj adres serwera.");
+        EXPECT_EQ(QApplication::focusWidget(), core->Control("ServerAddress"));
+        Emu.waitForIdle();
+        for (const auto &entry : Emu.transcript())
+            EXPECT_FALSE(entry.request.data.contains("@EMF")) << entry.request.data.constData();
+    }
+    EXPECT_EQ(Emu.state().values.value("emf"), "https://hub.kept.invalid\r65536/63/");
+    frame->SetCommunicationObject(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, EReceiptHubOnEmulator, ::testing::Values(true, false),

@@ -18,31 +18,9 @@
 #include <gtest/gtest.h>
 
 using namespace console;
+using progtest::TWarsawZone;
 
 namespace {
-
-// The Polish zone while it lives, in which 2024-03-31 02:30 is an hour the local clock skips.
-class TWarsawZone {
-public:
-    TWarsawZone() : FHad(qEnvironmentVariableIsSet("TZ")), FOld(qgetenv("TZ"))
-    {
-        qputenv("TZ", "Europe/Warsaw");
-        ::tzset();
-    }
-    ~TWarsawZone()
-    {
-        if (FHad)
-            qputenv("TZ", FOld);
-        else
-            qunsetenv("TZ");
-        ::tzset();
-    }
-    static bool SkipsTheGap() { return !QDateTime(QDate(2024, 3, 31), QTime(2, 30)).isValid(); }
-
-private:
-    bool FHad;
-    QByteArray FOld;
-};
 
 QByteArray FirmwareText(const char *Utf8)
 {

@@ -12,7 +12,7 @@
 
 namespace {
 
-const double Moment = EncodeDateTime(QDate(2031, 3, 7), QTime(14, 5, 9));
+const QDateTime Moment(QDate(2031, 3, 7), QTime(14, 5, 9));
 
 TEST(FrameSetDateAndTime, Packets)
 {
@@ -39,7 +39,7 @@ TEST(FrameSetDateAndTime, TheDeviceClockFollows)
     EXPECT_EQ(frame.Title->text(), "Ustawienie daty i czasu");
     EXPECT_NE(frame.DateAndTime->DateTime(), -1) << "the computer's time at creation";
     frame.SetCommunicationObject(on.Link.get());
-    frame.DateAndTime->SetDateTime(Moment);
+    frame.DateAndTime->SetDateTime(EncodeDateTime(Moment.date(), Moment.time()));
     frame.ButtonSendClick();
     ASSERT_TRUE(emu.waitForRequests(1));
     emu.waitForIdle();

@@ -195,4 +195,35 @@ TEST(GoodsFile, TheGridGoesToAPluFileAndBack)
     EXPECT_EQ(chooser.Requests().back().Title, rstrLoadGoodsTitle);
 }
 
+TEST(GoodsFile, AThousandRowFileFillsThe511RowsAndTheSendProgramsThose)
+{
+    TScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    QByteArray text;
+    for (int col = 0; col < 6; ++col) {
+        text += "[Column_" + QByteArray::number(col) + "]\r\n";
+        for (int row = 0; row < 1000; ++row)
+            text += "Row_" + QByteArray::number(row) + "=" +
+                    (col == 4   ? QByteArray("A")
+                     : col == 5 ? QByteArray("1.00")
+                                : QByteArray::number(row + 1)) +
+                    "\r\n";
+    }
+    QFile file(dir.filePath("big.plu"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    TPLUDBFrame frame;
+    TScriptedFileChooser chooser;
+    chooser.Answer(file.fileName());
+    frame.findChild<QPushButton *>("Load")->click();
+    const TControlState grid = frame.State()["PLUGrid"];
+    EXPECT_EQ(grid.RowCount(), PLUGridItemRows + 1);
+    EXPECT_EQ(grid.Cell(0, PLUGridItemRows), QByteArray::number(PLUGridItemRows));
+    ASSERT_EQ(boxes.Requests().size(), 1);
+    EXPECT_EQ(boxes.Requests()[0].Kind, TMessageKind::Warning);
+    EXPECT_TRUE(boxes.Requests()[0].Text.contains("(511)")) << boxes.Requests()[0].Text.toStdString();
+    EXPECT_TRUE(boxes.Requests()[0].Text.contains("489")) << boxes.Requests()[0].Text.toStdString();
+}
+
 } // namespace

@@ -165,6 +165,50 @@ TEST_P(GraphicFramesOnEmulator, GraphicsProgrammedFromAPhotoReadBackEqual)
     EXPECT_TRUE(Boxes.Requests().isEmpty());
 }
 
+// The picture a frame programs is the one its file field names: a 1200 x 2 separator on a 576-dot device fits
+// to 576 x 1 (its height once truncated to 0 left the previous picture in place), and a file that loads no
+// picture empties the picture, so the run stops with "load it first" and the device keeps its graphic.
+TEST_P(GraphicFramesOnEmulator, TheProgrammedPictureIsTheOneTheFileNames)
+{
+    auto frame = Make<TGraphicFrame>();
+    Set(*frame, u"GraphicFile"_s, GraphicFramesPhoto(Dir, 300, 100));
+    const QByteArray photo = Shown(*frame);
+    QImage line(1200, 2, QImage::Format_RGB32);
+    line.fill(Qt::black);
+    const QString lineFile = Dir.filePath(u"line.png"_s);
+    ASSERT_TRUE(line.save(lineFile));
+    Set(*frame, u"GraphicFile"_s, lineFile);
+    const QImage shown = frame->State()[u"Image"_s].Picture;
+    ASSERT_EQ(shown.size(), QSize(576, 1));
+    Pick(*frame, u"Operation"_s, 1);
+    Set(*frame, u"Index"_s, u"5"_s);
+    frame->ExecuteSend();
+    EXPECT_EQ(GraphicFramesKept(Emu, 5, GraphicText(shown)), GraphicText(shown));
+    EXPECT_NE(GraphicText(shown), photo);
+
+    const QString broken = Dir.filePath(u"broken.png"_s);
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no picture");
+    }
+    Set(*frame, u"GraphicFile"_s, broken);
+    EXPECT_TRUE(frame->State()[u"Image"_s].Picture.isNull()) << "the earlier picture is not kept";
+    Set(*frame, u"Index"_s, u"6"_s);
+    Emu.clearTranscript();
+    try {
+        frame->ExecuteSend();
+        ADD_FAILURE() << "programmed";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  u"Przed operacjami z grafiką należy wcześniej wczytać ją z pliku."_s);
+    }
+    Emu.waitForIdle();
+    for (const QByteArray &key : Emu.requestKeys())
+        EXPECT_FALSE(key.contains("^F")) << key.constData();
+    EXPECT_TRUE(Emu.state().graphics.value(6).isEmpty());
+}
+
 TEST_P(GraphicFramesOnEmulator, TheFirstSetProgramsShowsAndReadsBack)
 {
     auto frame = Make<TPrintoutGraphicOperationsFrame>();

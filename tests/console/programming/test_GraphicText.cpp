@@ -84,6 +84,12 @@ TEST(GraphicTextCodec, DecodesWhatItEncodesAndFillsWhiteWhereTheTextEnds)
     EXPECT_THROW(DecodeGraphicText(""), EInvalidBitmapHeader);
     EXPECT_THROW(DecodeGraphicText("00080001G0"), EInvalidBitmapData);
     EXPECT_THROW(DecodeGraphicText("0008000X00"), Exception); // the header's conversion error
+    // A side beyond the largest graphic of any model is a broken header, allocating nothing.
+    EXPECT_EQ(LargestDeviceGraphic(), QSize(576, 256));
+    EXPECT_THROW(DecodeGraphicText("FFFFFFFF"), EInvalidBitmapHeader);
+    EXPECT_THROW(DecodeGraphicText("02410001FF"), EInvalidBitmapHeader);
+    EXPECT_THROW(DecodeGraphicText("00010101FF"), EInvalidBitmapHeader);
+    EXPECT_EQ(DecodeGraphicText("02400100").size(), QSize(576, 256));
 }
 
 TEST(GraphicTextCodec, TheNegativeInvertsEveryPixelAndClearsThePadding)

@@ -54,6 +54,36 @@ TEST(NetworkSettingsFrame, Packets)
     }
 }
 
+// An enabled address edit without four parts of 0 to 255 stops the send on that edit; a disabled one goes out
+// with its missing parts as 0.
+TEST(NetworkSettingsFrame, AnAddressWithoutFourPartsIsAnInputError)
+{
+    const FrameSpec &spec = TNetworkSettingsFrameSpec;
+    const struct {
+        const char *Edit;
+        QByteArray Text;
+    } bad[] = {{"IPAddress", "192.168.1"}, {"NetworkMask", "255.255.255."}, {"NetworkGate", ""},
+               {"IPAddress", "1.2.3.4.5"}, {"NetworkGate", "10.0.0.256"},   {"IPAddress", "10.0.x.1"}};
+    for (const auto &c : bad) {
+        TFrameState s = InitialState(spec);
+        s[c.Edit].Text = c.Text;
+        try {
+            BuildPackets(spec, s, {});
+            ADD_FAILURE() << c.Text.constData() << " went out";
+        } catch (const EFrameInputError &e) {
+            EXPECT_EQ(e.Control(), c.Edit);
+        }
+    }
+    TFrameState s = InitialState(spec);
+    s["Pages"].Index = 1;
+    progtest::Choose(spec, s, "NetworkServiceType", 1);
+    s["HostIPAddress"].Text = "192.168.1";
+    EXPECT_THROW(BuildPackets(spec, s, {}), EFrameInputError);
+    progtest::Choose(spec, s, "NetworkServiceType", 0);
+    EXPECT_EQ(BuildPackets(spec, s, {}), TPackets{"0;1^U0/192.168.001.000\r0/0/"})
+        << "disabled: as the Part says";
+}
+
 TEST(NetworkSettingsFrame, AddressEditsTakeAddressesOnly)
 {
     TNetworkSettingsFrame frame;
@@ -225,6 +255,18 @@ TEST_P(NetworkOnEmulator, SettingsInterfacesDNSAndUSB)
     settings.ButtonSendClick();
     EXPECT_EQ(progtest::KeptValue(Emu, "net.ip", "010."),
               "010.000.000.007\r000.000.000.000\r000.000.000.000\r" + QByteArray(15, ' ') + "\r");
+    // A gateway short of a part never goes out (it was once sent as the device's gateway 192.168.001.001).
+    n = settings.State();
+    n["NetworkGate"].Text = "192.168.1";
+    settings.SetState(n);
+    Emu.waitForIdle();
+    Emu.clearTranscript();
+    EXPECT_THROW(settings.ButtonSendClick(), EFrameInputError);
+    Emu.waitForIdle();
+    for (const auto &entry : Emu.transcript())
+        EXPECT_FALSE(entry.request.data.contains("^n")) << entry.request.data.constData();
+    EXPECT_TRUE(
+        Emu.state().values.value("net.ip").startsWith("010.000.000.007\r000.000.000.000\r000.000.000.000"));
     settings.SetCommunicationObject(nullptr);
 
     TReadNetworkInterfacesFrame interfaces;

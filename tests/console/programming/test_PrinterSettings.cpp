@@ -158,8 +158,7 @@ TEST(PrinterSettingsPacket, ValuesByKind)
         {"an edit as typed, unconverted",
          {{67, U("Łąka 1")}, {0, "30"}},
          "2^c0\r30\r67\r" + U("Łąka 1") + "\r"},
-        {"a text that is no item sends the default", {{64, "9 - < poza zakresem >"}}, "1^c64\r1\r"},
-        {"a text with the other dash is no item", {{13, "3 - 9600"}}, "1^c13\r3\r"},
+        {"an out-of-range value sends the number it shows", {{64, "9 - < poza zakresem >"}}, "1^c64\r9\r"},
         {"an SSID as typed", {{151, U("Sieć")}}, "1^c151\rSie\xe6\r"},
     };
     for (const Case &c : cases) {
@@ -167,6 +166,22 @@ TEST(PrinterSettingsPacket, ValuesByKind)
         for (const auto &[index, value] : c.edits)
             Edit(grid, index, value);
         EXPECT_EQ(PrinterSettingsPacket(grid), c.packet) << c.what;
+    }
+    // A text that is none of a list's items (a parameter file's; the other dash; an out-of-range text that
+    // shows no number) stops the send with the rows named.
+    TControlState grid = FreshGrid();
+    Edit(grid, 13, "3 - 9600");
+    Edit(grid, 64, "x - < poza zakresem >");
+    Edit(grid, 0, "30");
+    try {
+        PrinterSettingsPacket(grid);
+        ADD_FAILURE() << "sent";
+    } catch (const EFrameInputError &e) {
+        EXPECT_EQ(
+            QString::fromUtf8(e.what()),
+            QString::fromUtf8("Wartości parametrów 13, 64 nie ma na ich listach. Popraw je albo odznacz te "
+                              "parametry."));
+        EXPECT_EQ(e.Control(), "Grid");
     }
     // Row 26 sends 0 to 4 for its items that begin with 1 to 5.
     const QList<QByteArray> items = FindPrinterOption(26)->Items();
@@ -287,6 +302,38 @@ TEST(PrinterSettingsFile, RoundTripAndMissingSections)
     EXPECT_EQ(PrinterSettingsPacket(some), "2^c30\r44\r64\r0\r");
 }
 
+TEST(PrinterSettingsFile, ValuesWithOuterBlanksOrQuotesComeBackAsTheyWere)
+{
+    QTemporaryDir dir;
+    // Save, open, save again: the value is restored and the second file equals the first byte for byte.
+    const QByteArray values[] = {" tajne ", "\"tajne\"", "'siec'", "\"", "a\"b\"", "  ", "\"\"", "zwykle"};
+    for (const QByteArray &value : values) {
+        TControlState grid = FreshGrid();
+        Edit(grid, 152, value);
+        const QString first = dir.filePath("first.cfg");
+        const QString second = dir.filePath("second.cfg");
+        QFile::remove(first);
+        QFile::remove(second);
+        {
+            TIniFile ini(first);
+            WritePrinterSettingsFile(ini, grid);
+        }
+        TControlState loaded = FreshGrid();
+        {
+            const TIniFile ini(first);
+            ReadPrinterSettingsFile(ini, loaded);
+        }
+        EXPECT_EQ(Cell(loaded, 152), value) << value.constData();
+        {
+            TIniFile ini(second);
+            WritePrinterSettingsFile(ini, loaded);
+        }
+        QFile a(first), b(second);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), b.readAll()) << value.constData();
+    }
+}
+
 TEST(PrinterSettingsFile, ASavedLanguageLoadsInTheOther)
 {
     QTemporaryDir dir;
@@ -329,6 +376,30 @@ TEST(PrinterSettingsSecrets, ThePasswordValuesOfPacketsAndAnswers)
     const QByteArray masked = MaskSecretFields(answer, SecretParameterValueFields(answer));
     EXPECT_FALSE(masked.contains("tajne"));
     EXPECT_TRUE(masked.contains("13\r3\r"));
+}
+
+// The link's views mask every answer that holds "^c": with its count, without it, or echoed after another
+// reply; where the pairs cannot be followed, the whole value area.
+TEST(PrinterSettingsSecrets, EveryAnswerHoldingTheMarkerIsMasked)
+{
+    struct Case {
+        const char *Name;
+        QByteArray Answer;
+        QByteArray Kept; // what stays readable
+    };
+    const Case cases[] = {
+        {"with its count", "\x1bP2^c13\r3\r75\rTajne75\r5C\x1b\\", "13\r3\r"},
+        {"without a count", "\x1bP^c13\r3\r135\rTajne135\r5C\x1b\\", "^c"},
+        {"echoed after an error reply", "\x1bP0#Z^c\x1b\\\x1bP1^c244\rTajne244\r5C\x1b\\", "0#Z^c"},
+        {"several password rows", "\x1bP3^c236\rTajne236\r64\r1\r243\rTajne243\r5C\x1b\\", "64\r1\r"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray masked = MaskSecretFields(c.Answer, ParameterAnswerSecrets(c.Answer));
+        EXPECT_FALSE(masked.contains("Tajne")) << masked.toStdString();
+        EXPECT_TRUE(masked.contains(c.Kept)) << masked.toStdString();
+    }
+    EXPECT_TRUE(ParameterAnswerSecrets("\x1bP1#R75\rTajne\r\x1b\\").isEmpty()) << "no marker, no parameters";
 }
 
 } // namespace

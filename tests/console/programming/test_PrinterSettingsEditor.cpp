@@ -220,11 +220,90 @@ TEST_P(PrinterSettingsEditor, ReadsAllOrARangeAndReportsValuesOutsideTheLists)
     ASSERT_EQ(Boxes.Requests().size(), 2);
     EXPECT_EQ(Boxes.Requests()[1].Text, "Parametry 64, 66 mają wartości poza zakresem.");
 
-    // A marked row whose text is no item sends its default.
+    // A marked out-of-range row sends the number it shows: the device keeps its 9.
     Frame.Grid->setCurrentCell(Row(64), 1);
     QTest::keyClick(Frame.Grid, Qt::Key_Space);
     Frame.ButtonSendClick();
-    EXPECT_EQ(WaitForFrames(Emu, 1), QList<QByteArray>{"1^c64\r1\r"});
+    EXPECT_EQ(WaitForFrames(Emu, 1), QList<QByteArray>{"1^c64\r9\r"});
+    EXPECT_EQ(Emu.state().parameters.value(64), "9");
+}
+
+// Passing over the value column opens each cell's editor and closes it again: with the arrows, a search hit
+// and F3 nothing is written back, nothing is marked and nothing is sent, also for an SSID that is no network
+// visible from here and a bit mask with bits beyond its list's items.
+TEST_P(PrinterSettingsEditor, PassingOverTheEditorsChangesNothing)
+{
+    Emu.withState([](EmulatorState &S) { S.parameters = {{151, "Ukryta"}, {141, "15"}}; });
+    Frame.ReadSettings();
+    WaitForFrames(Emu, 1);
+    ASSERT_EQ(Cell(151), "Ukryta");
+    ASSERT_EQ(Cell(141), "15");
+    TPrinterSettingsFrame::WiFiNetworks = [] { return QByteArrayList{"Biuro", "Magazyn"}; };
+    auto markedRows = [this] {
+        int marked = 0;
+        for (int row = 1; row < Frame.Grid->rowCount(); ++row)
+            marked += ToBytes(Frame.Grid->Cell(1, row)) == QByteArray(1, MarkedRow);
+        return marked;
+    };
+
+    // The arrows, down over the SSID row, the checked list's row and a list row, as the keys reach the open
+    // editor: each editor passes them on to the grid.
+    QApplication::setActiveWindow(&Frame);
+    for (const int index : {151, 141, 13}) {
+        Frame.Grid->setCurrentCell(Row(index) - 1, 2);
+        Frame.Grid->setFocus();
+        QTest::keyClick(Frame.Grid, Qt::Key_Down);
+        ASSERT_EQ(Frame.Grid->currentRow(), Row(index));
+        auto *editor = qobject_cast<QComboBox *>(Frame.ValueEditor());
+        ASSERT_NE(editor, nullptr) << index;
+        if (index != 13)
+            EXPECT_EQ(editor->currentText(), index == 151 ? "Ukryta" : "15") << "the editor shows the cell";
+        const QString before = Frame.Grid->Cell(2, Row(index));
+        editor->setFocus();
+        QWidget *focus = editor->lineEdit() ? static_cast<QWidget *>(editor->lineEdit()) : editor;
+        QTest::keyClick(focus, Qt::Key_Down);
+        EXPECT_EQ(Frame.Grid->currentRow(), Row(index) + 1) << index;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Frame.Grid, Qt::Key_Up);
+        EXPECT_EQ(Frame.Grid->currentRow(), Row(index)) << index;
+        EXPECT_EQ(Frame.Grid->Cell(2, Row(index)), before) << index;
+        Frame.Grid->setCurrentCell(Row(index) + 1, 0);
+    }
+    // A search hit and F3 over the SSID rows.
+    TPrinterSettingsFrame::SearchPrompt = [](QString &Text) {
+        Text = QStringLiteral("SSID");
+        return true;
+    };
+    Frame.Grid->setCurrentCell(1, 0);
+    Frame.Find->click();
+    EXPECT_NE(Frame.ValueEditor(), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        Frame.Grid->setFocus();
+        QTest::keyClick(Frame.Grid, Qt::Key_F3);
+    }
+    Frame.RepeatFind->click();
+    TPrinterSettingsFrame::SearchPrompt = nullptr;
+    Frame.Grid->setCurrentCell(1, 0);
+    EXPECT_EQ(Cell(151), "Ukryta");
+    EXPECT_EQ(Cell(141), "15");
+    EXPECT_EQ(markedRows(), 0);
+    EXPECT_THROW(Frame.ButtonSendClick(), console::ENothingToSend);
+    Emu.waitForIdle();
+    EXPECT_TRUE(SentFrames(Emu).isEmpty());
+    Emu.clearTranscript();
+
+    // What the technician changes goes out: one item of the checked list, the bit beyond the items kept.
+    auto *header = qobject_cast<QComboBox *>(OpenEditor(141));
+    ASSERT_NE(header, nullptr);
+    header->view()->setCurrentIndex(header->model()->index(0, 0));
+    QTest::keyClick(header->view(), Qt::Key_Space);
+    EXPECT_EQ(header->currentText(), "14");
+    Frame.Grid->setCurrentCell(1, 0);
+    EXPECT_EQ(markedRows(), 1);
+    Frame.ButtonSendClick();
+    EXPECT_EQ(WaitForFrames(Emu, 1), QList<QByteArray>{"1^c141\r14\r"});
+    EXPECT_EQ(Emu.state().parameters.value(151), "Ukryta");
+    TPrinterSettingsFrame::WiFiNetworks = [] { return QByteArrayList(); };
+    EXPECT_TRUE(Boxes.Requests().isEmpty());
 }
 
 TEST_P(PrinterSettingsEditor, SearchFindsTheNextRowAndWraps)

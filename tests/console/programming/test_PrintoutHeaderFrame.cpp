@@ -159,6 +159,80 @@ TEST(PrintoutHeaderFrame, FilesRoundTripAndABadHeaderWritesNothing)
     EXPECT_EQ(frame.Header.Lines(0).Attributes(), haBold);
 }
 
+TEST(PrintoutHeaderFrame, AHugeFileWithAMarkOpensItsFirstLineOnly)
+{
+    TScriptedMessageBoxes boxes;
+    TScriptedFileChooser chooser;
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath("QX210Dg.Ini"));
+    TQX210 link(&ini, {}, nullptr);
+    link.SetCharacterSet(2);
+    TPrintoutHeaderFrame frame;
+    frame.SetCommunicationObject(&link);
+    PhfFillValid(frame.Header);
+    const QString saved = dir.filePath("naglowek.txt");
+    frame.SaveToFile(saved);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray line = file.readAll();
+    file.close();
+
+    // The mark of a UTF-8 editor, the header line, then 200 MB (a sparse file: no disk is used).
+    const QString huge = dir.filePath("huge.txt");
+    QFile big(huge);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("\xEF\xBB\xBF" + line);
+    ASSERT_TRUE(big.resize(200LL * 1024 * 1024));
+    big.close();
+    frame.ClearClick();
+    frame.LoadFromFile(huge);
+    TPrintoutHeader expected;
+    PhfFillValid(expected);
+    for (int i = 0; i < HeaderLineCount; ++i)
+        EXPECT_EQ(frame.Header.Lines(i).GetText(), expected.Lines(i).GetText()) << "line " << i;
+
+    // A first line longer than any header is refused with the file's name, and the header stays.
+    const QString noLines = dir.filePath("nolines.txt");
+    QFile endless(noLines);
+    ASSERT_TRUE(endless.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(endless.resize(200LL * 1024 * 1024));
+    endless.close();
+    EXPECT_TRUE(PhfError([&] { frame.LoadFromFile(noLines); }).contains(noLines));
+    EXPECT_EQ(frame.Header.Lines(0).GetText(), expected.Lines(0).GetText());
+}
+
+TEST(PrintoutHeaderFrame, HeaderFilesRoundTripUnderEveryCharacterSet)
+{
+    TScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    for (const int set : {0, 1, 2, 3}) {
+        SCOPED_TRACE(set);
+        TIniFile ini(dir.filePath("QX210Dg.Ini"));
+        TQX210 link(&ini, {}, nullptr);
+        link.SetCharacterSet(set);
+        TPrintoutHeaderFrame frame;
+        frame.SetCommunicationObject(&link);
+        PhfFillValid(frame.Header);
+        // Texts that look like the file's tags are texts.
+        frame.Header.Lines(1).AddField(7, "A<CR>B");
+        frame.Header.Lines(3).AddField(7, PhfBytes("<#$41> żółć <ESC>"));
+        const QString first = dir.filePath("first.txt");
+        const QString second = dir.filePath("second.txt");
+        frame.SaveToFile(first);
+        TPrintoutHeaderFrame opened;
+        opened.SetCommunicationObject(&link);
+        opened.LoadFromFile(first);
+        for (int i = 0; i < HeaderLineCount; ++i)
+            EXPECT_EQ(opened.Header.Lines(i).GetText(), frame.Header.Lines(i).GetText()) << "line " << i;
+        opened.SaveToFile(second);
+        QFile a(first), b(second);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray bytes = a.readAll();
+        EXPECT_EQ(bytes, b.readAll());
+        EXPECT_TRUE(bytes.contains("A<#$3C>CR>B")) << bytes.constData();
+    }
+}
+
 // Ink in a viewer's drawing.
 bool PhfDrawn(const TPrintoutHeaderLineViewerFrame *Viewer)
 {
@@ -333,7 +407,7 @@ TEST_P(PrintoutHeaderOnEmulator, ATenLineHeaderHoldingTheCommandTextAndAKindOuts
         << Boxes.Requests().last().Text.toStdString();
 }
 
-TEST_P(PrintoutHeaderOnEmulator, TheWindowDetectsOnceAndTheLinesFollow)
+TEST_P(PrintoutHeaderOnEmulator, TheWindowDetectsOncePerDeviceAndTheLinesFollow)
 {
     Emu.withState([](EmulatorState &S) {
         S.deviceName = "EIDER ONLINE";
@@ -356,10 +430,13 @@ TEST_P(PrintoutHeaderOnEmulator, TheWindowDetectsOnceAndTheLinesFollow)
         dlg.Tree->setCurrentItem(folder->child(1));
     }
     Emu.waitForIdle();
-    int asked = 0;
-    for (const auto &entry : Emu.transcript())
+    int asked = 0, lineInfo = 0;
+    for (const auto &entry : Emu.transcript()) {
         asked += entry.request.key() == "#v";
-    EXPECT_EQ(asked, 1);
+        lineInfo += entry.request.key() == "3$i";
+    }
+    EXPECT_EQ(asked, 2) << "the detection, then the name alone on the second entry";
+    EXPECT_EQ(lineInfo, 1) << "detected once";
     EXPECT_TRUE(page->IsPrintingDeviceDetected());
     EXPECT_TRUE(Boxes.Requests().isEmpty()) << Boxes.Requests().value(0).Text.toStdString();
     for (int i = 0; i < HeaderLineCount; ++i) {

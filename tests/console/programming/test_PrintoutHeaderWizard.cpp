@@ -1,6 +1,7 @@
 // The header wizard: words taken up to a width, values laid out as centred fields over the lines (a value
 // going on where its predecessor ended, words beyond ten lines dropped), its remembered values with '"'
 // stored as the byte 0x94, and the file's folder.
+#include "../ui/ModalAnswers.h"
 #include "Common.IniFile.h"
 #include "FrameDescription.h"
 #include "PrintoutHeaderWizard.h"
@@ -145,6 +146,29 @@ TEST(PrintoutHeaderWizardForm, RemembersValuesWithQuotesAsByte94)
     again.ClearClick();
     EXPECT_TRUE(again.Values().TaxPayerName.isEmpty());
     EXPECT_TRUE(again.Values().City.isEmpty());
+}
+
+TEST(PrintoutHeaderWizardForm, OKHandsTheValuesBackEvenWhenTheyCannotBeRemembered)
+{
+    QTemporaryDir dir;
+    // The INI file's name is taken by a folder: the values cannot be written.
+    const QString ini = dir.filePath("HalvorPL.ini");
+    ASSERT_TRUE(QDir().mkpath(ini));
+    for (const bool writable : {false, true}) {
+        const QString file = writable ? dir.filePath("other.ini") : ini;
+        OnModal("PrintoutHeaderWizardForm", {[](QWidget *W) {
+                    W->findChild<QLineEdit *>("TaxPayerName")->setText("Piekarnia");
+                    Click(W, "OK");
+                }});
+        TWizardValues values;
+        QString notRemembered = "old";
+        ASSERT_TRUE(RunPrintoutHeaderWizard(values, nullptr, file, notRemembered));
+        EXPECT_EQ(values.TaxPayerName, "Piekarnia") << writable;
+        EXPECT_EQ(notRemembered.isEmpty(), writable) << notRemembered.toStdString();
+        if (!writable)
+            EXPECT_TRUE(notRemembered.contains(ini)) << notRemembered.toStdString();
+        EXPECT_EQ(QFileInfo(file).isFile(), writable);
+    }
 }
 
 TEST(PrintoutHeaderWizardForm, FileBesideTheProgramOrTheUsers)

@@ -275,6 +275,26 @@ TEST(EventReportsProtectedMemory, DocumentDataMasksAndRanges)
     }
 }
 
+// A time the local clock skips goes to the device as it was set, in every frame that sends dates.
+TEST(EventReportsProtectedMemory, SpringForwardHourSentAsSet)
+{
+    progtest::TWarsawZone zone;
+    ASSERT_TRUE(progtest::TWarsawZone::SkipsTheGap()) << "the zone is not in force";
+    const double gap = EncodeDateTime(QDate(2024, 3, 31), QTime(2, 30));
+    TFrameState events = InitialState(TEventsReportFrameSpec);
+    Choose(TEventsReportFrameSpec, events, "RangeType", 2);
+    events["FromDateTime"].Date = gap;
+    events["ToDateTime"].Date = gap;
+    EXPECT_EQ(BuildPackets(TEventsReportFrameSpec, events, TBuildContext{}),
+              TPackets{"17$o2024-03-31 02:30:00\r2024-03-31 02:30:00\r"});
+    const FrameSpec &documents = TPrintProtectedMemoryDocumentFrameSpec;
+    TFrameState s = InitialState(documents);
+    s["FromDateAndTime"].Date = gap;
+    s["ToDateAndTime"].Date = gap;
+    EXPECT_EQ(BuildPackets(documents, s, TBuildContext{}),
+              TPackets{"@PMR1/0/31-03-2024 02:30\r31-03-2024 02:30\r"});
+}
+
 TEST(EventReportsFixedPackets, StorageChainTestAndDescriptors)
 {
     struct Case {

@@ -21,31 +21,9 @@
 #include <ctime>
 
 using namespace console;
+using progtest::TWarsawZone;
 
 namespace {
-
-// The Polish zone while it lives, in which 2024-03-31 02:30 is an hour the local clock skips.
-class TWarsawZone {
-public:
-    TWarsawZone() : FHad(qEnvironmentVariableIsSet("TZ")), FOld(qgetenv("TZ"))
-    {
-        qputenv("TZ", "Europe/Warsaw");
-        ::tzset();
-    }
-    ~TWarsawZone()
-    {
-        if (FHad)
-            qputenv("TZ", FOld);
-        else
-            qunsetenv("TZ");
-        ::tzset();
-    }
-    static bool SkipsTheGap() { return !QDateTime(QDate(2024, 3, 31), QTime(2, 30)).isValid(); }
-
-private:
-    bool FHad;
-    QByteArray FOld;
-};
 
 class MemoryReadOutsOnEmulator : public ::testing::TestWithParam<bool> {
 protected:
@@ -269,6 +247,41 @@ TEST_P(MemoryReadOutsOnEmulator, EscEndsTheReadWithTheLinksMessageAndTheMarker)
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[2], "  Dane: AAA");
     EXPECT_EQ(lines.last(), Marker());
+}
+
+// The device answers at once, so Esc mostly lands while an answer is already there: the read ends at that
+// answer all the same, never reading on.
+TEST_P(MemoryReadOutsOnEmulator, EscEndsAFastReadWithinOneAnswer)
+{
+    Set("fm.endless", "1");
+    Boxes.Answer(TMessageButton::Yes);
+    QWidget window;
+    window.show();
+    // A limit far above the Esc: a read that went on after it ends there instead.
+    TReadFiscalMemoryFrame frame(nullptr, 5000);
+    auto *label = frame.findChild<QLabel *>("RecordsRead");
+    ASSERT_NE(label, nullptr);
+    const auto records = [label] { return label->text().section(' ', -1).toInt(); };
+    int atEsc = -1;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (atEsc < 0 && records() >= 50) {
+            atEsc = records();
+            QTest::keyClick(&window, Qt::Key_Escape);
+        }
+    });
+    press.start(0);
+    // An Esc pressed before the run is no abort of it.
+    On.Link->UserAbort = true;
+    const QString message = Read(frame);
+    press.stop();
+    EXPECT_TRUE(message == rstrCommInterruptedByUser || message == rstrUserBreakTCP) << message.toStdString();
+    ASSERT_GE(atEsc, 50);
+    const QList<QByteArray> lines = Lines(frame, "Data");
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), Marker());
+    const int read = int(lines.size() - 1) / 3;
+    EXPECT_LE(read - atEsc, 1) << "records read after Esc";
 }
 
 TEST_P(MemoryReadOutsOnEmulator, CaptureRecordsTheStartAndOneRequest)

@@ -193,6 +193,27 @@ TEST(ReadPeriodicalReportLibrary, DrawsTheLinesBlackOnWhite)
     EXPECT_GT(QImage::fromData(plain, "PNG").height(), QImage::fromData(oneLine, "PNG").height());
     EXPECT_GT(three.height(), QImage::fromData(plain, "PNG").height());
 
+    // A year's report, 5,000 lines: taller than a painter's 16-bit coordinates, drawn whole in strips;
+    // its last line is drawn at the bottom.
+    QByteArray year;
+    for (int i = 0; i < 5000; ++i)
+        year += "Linia " + QByteArray::number(i) + " raportu okresowego\r\n";
+    year += "KONIEC";
+    QByteArray tall;
+    ASSERT_EQ(RenderWithLibrary(PeriodicalRenderer, year, tall), TRenderResult::Rendered);
+    const QImage long_ = QImage::fromData(tall, "PNG");
+    ASSERT_GT(long_.height(), 32767);
+    int bottomBlack = 0;
+    for (int y = long_.height() - 40; y < long_.height(); ++y)
+        for (int x = 0; x < long_.width(); ++x)
+            bottomBlack += long_.pixelColor(x, y).lightness() < 100;
+    EXPECT_GT(bottomBlack, 20) << "the last line is drawn";
+    int stripEdge = 0;
+    for (int y = 4090; y < 4102; ++y)
+        for (int x = 0; x < long_.width(); ++x)
+            stripEdge += long_.pixelColor(x, y).lightness() < 100;
+    EXPECT_GT(stripEdge, 0) << "the lines across a strip's edge are drawn";
+
     EXPECT_EQ(RenderWithLibrary(PeriodicalRefusingRenderer, "AB", png), TRenderResult::Failed);
     EXPECT_TRUE(png.isEmpty());
     EXPECT_EQ(RenderWithLibrary(QStringLiteral("/nonexistent/libQLMPrintoutRendering.so"), "AB", png),
@@ -308,6 +329,29 @@ TEST_P(ReadPeriodicalReportOnEmulator, DocumentsArriveWholeOrInPortions)
     }
     EXPECT_EQ(Requests(), (QList<QByteArray>{"0", "SUB", "1", "1"}));
     EXPECT_TRUE(Shown().isNull());
+}
+
+// A device that sends data without end: the read stops once the data passes the total it announced (with
+// its margin), long before the portion limit, keeping nothing.
+TEST_P(ReadPeriodicalReportOnEmulator, DataWithoutEndStopsAtTheAnnouncedTotal)
+{
+    ASSERT_TRUE(On.Connected);
+    const QByteArray document = QByteArray(40000, 'A');
+    Set("document", document);
+    Set("portions", "4");
+    Set("endless", "1");
+    const qint64 bound = CollectedBytesBound(document.size());
+    try {
+        Frame.Execute();
+        ADD_FAILURE() << "the data was not bounded";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), FormatMessage(rstrDataLimitReached, {QString::number(bound)}));
+    }
+    // 10,000 characters a portion: the first past the bound ends it.
+    EXPECT_EQ(Requests().count("1"), bound / 10000 + 1);
+    EXPECT_TRUE(Frame.ReportData.isEmpty());
+    EXPECT_TRUE(Shown().isNull());
+    ExpectRestored();
 }
 
 TEST_P(ReadPeriodicalReportOnEmulator, DamagedAnswersAreAskedForAgainTenTimes)
@@ -463,11 +507,12 @@ TEST_P(ReadPeriodicalReportOnEmulator, TextThroughTheLibraryAndJson)
     ASSERT_EQ(Boxes.Requests().size(), 1);
     EXPECT_EQ(Boxes.Requests()[0].Text, "Brak biblioteki /nonexistent/libQLMPrintoutRendering.so.");
 
-    // A library that refuses: nothing, silently.
+    // A library that refuses: nothing shown, and the frame says so.
     Frame.LibraryPath = PeriodicalRefusingRenderer;
     Frame.Execute();
     EXPECT_TRUE(Shown().isNull());
-    EXPECT_EQ(Boxes.Requests().size(), 1);
+    ASSERT_EQ(Boxes.Requests().size(), 2);
+    EXPECT_EQ(Boxes.Requests()[1].Text, FormatMessage(rstrReportNotDrawn, {PeriodicalRefusingRenderer}));
 
     // JSON (with a byte-order mark) indented in its view, saved as indented UTF-8.
     Choose(0, dfJSON);

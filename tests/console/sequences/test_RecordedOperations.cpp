@@ -92,6 +92,51 @@ TEST(RecordedOperations, OneRecordIsByteExact)
     EXPECT_EQ(FileMode(name), 0600);
 }
 
+// A step's secret ranges ride in a second line of its "Sequence = " string, which a reader of the first line
+// passes over; a line that does not fit the sequence, or none, leaves them unknown.
+TEST(RecordedOperations, SecretRangesTravelInTheSequenceString)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("s.opr");
+    TSequences list{TSequence("A", 5, "\x1bP6#pA\rZq7#Tajne\r00\x1b\\")};
+    list[0].Secrets = {{7, 9}};
+    list[0].SecretsKnown = true;
+    TSequence none("B", 0, "\x1bP#v00\x1b\\");
+    none.SecretsKnown = true;
+    list.push_back(none);
+    ASSERT_TRUE(SaveSequences(list, name));
+    const QByteArray bytes = ReadAll(name);
+    EXPECT_TRUE(bytes.contains(Str("Sequence = <ESC>P6#pA<CR>Zq7#Tajne<CR>00<ESC>\\\r\nSecrets = 7:9\r\n")));
+    EXPECT_TRUE(bytes.contains(Str("Sequence = <ESC>P#v00<ESC>\\\r\nSecrets = \r\n")));
+    TSequences loaded;
+    ASSERT_TRUE(LoadSequences(loaded, name));
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_TRUE(loaded[0].SecretsKnown);
+    ASSERT_EQ(loaded[0].Secrets.size(), 1);
+    EXPECT_EQ(loaded[0].Secrets[0].Offset, 7);
+    EXPECT_EQ(loaded[0].Secrets[0].Length, 9);
+    EXPECT_EQ(loaded[0].Sequence, list[0].Sequence);
+    EXPECT_TRUE(loaded[1].SecretsKnown);
+    EXPECT_TRUE(loaded[1].Secrets.isEmpty());
+    EXPECT_EQ(MaskedSequenceText(loaded[0]), "<ESC>P6#pA<CR>********<CR>00<ESC>\\");
+
+    // A typed "Secrets = " in the sequence itself is no range line; ranges past the sequence are damage.
+    for (const QByteArray &sequenceString :
+         {QByteArray("Sequence = Secrets = 0:3\r\n"), QByteArray("Sequence = abc\r\nSecrets = 2:5\r\n"),
+          QByteArray("Sequence = abc\r\nSecrets = x\r\n")}) {
+        WriteAll(name, Str("SequenceName = A\r\n") + Str("Interval = 1\r\n") + Str(sequenceString) +
+                           Str("PageNumber = 3\r\n") + QByteArray(4, '\0'));
+        ASSERT_TRUE(LoadSequences(loaded, name));
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_FALSE(loaded[0].SecretsKnown) << sequenceString.toStdString();
+        EXPECT_TRUE(loaded[0].Secrets.isEmpty());
+    }
+    EXPECT_EQ(loaded[0].Sequence, "abc");
+    // Unknown ranges and no rule: every whole packet's text masked.
+    EXPECT_EQ(MaskedSequenceText(TSequence("C", 0, "x\x1bP6#pA\rZq7#Tajne\r00\x1b\\")),
+              "x<ESC>P********00<ESC>\\");
+}
+
 TEST(RecordedOperations, RoundTripKeepsControlBytesAndControls)
 {
     QTemporaryDir dir;

@@ -167,6 +167,48 @@ TEST(TransmissionLogFiles, SectionsChooserPartialAndBadHex)
     EXPECT_EQ(boxes.Requests().last().Text, TranslateText(rstrLogFileIsEmpty));
 }
 
+TEST(TransmissionLogFiles, ACountEditedByHandReadsTheItemsTheSectionHolds)
+{
+    TScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    const QString name = dir.filePath("hand.log");
+    struct Case {
+        int Count;
+        QList<int> Items; // the indexes whose "Log" key the section holds
+        int Read;
+        bool Notice;
+    };
+    const Case cases[] = {
+        {2147483647, {0}, 1, true}, {1000000, {}, 0, true},
+        {5, {0, 3}, 4, true},     // the gap before item 3 stays default items
+        {2, {0, 1, 7}, 2, false}, // keys beyond the count are not items
+        {-4, {0}, 0, false},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(name);
+        {
+            TIniFile ini(name);
+            ini.BeginUpdate();
+            ini.WriteInteger("S", "Count", c.Count);
+            for (const int i : c.Items)
+                ini.WriteString("S", "Log" + QString::number(i), "41");
+            ini.EndUpdate();
+        }
+        const qsizetype before = boxes.Requests().size();
+        TLog loaded;
+        ASSERT_TRUE(loaded.LoadFromFile(name)) << c.Count;
+        ASSERT_EQ(loaded.Count(), c.Read) << c.Count;
+        if (c.Read > 0)
+            EXPECT_EQ(loaded[c.Read - 1].Data, "A") << c.Count;
+        ASSERT_EQ(boxes.Requests().size(), before + (c.Notice ? 1 : 0)) << c.Count;
+        if (c.Notice) {
+            EXPECT_EQ(boxes.Requests().back().Kind, TMessageKind::Warning);
+            EXPECT_TRUE(boxes.Requests().back().Text.contains("Count=" + QString::number(c.Count)))
+                << boxes.Requests().back().Text.toStdString();
+        }
+    }
+}
+
 struct TransLogRig {
     DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};
     TLinkOnEmulator On{Emu, true};

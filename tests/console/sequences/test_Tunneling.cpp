@@ -8,6 +8,8 @@
 #include "MessageBoxes.h"
 
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace console;
@@ -206,6 +208,51 @@ TEST_P(TunnelingTestOnEmulator, SwappedByteEndsTheTest)
     ASSERT_EQ(boxes.Requests().size(), 1);
     EXPECT_EQ(boxes.Requests()[0].Text, "Nieprawidłowy bajt. Poprzedni: 3, aktualny: 5.");
     EXPECT_EQ(frame.State()["Log"].Lines, QList<QByteArray>{"1"}) << "the passes after it do not run";
+}
+
+// Esc while the emulator answers at once: the test ends at the next answer or pause, with the link's
+// message, not after its passes.
+TEST_P(TunnelingTestOnEmulator, EscEndsTheTestWithinOneAnswer)
+{
+    TScriptedMessageBoxes boxes;
+    boxes.Answer(TMessageButton::Yes);
+    TunnelRig rig(GetParam());
+    ASSERT_TRUE(rig.On.Connected);
+    rig.Emu.withState([](EmulatorState &s) { s.values["tunnel.loopback"] = "1"; });
+    QWidget window;
+    window.show();
+    TTransmissionTunnelingTestFrame frame;
+    frame.SetCommunicationObject(rig.On.Link.get());
+    TFrameState s = frame.State();
+    s["Mode"].Index = 1;
+    s["Size"].Text = "20";
+    s["Count"].Text = "100000";
+    s["Interval"].Text = "0";
+    s["UsePC2"].Checked = false;
+    frame.SetState(s);
+    auto *log = qobject_cast<QPlainTextEdit *>(frame.Control("Log"));
+    ASSERT_NE(log, nullptr);
+    qsizetype atEsc = -1;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (atEsc < 0 && log->document()->blockCount() >= 6) {
+            atEsc = log->document()->blockCount();
+            QTest::keyClick(&window, Qt::Key_Escape);
+        }
+    });
+    press.start(0);
+    QString message;
+    try {
+        frame.Execute();
+    } catch (const Exception &e) {
+        message = e.Message();
+    }
+    press.stop();
+    if (message.isEmpty() && !boxes.Requests().isEmpty())
+        message = boxes.Requests().back().Text;
+    EXPECT_TRUE(message == rstrCommInterruptedByUser || message == rstrUserBreakTCP) << message.toStdString();
+    ASSERT_GE(atEsc, 6);
+    EXPECT_LE(log->document()->blockCount() - atEsc, 2) << "a pass at most was begun after Esc";
 }
 
 INSTANTIATE_TEST_SUITE_P(TcpAndPty, TunnelingTestOnEmulator, ::testing::Values(true, false),

@@ -226,6 +226,13 @@ TEST(TicketFrames, OnTheWireWithTheEditorsText)
         EXPECT_EQ(RunOnEmulator(
                       emu, tcp, info, [&] { info.ButtonSendClick(); }, 1),
                   QList<QByteArray>{"@Ia\nb\r"});
+        // A line separator (Shift+Enter, or pasted) goes out as the line break the editor shows, never as
+        // "?".
+        info.Editor()->RTF->clear();
+        info.Editor()->RTF->insertPlainText(QStringLiteral("abc") + QChar(QChar::LineSeparator) + "def\tg");
+        EXPECT_EQ(RunOnEmulator(
+                      emu, tcp, info, [&] { info.ButtonSendClick(); }, 1),
+                  QList<QByteArray>{"@Iabc\ndefg\r"});
         EXPECT_EQ(info.Editor()->CommunicationObject, nullptr);
     }
     EXPECT_TRUE(boxes.Requests().isEmpty());

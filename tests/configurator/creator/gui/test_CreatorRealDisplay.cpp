@@ -13,22 +13,31 @@
 #include "Creator.Pages.h"
 #include "DeviceEmulator.h"
 #include "Frame.AdvancedSettings.h"
+#include "Frame.Creator.GraphicLogoFrame.h"
 #include "Frame.Creator.HeaderDataFrame.h"
 #include "Frame.Creator.HeaderTextFrame.h"
 #include "Frame.Creator.SummaryFrame.h"
 #include "Frame.MoreDeviceInfo.h"
+#include "Frame.Parameters.h"
 #include "LinkTestSupport.h"
+#include "QLM.Controls.CaptionBar.h"
 #include "RealDisplaySupport.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QComboBox>
 #include <QGraphicsDropShadowEffect>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -137,6 +146,38 @@ QImage ScreenRect(const QRect &global)
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, global.x(), global.y(), global.width(), global.height())
         .toImage();
+}
+
+// What assistive technology hears for a control: its accessible name as Qt's accessibility interface
+// gives it (the tree the AT-SPI bridge publishes).
+QString SpokenName(QWidget *w)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name).trimmed() : QString();
+}
+
+// Every focusable control of the page is named for what it does: not by its object name, its value or a
+// lone glyph, and no two of them the same.
+void ExpectNamedControls(const QList<QWidget *> &Controls, const QString &Where)
+{
+    QHash<QString, QString> seen;
+    for (QWidget *w : Controls) {
+        const QString name = SpokenName(w);
+        const std::string what = (Where + QStringLiteral(": ") + w->objectName()).toStdString();
+        if (name.isEmpty()) {
+            ADD_FAILURE() << what << " has no name";
+            continue;
+        }
+        EXPECT_NE(name, w->objectName()) << what << " is named by its object name";
+        EXPECT_GT(name.size(), 2) << what << " is named by a glyph: " << name.toStdString();
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && !combo->currentText().isEmpty()) {
+            EXPECT_NE(name, combo->currentText().trimmed()) << what << " is named by its value";
+        }
+        if (seen.contains(name))
+            ADD_FAILURE() << what << " has the name of " << seen.value(name).toStdString() << ": "
+                          << name.toStdString();
+        seen.insert(name, w->objectName());
+    }
 }
 
 class CreatorRealDisplay : public MainFormTest {
@@ -316,6 +357,21 @@ protected:
         return What + QLatin1Char('-') + ScreenSize() + QLatin1Char('-') + ThemeName(Theme);
     }
 
+    // WaitFor, with what a handler raises meanwhile handed to the window's handler, as the program's
+    // application object does with every exception that leaves an event handler.
+    bool WaitHandling(const std::function<bool()> &Condition, int TimeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            try {
+                return WaitFor(Condition, int(std::max<qint64>(TimeoutMs - clock.elapsed(), 0)));
+            } catch (...) {
+                Form->OnApplicationException(nullptr, std::current_exception());
+            }
+        }
+    }
+
     DeviceEmulator Emulator{linktest::tcpOnly()};
     TCreatorPages *Pages = nullptr;
 };
@@ -338,6 +394,11 @@ TEST_F(CreatorRealDisplay, TheCreatorsStepsByKeyboardInBothThemes)
         ASSERT_TRUE(TabUntil(Pages->CreatorModeFrame->QLMButtonFiscalization));
         Open(form.TabItemDeviceCategory);
         ExpectNothingCutOff(form.TabItemDeviceCategory, QStringLiteral("category page"));
+        QList<QWidget *> categoryButtons;
+        for (QWidget *w : form.TabItemDeviceCategory->findChildren<TQLMButton *>())
+            if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+                categoryButtons << w;
+        ExpectNamedControls(categoryButtons, QStringLiteral("category page"));
         Shot(Name(QStringLiteral("creator-category"), theme));
         ASSERT_TRUE(TabUntil(Pages->DeviceCategoryFrame->Categories.Find(TDeviceCategory::General)->Button));
         Open(form.TabItemCreator);
@@ -359,7 +420,32 @@ TEST_F(CreatorRealDisplay, TheCreatorsStepsByKeyboardInBothThemes)
             if (theme == QLMBright || GScreen == QLatin1String("small")) {
                 QList<QWidget *> stops = TabStops(frame);
                 stops << TabStops(creator->StepButtonsPanel);
-                TabRound(creator->FindButton(i), stops);
+                const QList<QWidget *> round = TabRound(creator->FindButton(i), stops);
+                // The summary's Tab follows its reading order: top to bottom, left to right.
+                if (i == TCreatorFrame::SummaryStepIndex) {
+                    QList<QWidget *> inPanel;
+                    auto *summary = qobject_cast<TFiscalizationSummaryFrame *>(frame);
+                    for (QWidget *w : round)
+                        if (summary && summary->QLMPanel1->isAncestorOf(w))
+                            inPanel << w;
+                    EXPECT_GE(inPanel.size(), 5) << "the summary's rows are not in its Tab round";
+                    for (qsizetype k = 1; k < inPanel.size(); ++k) {
+                        const QPoint a = inPanel[k - 1]->mapTo(summary->QLMPanel1, QPoint(0, 0));
+                        const QPoint b = inPanel[k]->mapTo(summary->QLMPanel1, QPoint(0, 0));
+                        EXPECT_TRUE(b.y() > a.y() + 4 || (std::abs(b.y() - a.y()) <= 4 && b.x() > a.x()))
+                            << NameOf(inPanel[k]).toStdString() << " comes after "
+                            << NameOf(inPanel[k - 1]).toStdString() << " against the reading order";
+                    }
+                }
+            }
+            if (theme == QLMBright) {
+                QList<QWidget *> named = TabStops(frame);
+                // The header's format tiles are clicked, and heard, as buttons are.
+                for (QWidget *w : frame->findChildren<TRectangle *>())
+                    if (w->isVisible() && w->objectName().startsWith(QStringLiteral("Rectangle")) &&
+                        w->cursor().shape() == Qt::PointingHandCursor)
+                        named << w;
+                ExpectNamedControls(named, step);
             }
         }
         // Esc leaves the creator for the main page.
@@ -439,14 +525,43 @@ TEST_F(CreatorRealDisplay, TheCreatorWalkedByKeyboardStartsEachStepOnItsFirstInp
     auto *summary =
         qobject_cast<TFiscalizationSummaryFrame *>(creator->FindFrame(TCreatorFrame::SummaryStepIndex));
     ASSERT_NE(summary, nullptr);
+    // "Numer ewidencyjny" looks disabled while a first fiscalization is chosen.
+    {
+        TQLMEditBackground *fileNumber = summary->QLMEditFileNumberBackground;
+        ASSERT_TRUE(summary->QLMRadioButtonFirstFiscalization->isChecked());
+        ASSERT_FALSE(fileNumber->isEnabled());
+        const QImage disabled = fileNumber->grab().toImage();
+        summary->QLMRadioButtonNextFiscalization->click();
+        ASSERT_TRUE(WaitFor([&] { return fileNumber->isEnabled(); }));
+        QTest::qWait(50);
+        EXPECT_NE(fileNumber->grab().toImage(), disabled) << "the disabled file number looks enabled";
+        summary->QLMRadioButtonFirstFiscalization->click();
+        ASSERT_TRUE(WaitFor([&] { return !fileNumber->isEnabled(); }));
+    }
     ASSERT_TRUE(TabUntil(summary->QLMButtonStartFiscalization));
     Key(QStringLiteral("Return"));
     ASSERT_TRUE(WaitFor([&] { return creator->FiscalizationPopup1->isVisible(); }));
-    EXPECT_TRUE(WaitFor([&] { return Focused() == creator->Fiscalize; }))
+    // The keyboard starts on the way back: Return there closes the confirmation and sends no "@f".
+    EXPECT_TRUE(WaitFor([&] { return Focused() == creator->CancelFiscalizationPopup1; }))
         << "the confirmation starts on " << NameOf(Focused()).toStdString();
     QTest::qWait(100);
     ExpectNothingCutOff(creator->FiscalizationPopup1, QStringLiteral("confirmation"));
     Shot(QStringLiteral("creator-confirmation-") + ScreenSize());
+    Emulator.clearTranscript();
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] { return !creator->FiscalizationPopup1->isVisible(); }))
+        << "Return on the confirmation's first focus did not close it";
+    QTest::qWait(200);
+    EXPECT_FALSE(Emulator.requestKeys().contains("@f")) << "Return fiscalized";
+    EXPECT_FALSE(creator->FiscalizationPopup2->isVisible()) << "Return started the run";
+    EXPECT_FALSE(summary->GetIsCompleted()) << "a start that sent nothing counts as done";
+    EXPECT_FALSE(creator->ButtonTick(TCreatorFrame::SummaryStepIndex)->isVisible());
+    Shot(QStringLiteral("creator-confirmation-return-") + ScreenSize());
+    // Again, and Esc: closed, nothing sent, the step not done.
+    ASSERT_TRUE(TabUntil(summary->QLMButtonStartFiscalization));
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] { return creator->FiscalizationPopup1->isVisible(); }));
+    QTest::qWait(100);
     // Tab stays inside the popup.
     Key(QStringLiteral("Tab"));
     QTest::qWait(50);
@@ -459,9 +574,412 @@ TEST_F(CreatorRealDisplay, TheCreatorWalkedByKeyboardStartsEachStepOnItsFirstInp
     EXPECT_EQ(form.MainTabControl->currentWidget(), form.TabItemCreator) << "Esc left the creator";
     EXPECT_EQ(creator->GetStepIndex(), TCreatorFrame::SummaryStepIndex);
     EXPECT_EQ(Focused(), summary->QLMButtonStartFiscalization);
+    EXPECT_FALSE(Emulator.requestKeys().contains("@f"));
+    EXPECT_FALSE(summary->GetIsCompleted()) << "Esc on the confirmation left the step done";
+    EXPECT_FALSE(summary->QLMButtonNext->isEnabled());
     Shot(QStringLiteral("creator-confirmation-closed-") + ScreenSize());
     // With no popup Esc leaves the creator for the main page.
     EscToMainPage();
+}
+
+// ---- The main page's inspection button: drawn whole inside its group, at every size ----
+
+TEST_F(CreatorRealDisplay, TheInspectionButtonLiesInsideItsGroupAndTabShowsIt)
+{
+    REQUIRE_REAL_DISPLAY();
+    TMainForm &form = Start(QLMBright);
+    Connect();
+    TQLMButton *button = form.MainFrame->QLMButtonRegisterInspection;
+    QWidget *group = button->parentWidget();
+    const QRect inGroup(button->mapTo(group, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(group->rect().contains(inGroup))
+        << "the button lies at " << inGroup.y() << ".." << inGroup.bottom() << " in a group "
+        << group->height() << " high";
+    ASSERT_TRUE(TabUntil(button)) << "Tab never reaches the inspection button";
+    QTest::qWait(200);
+    EXPECT_FALSE(button->visibleRegion().isEmpty()) << "the focused button is not drawn";
+    EXPECT_TRUE((QRegion(button->rect()) - button->visibleRegion()).isEmpty()) << "the focused button is cut";
+    EXPECT_TRUE(SeenOnScreen(button));
+    Shot(QStringLiteral("main-inspection-button-") + ScreenSize());
+    // Its dialog starts on its first field, which takes what is typed (no identifier stored).
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] { return Dialog().isVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return Focused() == Dialog().QLMPanelDialogEdit; }))
+        << "the dialog starts on " << NameOf(Focused()).toStdString();
+    Xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("AB12")});
+    EXPECT_TRUE(WaitFor([&] { return Dialog().QLMPanelDialogEdit->text() == QLatin1String("AB12"); }))
+        << "typed: " << Dialog().QLMPanelDialogEdit->text().toStdString();
+    Shot(QStringLiteral("main-inspection-dialog-") + ScreenSize());
+    Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(WaitFor([&] { return !Dialog().isVisible(); }));
+}
+
+// ---- The caption bar's home button: going home never ends on "Zamknij" ----
+
+TEST_F(CreatorRealDisplay, TheSecondClickOfAPairOnTheHomeButtonDoesNotClose)
+{
+    REQUIRE_REAL_DISPLAY();
+    TMainForm &form = Start(QLMBright);
+    Connect();
+    ASSERT_TRUE(TabUntil(form.QLMButtonAdvancedSettings));
+    Open(form.TabItemAdvancedSettings);
+    TQLMSysButton *close = form.CaptionBar->SysButtonClose();
+    ASSERT_EQ(close->ButtonType(), TQLMSysButtonType::ReturnToMainForm);
+    const QPoint centre = close->mapToGlobal(close->rect().center());
+    Xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
+    // A double-click as a hurried person makes it: home, and the second press lands on "Zamknij".
+    Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("--delay"), QStringLiteral("120"), QStringLiteral("1")});
+    ASSERT_TRUE(WaitFor([&] { return form.MainTabControl->currentWidget() == form.TabItemMain; }));
+    QTest::qWait(500);
+    EXPECT_FALSE(Dialog().isVisible())
+        << "the second click asked to close: " << Dialog().QLMLabelDialogText->Text().toStdString();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(close->ButtonType(), TQLMSysButtonType::Close);
+    // The keyboard starts on the page, not on the caption's button.
+    EXPECT_TRUE(Focused() && form.MainFrame->isAncestorOf(Focused()))
+        << "the focus is on " << NameOf(Focused()).toStdString();
+    Shot(QStringLiteral("home-double-click-") + ScreenSize());
+    if (Dialog().isVisible())
+        Key(QStringLiteral("Escape"));
+    // A click a moment later is taken: the closing question.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(WaitFor([&] { return Dialog().isVisible(); })) << "a later click on Zamknij was not taken";
+    Shot(QStringLiteral("home-then-close-") + ScreenSize());
+    Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(WaitFor([&] { return !Dialog().isVisible(); }));
+}
+
+// ---- "Edycja zaprogramowanych danych": the header read, edited and written back ----
+
+TEST_F(CreatorRealDisplay, TheEditPageReadsEditsAndWritesTheHeader)
+{
+    REQUIRE_REAL_DISPLAY();
+    TMainForm &form = Start(QLMBright);
+    Connect();
+    auto *page = form.TabItemAdvancedSettings->findChild<TAdvancedSettingsFrame *>();
+    ASSERT_NE(page, nullptr);
+    // A clock the device has, far from the computer's: the page shows it on entry.
+    Emulator.withState([](EmulatorState &s) { s.clockOffsetMs = -3LL * 24 * 3600 * 1000; });
+    ASSERT_TRUE(TabUntil(form.QLMButtonAdvancedSettings));
+    Open(form.TabItemAdvancedSettings);
+    Emulator.clearTranscript();
+    ASSERT_TRUE(TabUntil(page->QLMButtonEdit));
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] { return page->MainTabControl->currentWidget() == page->EditTab; }));
+    QTest::qWait(300);
+    ASSERT_FALSE(Dialog().isVisible()) << Dialog().QLMLabelDialogDetails->Text().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Emulator.requestKeys().contains("#c"); }, 3000))
+        << "entering the page did not read the device's clock";
+
+    TCreatorHostFrame *steps = page->EditSteps;
+    auto *text = steps->FindFrame(TAdvancedEditSteps::HeaderDataStepIndex + 1);
+    auto *contents = steps->FindFrame(TAdvancedEditSteps::HeaderDataStepIndex + 2);
+    auto *line1 = text->findChild<QLineEdit *>(QStringLiteral("Line01"));
+    ASSERT_NE(line1, nullptr);
+
+    // The taxpayer on NUMER NIP makes the header's lines (name, address, postal code, city); a line typed
+    // by hand on NAGŁÓWEK goes with them; DANE INSTALACJI's send writes them.
+    auto *data = qobject_cast<TFiscalizationHeaderDataFrame *>(
+        steps->FindFrame(TAdvancedEditSteps::HeaderDataStepIndex));
+    ASSERT_NE(data, nullptr);
+    OpenStep(steps, TAdvancedEditSteps::HeaderDataStepIndex);
+    ASSERT_FALSE(HasFatalFailure());
+    data->EditTaxPayerName->setText(QStringLiteral("SKLEP POD LIPAMI"));
+    data->EditTaxPayerStreet->setText(QStringLiteral("Piotrkowska"));
+    data->EditTaxPayerBuilding->setText(QStringLiteral("1"));
+    data->EditTaxPayerPostalCode->setText(QStringLiteral("90-001"));
+    data->EditTaxPayerCity->setText(QStringLiteral("Łódź"));
+    data->EditTaxPayerPostOffice->setText(QStringLiteral("Łódź"));
+    if (data->NIP->text().isEmpty())
+        data->NIP->setText(QStringLiteral("1234563218"));
+    // NUMER NIP's DALEJ makes the lines and leads to NAGŁÓWEK.
+    ASSERT_TRUE(WaitFor([&] { return data->QLMButtonNext->isEnabled(); }));
+    data->QLMButtonNext->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return Focused() == data->QLMButtonNext; }));
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] { return steps->GetStepIndex() == TAdvancedEditSteps::HeaderDataStepIndex + 1; }))
+        << Dialog().QLMLabelDialogDetails->Text().toStdString();
+    QTest::qWait(300);
+    ASSERT_FALSE(Dialog().isVisible()) << Dialog().QLMLabelDialogDetails->Text().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return line1->text().contains(QStringLiteral("SKLEP POD LIPAMI")); }))
+        << "the taxpayer never reached the header's lines: " << line1->text().toStdString();
+    OpenStep(steps, TAdvancedEditSteps::HeaderDataStepIndex + 2);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(contents->QLMButtonSend->isEnabled()) << "the lines never reached DANE INSTALACJI";
+    Emulator.clearTranscript();
+    contents->QLMButtonSend->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return Focused() == contents->QLMButtonSend; }));
+    Key(QStringLiteral("Return"));
+    const auto headerWritten = [&] {
+        const QList<QByteArray> keys = Emulator.requestKeys();
+        return std::any_of(keys.begin(), keys.end(), [](const QByteArray &k) { return k.endsWith("#a"); });
+    };
+    if (!WaitFor(headerWritten, 10000)) {
+        Shot(QStringLiteral("edit-header-not-written-") + ScreenSize());
+        FAIL() << "nothing was written: " << Emulator.requestKeys().join(' ').toStdString() << " / "
+               << Dialog().QLMLabelDialogDetails->Text().toStdString();
+    }
+    QTest::qWait(300);
+    ASSERT_FALSE(Dialog().isVisible() &&
+                 Dialog().QLMLabelDialogDetails->Text().contains(QStringLiteral("BŁĄD")))
+        << Dialog().QLMLabelDialogDetails->Text().toStdString();
+    if (Dialog().isVisible())
+        Form->CloseDialog();
+    const auto headerHolds = [&](const QByteArray &Text) {
+        const QList<QByteArray> lines = Emulator.state().headerLines;
+        return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &l) { return l.contains(Text); });
+    };
+    EXPECT_TRUE(headerHolds("SKLEP POD LIPAMI"));
+    Shot(QStringLiteral("edit-header-written-") + ScreenSize());
+
+    // Read back into emptied lines by NAGŁÓWEK's "ODCZYTAJ Z DRUKARKI".
+    OpenStep(steps, TAdvancedEditSteps::HeaderDataStepIndex + 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString written = line1->text();
+    line1->clear();
+    auto *read = text->findChild<QAbstractButton *>(QStringLiteral("QLMButtonReadFromDevice"));
+    ASSERT_NE(read, nullptr);
+    read->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return Focused() == read; }));
+    Key(QStringLiteral("Return"));
+    EXPECT_TRUE(WaitFor([&] { return line1->text() == written; }))
+        << "read: " << line1->text().toStdString() << " / "
+        << Dialog().QLMLabelDialogDetails->Text().toStdString();
+    ASSERT_FALSE(Dialog().isVisible()) << Dialog().QLMLabelDialogDetails->Text().toStdString();
+    Shot(QStringLiteral("edit-header-read-") + ScreenSize());
+
+    // Edited (a line typed under the address) and written again.
+    QLineEdit *free = nullptr;
+    for (QLineEdit *edit : text->findChildren<QLineEdit *>())
+        if (edit->objectName().startsWith(QStringLiteral("Line")) && edit->text().isEmpty() &&
+            edit->isVisible() && (!free || edit->objectName() < free->objectName()))
+            free = edit;
+    ASSERT_NE(free, nullptr);
+    free->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return Focused() == free; }));
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+             QStringLiteral("ZAPRASZAMY")});
+    ASSERT_TRUE(WaitFor([&] { return free->text() == QLatin1String("ZAPRASZAMY"); }));
+    OpenStep(steps, TAdvancedEditSteps::HeaderDataStepIndex + 2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(contents->QLMButtonSend->isEnabled());
+    contents->QLMButtonSend->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return Focused() == contents->QLMButtonSend; }));
+    Key(QStringLiteral("Return"));
+    EXPECT_TRUE(WaitFor([&] { return headerHolds("ZAPRASZAMY") && headerHolds("SKLEP POD LIPAMI"); }, 10000))
+        << Dialog().QLMLabelDialogDetails->Text().toStdString();
+    if (Dialog().isVisible())
+        Form->CloseDialog();
+    EscToMainPage();
+}
+
+// ---- PARAMETRY PRACY by keyboard alone ----
+
+TEST_F(CreatorRealDisplay, TheParameterRowsOpenByKeysAndRefuseANumberOutOfRange)
+{
+    REQUIRE_REAL_DISPLAY();
+    TMainForm &form = Start(QLMBright);
+    Emulator.withState([](EmulatorState &s) {
+        s.parameters.clear();
+        s.parameters[0] = "999";
+        s.parameters[1] = "999";
+        s.parameters[64] = "0";
+    });
+    Connect();
+    auto *page = form.TabItemAdvancedSettings->findChild<TAdvancedSettingsFrame *>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(TabUntil(form.QLMButtonAdvancedSettings));
+    Open(form.TabItemAdvancedSettings);
+    ASSERT_TRUE(TabUntil(page->QLMButtonParameters));
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] { return page->MainTabControl->currentWidget() == page->ParametersTab; }));
+    QTableWidget *grid = page->ParametersFrame->ParametersGrid;
+    ASSERT_TRUE(WaitFor([&] { return grid->rowCount() >= 2 && !Dialog().isVisible(); }, 60000))
+        << grid->rowCount() << " rows; " << Dialog().QLMLabelDialogText->Text().toStdString() << " "
+        << Dialog().QLMLabelDialogDetails->Text().toStdString();
+    QTest::qWait(300);
+    // The row of parameter 0 (0 to 9999 s).
+    int row = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, COL_NUMBER) && grid->item(r, COL_NUMBER)->text().toInt() == 0)
+            row = r;
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(TabUntil(grid));
+    grid->setCurrentCell(row, COL_VALUE);
+    for (const QString &key : {QStringLiteral("F2"), QStringLiteral("Return"), QStringLiteral("space")}) {
+        SCOPED_TRACE(key.toStdString());
+        Key(key);
+        ASSERT_TRUE(WaitFor([&] { return Dialog().isVisible(); })) << key.toStdString() << " opened nothing";
+        EXPECT_TRUE(WaitFor([&] { return Focused() == Dialog().QLMPanelDialogEdit; }));
+        Key(QStringLiteral("Escape"));
+        ASSERT_TRUE(WaitFor([&] { return !Dialog().isVisible(); }));
+        ASSERT_TRUE(WaitFor([&] { return Focused() == grid; }))
+            << "the focus went to " << NameOf(Focused()).toStdString();
+    }
+    // Typed: what the row rules out is refused as typed.
+    Key(QStringLiteral("F2"));
+    ASSERT_TRUE(WaitFor([&] { return Focused() == Dialog().QLMPanelDialogEdit; }));
+    Key(QStringLiteral("ctrl+a"));
+    Xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("99999x")});
+    QTest::qWait(200);
+    EXPECT_EQ(Dialog().QLMPanelDialogEdit->text(), QStringLiteral("9999"));
+    Shot(QStringLiteral("parameters-typed-") + ScreenSize());
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] { return !Dialog().isVisible(); }));
+    EXPECT_EQ(grid->item(row, COL_VALUE)->text(), QStringLiteral("9999"));
+    // The send sends the rows the grid shows: parameter 0 as set.
+    Emulator.clearTranscript();
+    page->ParametersFrame->QLMButtonSend->setFocus(Qt::TabFocusReason);
+    Key(QStringLiteral("Return"));
+    EXPECT_TRUE(WaitFor([&] { return Emulator.state().parameters.value(0) == "9999"; }, 20000))
+        << Emulator.state().parameters.value(0).toStdString();
+    WaitFor([&] { return Dialog().isVisible(); }, 5000);
+    Shot(QStringLiteral("parameters-sent-") + ScreenSize());
+    if (Dialog().isVisible())
+        Key(QStringLiteral("Escape"));
+}
+
+// ---- A link lost during a write: the device (the emulator's own program) ended by its PID in a logo send
+// ----
+
+namespace {
+
+// The emulator as a program of its own on 127.0.0.1, ended by its PID.
+class TEmulatorProcess {
+public:
+    explicit TEmulatorProcess(quint16 Port = 0)
+    {
+        FProcess.setProgram(QStringLiteral(HALVOR_EMULATOR_PROGRAM));
+        FProcess.setArguments({QStringLiteral("--port"), QString::number(Port), QStringLiteral("--name"),
+                               QStringLiteral("EIDER II ONLINE"), QStringLiteral("--device-version"),
+                               QStringLiteral("1.20")});
+        FProcess.start();
+        if (!FProcess.waitForStarted(10000))
+            return;
+        QByteArray out;
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains('\n') && clock.elapsed() < 10000 && FProcess.state() == QProcess::Running) {
+            FProcess.waitForReadyRead(200);
+            out += FProcess.readAllStandardOutput();
+        }
+        const int colon = out.indexOf(':');
+        if (out.startsWith("TCP ") && colon > 0)
+            FPort = quint16(out.mid(colon + 1).trimmed().split('\n').value(0).toUInt());
+    }
+    ~TEmulatorProcess() { End(); }
+    quint16 Port() const { return FPort; }
+    qint64 Pid() const { return FProcess.processId(); }
+    // Ends the program by its PID at once, as a device that is switched off.
+    void End()
+    {
+        if (FProcess.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(FProcess.processId()), SIGKILL);
+        FProcess.waitForFinished(10000);
+    }
+
+private:
+    QProcess FProcess;
+    quint16 FPort = 0;
+};
+
+} // namespace
+
+TEST_F(CreatorRealDisplay, ALinkLostDuringALogoSendIsSaidAndPOLACZFindsTheDeviceAgain)
+{
+    REQUIRE_REAL_DISPLAY();
+    TMainForm &form = Start(QLMBright);
+    auto device = std::make_unique<TEmulatorProcess>();
+    ASSERT_NE(device->Port(), 0) << "the emulator program did not start";
+    const quint16 port = device->Port();
+    UseDeviceOverTCP(port);
+    form.MainFrame->QLMButtonConnectClick(form.MainFrame->QLMButtonConnect);
+    ASSERT_FALSE(Dialog().isVisible()) << Dialog().QLMLabelDialogDetails->Text().toStdString();
+    ASSERT_TRUE(TabUntil(form.QLMButtonOpenFiscalizationCreator));
+    Open(form.TabItemCreatorMode);
+    ASSERT_TRUE(TabUntil(Pages->CreatorModeFrame->QLMButtonFiscalization));
+    Open(form.TabItemDeviceCategory);
+    ASSERT_TRUE(TabUntil(Pages->DeviceCategoryFrame->Categories.Find(TDeviceCategory::General)->Button));
+    Open(form.TabItemCreator);
+    TCreatorFrame *creator = Pages->CreatorFrame;
+    for (int i = 0; i < creator->StepCount(); ++i)
+        creator->ActivateButton(i, true, false);
+    OpenStep(creator, TCreatorFrame::GraphicLogoStepIndex);
+    ASSERT_FALSE(HasFatalFailure());
+    auto *logo = qobject_cast<TFiscalizationGraphicLogoFrame *>(
+        creator->FindFrame(TCreatorFrame::GraphicLogoStepIndex));
+    ASSERT_NE(logo, nullptr);
+    QImage picture(384, 120, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < picture.height(); y += 3)
+        for (int x = (y / 3) % 7; x < picture.width(); x += 5)
+            picture.setPixel(x, y, qRgb(0, 0, 0));
+    logo->SetBitmap(picture);
+    ASSERT_TRUE(logo->QLMButtonSend->isEnabled());
+
+    // The device goes away when a few chunks are through.
+    int chunkAtEnd = -1;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (logo->QLMProgressBar->isVisible() && logo->QLMProgressBar->Pos() >= 5) {
+            watch.stop();
+            chunkAtEnd = logo->QLMProgressBar->Pos();
+            device->End();
+        }
+    });
+    watch.start();
+    logo->QLMButtonSend->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return Focused() == logo->QLMButtonSend; }));
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitHandling([&] { return Dialog().isVisible(); }, 90000)) << "the lost link was never said";
+    ASSERT_GE(chunkAtEnd, 5) << "the emulator was not ended during the send";
+    QTest::qWait(200);
+    const QString details = Dialog().QLMLabelDialogDetails->Text();
+    EXPECT_TRUE(details.startsWith(rstrReconnectDevice)) << details.toStdString();
+    EXPECT_TRUE(details.simplified().contains(QStringLiteral("Logo nie zostało zaprogramowane")))
+        << details.toStdString();
+    EXPECT_FALSE(details.contains(QStringLiteral("Ostatnie zapytanie")))
+        << "a frame dump: " << details.toStdString();
+    EXPECT_EQ(form.TopStatus->Text(), rstrNotConnected) << "the status still says the device is there";
+    EXPECT_FALSE(form.MainFrame->QLMButtonConnect->isEnabled());
+    Shot(QStringLiteral("lost-link-logo-") + ScreenSize());
+    Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(WaitFor([&] { return !Dialog().isVisible(); }));
+    EXPECT_EQ(form.TopStatus->Text(), rstrNotConnected);
+
+    // The device back on its port; EDYTUJ > POŁĄCZ on the main page finds it.
+    device = std::make_unique<TEmulatorProcess>(port);
+    ASSERT_EQ(device->Port(), port) << "the emulator could not listen on its port again";
+    EscToMainPage();
+    QTest::qWait(300);
+    ASSERT_TRUE(TabUntil(form.MainFrame->QLMButtonTCPIPProperties)) << "EDYTUJ cannot be reached";
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] { return form.MainFrame->TCPIPParamsFrame->isVisible(); }));
+    QTest::qWait(200);
+    // The settings panel opens in sight, whole, however low the window is.
+    {
+        QWidget *panel = form.MainFrame->TCPIPParamsFrame;
+        const QRect onScreen(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(onScreen));
+        EXPECT_TRUE((QRegion(panel->rect()) - panel->visibleRegion()).isEmpty())
+            << "the Ethernet settings are cut: " << panel->visibleRegion().boundingRect().height() << " of "
+            << panel->height() << " shown";
+        Shot(QStringLiteral("ethernet-settings-") + ScreenSize());
+    }
+    ASSERT_TRUE(TabUntil(form.MainFrame->TCPIPParamsFrame->QLMButtonTCPIPParamsConnect))
+        << "POŁĄCZ cannot be reached";
+    Key(QStringLiteral("Return"));
+    EXPECT_TRUE(WaitHandling(
+        [&] { return form.MainFrame->QLMButtonConnect->isEnabled() && !Dialog().isVisible(); }, 30000))
+        << Dialog().QLMLabelDialogDetails->Text().toStdString();
+    EXPECT_NE(form.TopStatus->Text(), rstrNotConnected);
+    Shot(QStringLiteral("lost-link-reconnected-") + ScreenSize());
 }
 
 // ---- The device details page and its pop-up ----

@@ -1,0 +1,255 @@
+// A fiscal-memory read-out of the console (HalvorPL's "Odczyt pamięci fiscalnej" frame, the generic record
+// loop) from the emulator over TCP/IP, at 1,000 and 16,000 records, beside the same exchanges on a plain
+// socket in the same run. Counters:
+//   us_per_record   the read-out's wall time per record;
+//   x_raw           its time over the raw exchanges of the same records (these run first);
+//   x_per_record_1k at 16,000: its time per record over that at 1,000 (linear: about 1; quadratic: 16);
+//   kb_per_record   the heap the read-out holds at its peak over that before it, per record (the view's
+//                   text, its blocks and the frame's lines);
+//   stall_ms        the longest gap between two ticks of a 10 ms timer while it reads (how long the window
+//                   did not answer).
+// The raw ones give the emulator's own time per record (raw_us_per_record), which stays the same at both
+// lengths: its record rows answer in constant time.
+
+#include "DQX210.h"
+#include "DeviceEmulator.h"
+#include "FrameFiscalMemory.h"
+#include "MessageBoxes.h"
+
+#include "../tests/console/link/ConsoleLinkOnEmulator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+
+using namespace console;
+
+namespace {
+
+// N daily-report records of the fiscal memory, dated one a day.
+QByteArray Records(int N)
+{
+    QByteArrayList list;
+    list.reserve(N);
+    for (int i = 0; i < N; ++i) {
+        const int day = i % 28 + 1, month = i / 28 % 12 + 1, year = 10 + i / 336 % 90;
+        list.append("12#X" + QByteArray::number(year) + ";" +
+                    QByteArray::number(month).rightJustified(2, '0') + ";" +
+                    QByteArray::number(day).rightJustified(2, '0') + ";21;30;00;1;" +
+                    QByteArray::number(i + 1) + ";");
+    }
+    return list.join('\n');
+}
+
+struct TSetUp {
+    TScriptedMessageBoxes Boxes;
+    DeviceEmulator Emu{DeviceEmulator::Options{.tcp = true, .tcpPort = 0, .pty = false}};
+    TLinkOnEmulator On{Emu, true};
+    std::map<int, QList<EmulatorTranscriptEntry>> Exchanges; // of one read-out, by records
+
+    TSetUp() { On.Link->SetCharacterSet(0); }
+
+    void SetRecords(int N)
+    {
+        Emu.withState([N](EmulatorState &S) { S.values["fm.records"] = Records(N); });
+    }
+
+    // The exchanges of one read-out of N records, recorded by a first read.
+    const QList<EmulatorTranscriptEntry> &ExchangesOf(int N)
+    {
+        auto it = Exchanges.find(N);
+        if (it != Exchanges.end())
+            return it->second;
+        SetRecords(N);
+        Emu.setTranscriptEnabled(true);
+        Emu.clearTranscript();
+        TReadFiscalMemoryFrame frame;
+        frame.SetCommunicationObject(On.Link.get());
+        frame.Execute();
+        frame.SetCommunicationObject(nullptr);
+        Emu.waitForIdle();
+        QList<EmulatorTranscriptEntry> exchanges = Emu.transcript();
+        Emu.clearTranscript();
+        Emu.setTranscriptEnabled(false);
+        return Exchanges[N] = exchanges;
+    }
+};
+
+std::unique_ptr<TSetUp> TheSetUp;
+
+TSetUp &SetUp()
+{
+    if (!TheSetUp)
+        TheSetUp = std::make_unique<TSetUp>();
+    return *TheSetUp;
+}
+
+std::map<int, double> RawPerRecord, ReadOutPerRecord;
+
+int ConnectRaw(quint16 Port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(Port);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+// The requests written as they were, each answer read to its frame's end (a start packet gets none).
+const char *RunExchanges(int fd, const QList<EmulatorTranscriptEntry> &Exchanges)
+{
+    static const QByteArray FrameEnd = "\x1b\\";
+    char buffer[65536];
+    for (const EmulatorTranscriptEntry &e : Exchanges) {
+        if (::write(fd, e.request.raw.constData(), size_t(e.request.raw.size())) != e.request.raw.size())
+            return "write failed";
+        if (e.answer.isEmpty())
+            continue;
+        const qsizetype frames = e.answer.endsWith(FrameEnd) ? e.answer.count(FrameEnd) : 0;
+        QByteArray got;
+        const auto complete = [&] {
+            return frames > 0 ? got.endsWith(FrameEnd) && got.count(FrameEnd) >= frames
+                              : got.size() >= e.answer.size();
+        };
+        while (!complete()) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                return "no answer";
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return "connection closed";
+            got.append(buffer, n);
+        }
+    }
+    return nullptr;
+}
+
+void BM_RawExchanges(benchmark::State &State)
+{
+    const int n = int(State.range(0));
+    TSetUp &s = SetUp();
+    const QList<EmulatorTranscriptEntry> exchanges = s.ExchangesOf(n);
+    s.SetRecords(n);
+    const int fd = ConnectRaw(s.Emu.tcpPort());
+    if (fd < 0) {
+        State.SkipWithError("no connection");
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : State)
+        if (const char *failed = RunExchanges(fd, exchanges)) {
+            State.SkipWithError(failed);
+            break;
+        }
+    ::close(fd);
+    const double perRecord = double(clock.nsecsElapsed()) / 1000.0 / double(State.iterations()) / n;
+    RawPerRecord[n] = perRecord;
+    State.counters["raw_us_per_record"] = perRecord;
+    State.counters["exchanges"] = double(exchanges.size());
+}
+
+void BM_ReadOut(benchmark::State &State)
+{
+    const int n = int(State.range(0));
+    TSetUp &s = SetUp();
+    s.ExchangesOf(n);
+    s.SetRecords(n);
+    TReadFiscalMemoryFrame frame;
+    frame.resize(640, 480);
+    frame.show();
+    QApplication::processEvents();
+    frame.SetCommunicationObject(s.On.Link.get());
+    // The window's clock: a 10 ms timer's ticks while the read runs, and the heap at each tick.
+    QElapsedTimer sinceTick;
+    qint64 stall = 0;
+    size_t heapPeak = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    int ticks = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        stall = std::max(stall, sinceTick.restart());
+        // The heap every 100 ms (a look at it walks the allocator's lists).
+        if (++ticks % 10 == 0)
+            heapPeak = std::max(heapPeak, mallinfo2().uordblks);
+    });
+    double kbPerRecord = 0;
+    qint64 nanoseconds = 0;
+    for (auto _ : State) {
+        // The last read-out's view let go first, as a new read-out clears it.
+        TFrameState cleared = frame.State();
+        cleared["Data"].Lines.clear();
+        frame.SetState(cleared);
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        heapPeak = before;
+        QElapsedTimer clock;
+        clock.start();
+        sinceTick.start();
+        tick.start(10);
+        try {
+            frame.Execute();
+        } catch (const std::exception &e) {
+            State.SkipWithError(e.what());
+            break;
+        }
+        tick.stop();
+        nanoseconds += clock.nsecsElapsed();
+        stall = std::max(stall, sinceTick.elapsed());
+        heapPeak = std::max(heapPeak, mallinfo2().uordblks);
+        kbPerRecord = std::max(kbPerRecord, double(heapPeak - before) / 1024.0 / n);
+        if (frame.State()["Data"].Lines.size() < n) {
+            State.SkipWithError("records missing");
+            break;
+        }
+    }
+    frame.SetCommunicationObject(nullptr);
+    const double perRecord = double(nanoseconds) / 1000.0 / double(State.iterations()) / n;
+    ReadOutPerRecord[n] = perRecord;
+    State.counters["us_per_record"] = perRecord;
+    if (RawPerRecord.count(n) && RawPerRecord[n] > 0)
+        State.counters["x_raw"] = perRecord / RawPerRecord[n];
+    if (n > 1000 && ReadOutPerRecord.count(1000) && ReadOutPerRecord[1000] > 0)
+        State.counters["x_per_record_1k"] = perRecord / ReadOutPerRecord[1000];
+    State.counters["kb_per_record"] = kbPerRecord;
+    State.counters["stall_ms"] = double(stall);
+}
+
+} // namespace
+
+BENCHMARK(BM_RawExchanges)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ReadOut)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TheSetUp.reset();
+    return 0;
+}
