@@ -36,15 +36,18 @@ endfunction()
 # halvor_display_tests(<screen> <test>...): real-display tests on the X display of that screen ("small"
 # 800x600 or "large" 1920x1080, both started by scripts/test.sh). They start before the other tests, since
 # each display runs its real-display tests one after another, and one program at a time runs on a display:
-# two would take each other's focus and screenshots.
+# two would take each other's focus and screenshots. The longest of them takes about three minutes on a machine
+# loaded to twice its cores; the time limit only ends one that hangs.
 function(halvor_display_tests screen)
   set_tests_properties(${ARGN} PROPERTIES
     ENVIRONMENT "HALVOR_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
-    LABELS gui TIMEOUT 300 COST 100
+    LABELS gui TIMEOUT 1200 COST 100
     RESOURCE_LOCK gui_display_${screen})
 endfunction()
 
-# The tests of one folder: tests/<area>/<folder>/*.cpp (the files found when cmake runs).
+# The tests of one folder: tests/<area>/<folder>/*.cpp (the files found when cmake runs). Each test file may
+# run for 1500 s: the longest take about a minute on a loaded machine and several times that under
+# AddressSanitizer; the limit only ends one that hangs.
 # halvor_tests(<prefix> DEPS <libraries...> [OWN_PROGRAM <files...>])
 #
 # All files of the folder form one program, <prefix>_tests, compiled in unity batches of HALVOR_UNITY_BATCH
@@ -86,7 +89,7 @@ function(halvor_tests prefix)
       add_executable(${prefix}_${name} "${src}")
       target_link_libraries(${prefix}_${name} PRIVATE test_support ${ARG_DEPS})
       add_test(NAME ${prefix}_${name} COMMAND ${prefix}_${name})
-      set_tests_properties(${prefix}_${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
+      set_tests_properties(${prefix}_${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1500)
     else()
       list(APPEND shared "${src}")
     endif()
@@ -164,7 +167,7 @@ function(halvor_tests prefix)
     endforeach()
     list(JOIN patterns ":" filter)
     add_test(NAME ${target} COMMAND ${program} "--gtest_filter=${filter}" "--halvor_test_source=${file}")
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1500)
 
     # The file's build target: an empty object library that builds the folder's program and collects the
     # per-file lines, carried over to the program once the folder's CMakeLists.txt is read.

@@ -41,6 +41,7 @@ void RegisterLinkMessages(TMessageVariables &Messages)
                                         HALVOR_MESSAGE(rstrReadCountOfBytesTimeout),
                                         HALVOR_MESSAGE(rstrReadToTerminatorTimeout),
                                         HALVOR_MESSAGE(rstrOr),
+                                        HALVOR_MESSAGE(rstrCOMPortOpenFailed),
                                         HALVOR_MESSAGE(rstrCOMPortLost),
                                         HALVOR_MESSAGE(rstrTCPIPLost),
                                         HALVOR_MESSAGE(rstrLinkLost),

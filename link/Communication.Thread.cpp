@@ -4,7 +4,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -16,6 +21,7 @@
 
 #ifndef Q_OS_WIN
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -623,6 +629,46 @@ bool LineGone(QSerialPort *Port)
 
 } // namespace
 
+QString SerialPortLockFilePath(const QString &PortName)
+{
+    static const QStringList folders{QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"),
+                                     QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
+                                     QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
+    QString name = PortName;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name.remove(0, 5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.prepend(QLatin1String("/LCK.."));
+    for (const QString &folder : folders) {
+        const QFileInfo info(folder);
+        const QString path = folder + name;
+        if (info.isReadable() && (QFile::exists(path) || info.isWritable()))
+            return path;
+    }
+    return {};
+}
+
+QString SerialPortLockHolder(const QString &PortName)
+{
+    const QString path = SerialPortLockFilePath(PortName);
+    if (path.isEmpty() || !QFile::exists(path))
+        return {};
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!QLockFile(path).getLockInfo(&pid, &host, &program))
+        return QStringLiteral("plik blokady %1 bez czytelnego właściciela").arg(path);
+    QString state;
+#ifndef Q_OS_WIN
+    if (host.isEmpty() || host == QSysInfo::machineHostName())
+        state = ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? QStringLiteral(", działa")
+                                                                          : QStringLiteral(", nie działa");
+#endif
+    return QStringLiteral("plik blokady %1 należy do procesu %2 (%3) na %4%5")
+        .arg(path, QString::number(pid), program.isEmpty() ? QStringLiteral("?") : program,
+             host.isEmpty() ? QStringLiteral("?") : host, state);
+}
+
 TCPortCommunicationThread::TCPortCommunicationThread(TIOBuffer *AReadBuffer, QObject *AReceiver,
                                                      TIOBuffer *ASendBuffer, const TSerialSettings &ASettings)
     : TCommunicationThread(AReadBuffer, AReceiver, ASendBuffer), FSettings(ASettings)
@@ -636,6 +682,7 @@ bool TCPortCommunicationThread::OpenInThread(QString &Error)
     if (FSettings.StopBits == QSerialPort::OneAndHalfStop) {
         Error = QStringLiteral("One and a half stop bits are not supported by this port");
         FOpenError = QSerialPort::UnsupportedOperationError;
+        FOpenFailure = Error;
         return false;
     }
 #endif
@@ -647,9 +694,17 @@ bool TCPortCommunicationThread::OpenInThread(QString &Error)
     FComPort->setParity(FSettings.Parity);
     FComPort->setFlowControl(FSettings.FlowControl);
     FOpenError = QSerialPort::NoError;
+    FOpenFailure.clear();
     if (!FComPort->open(QIODevice::ReadWrite)) {
         Error = FComPort->errorString();
         FOpenError = FComPort->error();
+        FOpenFailure = Error;
+        // A refused open is either the device's own permissions or another holder's lock file: say whose.
+        if (FOpenError == QSerialPort::PermissionError) {
+            const QString holder = SerialPortLockHolder(FSettings.PortName);
+            if (!holder.isEmpty())
+                FOpenFailure += QStringLiteral("; ") + holder;
+        }
         delete FComPort;
         FComPort = nullptr;
         return false;

@@ -201,6 +201,14 @@ struct TSerialSettings {
     QSerialPort::FlowControl FlowControl = QSerialPort::NoFlowControl;
 };
 
+// The lock file that opening a serial port takes, as the serial port class names it: "LCK.." and the port's
+// name without "/dev/", each "/" made "_", in the first of the lock folders that is readable and either holds
+// the file already or is writable. Empty when no folder can hold it.
+QString SerialPortLockFilePath(const QString &PortName);
+// Who holds the lock file of a serial port, in words for the link log: the file, the process number, the
+// program's name and host, and whether that process still runs. Empty when there is no lock file.
+QString SerialPortLockHolder(const QString &PortName);
+
 class TCPortCommunicationThread : public TCommunicationThread {
 public:
     TCPortCommunicationThread(TIOBuffer *AReadBuffer, QObject *AReceiver, TIOBuffer *ASendBuffer,
@@ -211,6 +219,9 @@ public:
     void SetSettings(const TSerialSettings &ASettings) { FSettings = ASettings; }
     // Why the last OpenDevice failed (NoError after a successful one).
     QSerialPort::SerialPortError OpenError() const { return FOpenError; }
+    // What the link log says of the last failed OpenDevice: the port's error text and, for a port that
+    // refused the open, who holds its lock file.
+    QString OpenFailure() const { return FOpenFailure; }
 
 protected:
     bool OpenInThread(QString &Error) override;
@@ -225,4 +236,5 @@ private:
     QSerialPort *FComPort = nullptr;
     TSerialSettings FSettings;
     QSerialPort::SerialPortError FOpenError = QSerialPort::NoError;
+    QString FOpenFailure;
 };

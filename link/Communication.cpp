@@ -13,6 +13,7 @@
 #include <utility>
 
 QString rstrCOMPortIsNotOpen = QStringLiteral("Nie powiodło sie otwarcie portu szeregowego %s.");
+QString rstrCOMPortOpenFailed = QStringLiteral("Błąd: nie powiodło się otwarcie portu szeregowego %s (%s)");
 QString rstrCOMPortIsOpen = QStringLiteral("Port szeregowy został otwarty. Parametry: %s");
 QString rstrCOMPortIsClosed = QStringLiteral("Port szeregowy %s został zamknięty");
 QString rstrTCPIPIsConnected = QStringLiteral("Nawiązano połączenie z portem %d hosta %s");
@@ -148,9 +149,11 @@ bool TCommunication::Open()
         else
             thread =
                 std::make_unique<TCPortCommunicationThread>(&FReadBuffer, FReceiver, &FSendBuffer, settings);
-        if (!thread->OpenDevice(error))
+        if (!thread->OpenDevice(error)) {
+            Log(Format(rstrCOMPortOpenFailed, {settings.PortName, thread->OpenFailure()}));
             throw ECanNotOpenCOMPort(Format(rstrCOMPortIsNotOpen, {settings.PortName}), error,
                                      thread->OpenError() == QSerialPort::PermissionError);
+        }
         FCommunicationThread = std::move(thread);
         FKind = ckCOMPort;
         FTimeout = ExtractedCOMPortReadTimeout(FConfigString);

@@ -25,6 +25,7 @@ extern QString rstrTCPIPIsDisconnected;
 extern QString rstrReadCountOfBytesTimeout;
 extern QString rstrReadToTerminatorTimeout;
 extern QString rstrOr;
+extern QString rstrCOMPortOpenFailed;
 extern QString rstrCOMPortLost;
 extern QString rstrTCPIPLost;
 extern QString rstrLinkLost;

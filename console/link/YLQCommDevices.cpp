@@ -575,9 +575,11 @@ bool TYLQCommDevice::RunTransfer(TYLQCommOperation &Operation, bool IsRead)
     }
     if (IsRead) {
         const bool withTerminator = !Operation.Terminator.isEmpty();
+        // With a terminator the bytes are taken one at a time, so the first terminator can only end at the
+        // last byte taken: looking at the end keeps a long answer's read linear.
         const auto complete = [&result, &Operation, withTerminator] {
             if (withTerminator)
-                return result.contains(Operation.Terminator) ||
+                return result.endsWith(Operation.Terminator) ||
                        (Operation.Count > 0 && result.size() >= Operation.Count);
             return result.size() >= Operation.Count;
         };

@@ -1,6 +1,7 @@
 #include "DeviceEmulator.h"
 
 #include "Communication.HandOver.h"
+#include "Emulator.Pty.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace emulator;
 
@@ -505,6 +507,9 @@ public:
         // worker's thread, not with the worker after the thread has ended.
         qDeleteAll(findChildren<QTimer *>(PtyCloseWaitName, Qt::FindDirectChildrenOnly));
         m_channels.clear();
+        for (const int fd : m_retiredSlaves)
+            ::close(fd);
+        m_retiredSlaves.clear();
         delete m_server;
         m_server = nullptr;
     }
@@ -513,17 +518,12 @@ public:
     QString openPty(bool pc2)
     {
         closePty(pc2);
-        int master = -1;
-        int slave = -1;
-        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        EmulatorPty pty;
+        if (!openEmulatorPty(pty))
             return {};
-        termios t{};
-        tcgetattr(slave, &t);
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
+        const int master = pty.master;
+        const int slave = pty.slave;
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-        fcntl(master, F_SETFD, FD_CLOEXEC);
-        fcntl(slave, F_SETFD, FD_CLOEXEC);
 
         auto ch = std::make_unique<Channel>();
         ch->kind = EmulatorChannel::Pty;
@@ -540,9 +540,7 @@ public:
         ptySlot(pc2) = c;
         m_channels.push_back(std::move(ch));
 
-        char name[128] = {};
-        ptsname_r(master, name, sizeof name);
-        const QString path = QString::fromLocal8Bit(name);
+        const QString path = pty.path;
         std::lock_guard lock(m_owner->m_mutex);
         (pc2 ? m_owner->m_pc2PtyPath : m_owner->m_ptyPath) = path;
         return path;
@@ -583,7 +581,10 @@ public:
         delete c->frameTimer;
         delete c->sendTimer;
         ::close(c->masterFd);
-        ::close(c->slaveFd);
+        // The closed master hangs the line up and takes the pty's name away; the slave kept open until the
+        // emulator ends keeps its number too, so a test that opens the old name again finds no device
+        // instead of the pty another test process was given under that number.
+        m_retiredSlaves.push_back(c->slaveFd);
         eraseChannel(c);
     }
 
@@ -1189,6 +1190,7 @@ private:
     QElapsedTimer m_clock;
     QTcpServer *m_server = nullptr;
     std::list<std::unique_ptr<Channel>> m_channels;
+    std::vector<int> m_retiredSlaves; // slaves of closed ptys, closed when the emulator stops
     Channel *&ptySlot(bool pc2) { return pc2 ? m_pc2 : m_pty; }
 
     DeviceEmulator *m_owner;

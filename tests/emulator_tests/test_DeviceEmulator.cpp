@@ -2,9 +2,18 @@
 #include "DeviceEmulator.h"
 #include "EmulatorClients.h"
 
+#include "Communication.Thread.h"
+
 #include <QDir>
+#include <QFile>
+#include <QLockFile>
 #include <QSerialPort>
+#include <QSysInfo>
 #include <gtest/gtest.h>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using emulator::ESC;
 
@@ -372,6 +381,79 @@ TEST(DeviceEmulatorPty, ServesQSerialPortAtItsSpeed)
         EXPECT_EQ(port.readAll(), baud == 115200 ? QByteArray("\x74") : QByteArray()) << baud;
         EXPECT_EQ(emu.transcript().last().speed, baud);
     }
+}
+
+// The kernel gives a new pty the lowest free number. A program in another test process that held the earlier
+// pty of that number removes its serial lock file only after closing the port, which freed the number: while
+// that lock file stands, the emulator hands out another pty, so the program under test never finds its port
+// held by someone else.
+TEST(DeviceEmulatorPty, NeverHandsOutAPtyWhoseLockAnEarlierHolderStillHas)
+{
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const QString freed = QString::fromLocal8Bit(name);
+    const QString lockPath = SerialPortLockFilePath(freed);
+    ASSERT_FALSE(lockPath.isEmpty());
+    QLockFile earlier(lockPath);
+    earlier.setStaleLockTime(0);
+    ASSERT_TRUE(earlier.tryLock(0));
+    // The earlier holder has closed the port: the number is free, its lock file still stands.
+    ::close(slave);
+    ::close(master);
+
+    DeviceEmulator emu(DeviceEmulator::Options{false, 0, true});
+    ASSERT_FALSE(emu.ptyPath().isEmpty());
+    EXPECT_NE(emu.ptyPath().toStdString(), freed.toStdString());
+    QSerialPort port(emu.ptyPath());
+    EXPECT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
+    port.close();
+    earlier.unlock();
+}
+
+// A lock file whose process has ended stands for nobody: the emulator takes it away and uses the number.
+TEST(DeviceEmulatorPty, RemovesTheLockOfAHolderThatHasEnded)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    // Every number the emulator may take next carries that ended process's lock.
+    QStringList locks;
+    std::vector<std::pair<int, int>> held;
+    for (int i = 0; i < 4; ++i) {
+        int master = -1;
+        int slave = -1;
+        char name[128] = {};
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        held.emplace_back(master, slave);
+        locks << SerialPortLockFilePath(QString::fromLocal8Bit(name));
+    }
+    for (const QString &lock : locks) {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(child) + "\nended\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    for (const auto &[master, slave] : held) {
+        ::close(slave);
+        ::close(master);
+    }
+    DeviceEmulator emu(DeviceEmulator::Options{false, 0, true});
+    const QString lock = SerialPortLockFilePath(emu.ptyPath());
+    EXPECT_FALSE(QFile::exists(lock)) << lock.toStdString();
+    // The files still standing are the ones made here (a number another process took meanwhile has its
+    // program's lock in their place, which stays).
+    for (const QString &other : locks) {
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        if (QLockFile(other).getLockInfo(&pid, &host, &program) && pid == child)
+            QFile::remove(other);
+    }
+    QSerialPort port(emu.ptyPath());
+    EXPECT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
 }
 
 static int openDescriptors()

@@ -3,6 +3,8 @@
 // Minimal device peers for the link tests: a loopback TCP listener and a pseudo-terminal, each running a
 // script on its own thread against the raw descriptor (socket or pty master).
 
+#include "Emulator.Pty.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -136,14 +138,12 @@ class PtyPeer : public Peer {
 public:
     PtyPeer()
     {
-        char name[256] = {};
-        if (::openpty(&FMaster, &FSlave, name, nullptr, nullptr) != 0)
+        EmulatorPty pty;
+        if (!openEmulatorPty(pty))
             throw std::runtime_error("openpty failed");
-        termios t{};
-        ::tcgetattr(FSlave, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(FSlave, TCSANOW, &t);
-        FPath = QString::fromLocal8Bit(name);
+        FMaster = pty.master;
+        FSlave = pty.slave;
+        FPath = pty.path;
     }
     ~PtyPeer() override
     {

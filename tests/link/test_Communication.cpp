@@ -1,4 +1,6 @@
+#include "Communication.Thread.h"
 #include "Communication.h"
+#include "Emulator.PtyHolder.h"
 
 #include "LinkPeers.h"
 #include "LinkTestSupport.h"
@@ -476,15 +478,22 @@ TEST_P(LinkTest, OpensAgainAfreshOverTheParkedThread)
 {
     FPeer->Serve([](int &fd) {
         for (;;) {
-            const QByteArray request = readFrame(fd);
-            if (request.isEmpty())
+            const QByteArray got = readFrame(fd);
+            if (got.isEmpty())
                 return;
-            if (request == frame("drop")) {
-                closeFd(fd);
-                return;
+            // Frames written close together (the quiet one before a close and the next after the open, on a
+            // busy machine) may come in one read: each is answered on its own.
+            for (qsizetype at = 0; at < got.size();) {
+                const qsizetype end = got.indexOf(ESC_BS, at) + ESC_BS.size();
+                const QByteArray request = got.mid(at, end - at);
+                at = end;
+                if (request == frame("drop")) {
+                    closeFd(fd);
+                    return;
+                }
+                if (request != frame("quiet"))
+                    sendAll(fd, frame("R" + request.mid(2, request.size() - 4)));
             }
-            if (request != frame("quiet"))
-                sendAll(fd, frame("R" + request.mid(2, request.size() - 4)));
         }
     });
     const auto exchange = [](TCommunication &l, const QByteArray &data) {
@@ -559,6 +568,45 @@ TEST(Link, OpenFailuresRaiseTheirExceptions)
     EXPECT_THROW(link.Open(), ERangeError);
     EXPECT_EQ(link.Kind(), ckUnknown);
     EXPECT_FALSE(link.IsOpen());
+}
+
+// A port another program holds is refused with the one message that names the port; the link log says why,
+// with the holder of the port's lock file. A port that does not exist is logged with the port's own reason.
+TEST(Link, ARefusedOpenKeepsItsMessageAndTheLogNamesTheLockHolder)
+{
+    QTemporaryDir dir;
+    Logger = new TLogger(dir.path() + QStringLiteral("/link.log"));
+    DeviceEmulator emu(linktest::ptyOnly());
+    EmulatorPtyHolder holder(emu.ptyPath());
+    ASSERT_TRUE(holder.holding());
+    TCommunication link;
+    link.SetConfigString(QStringLiteral("PortName=%1;CreateLog=1;").arg(emu.ptyPath()));
+    try {
+        link.Open();
+        ADD_FAILURE() << "no exception";
+    } catch (const ECanNotOpenCOMPort &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Nie powiodło sie otwarcie portu szeregowego %1.").arg(emu.ptyPath()));
+        EXPECT_TRUE(e.Refused());
+    }
+    link.SetConfigString(QStringLiteral("PortName=/dev/halvor-no-such-port;CreateLog=1;"));
+    EXPECT_THROW(link.Open(), ECanNotOpenCOMPort);
+    const QString log = QStringDecoder(QStringDecoder::Utf16LE)(testsupport::readFile(Logger->GetFileName()));
+    delete Logger;
+    Logger = nullptr;
+    const QString refused =
+        QStringLiteral("Błąd: nie powiodło się otwarcie portu szeregowego %1 (").arg(emu.ptyPath());
+    ASSERT_TRUE(log.contains(refused)) << log.toStdString();
+    const QString line = log.mid(log.indexOf(refused)).section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_TRUE(line.contains(QStringLiteral("plik blokady %1 należy do procesu %2 (")
+                                  .arg(SerialPortLockFilePath(emu.ptyPath()))
+                                  .arg(QCoreApplication::applicationPid())))
+        << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(", działa)"))) << line.toStdString();
+    const QString missingLine = QStringLiteral("otwarcie portu szeregowego /dev/halvor-no-such-port (");
+    ASSERT_TRUE(log.contains(missingLine)) << log.toStdString();
+    const QString missing = log.mid(log.indexOf(missingLine)).section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_FALSE(missing.contains(QStringLiteral("plik blokady"))) << missing.toStdString();
 }
 
 TEST(Link, ReplaceTimeoutKeepsOneLevel)

@@ -44,13 +44,15 @@ inline void Handle(const std::function<void()> &Action)
 // Clicks Button from the event loop After ms from now (while a run blocks the test's own call).
 // Clicks Button once it can be clicked (shown and enabled), at the earliest After ms from now: a slow machine
 // that reaches the button later does not lose the click.
-inline void ClickLater(QAbstractButton *Button, int After)
+// With Ready, the click waits for it too (a writer that clears its cancel flag when it starts must have
+// started, whatever the machine's load).
+inline void ClickLater(QAbstractButton *Button, int After, std::function<bool()> Ready = {})
 {
-    QTimer::singleShot(After, Button, [Button] {
+    QTimer::singleShot(After, Button, [Button, Ready] {
         auto *poll = new QTimer(Button);
         poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, Button, [Button, poll] {
-            if (!Button->isVisible() || !Button->isEnabled())
+        QObject::connect(poll, &QTimer::timeout, Button, [Button, poll, Ready] {
+            if (!Button->isVisible() || !Button->isEnabled() || (Ready && !Ready()))
                 return;
             poll->stop();
             poll->deleteLater();

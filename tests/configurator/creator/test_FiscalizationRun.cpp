@@ -289,9 +289,10 @@ TEST_P(FiscalizationCancel, ShowsTheCancelledTexts)
         s.busyAfter = "@f";
         s.busyEnqQueries = -1;
     });
+    // Once the command went out: the writer clears its cancel flag when it starts.
     ClickLater(training ? Creator->QLMButtonCancelTrainingModeActivation
                         : Creator->QLMButtonCancelFiscalization,
-               600);
+               600, [this] { return Count(Keys(), "@f") > 0; });
     Start();
     EXPECT_EQ(DialogText(), training ? rstrTrainingCancelledTitle : rstrFiscalizationCancelledTitle);
     EXPECT_EQ(DialogDetails(),
@@ -307,7 +308,7 @@ TEST_F(FiscalizationRun, ARetryOfADeviceThatTurnedFiscalSendsNoSecondCommand)
     UseMode(TCreatorMode::Fiscalization);
     GiveLogo();
     emu.withState([](EmulatorState &s) { s.fiscalizationRounds = 1000000; });
-    ClickLater(Creator->QLMButtonCancelFiscalization, 600);
+    ClickLater(Creator->QLMButtonCancelFiscalization, 600, [this] { return Count(Keys(), "@f") > 0; });
     Start();
     ASSERT_EQ(DialogText(), rstrFiscalizationCancelledTitle);
     EXPECT_EQ(Count(Keys(), "@f"), 1);

@@ -631,6 +631,9 @@ TEST_F(ParametersOnDevice, ALateAnswerIsLoggedMasked)
     } catch (const Exception &) {
         // The time-out is what this test provokes.
     }
+    // The late answer has left the device, and the link's thread has taken it in, before the next exchange
+    // starts (the second is far above the time the bytes take).
+    ASSERT_TRUE(emu.waitForIdle());
     QThread::msleep(1000);
     try {
         TFiscalPrinterParamsReader(&link, &params).Execute();

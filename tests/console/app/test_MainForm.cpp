@@ -15,7 +15,9 @@
 #include <QActionGroup>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -286,6 +288,24 @@ void AnswerOpenDialog(const QString &File, int FilterIndex)
         if (!dialog || dialog->objectName() != QLatin1String("OpenDialog"))
             return;
         dialog->selectNameFilter(dialog->nameFilters().value(FilterIndex - 1));
+        // The dialog reads its folder in a thread of its own and returns the file chosen in its list before
+        // a typed one: as a person does, go to the file's folder, wait until the list shows the file, choose
+        // it there and type its name (on a busy machine the folder comes late, and the file chosen the last
+        // time would be taken).
+        const QFileInfo info(File);
+        if (dialog->directory().canonicalPath() != info.canonicalPath()) {
+            dialog->setDirectory(info.absolutePath());
+            return;
+        }
+        auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        const QAbstractItemModel *model = list->model();
+        bool listed = false;
+        for (int row = 0; model && row < model->rowCount(list->rootIndex()) && !listed; ++row)
+            listed = model->index(row, 0, list->rootIndex()).data().toString() == info.fileName();
+        if (!listed)
+            return;
+        dialog->selectFile(File);
         // As a person types the path: selectFile leaves a focused name edit alone.
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(edit, nullptr);

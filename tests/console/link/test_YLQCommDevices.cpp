@@ -1,5 +1,6 @@
 // The console's port component: port names, and transfers over the emulator's pseudo-terminal.
 #include "DeviceEmulator.h"
+#include "Emulator.Pty.h"
 #include "Emulator.PtyHolder.h"
 #include "MessageBoxes.h"
 #include "YLQCommDevices.h"
@@ -117,6 +118,18 @@ protected:
         port.SetActive(true);
         ASSERT_TRUE(port.Active());
     }
+    // Sends XOFF and waits until the port's line has taken it in: the line discipline handles what arrives
+    // in order, so a byte sent after the XOFF reaches the port only once the XOFF holds its writes.
+    void HoldWrites()
+    {
+        emu.sendXoff();
+        emu.sendUnsolicited("!");
+        port.UseRdTimeouts = true;
+        port.RdTimeout = 10000;
+        QByteArray marker;
+        ASSERT_TRUE(port.Read(marker, 1));
+        ASSERT_EQ(marker, "!");
+    }
 
     DeviceEmulator emu{DeviceEmulator::Options{.tcp = false, .tcpPort = 0, .pty = true}};
     TYLQCommDevice port;
@@ -191,8 +204,7 @@ TEST_F(PtyPortTest, DeviceErrorsDuringAReadAreKindFour)
 
 TEST_F(PtyPortTest, XoffHoldsAWriteUntilXon)
 {
-    emu.sendXoff();
-    QTest::qWait(100); // the line discipline takes the XOFF in
+    HoldWrites();
     QTimer::singleShot(400, [this] { emu.sendXon(); });
     QElapsedTimer clock;
     clock.start();
@@ -206,8 +218,7 @@ TEST_F(PtyPortTest, XoffHoldsAWriteUntilXon)
 
 TEST_F(PtyPortTest, WriteTimesOutWhileHeld)
 {
-    emu.sendXoff();
-    QTest::qWait(100);
+    HoldWrites();
     port.UseWrTimeouts = true;
     port.WrTimeout = 200;
     port.WrByteTimeout = 10;
@@ -294,18 +305,13 @@ TEST_F(PtyPortTest, HangUpMarksTheDeviceGone)
 // A peer that reads late: what the port wrote waits in the pseudo-terminal until the peer reads it.
 TEST(PtyPort, APurgeKeepsWhatWasWrittenBeforeIt)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const QString slave = QString::fromLocal8Bit(::ptsname(master));
-    // Keep the slave open and raw, as the emulator does, so the line discipline passes the bytes as they are.
-    const int held = ::open(slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(held, 0);
-    termios raw{};
-    ASSERT_EQ(::tcgetattr(held, &raw), 0);
-    ::cfmakeraw(&raw);
-    ASSERT_EQ(::tcsetattr(held, TCSANOW, &raw), 0);
+    // The slave stays open and raw, as the emulator keeps it, so the line discipline passes the bytes as
+    // they are.
+    EmulatorPty pty;
+    ASSERT_TRUE(openEmulatorPty(pty));
+    const int master = pty.master;
+    const int held = pty.slave;
+    const QString slave = pty.path;
     {
         TYLQCommDevice port;
         port.SetPortName(slave);
