@@ -46,6 +46,7 @@ public:
 
 class ParametersOnDevice : public ::testing::Test {
 protected:
+    void LateAnswerIsLoggedMasked(int StartAfterMs);
     void SetUp() override
     {
         config = BuildTCPIPConfigString(QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.1"), emu.tcpPort(),
@@ -614,8 +615,18 @@ TEST_F(ParametersOnDevice, KnownLineLengthIsDroppedOnResetAndWhenPaperOrFontIsWr
 } // namespace
 
 // An answer that arrives after the reader gave up is read, and thrown away, by the next exchange: the log
-// shows it masked too.
+// shows it masked too, whether it came before that exchange or in the middle of its first status query.
 TEST_F(ParametersOnDevice, ALateAnswerIsLoggedMasked)
+{
+    // How long after the give-up the next exchange starts: -1 once the answer has been taken in; the answer
+    // comes 500 ms after the give-up.
+    for (const int startAfterMs : {-1, 0, 250, 480}) {
+        SCOPED_TRACE(startAfterMs);
+        LateAnswerIsLoggedMasked(startAfterMs);
+    }
+}
+
+void ParametersOnDevice::LateAnswerIsLoggedMasked(int StartAfterMs)
 {
     emu.withState([](EmulatorState &s) { s.parameters = {{64, "1"}, {152, "SpoznioneHaslo"}}; });
     link.Close();
@@ -633,8 +644,12 @@ TEST_F(ParametersOnDevice, ALateAnswerIsLoggedMasked)
     }
     // The late answer has left the device, and the link's thread has taken it in, before the next exchange
     // starts (the second is far above the time the bytes take).
-    ASSERT_TRUE(emu.waitForIdle());
-    QThread::msleep(1000);
+    if (StartAfterMs < 0) {
+        ASSERT_TRUE(emu.waitForIdle());
+        QThread::msleep(1000);
+    } else {
+        QThread::msleep(StartAfterMs);
+    }
     try {
         TFiscalPrinterParamsReader(&link, &params).Execute();
     } catch (const Exception &) {
@@ -643,4 +658,5 @@ TEST_F(ParametersOnDevice, ALateAnswerIsLoggedMasked)
     const QString text = log.Text();
     EXPECT_TRUE(text.contains("^c")) << text.toStdString();
     EXPECT_FALSE(text.contains("SpoznioneHaslo")) << text.toStdString();
+    ASSERT_TRUE(emu.waitForIdle());
 }
