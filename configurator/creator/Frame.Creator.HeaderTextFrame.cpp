@@ -72,7 +72,12 @@ void RefreshHeaderTile(TRectangle *Tile)
 {
     if (auto *label = Tile->findChild<QLabel *>(Tile->objectName() + QStringLiteral("Caption"))) {
         const QColor colour = QColor::fromRgba(GetIsSelected(Tile) ? 0xFFFFFFFF : TileCaptionDark);
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
+        // The tile with the keyboard focus is ringed in its caption's colour.
+        const QString ring =
+            Tile->hasFocus() ? QStringLiteral(" border: 2px solid %1; border-radius: 3px;").arg(colour.name())
+                             : QString();
+        label->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;%2").arg(colour.name(), ring));
     }
     Tile->setAccessibleDescription(GetIsSelected(Tile) ? QStringLiteral("1") : QStringLiteral("0"));
 }
@@ -216,8 +221,12 @@ TFiscalizationHeaderTextFrame::TFiscalizationHeaderTextFrame(QWidget *parent)
                                           QStringLiteral("≡"), {x + 49, LinesTop + 30, 47, 26});
     RectangleRightAlignment = HeaderTile(StepBackground, QStringLiteral("RectangleRightAlignment"),
                                          QStringLiteral("⇥"), {x + 99, LinesTop + 30, 46, 26});
-    for (TRectangle *tile : Tiles())
+    // The tiles are reached by Tab after the lines and pressed by Space or Return; they act on the line
+    // that had the caret last.
+    for (TRectangle *tile : Tiles()) {
+        tile->setFocusPolicy(Qt::StrongFocus);
         tile->installEventFilter(this);
+    }
 
     // A glyph shows what a button does; assistive technology hears it said.
     static const QHash<QString, QString> spoken = {
@@ -332,18 +341,47 @@ void TFiscalizationHeaderTextFrame::Edited()
 bool TFiscalizationHeaderTextFrame::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (auto *tile = qobject_cast<TRectangle *>(Watched); tile && Tiles().contains(tile)) {
-        if (Event->type() == QEvent::MouseButtonRelease)
+        switch (Event->type()) {
+        case QEvent::MouseButtonRelease:
             LineAttrsClick(tile);
+            break;
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(Event);
+            if (key->modifiers() & ~Qt::KeypadModifier)
+                break;
+            if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                LineAttrsClick(tile);
+                // The line's edit took the focus to show the line; the keyboard stays on the tile.
+                tile->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+            break;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            RefreshHeaderTile(tile);
+            break;
+        default:
+            break;
+        }
         return TFiscalizationStepBasicFrame::eventFilter(Watched, Event);
     }
     auto *edit = qobject_cast<QLineEdit *>(Watched);
     if (!edit || !FLines)
         return TFiscalizationStepBasicFrame::eventFilter(Watched, Event);
     switch (Event->type()) {
-    case QEvent::FocusIn:
-        LineCanFocus(edit);
+    case QEvent::FocusIn: {
+        // Tab passes over the lines on its way to the format tiles without choosing them: the tiles act on
+        // the line chosen by a click, the arrows or a key typed.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(Event)->reason();
+        if (!FCurrLine || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason))
+            LineCanFocus(edit);
         break;
+    }
     case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            break;
         // The key goes to this line; where the caret stood decides whether Backspace and Delete join.
         if (!FCurrLine ||
             FCurrLine->Controls() != FLineControls[std::find(Line, Line + 10, edit) - Line].get())

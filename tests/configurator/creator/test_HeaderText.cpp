@@ -3,6 +3,7 @@
 
 #include "test_HeaderSteps.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,55 @@ TEST_F(HeaderText, BoldAndDoubleWidthExcludeEachOther)
     EXPECT_EQ(Line(0).GetAlignment(), TTextAlign::Trailing);
     EXPECT_TRUE(GetIsSelected(Text->RectangleRightAlignment));
     EXPECT_FALSE(GetIsSelected(Text->RectangleCenterAlignment));
+}
+
+// The format tiles by keyboard alone: Tab from the last line reaches them in their order, passing over the
+// lines below without choosing them; Space and Return press the tile with the focus for the chosen line, and
+// the focus stays on the tile; a key typed into a line passed over chooses it.
+TEST_F(HeaderText, FormatTilesByKeyboard)
+{
+    Creator->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Creator.get()));
+    Creator->activateWindow();
+    NumberedLines();
+    Creator->SetStepIndex(TCreatorFrame::HeaderDataStepIndex + 1);
+    Text->Line[2]->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Text->Line[2]->hasFocus());
+    ASSERT_EQ(Lines().IndexOf(Text->CurrLine()), 2);
+    for (int i = 3; i < 10; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Text->Line[9]);
+    EXPECT_EQ(Lines().IndexOf(Text->CurrLine()), 2);
+    const QList<TRectangle *> order{Text->RectangleInverse,       Text->RectangleDoubleWidth,
+                                    Text->RectangleDoubleHeight,  Text->RectangleBold,
+                                    Text->RectangleLeftAlignment, Text->RectangleCenterAlignment,
+                                    Text->RectangleRightAlignment};
+    for (TRectangle *tile : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), tile) << tile->objectName().toStdString();
+    }
+    QTest::keyClick(Text->RectangleRightAlignment, Qt::Key_Return);
+    EXPECT_EQ(Line(2).GetAlignment(), TTextAlign::Trailing);
+    EXPECT_EQ(QApplication::focusWidget(), Text->RectangleRightAlignment);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Text->RectangleBold);
+    QTest::keyClick(Text->RectangleBold, Qt::Key_Space);
+    EXPECT_TRUE(Line(2).GetBold());
+    EXPECT_TRUE(GetIsSelected(Text->RectangleBold));
+    // Other keys do nothing to the line.
+    QTest::keyClick(Text->RectangleBold, Qt::Key_A);
+    QTest::keyClick(Text->RectangleBold, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(Line(2).GetBold());
+    EXPECT_EQ(Line(2).GetText(), QStringLiteral("3"));
+    // Back to the last line, a key typed there chooses it; the bold tile now shows that line's look.
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Text->Line[9]);
+    QTest::keyClick(Text->Line[9], Qt::Key_End);
+    EXPECT_EQ(Lines().IndexOf(Text->CurrLine()), 9);
+    EXPECT_FALSE(GetIsSelected(Text->RectangleBold));
 }
 
 TEST_F(HeaderText, AnEditAfterUndoEndsTheRedoHistory)

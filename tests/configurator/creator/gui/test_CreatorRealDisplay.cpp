@@ -443,7 +443,7 @@ TEST_F(CreatorRealDisplay, TheCreatorsStepsByKeyboardInBothThemes)
                 // The header's format tiles are clicked, and heard, as buttons are.
                 for (QWidget *w : frame->findChildren<TRectangle *>())
                     if (w->isVisible() && w->objectName().startsWith(QStringLiteral("Rectangle")) &&
-                        w->cursor().shape() == Qt::PointingHandCursor)
+                        w->cursor().shape() == Qt::PointingHandCursor && !named.contains(w))
                         named << w;
                 ExpectNamedControls(named, step);
             }
