@@ -104,7 +104,7 @@ public:
     QStackedWidget *TabControl();
     QWidget *TabItem();
 
-    // ---- Controls (object names are the Part's; they are also the file's keys) ----
+    // ---- Controls (their object names are also the file's keys) ----
     TQLMBackground *StepBackground;
     TQLMImage *StepIconImage;
     TQLMLabel *CategoryLabelBackground;

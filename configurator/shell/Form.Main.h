@@ -41,7 +41,7 @@ extern QString rstrInactive;
 extern QString rstrPrinterIsReady;
 // Shown as the details of an exception that carries no message of ours.
 extern QString rstrUnknownException;
-// Accessible names of the window's parts that show no text of their own (not in the Part).
+// Accessible names of the window's parts that show no text of their own.
 extern QString rstrPagesName;
 extern QString rstrBottomBarName;
 extern QString rstrPageNames[9];

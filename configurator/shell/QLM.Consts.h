@@ -139,7 +139,7 @@ constexpr TQLMColor QLMBlackOrWhiteTextColor{QLMBlack, QLMWhite};
 constexpr TQLMColor QLMWhiteOrBlueTextColor{QLMWhite, QLMBlue};
 constexpr TQLMColor QLMGrayBlueOrGrayBlueTextColor{QLMGrayBlue, QLMGrayBlue};
 
-// Keyboard focus, hover and pressed looks of the self-painted controls (the Parts draw none; added so the
+// Keyboard focus, hover and pressed looks of the self-painted controls (added so the
 // program can be used with the keyboard). Every look is drawn inside the control: no size changes.
 // The focus ring inside a filled button, against the button's own fill (4.8:1 and 7.3:1).
 constexpr TQLMColor QLMFocusOnFillColor{QLMNavy, QLMWhite};
@@ -156,7 +156,7 @@ constexpr TQLMColor QLMPressedBoxFillColor{QLMDarkGrayBlue, QLMLightGray};
 // A list row under the mouse: the selection's grey blue, fainter.
 constexpr double QLM_LIST_HOVER_OPACITY_BRIGHT = 0.15;
 constexpr double QLM_LIST_HOVER_OPACITY_DARK = 0.35;
-// The prompt inside a dark edit or memo, opaque (mend: the Part's bright colour at half opacity gives about
+// The prompt inside a dark edit or memo, opaque (the bright colour at half opacity gives about
 // 1.3:1 on the dark box). 6.4:1 on the dark box #232323, 5.1:1 on the marked box #B22222.
 constexpr TAlphaColor QLMDarkPromptColor = 0xFFA6A6A6;
 constexpr TAlphaColor QLMDarkMarkedPromptColor = 0xFFE6E6E6;

@@ -226,12 +226,12 @@ void TQLMTextBackground::ApplyPromptTheme()
         return;
     }
     if (Theme() == QLMBright) {
-        // Inside a bright box: the bright theme's colour at half opacity, as the Part has it.
+        // Inside a bright box: the bright theme's colour at half opacity.
         ForceLabelTheme(FPrompt, QLMBright);
         FPrompt->SetOpacity(QLM_EDIT_TEXT_PROMPT_OPACITY * dim);
         return;
     }
-    // Mend: inside a dark box the Part's bright colour at half opacity is unreadable (about 1.3:1); the dark
+    // Inside a dark box the bright colour at half opacity is unreadable (about 1.3:1); the dark
     // theme has a prompt colour of its own, readable on the plain and on the marked box.
     ForceLabelTheme(FPrompt, QLMDark);
     const TAlphaColor color = IsMarked() ? QLMDarkMarkedPromptColor : QLMDarkPromptColor;
@@ -414,7 +414,7 @@ void TQLMComboBoxItemPainter::paint(QPainter *painter, const QStyleOptionViewIte
     QPainterPath background;
     background.addRoundedRect(r.adjusted(-1, -1, 1, 1), FFrame->XRadius(), FFrame->YRadius());
     painter->fillPath(background, ToQColor(FFrame->Fill().Color));
-    // Mend: the Part fills the selected item with the box's own fill at half opacity, which on the box's
+    // The selected item is not filled with the box's own fill at half opacity, which on the box's
     // fill shows nothing; the current row of the drop-down gets the list box's grey-blue band instead.
     const bool inDropDown = qobject_cast<const QAbstractItemView *>(option.widget) != nullptr;
     if (inDropDown && (option.state & QStyle::State_Selected)) {
@@ -518,7 +518,7 @@ void TQLMComboBoxBackground::AdjustComboBoxItems()
         // The item's own text is not to be seen: the painter draws it.
         FComboBox->setItemData(i, QColor(0, 0, 0, 0), Qt::ForegroundRole);
     }
-    // Not as the Part has it (no scroll bars): on a real display a long drop-down needs one; it is themed.
+    // With scroll bars: on a real display a long drop-down needs one; it is themed.
     FComboBox->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FComboBox->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }

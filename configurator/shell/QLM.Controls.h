@@ -193,7 +193,7 @@ public:
     bool IsMarked() const { return FIsMarked; }
     void SetIsMarked(bool value);
     // The frame of an input control shows the keyboard focus of its control (a wider outline in the focus
-    // colour) and the mouse over it (the hover outline); not in the Part, added for keyboard and mouse use.
+    // colour) and the mouse over it (the hover outline); for keyboard and mouse use.
     void SetInputLook(bool focused, bool hovered);
     bool InputFocused() const { return FInputFocused; }
     bool InputHovered() const { return FInputHovered; }

@@ -23,7 +23,7 @@ private:
 extern TSplashForm *SplashForm;
 
 // Shows the splash window and returns once it is painted on the screen (or after at most TimeoutMs when the
-// window system never shows it): processing pending events once, as the Part says, is not enough on a real
+// window system never shows it): processing pending events once is not enough on a real
 // display, where the window is mapped and exposed only some round trips later, so it stayed black while the
 // main window was built.
 void ShowSplashPainted(TSplashForm *Splash, int TimeoutMs = 2000);

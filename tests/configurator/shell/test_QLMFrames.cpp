@@ -51,12 +51,12 @@ TEST(QLMEditBackground, PromptInsideIsAPlaceholderPromptAboveStays)
     QTest::keyClick(f.edit, Qt::Key_Backspace);
     EXPECT_TRUE(prompt->isVisible());
 
-    // Inside a bright box the prompt has the bright theme's colour at half opacity, as the Part says.
+    // Inside a bright box the prompt has the bright theme's colour at half opacity.
     EXPECT_EQ(prompt->Theme(), QLMBright);
     EXPECT_EQ(prompt->PaintedColor().rgb(), 0xFF0F4681u);
     EXPECT_NEAR(prompt->PaintedColor().alpha(), 128, 1);
-    // Mend: inside a dark box it has the dark theme's own colour, readable (at least 4.5:1) on the plain box
-    // and on the marked one; the Part's colour would give about 1.3:1.
+    // Inside a dark box it has the dark theme's own colour, readable (at least 4.5:1) on the plain box
+    // and on the marked one; the bright colour would give about 1.3:1.
     f.frame->SetTheme(QLMDark);
     EXPECT_EQ(prompt->Theme(), QLMDark);
     EXPECT_EQ(prompt->PaintedColor().alpha(), 255);
@@ -244,8 +244,8 @@ TEST(QLMComboBoxBackground, ItemPainterFillsChecksAndLeavesNewItemsAlone)
     item = PaintComboItem(frame, dropDown, adjusted, false);
     EXPECT_EQ(Pixel(item, inTheMark.x(), inTheMark.y()), 0xFFFFFFFFu) << "no mark while switched off";
 
-    // Mend: the selected (current) row of the drop-down shows the list's grey-blue band at a third over the
-    // white fill; the Part's fill at half opacity would not show on the fill.
+    // The selected (current) row of the drop-down shows the list's grey-blue band at a third over the
+    // white fill; the box's fill at half opacity would not show on the fill.
     item = PaintComboItem(frame, dropDown, adjusted, true);
     EXPECT_NEAR(qRed(item.pixel(plainFill)), 211, 3);
     EXPECT_NEAR(qGreen(item.pixel(plainFill)), 220, 3);

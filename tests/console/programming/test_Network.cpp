@@ -81,7 +81,7 @@ TEST(NetworkSettingsFrame, AnAddressWithoutFourPartsIsAnInputError)
     EXPECT_THROW(BuildPackets(spec, s, {}), EFrameInputError);
     progtest::Choose(spec, s, "NetworkServiceType", 0);
     EXPECT_EQ(BuildPackets(spec, s, {}), TPackets{"0;1^U0/192.168.001.000\r0/0/"})
-        << "disabled: as the Part says";
+        << "disabled: sent as it stands";
 }
 
 TEST(NetworkSettingsFrame, AddressEditsTakeAddressesOnly)

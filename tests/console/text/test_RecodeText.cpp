@@ -1,4 +1,4 @@
-// Recoding between Windows-1250 and the device code pages, checked against the Part's Mazovia rows and
+// Recoding between Windows-1250 and the device code pages, checked against the Mazovia table's rows and
 // against the system's iconv for ISO-8859-2 and CP852.
 #include "StdUtils.h"
 

@@ -1,6 +1,6 @@
-// The invoice start, options and check frames: their packets from the Part's cases, the encoding of each
-// text, the "ibg" and "iop" files and the document section, the line frames numbered from 1 after a start,
-// the status checks of the check run, and the packets on the wire over TCP and a pty.
+// The invoice start, options and check frames: their packets from the device protocol's cases, the encoding
+// of each text, the "ibg" and "iop" files and the document section, the line frames numbered from 1 after a
+// start, the status checks of the check run, and the packets on the wire over TCP and a pty.
 #include "Common.IniFile.h"
 #include "ConsoleControls.h"
 #include "DateTimeSelector.h"
