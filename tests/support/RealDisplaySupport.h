@@ -4,10 +4,13 @@
 // mouse go through the X server by xdotool, screenshots are of the whole screen. Main() picks the display
 // of --screen=small (HALVOR_GUI_DISPLAY_SMALL) or --screen=large (HALVOR_GUI_DISPLAY_LARGE) before the
 // application object exists and runs offscreen, skipping the real-display checks, where none answers.
+// MainOnAccessibilityBus() runs Main() inside a session bus of its own, so that AccessibleControls() can read
+// the window's controls as a screen reader finds them over AT-SPI.
 
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,10 +20,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace realdisplay {
@@ -159,6 +164,90 @@ inline int Main(int argc, char **argv)
     // A steady caret: a focused edit looks the same in every screenshot.
     QApplication::setCursorFlashTime(0);
     return RUN_ALL_TESTS();
+}
+
+#ifdef HALVOR_ATSPI_SCRIPT
+// (The programs that read the accessibility bus name the reader's path in HALVOR_ATSPI_SCRIPT.)
+
+// A control that shows and takes the keyboard focus, as the AT-SPI bus tells it.
+struct TAccessibleControl {
+    QString Role, Name, Description;
+};
+
+// Whether AccessibleControls() can work: a session bus and Debian's Python with pyatspi.
+inline bool AccessibilityBusUp()
+{
+    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+           !QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")}).isEmpty();
+}
+
+// The controls of this program's shown windows on the accessibility bus (tests/support/atspi_names.py);
+// Ok is false, with the reader's error in Error, when it could not read them.
+inline QList<TAccessibleControl> AccessibleControls(bool &Ok, QString &Error)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(HALVOR_ATSPI_SCRIPT), QString::number(QCoreApplication::applicationPid())});
+    QElapsedTimer waited;
+    waited.start();
+    while (reader.state() != QProcess::NotRunning && waited.elapsed() < 60000)
+        QTest::qWait(20);
+    QList<TAccessibleControl> controls;
+    Ok = reader.state() == QProcess::NotRunning && reader.exitCode() == 0;
+    if (!Ok) {
+        if (reader.state() != QProcess::NotRunning) {
+            reader.kill();
+            reader.waitForFinished();
+        }
+        Error = QString::fromUtf8(reader.readAllStandardError());
+        return controls;
+    }
+    // Each line: role TAB name TAB description.
+    for (const QString &line :
+         QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        controls.append({f.value(0), f.value(1), f.value(2)});
+    }
+    return controls;
+}
+#endif
+
+// Main() inside dbus-run-session: without a session bus the program runs itself again inside one, as a
+// child it waits for, with a runtime folder of its own that it removes after (the accessibility bus keeps its
+// socket there, and the program may run on both displays at once). Then the accessibility bus is started
+// before the application object, which registers on it when it starts.
+inline int MainOnAccessibilityBus(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        !qEnvironmentVariableIsSet("HALVOR_NO_DBUS") &&
+        !QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty()) {
+        qputenv("HALVOR_NO_DBUS", "1");
+        char runtime[] = "/tmp/halvor-atspi-XXXXXX";
+        const bool own = mkdtemp(runtime) != nullptr;
+        if (own)
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            execvp("dbus-run-session", args.data());
+            _exit(127);
+        }
+        int status = 1;
+        if (child > 0)
+            waitpid(child, &status, 0);
+        if (own)
+            QDir(QString::fromLocal8Bit(runtime)).removeRecursively();
+        return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    }
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        !QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
+        (void)std::system("dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+                          "org.a11y.Bus.GetAddress >/dev/null 2>&1");
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    return Main(argc, argv);
 }
 
 } // namespace realdisplay

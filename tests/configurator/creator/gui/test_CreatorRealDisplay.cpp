@@ -34,6 +34,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
@@ -154,6 +155,51 @@ QString SpokenName(QWidget *w)
 {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
     return iface ? iface->text(QAccessible::Name).trimmed() : QString();
+}
+
+// What a screen reader finds on the accessibility bus in the window now: every control that shows and takes
+// the focus has a name, not its object name, its value or a lone glyph, and no two share one.
+void ExpectNamedOnTheBus(QWidget *Window, const QString &Where)
+{
+    if (!realdisplay::AccessibilityBusUp()) {
+        std::fprintf(stderr, "%s: no session bus, the names on the accessibility bus are not read\n",
+                     qPrintable(Where));
+        return;
+    }
+    bool ok = false;
+    QString error;
+    const QList<realdisplay::TAccessibleControl> controls = realdisplay::AccessibleControls(ok, error);
+    ASSERT_TRUE(ok) << Where.toStdString() << ": " << error.toStdString();
+    EXPECT_GT(controls.size(), 3) << Where.toStdString() << ": the reader saw the window's controls";
+    QSet<QString> objectNames;
+    QSet<QString> values;
+    for (QWidget *w : Window->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (!w->objectName().isEmpty())
+            objectNames.insert(w->objectName());
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && !combo->currentText().trimmed().isEmpty() &&
+                                                        combo->accessibleName() != combo->currentText())
+            values.insert(combo->currentText().trimmed());
+    }
+    QHash<QString, QString> seen;
+    for (const realdisplay::TAccessibleControl &c : controls) {
+        const std::string what =
+            (Where + QStringLiteral(": ") + c.Role + QStringLiteral(" \"") + c.Name + QStringLiteral("\""))
+                .toStdString();
+        const QString name = c.Name.trimmed();
+        if (name.isEmpty()) {
+            ADD_FAILURE() << what << " has no name on the bus";
+            continue;
+        }
+        EXPECT_FALSE(objectNames.contains(name)) << what << " is named by its object name";
+        EXPECT_FALSE(name.size() <= 2 && !name.front().isLetterOrNumber()) << what << " is named by a glyph";
+        if (c.Role == QLatin1String("combo box"))
+            EXPECT_FALSE(values.contains(name)) << what << " is named by its value";
+        if (seen.contains(name))
+            ADD_FAILURE() << what << " has the name of another " << seen.value(name).toStdString();
+        seen.insert(name, c.Role);
+    }
 }
 
 // Every focusable control of the page is named for what it does: not by its object name, its value or a
@@ -446,6 +492,7 @@ TEST_F(CreatorRealDisplay, TheCreatorsStepsByKeyboardInBothThemes)
                         w->cursor().shape() == Qt::PointingHandCursor && !named.contains(w))
                         named << w;
                 ExpectNamedControls(named, step);
+                ExpectNamedOnTheBus(&form, step);
             }
         }
         // Esc leaves the creator for the main page.
@@ -1078,5 +1125,5 @@ TEST_F(CreatorRealDisplay, TheAdvancedOptionsByKeyboardInBothThemes)
 
 int main(int argc, char **argv)
 {
-    return realdisplay::Main(argc, argv);
+    return realdisplay::MainOnAccessibilityBus(argc, argv);
 }

@@ -21,18 +21,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <cstdlib>
 #include <memory>
-#include <sys/wait.h>
 
 namespace {
 
@@ -117,27 +113,20 @@ protected:
 // control that takes the focus has a name, and none is named by its object name, its value or a glyph.
 TEST_F(OperationsOnDisplay, AccessibleNamesAreNames)
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
-        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")}).isEmpty())
+    if (!realdisplay::AccessibilityBusUp())
         GTEST_SKIP() << "no session bus (the program starts itself under dbus-run-session when it can)";
     // Pages with combo boxes, password fields, date selectors and the header's toggles and previews.
     const QList<int> pages{17, 122, 23, 145, 35};
     QStringList problems;
     for (const int tag : pages) {
         ClickNode(tag);
-        QProcess reader;
-        reader.start(
-            QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(HALVOR_ATSPI_SCRIPT), QString::number(QCoreApplication::applicationPid())});
-        ASSERT_TRUE(WaitFor([&] { return reader.state() == QProcess::NotRunning; }, 60000))
-            << "the reader hangs";
-        const QString out = QString::fromUtf8(reader.readAllStandardOutput());
-        ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-        // Each line: role TAB name TAB description, of a control that shows and takes the focus.
+        bool ok = false;
+        QString error;
+        const QList<realdisplay::TAccessibleControl> read = realdisplay::AccessibleControls(ok, error);
+        ASSERT_TRUE(ok) << error.toStdString();
         int controls = 0;
-        for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
-            const QStringList f = line.split(u'\t');
-            const QString role = f.value(0), name = f.value(1);
+        for (const realdisplay::TAccessibleControl &control : read) {
+            const QString &role = control.Role, &name = control.Name;
             ++controls;
             QWidget *same = nullptr;
             for (QWidget *w : Dlg->findChildren<QWidget *>())
@@ -327,39 +316,5 @@ TEST_F(OperationsOnDisplay, ALostLinkIsOpenedAgainAndTheNextCommandArrives)
 
 int main(int argc, char **argv)
 {
-    // The accessibility check needs a session bus with the AT-SPI bus on it: without one, the program runs
-    // itself again inside dbus-run-session, as a child it waits for, and removes its runtime folder after.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
-        !qEnvironmentVariableIsSet("HALVOR_NO_DBUS") &&
-        !QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty()) {
-        qputenv("HALVOR_NO_DBUS", "1");
-        // A runtime folder of its own: the accessibility bus keeps its socket there, and the program runs on
-        // both displays at once.
-        char runtime[] = "/tmp/halvor-atspi-XXXXXX";
-        const bool own = mkdtemp(runtime) != nullptr;
-        if (own)
-            qputenv("XDG_RUNTIME_DIR", runtime);
-        std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            execvp("dbus-run-session", args.data());
-            _exit(127);
-        }
-        int status = 1;
-        if (child > 0)
-            waitpid(child, &status, 0);
-        if (own)
-            QDir(QString::fromLocal8Bit(runtime)).removeRecursively();
-        return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-    }
-    // The accessibility bus up before the application object, which registers on it when it starts.
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
-        !QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
-        (void)std::system("dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
-                          "org.a11y.Bus.GetAddress >/dev/null 2>&1");
-    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    return realdisplay::Main(argc, argv);
+    return realdisplay::MainOnAccessibilityBus(argc, argv);
 }
