@@ -391,7 +391,6 @@ void TGraphicOperationsFrameBase::ExecuteSend()
             TPackets packets;
             BuildSendPackets(packets);
             total = int(packets.size());
-            CommunicationObject->UserAbort = false;
             SendEach(packets, OnProgress, [&](int I, bool Last) {
                 reached = I + 1;
                 if (capture)
@@ -413,10 +412,7 @@ void TGraphicOperationsFrameBase::ExecuteSend()
                     TBusyGuard::TDispatchScope nested;
                     QCoreApplication::processEvents();
                 }
-                if (CommunicationObject->UserAbort) {
-                    CommunicationObject->UserAbort = false;
-                    throw EQX210CommError(rstrCommInterruptedByUser);
-                }
+                CommunicationObject->CheckUserAbort();
             });
             programmed = !capture;
         });

@@ -1,12 +1,12 @@
-// Pieces of the console's programming and report forms on a real X display (Xvfb with openbox, started by
+// Controls of the console's programming and report forms on a real X display (Xvfb with openbox, started by
 // scripts/test.sh), 800x600 and 1920x1080, in the operations window, driven by the keyboard through the X
 // server: the parameter editor's checked-list entries (and its search panels under the pointer), the
 // graphic number's Up and Down keys, the electronic copy's range radio buttons, the transaction-id lists
 // taking the focus, the e-receipt remote settings' caption, the device information memo that keeps its
 // lines whole and the protocol-3 cheque grid. Screenshots go to $HALVOR_TEST_OUTPUT/gui.
 //
-//   console_programming_gui_FormPiecesOnDisplay --screen=small   (HALVOR_GUI_DISPLAY_SMALL, 800x600)
-//   console_programming_gui_FormPiecesOnDisplay --screen=large   (HALVOR_GUI_DISPLAY_LARGE, 1920x1080)
+//   console_programming_gui_FormControlsOnDisplay --screen=small   (HALVOR_GUI_DISPLAY_SMALL, 800x600)
+//   console_programming_gui_FormControlsOnDisplay --screen=large   (HALVOR_GUI_DISPLAY_LARGE, 1920x1080)
 #include "ConsoleControls.h"
 #include "FrameDescription.h"
 #include "FrameGraphic.h"
@@ -36,7 +36,7 @@ namespace {
 using namespace realdisplay;
 using console::TOperationsDlg;
 
-class FormPiecesOnDisplay : public ::testing::Test {
+class FormControlsOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -81,7 +81,7 @@ protected:
     std::unique_ptr<TOperationsDlg> Dlg;
 };
 
-TEST_F(FormPiecesOnDisplay, CheckedListEntriesByKeyboardAndSearchPanelsUnderThePointer)
+TEST_F(FormControlsOnDisplay, CheckedListEntriesByKeyboardAndSearchPanelsUnderThePointer)
 {
     auto *frame = static_cast<console::TPrinterSettingsFrame *>(Show(74));
     ASSERT_NE(frame, nullptr);
@@ -130,7 +130,7 @@ TEST_F(FormPiecesOnDisplay, CheckedListEntriesByKeyboardAndSearchPanelsUnderTheP
     EXPECT_TRUE(WaitFor([&] { return find->palette().color(QPalette::ButtonText) == normal; }));
 }
 
-TEST_F(FormPiecesOnDisplay, GraphicNumberStepsByItsKeysAndButtons)
+TEST_F(FormControlsOnDisplay, GraphicNumberStepsByItsKeysAndButtons)
 {
     TBasicFrame *frame = Show(24);
     auto *index = Child<QLineEdit>(frame, "Index");
@@ -150,7 +150,7 @@ TEST_F(FormPiecesOnDisplay, GraphicNumberStepsByItsKeysAndButtons)
     TakeShot("graphic-number");
 }
 
-TEST_F(FormPiecesOnDisplay, ElectronicCopyRangeIsOnePairOfRadioButtons)
+TEST_F(FormControlsOnDisplay, ElectronicCopyRangeIsOnePairOfRadioButtons)
 {
     TBasicFrame *frame = Show(108);
     auto *dates = Child<QRadioButton>(frame, "UseDates");
@@ -175,7 +175,7 @@ TEST_F(FormPiecesOnDisplay, ElectronicCopyRangeIsOnePairOfRadioButtons)
     EXPECT_FALSE(number1->isEnabled());
 }
 
-TEST_F(FormPiecesOnDisplay, TransactionIdListsTakeTheFocusFromTheirBoxes)
+TEST_F(FormControlsOnDisplay, TransactionIdListsTakeTheFocusFromTheirBoxes)
 {
     TBasicFrame *frame = Show(160);
     auto *protocolBox = Child<QWidget>(frame, "ProtocolCheckBox");
@@ -197,7 +197,7 @@ TEST_F(FormPiecesOnDisplay, TransactionIdListsTakeTheFocusFromTheirBoxes)
     EXPECT_TRUE(WaitFor([&] { return FocusedControl() == mode; })) << "after a change of the task";
 }
 
-TEST_F(FormPiecesOnDisplay, EReceiptRemoteSettingsCaptionFollowsVariantThree)
+TEST_F(FormControlsOnDisplay, EReceiptRemoteSettingsCaptionFollowsVariantThree)
 {
     TBasicFrame *frame = Show(159);
     auto *type = Child<QComboBox>(frame, "SettingsType");
@@ -216,7 +216,7 @@ TEST_F(FormPiecesOnDisplay, EReceiptRemoteSettingsCaptionFollowsVariantThree)
     TakeShot("ereceipt-variant-3");
 }
 
-TEST_F(FormPiecesOnDisplay, DeviceInformationKeepsLinesWholeAndChequeAmountsFillTheirGrid)
+TEST_F(FormControlsOnDisplay, DeviceInformationKeepsLinesWholeAndChequeAmountsFillTheirGrid)
 {
     TBasicFrame *info = Show(126);
     auto *memo = Child<QPlainTextEdit>(info, "Informations");
