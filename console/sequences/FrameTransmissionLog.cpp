@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 namespace console {
@@ -81,6 +84,12 @@ QDateTime ParseLogDate(const QByteArray &Text)
     if (!ok || !date.isValid() || !time.isValid())
         return LogDateZero();
     return QDateTime(date, time);
+}
+
+qint64 ReplayGapMs(const QDateTime &Previous, const QDateTime &Next)
+{
+    // msecsTo is 64-bit: day 0 against today is about 4e12 ms, and its negation cannot overflow.
+    return std::min(std::abs(Previous.msecsTo(Next)), MaxReplayGapMs);
 }
 
 QByteArray LogDateText(const QDateTime &Date)
@@ -516,7 +525,7 @@ void TTransmissionLogFrame::PlayLogClick()
             const TLogItem &item = Log[i];
             if (item.Data.contains("?m"))
                 continue;
-            Pause(noDelays || i == 0 ? 0 : std::abs(Log[i - 1].Date.msecsTo(item.Date)));
+            Pause(noDelays || i == 0 ? 0 : ReplayGapMs(Log[i - 1].Date, item.Date));
             if (!Playing)
                 break;
             if (item.Direction == 1) {

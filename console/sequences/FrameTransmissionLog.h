@@ -32,6 +32,13 @@ QDateTime LogDateZero();
 QDateTime ParseLogDate(const QByteArray &Text);
 QByteArray LogDateText(const QDateTime &Date);
 
+// The longest pause a replay makes between two items (2^31 - 1 ms, about 24.8 days): a longer recorded gap,
+// as between a date edited by hand or read as day 0 and a real one, is waited as this, not for a century.
+inline constexpr qint64 MaxReplayGapMs = 2147483647;
+// The pause of a replay between two items dated Previous and Next: the time between them in either order,
+// at most MaxReplayGapMs.
+qint64 ReplayGapMs(const QDateTime &Previous, const QDateTime &Next);
+
 class TLogItem {
 public:
     TLogItem() = default;

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace console;
 
@@ -51,6 +52,33 @@ TEST(TransmissionLogDates, ParsedByPosition)
         EXPECT_EQ(ParseLogDate(c.Text), c.Date) << c.Text.constData();
     EXPECT_EQ(LogDateZero(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
     EXPECT_EQ(LogDateText(ParseLogDate(TransLogDate)), TransLogDate);
+}
+
+TEST(TransmissionLogDates, ReplayGapInEitherOrderCappedAtTheLongestTimerWait)
+{
+    const QDateTime t0 = ParseLogDate(TransLogDate);
+    const qint64 day = 24 * 3600 * 1000LL;
+    struct Case {
+        QDateTime Previous, Next;
+        qint64 Gap;
+    };
+    const Case cases[] = {
+        {t0, t0, 0},
+        {t0, t0.addMSecs(1500), 1500},
+        {t0.addMSecs(1500), t0, 1500}, // out of order: the same pause
+        {t0, t0.addMSecs(24 * day), 24 * day},
+        {t0, t0.addMSecs(MaxReplayGapMs), MaxReplayGapMs},     // the longest wait that worked is kept
+        {t0, t0.addMSecs(MaxReplayGapMs + 1), MaxReplayGapMs}, // a wait that once wrapped negative
+        {t0.addMSecs(MaxReplayGapMs + 1), t0, MaxReplayGapMs},
+        {LogDateZero(), t0, MaxReplayGapMs}, // an unreadable date against a real one: not 124 years
+        {t0, LogDateZero(), MaxReplayGapMs},
+        {QDateTime(), t0, 0}, // no date at all: no pause
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReplayGapMs(c.Previous, c.Next), c.Gap)
+            << c.Previous.toString(Qt::ISODateWithMs).toStdString() << " -> "
+            << c.Next.toString(Qt::ISODateWithMs).toStdString();
+    EXPECT_EQ(MaxReplayGapMs, qint64(std::numeric_limits<int>::max()));
 }
 
 TEST(TransmissionLogAnswers, RequestsEndAndContinuation)
