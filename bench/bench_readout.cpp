@@ -1,8 +1,11 @@
 // A fiscal-memory read-out of the console (HalvorPL's "Odczyt pamięci fiscalnej" frame, the generic record
 // loop) from the emulator over TCP/IP, at 1,000 and 16,000 records, beside the same exchanges on a plain
-// socket in the same run. Counters:
+// socket in the same run, on a quiet machine and on one made busy (busy:N, N spinning threads, half as many
+// again as the cores: a load average of about 25 on 16 cores). Counters:
 //   us_per_record   the read-out's wall time per record;
-//   x_raw           its time over the raw exchanges of the same records (these run first);
+//   x_raw           its time over the raw exchanges of the same records at the same load (these run first);
+//   cpu_us_per_record the main thread's CPU time per record (raw: the plain socket's thread);
+//   lines_per_record the view's lines per record;
 //   x_per_record_1k at 16,000: its time per record over that at 1,000 (linear: about 1; quadratic: 16);
 //   kb_per_record   the heap the read-out holds at its peak over that before it, per record (the view's
 //                   text, its blocks and the frame's lines);
@@ -17,6 +20,7 @@
 #include "MessageBoxes.h"
 
 #include "../tests/console/link/ConsoleLinkOnEmulator.h"
+#include "BenchLoad.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,7 +101,8 @@ TSetUp &SetUp()
     return *TheSetUp;
 }
 
-std::map<int, double> RawPerRecord, ReadOutPerRecord;
+// Figures by records and busy threads.
+std::map<std::pair<int, int>, double> RawPerRecord, ReadOutPerRecord;
 
 int ConnectRaw(quint16 Port)
 {
@@ -146,7 +151,7 @@ const char *RunExchanges(int fd, const QList<EmulatorTranscriptEntry> &Exchanges
 
 void BM_RawExchanges(benchmark::State &State)
 {
-    const int n = int(State.range(0));
+    const int n = int(State.range(0)), busy = int(State.range(1));
     TSetUp &s = SetUp();
     const QList<EmulatorTranscriptEntry> exchanges = s.ExchangesOf(n);
     s.SetRecords(n);
@@ -155,8 +160,10 @@ void BM_RawExchanges(benchmark::State &State)
         State.SkipWithError("no connection");
         return;
     }
+    const benchload::TBusyThreads load(busy);
     QElapsedTimer clock;
     clock.start();
+    const double cpu0 = benchload::ThreadCpuSeconds();
     for (auto _ : State)
         if (const char *failed = RunExchanges(fd, exchanges)) {
             State.SkipWithError(failed);
@@ -164,14 +171,16 @@ void BM_RawExchanges(benchmark::State &State)
         }
     ::close(fd);
     const double perRecord = double(clock.nsecsElapsed()) / 1000.0 / double(State.iterations()) / n;
-    RawPerRecord[n] = perRecord;
+    RawPerRecord[{n, busy}] = perRecord;
     State.counters["raw_us_per_record"] = perRecord;
+    State.counters["cpu_us_per_record"] =
+        (benchload::ThreadCpuSeconds() - cpu0) * 1e6 / double(State.iterations()) / n;
     State.counters["exchanges"] = double(exchanges.size());
 }
 
 void BM_ReadOut(benchmark::State &State)
 {
-    const int n = int(State.range(0));
+    const int n = int(State.range(0)), busy = int(State.range(1));
     TSetUp &s = SetUp();
     s.ExchangesOf(n);
     s.SetRecords(n);
@@ -193,8 +202,10 @@ void BM_ReadOut(benchmark::State &State)
         if (++ticks % 10 == 0)
             heapPeak = std::max(heapPeak, mallinfo2().uordblks);
     });
-    double kbPerRecord = 0;
+    const benchload::TBusyThreads load(busy);
+    double kbPerRecord = 0, linesPerRecord = 0;
     qint64 nanoseconds = 0;
+    double cpuSeconds = 0;
     for (auto _ : State) {
         // The last read-out's view let go first, as a new read-out clears it.
         TFrameState cleared = frame.State();
@@ -207,6 +218,7 @@ void BM_ReadOut(benchmark::State &State)
         clock.start();
         sinceTick.start();
         tick.start(10);
+        const double cpu0 = benchload::ThreadCpuSeconds();
         try {
             frame.Execute();
         } catch (const std::exception &e) {
@@ -215,30 +227,46 @@ void BM_ReadOut(benchmark::State &State)
         }
         tick.stop();
         nanoseconds += clock.nsecsElapsed();
+        cpuSeconds += benchload::ThreadCpuSeconds() - cpu0;
         stall = std::max(stall, sinceTick.elapsed());
         heapPeak = std::max(heapPeak, mallinfo2().uordblks);
         kbPerRecord = std::max(kbPerRecord, double(heapPeak - before) / 1024.0 / n);
-        if (frame.State()["Data"].Lines.size() < n) {
+        const qsizetype lines = frame.State()["Data"].Lines.size();
+        if (lines < n) {
             State.SkipWithError("records missing");
             break;
         }
+        linesPerRecord = double(lines) / n;
     }
     frame.SetCommunicationObject(nullptr);
     const double perRecord = double(nanoseconds) / 1000.0 / double(State.iterations()) / n;
-    ReadOutPerRecord[n] = perRecord;
+    ReadOutPerRecord[{n, busy}] = perRecord;
     State.counters["us_per_record"] = perRecord;
-    if (RawPerRecord.count(n) && RawPerRecord[n] > 0)
-        State.counters["x_raw"] = perRecord / RawPerRecord[n];
-    if (n > 1000 && ReadOutPerRecord.count(1000) && ReadOutPerRecord[1000] > 0)
-        State.counters["x_per_record_1k"] = perRecord / ReadOutPerRecord[1000];
+    State.counters["lines_per_record"] = linesPerRecord;
+    State.counters["cpu_us_per_record"] = cpuSeconds * 1e6 / double(State.iterations()) / n;
+    if (RawPerRecord.count({n, busy}) && RawPerRecord[{n, busy}] > 0)
+        State.counters["x_raw"] = perRecord / RawPerRecord[{n, busy}];
+    if (n > 1000 && ReadOutPerRecord.count({1000, busy}) && ReadOutPerRecord[{1000, busy}] > 0)
+        State.counters["x_per_record_1k"] = perRecord / ReadOutPerRecord[{1000, busy}];
     State.counters["kb_per_record"] = kbPerRecord;
     State.counters["stall_ms"] = double(stall);
 }
 
 } // namespace
 
-BENCHMARK(BM_RawExchanges)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ReadOut)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The busy machine's spinning threads: half as many again as the cores.
+const int Busy = benchload::Cores() * 3 / 2;
+
+BENCHMARK(BM_RawExchanges)
+    ->ArgNames({"records", "busy"})
+    ->ArgsProduct({{1000, 16000}, {0, Busy}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_ReadOut)
+    ->ArgNames({"records", "busy"})
+    ->ArgsProduct({{1000, 16000}, {0, Busy}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 int main(int argc, char **argv)
 {

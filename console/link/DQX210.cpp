@@ -26,6 +26,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QVBoxLayout>
 
 using namespace qx210;
@@ -333,7 +334,11 @@ void TQX210::ConnectTCP()
     FSocket = std::make_unique<QTcpSocket>();
     FTCPBuffer.clear();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    FSocket->connectToHost(FHost, static_cast<quint16>(FTCPPort));
+    // Unbuffered: a write goes to the socket at once and a read takes what the socket holds, without the
+    // framework's buffers and the write notifier switched on and off around every packet (each switch
+    // wakes the event loop once more).
+    FSocket->connectToHost(FHost, static_cast<quint16>(FTCPPort),
+                           QIODevice::ReadWrite | QIODevice::Unbuffered);
     const bool connected = FSocket->waitForConnected(3000);
     QGuiApplication::restoreOverrideCursor();
     if (!connected) {
@@ -343,6 +348,7 @@ void TQX210::ConnectTCP()
     }
     FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(FSocket.get(), &QTcpSocket::readyRead, this, &TQX210::TakeTCPData);
+    connect(FSocket.get(), &QTcpSocket::errorOccurred, this, [this] { ++FSocketErrors; });
     // A connection the device ends shows the port closed at once, as "Zamknij port" would.
     connect(FSocket.get(), &QTcpSocket::disconnected, this, [this] { ShowTCPClosed(); });
     ShowOpenButtons("Połączenie z " + PrinterPortName, "Zamknięcie połączenia z " + PrinterPortName,
@@ -544,7 +550,7 @@ bool TQX210::Send(const QByteArray &Text, int Flags, int PortIndex, const QList<
     bool result = false;
     try {
         result = WriteBuffer(PortIndex);
-        Log("-> " + MaskedPrintable(OutputBuffer, OutputSecrets));
+        Log([&] { return "-> " + MaskedPrintable(OutputBuffer, OutputSecrets); });
     } catch (const Exception &e) {
         Log("<- ERROR   " + e.Message().toUtf8());
         throw;
@@ -737,51 +743,85 @@ void TQX210::WriteTCP(const QByteArray &Text)
 
 void TQX210::TakeTCPData()
 {
-    if (FSocket)
-        FTCPBuffer += FSocket->readAll();
+    if (!FSocket || FSocket->state() != QAbstractSocket::ConnectedState)
+        return;
+    // What the socket holds, in one read as a rule: a read that does not fill the chunk emptied it (more
+    // that comes later is announced by readyRead again).
+    constexpr qsizetype Chunk = 16384;
+    for (;;) {
+        const qsizetype at = FTCPBuffer.size();
+        FTCPBuffer.resize(at + Chunk);
+        const qint64 n = FSocket->read(FTCPBuffer.data() + at, Chunk);
+        FTCPBuffer.resize(at + std::max<qint64>(n, 0));
+        if (n < Chunk)
+            break;
+    }
+    // An unbuffered socket finds the device's close in this read (the framework then says nothing of
+    // it): the port is shown closed at once, as on "disconnected".
+    if (FSocket->state() != QAbstractSocket::ConnectedState)
+        ShowTCPClosed();
 }
 
 bool TQX210::WaitForData(const std::function<bool()> &Done, qint64 TimeoutMs, bool StopOnEsc)
 {
     if (Done())
         return true;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const auto check = [&] {
-        TakeTCPData();
-        if (Done() || (StopOnEsc && UserAbort))
-            loop.quit();
+    // One pass of the event loop at a time, each sleeping until something comes (data, the time-out, a
+    // key, a paint), and the conditions looked at after each: no nested loop that would have to be woken
+    // to quit, and no timer to look at Esc (the key's event ends a pass). The link's readyRead slot takes
+    // the socket's data in the pass.
+    const int timer =
+        startTimer(std::chrono::milliseconds(std::clamp<qint64>(TimeoutMs, 0, INT_MAX)), Qt::PreciseTimer);
+    FWaitTimers.emplace_back(timer, timer == 0); // no timer to be had: no wait
+    const auto expired = [this, timer] {
+        for (const auto &[id, hasExpired] : FWaitTimers)
+            if (id == timer)
+                return hasExpired;
+        return true;
     };
-    if (FSocket) {
-        connect(FSocket.get(), &QTcpSocket::readyRead, &loop, check);
-        connect(FSocket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-        connect(FSocket.get(), &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-    }
+    // A socket connected when the wait starts ends it when it closes or fails.
+    const bool watchSocket = FSocket && FSocket->state() == QAbstractSocket::ConnectedState;
+    const quint64 errors = FSocketErrors;
+    const auto socketEnded = [&] {
+        return watchSocket &&
+               (FSocket->state() != QAbstractSocket::ConnectedState || FSocketErrors != errors);
+    };
+    // The hub's reader thread wakes the pass; Done reads what it brought.
     for (const int index : {0, 1})
         if (OnHub(index) && Link(index))
-            Link(index)->SetDataArrived(
-                [&] { QMetaObject::invokeMethod(&loop, check, Qt::QueuedConnection); });
-    // Esc reaches the filter as a key event of the loop; it is looked at often enough.
-    QTimer escape;
-    if (StopOnEsc) {
-        connect(&escape, &QTimer::timeout, &loop, check);
-        escape.start(20);
-    }
-    deadline.start(static_cast<int>(std::min<qint64>(TimeoutMs, INT_MAX)));
+            Link(index)->SetDataArrived([this] {
+                QMetaObject::invokeMethod(
+                    this, [] {}, Qt::QueuedConnection);
+            });
+    bool done = false;
     FWaiting = true;
     {
         TBusyGuard::TDispatchScope nested;
-        loop.exec();
+        while (!(done = Done()) && !(StopOnEsc && UserAbort) && !socketEnded() && !expired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     FWaiting = false;
     for (const int index : {0, 1})
         if (OnHub(index) && Link(index))
             Link(index)->SetDataArrived(nullptr);
+    if (!expired())
+        killTimer(timer);
+    std::erase_if(FWaitTimers, [timer](const auto &t) { return t.first == timer; });
+    if (done)
+        return true;
     TakeTCPData();
     return Done();
+}
+
+void TQX210::timerEvent(QTimerEvent *Event)
+{
+    for (auto &[id, hasExpired] : FWaitTimers)
+        if (id == Event->timerId()) {
+            hasExpired = true;
+            killTimer(id);
+            return;
+        }
+    QObject::timerEvent(Event);
 }
 
 QByteArray TQX210::ReadTCP(const QByteArray &Terminator, int MaxLength)
@@ -810,7 +850,7 @@ QByteArray TQX210::ReadTCP(const QByteArray &Terminator, int MaxLength)
     if (FShortReadTimeout > 0)
         return partial;
     ShowReceived(partial);
-    Log("<- " + MaskedAnswer(partial));
+    Log([&] { return "<- " + MaskedAnswer(partial); });
     // The serial port's box names a serial port; over TCP the error itself says what timed out.
     TCPReadTimedOut(timeout);
     return partial;
@@ -880,7 +920,7 @@ bool TQX210::ReadPart(QByteArray &Text, int MaxLength, int PortIndex)
             const QByteArray terminator = Text;
             if (TCPMode && PortIndex == 0) {
                 Text = TrimNUL(ReadTCP(terminator, MaxLength));
-                Log("<- " + MaskedAnswer(Text));
+                Log([&] { return "<- " + MaskedAnswer(Text); });
                 return true;
             }
             PortTransfer(port, [&] { return port.Read(Text, MaxLength, terminator); });
@@ -893,7 +933,7 @@ bool TQX210::ReadPart(QByteArray &Text, int MaxLength, int PortIndex)
         const bool shortRead = FShortReadTimeout > 0;
         const bool ok = (shortRead && port.LastErrorKind() == ekTimeout) || CheckPortError(&port);
         if (ok && !(shortRead && Text.isEmpty()))
-            Log("<- " + MaskedAnswer(Text));
+            Log([&] { return "<- " + MaskedAnswer(Text); });
         return ok;
     } catch (const Exception &e) {
         Log("<- ERROR   " + e.Message().toUtf8());

@@ -295,6 +295,8 @@ public:
 protected:
     // Esc sets UserAbort (never handled here); while a TCP or hub read waits, input is dropped.
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // The time-out of a running wait (WaitForData).
+    void timerEvent(QTimerEvent *Event) override;
 
 private:
     TYLQCommDevice &Component(int PortIndex) { return PortIndex == 1 ? PC2COMPort : COMPort; }
@@ -331,6 +333,11 @@ private:
     int FTCPPort = 6001;
     std::unique_ptr<QTcpSocket> FSocket;
     QByteArray FTCPBuffer;
+    // Errors the socket reported since it was made (a wait ends at a new one).
+    quint64 FSocketErrors = 0;
+    // The time-out timers of the waits running, innermost last (a wait can run inside another): the id and
+    // whether it expired.
+    std::vector<std::pair<int, bool>> FWaitTimers;
     bool FWaiting = false;
     QEventLoop *FPauseLoop = nullptr;
     bool FTiming = false;

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QTime>
 
+#include <unordered_map>
+
 namespace console {
 
 namespace fiscalmemory {
@@ -238,21 +240,39 @@ const char *const HexKinds[] = {
     "Przegląd serwisowy",
 };
 
+// A label in the device's code page. The labels are the tables' string constants, converted once each (a
+// record has a dozen lines, and converting a label costs more than filling it).
+const QByteArray &LabelBytes(const char *Label)
+{
+    thread_local std::unordered_map<const char *, QByteArray> converted;
+    auto it = converted.find(Label);
+    if (it == converted.end())
+        it = converted.emplace(Label, Utf8ToBytes(Label)).first;
+    return it->second;
+}
+
 // The label with its "%s" and "%d" replaced by the values in order; the values stay the bytes received.
 QByteArray FormatLine(const char *Label, std::initializer_list<QByteArray> Values)
 {
-    const QByteArray format = Utf8ToBytes(Label);
+    const QByteArray &format = LabelBytes(Label);
+    qsizetype size = format.size();
+    for (const QByteArray &v : Values)
+        size += v.size();
     QByteArray line;
+    line.reserve(size);
     auto value = Values.begin();
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd')) {
+    qsizetype from = 0;
+    for (qsizetype i = format.indexOf('%'); i >= 0; i = format.indexOf('%', i)) {
+        if (i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd')) {
+            line.append(format.constData() + from, i - from);
             if (value != Values.end())
                 line += *value++;
-            ++i;
+            from = i += 2;
         } else {
-            line += format[i];
+            ++i;
         }
     }
+    line.append(format.constData() + from, format.size() - from);
     return line;
 }
 
@@ -376,7 +396,7 @@ void AddRecordHeader(TFrameState &S, TTokenBuffer &T, const char *Title)
 {
     QList<QByteArray> &lines = S["Data"].Lines;
     lines.append(FormatLine("--- Rekord nr %d ---", {QByteArray::number(S.Ints.value("RecordCounter"))}));
-    lines.append(FormatLine("Rodzaj rekordu: %s", {Utf8ToBytes(Title)}));
+    lines.append(FormatLine("Rodzaj rekordu: %s", {LabelBytes(Title)}));
     QByteArray p[6];
     for (QByteArray &part : p)
         part = T.Take(";");
@@ -389,7 +409,7 @@ void AddHexRecord(TFrameState &S, TTokenBuffer &T)
     S.Ints["RecordCounter"] = number;
     QList<QByteArray> &lines = S["Data"].Lines;
     lines.append(FormatLine("--- Rekord nr %d ---", {QByteArray::number(number)}));
-    lines.append(FormatLine("Rodzaj rekordu: %s", {Utf8ToBytes("Heksadecymalny")}));
+    lines.append(FormatLine("Rodzaj rekordu: %s", {LabelBytes("Heksadecymalny")}));
     const int kind = StrictInteger(T.Take("/"));
     lines.append(FormatLine("Rodzaj rekordu: %s", {ToBytes(HexKindName(kind))}));
     if (kind == 0)
