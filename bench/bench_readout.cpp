@@ -3,7 +3,8 @@
 // socket in the same run, on a quiet machine and on one made busy (busy:N, N spinning threads, half as many
 // again as the cores: a load average of about 25 on 16 cores). Counters:
 //   us_per_record   the read-out's wall time per record;
-//   x_raw           its time over the raw exchanges of the same records at the same load (these run first);
+//   x_raw           its time over the raw exchanges of the same records, run on a plain socket just before
+//                   each read-out (so that a load that changes during the run weighs on both alike);
 //   cpu_us_per_record the main thread's CPU time per record (raw: the plain socket's thread);
 //   lines_per_record the view's lines per record;
 //   x_per_record_1k at 16,000: its time per record over that at 1,000 (linear: about 1; quadratic: 16);
@@ -102,7 +103,7 @@ TSetUp &SetUp()
 }
 
 // Figures by records and busy threads.
-std::map<std::pair<int, int>, double> RawPerRecord, ReadOutPerRecord;
+std::map<std::pair<int, int>, double> ReadOutPerRecord;
 
 int ConnectRaw(quint16 Port)
 {
@@ -171,7 +172,6 @@ void BM_RawExchanges(benchmark::State &State)
         }
     ::close(fd);
     const double perRecord = double(clock.nsecsElapsed()) / 1000.0 / double(State.iterations()) / n;
-    RawPerRecord[{n, busy}] = perRecord;
     State.counters["raw_us_per_record"] = perRecord;
     State.counters["cpu_us_per_record"] =
         (benchload::ThreadCpuSeconds() - cpu0) * 1e6 / double(State.iterations()) / n;
@@ -182,8 +182,13 @@ void BM_ReadOut(benchmark::State &State)
 {
     const int n = int(State.range(0)), busy = int(State.range(1));
     TSetUp &s = SetUp();
-    s.ExchangesOf(n);
+    const QList<EmulatorTranscriptEntry> exchanges = s.ExchangesOf(n);
     s.SetRecords(n);
+    const int fd = ConnectRaw(s.Emu.tcpPort());
+    if (fd < 0) {
+        State.SkipWithError("no connection");
+        return;
+    }
     TReadFiscalMemoryFrame frame;
     frame.resize(640, 480);
     frame.show();
@@ -204,13 +209,20 @@ void BM_ReadOut(benchmark::State &State)
     });
     const benchload::TBusyThreads load(busy);
     double kbPerRecord = 0, linesPerRecord = 0;
-    qint64 nanoseconds = 0;
+    qint64 nanoseconds = 0, rawNanoseconds = 0;
     double cpuSeconds = 0;
     for (auto _ : State) {
         // The last read-out's view let go first, as a new read-out clears it.
         TFrameState cleared = frame.State();
         cleared["Data"].Lines.clear();
         frame.SetState(cleared);
+        QElapsedTimer rawClock;
+        rawClock.start();
+        if (const char *failed = RunExchanges(fd, exchanges)) {
+            State.SkipWithError(failed);
+            break;
+        }
+        rawNanoseconds += rawClock.nsecsElapsed();
         malloc_trim(0);
         const size_t before = mallinfo2().uordblks;
         heapPeak = before;
@@ -244,8 +256,9 @@ void BM_ReadOut(benchmark::State &State)
     State.counters["us_per_record"] = perRecord;
     State.counters["lines_per_record"] = linesPerRecord;
     State.counters["cpu_us_per_record"] = cpuSeconds * 1e6 / double(State.iterations()) / n;
-    if (RawPerRecord.count({n, busy}) && RawPerRecord[{n, busy}] > 0)
-        State.counters["x_raw"] = perRecord / RawPerRecord[{n, busy}];
+    ::close(fd);
+    if (rawNanoseconds > 0)
+        State.counters["x_raw"] = double(nanoseconds) / double(rawNanoseconds);
     if (n > 1000 && ReadOutPerRecord.count({1000, busy}) && ReadOutPerRecord[{1000, busy}] > 0)
         State.counters["x_per_record_1k"] = perRecord / ReadOutPerRecord[{1000, busy}];
     State.counters["kb_per_record"] = kbPerRecord;
@@ -266,7 +279,7 @@ BENCHMARK(BM_ReadOut)
     ->ArgNames({"records", "busy"})
     ->ArgsProduct({{1000, 16000}, {0, Busy}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 int main(int argc, char **argv)
 {

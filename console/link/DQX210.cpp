@@ -731,6 +731,10 @@ bool TQX210::ResetCommunication()
 
 void TQX210::WriteTCP(const QByteArray &Text)
 {
+    // The socket is unbuffered: a close by the device shows only in a read, and a write into a closed
+    // connection would still succeed. What came is taken first (nothing, as a rule), so a link the device
+    // ended is an error here, before anything is sent.
+    TakeTCPData();
     CheckTCPConnection();
     if (FSocket->write(Text) != Text.size())
         CheckTCPConnection();
