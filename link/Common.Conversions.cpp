@@ -506,16 +506,18 @@ QString TConverter::ISO8859_2ToWin(const QByteArray &Text)
 QByteArray TConverter::StrToAnsi(const QString &Text)
 {
     QByteArray result(Text.size(), Qt::Uninitialized);
+    char *out = result.data(); // written through once: no shared-copy check per character
     for (qsizetype i = 0; i < Text.size(); ++i)
-        result[i] = AnsiByteOf(Text[i]);
+        out[i] = AnsiByteOf(Text[i]);
     return result;
 }
 
 QString TConverter::AnsiToStr(const QByteArray &Bytes)
 {
     QString result(Bytes.size(), Qt::Uninitialized);
+    QChar *out = result.data(); // written through once: no shared-copy check per character
     for (qsizetype i = 0; i < Bytes.size(); ++i)
-        result[i] = AnsiCharOf(Bytes[i]);
+        out[i] = AnsiCharOf(Bytes[i]);
     return result;
 }
 

@@ -386,13 +386,21 @@ void LimitMemoLength(QPlainTextEdit *Memo, int Most)
 
 QString MemoText(const QList<QByteArray> &Lines)
 {
-    QStringList lines;
+    // Made in one piece: a read-out shows thousands of lines at a time.
+    qsizetype size = 1;
     for (const QByteArray &line : Lines)
-        lines.append(FromBytes(line));
+        size += line.size() + 1;
+    QString text;
+    text.reserve(size);
+    for (qsizetype i = 0; i < Lines.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char('\n');
+        text += FromBytes(Lines[i]);
+    }
     // A last empty line needs its own line break, or MemoLines would read one line less.
     if (!Lines.isEmpty() && Lines.back().isEmpty())
-        lines.append(QString());
-    return lines.join(QLatin1Char('\n'));
+        text += QLatin1Char('\n');
+    return text;
 }
 
 TControlState LineDefault(const TFormLine &L)

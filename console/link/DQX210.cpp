@@ -299,7 +299,8 @@ void TQX210::SetPrinterVersion(int Version)
 
 bool TQX210::PortIsNone(const QString &Name, bool ShowMessage, bool RaiseError) const
 {
-    if (Name.toUpper() != console::TranslateText(rstrPortNone).toUpper())
+    // Asked before every packet and answer: compared without making upper-case copies.
+    if (Name.compare(console::TranslateText(rstrPortNone), Qt::CaseInsensitive) != 0)
         return false;
     if (RaiseError)
         throw ENoPortSelected(console::TranslateText(rstrSelectPort));
