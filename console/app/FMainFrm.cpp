@@ -708,7 +708,12 @@ console::TDocumentEditor *TMainForm::NewDocument(int Type)
     if (!MdiArea->subWindowList().contains(window))
         MdiArea->addSubWindow(window);
     window->show();
-    PlaceInsideArea(window);
+    // Before the main window is shown the area has no size of its own yet (the editor made at start): the
+    // child keeps its own size until the area has one, rather than shrink to its least width.
+    if (MdiArea->isVisible())
+        PlaceInsideArea(window);
+    else
+        FUnplaced.append(window);
     MdiArea->setActiveSubWindow(window);
     return editor;
 }
@@ -962,6 +967,13 @@ void TMainForm::ApplicationStateChanged(Qt::ApplicationState State)
 
 bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == MdiArea->viewport() && Event->type() == QEvent::Resize && MdiArea->isVisible() &&
+        !FUnplaced.isEmpty()) {
+        const QList<QPointer<QMdiSubWindow>> unplaced = std::exchange(FUnplaced, {});
+        for (const QPointer<QMdiSubWindow> &window : unplaced)
+            if (window)
+                PlaceInsideArea(window);
+    }
     if (Watched == MdiArea->viewport() && Event->type() == QEvent::MouseButtonDblClick) {
         FormDblClick();
         return true;

@@ -196,6 +196,8 @@ private:
     QPointer<console::TOperationsDlg> FOperations;
     QPointer<console::TOptionsDlg> FOptions;
     QPointer<QWidget> FCommercialEditor;
+    // Children made before the area had its size: placed when it first has it.
+    QList<QPointer<QMdiSubWindow>> FUnplaced;
     QActionGroup *FVersionGroup = nullptr;
     QString FLastOpenedFile;
     // What the link last showed on the port buttons (a click on a check-style button toggles it first).

@@ -48,6 +48,18 @@ const QByteArray FrameStart("\x1b"
                             "P");
 const QByteArray FrameEnd("\x1b\\");
 
+// Protocol 2's answer: STX, CR (or none), the text, ETX; the first ETX ends it.
+bool IsStxFramed(const QByteArray &Text)
+{
+    return Text.startsWith(qx210::STX) && Text.indexOf(qx210::ETX) == Text.size() - 1;
+}
+
+// Where the text of such a frame starts: after STX and the CR that follows it.
+qsizetype StxTextStart(const QByteArray &Text)
+{
+    return Text.size() > 2 && Text[1] == qx210::CR ? 2 : 1;
+}
+
 } // namespace
 
 // ---- packets and answers ----
@@ -64,6 +76,8 @@ QByteArray ChecksumHex(const QByteArray &Text)
 
 bool IsFramed(const QByteArray &Text)
 {
+    if (IsStxFramed(Text))
+        return true;
     if (!Text.startsWith(FrameStart))
         return false;
     const qsizetype end = Text.indexOf(FrameEnd);
@@ -72,12 +86,22 @@ bool IsFramed(const QByteArray &Text)
 
 void RemoveFrame(QByteArray &Text)
 {
-    if (IsFramed(Text))
+    if (IsStxFramed(Text)) {
+        const qsizetype start = StxTextStart(Text);
+        Text = Text.mid(start, Text.size() - start - 1);
+    } else if (IsFramed(Text)) {
         Text = Text.mid(2, Text.size() - 4);
+    }
 }
 
 bool ChecksumIsValid(const QByteArray &Packet)
 {
+    // Protocol 2's digits stand before ETX and cover STX and its CR too, by their own rule.
+    if (IsStxFramed(Packet)) {
+        const qsizetype digits = Packet.size() - 3;
+        return digits >= StxTextStart(Packet) &&
+               Packet.mid(digits, 2).toUpper() == qx210::StxChecksumHex(Packet.left(digits));
+    }
     QByteArray body = Packet;
     RemoveFrame(body);
     if (body.size() < 2)
@@ -88,6 +112,11 @@ bool ChecksumIsValid(const QByteArray &Packet)
 
 void RemoveChecksum(QByteArray &Packet)
 {
+    if (IsStxFramed(Packet)) {
+        if (Packet.size() - 1 - StxTextStart(Packet) >= 2)
+            Packet.remove(Packet.size() - 3, 2);
+        return;
+    }
     if (IsFramed(Packet)) {
         Packet.remove(Packet.size() - 4, qMin<qsizetype>(2, Packet.size() - 4));
         return;
@@ -422,7 +451,11 @@ bool TBasicFrame::Capturing() const
 QByteArray TBasicFrame::ReadLastError()
 {
     CommunicationObject->QuietSend("#n", 3);
-    QByteArray answer = "\\";
+    // Protocol 2's answer ends in ETX, not in the native frame's ESC "\": a read up to "\" would wait out its
+    // time-out there.
+    QByteArray answer = CommunicationObject->GetProtocolVersion() == qx210::pvSTX
+                            ? qx210::ReplyTerminator(qx210::pvSTX)
+                            : QByteArray("\\");
     CommunicationObject->Read(answer, 1024, 0, true);
     return answer;
 }

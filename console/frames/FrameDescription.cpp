@@ -762,6 +762,27 @@ QButtonGroup *ExclusiveGroup(QWidget *Frame, const QString &Name)
     return group;
 }
 
+// The form's area in its scroll area. With wrapped captions the area's height depends on its width, and the
+// scroll area then asks for that height; a layout's own answer is the height its controls would like (a memo
+// at its preferred size), so a page with room for every control at its least height would still scroll. The
+// area asks for the form's least height, plus what its captions grow by when they wrap at this width more
+// than at the form's preferred width. With room to spare the area still fills the view.
+class TFormArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    int heightForWidth(int Width) const override
+    {
+        const QLayout *form = layout();
+        if (!form)
+            return QWidget::heightForWidth(Width);
+        const int preferredWidth = form->totalSizeHint().width();
+        const int wrapped = Width >= preferredWidth ? 0
+                                                    : form->totalHeightForWidth(Width) -
+                                                          form->totalHeightForWidth(preferredWidth);
+        return form->totalMinimumSize().height() + std::max(0, wrapped);
+    }
+};
+
 } // namespace
 
 void TSpecFrameCore::CreateForm()
@@ -780,7 +801,7 @@ void TSpecFrameCore::CreateForm()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
-    auto *formArea = new QWidget(scroll);
+    auto *formArea = new TFormArea(scroll);
     formArea->setObjectName(QStringLiteral("FormArea"));
     auto *formLayout = new QVBoxLayout(formArea);
     formLayout->setContentsMargins(0, 0, 0, 0);

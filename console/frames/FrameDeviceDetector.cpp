@@ -160,6 +160,10 @@ TDeviceDetectorFrame::TDeviceDetectorFrame(QWidget *Parent) : TSendAndReadFrame(
     DeviceType->setEditable(false);
     DeviceType->setToolTip(QStringLiteral("Nazwa urządzenia"));
     DeviceType->setMaxVisibleItems(32);
+    // The box may be narrower than its longest name, so that "Wykryj" and the page beside it keep their room
+    // in a small window; its list still shows every name whole.
+    DeviceType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DeviceType->setMinimumContentsLength(20);
     auto *row = new QHBoxLayout;
     row->addWidget(DeviceType, 1);
     row->addWidget(ButtonRead);

@@ -40,7 +40,8 @@ void TReadFrame::ProcessAnswer(const QByteArray &Answer)
         throw EInvalidPacketFrame(
             FormatMessage(console::TranslateText(rstrInvalidPacketFrame), {ShownAnswer(copy)}));
     RemoveFrame(copy);
-    if (!ChecksumIsValid(copy))
+    // The digits are checked on the framed answer: protocol 2's cover the frame's start too.
+    if (!ChecksumIsValid(Answer))
         throw EInvalidPacketCRC(
             FormatMessage(console::TranslateText(rstrInvalidPacketCRC), {ShownAnswer(copy)}));
 }

@@ -687,7 +687,7 @@ void TQX210::ReadInfo(int Number, QStringList &List)
     if (!StatusCheck)
         ClearInput();
     Send(QByteArray::number(Number) + "$i", 3, 0);
-    QByteArray answer = "\\";
+    QByteArray answer = qx210::ReplyTerminator(ProtocolVersion);
     Read(answer, 1024, 0, true);
     List.clear();
     const qsizetype at = answer.indexOf("$I");

@@ -144,6 +144,14 @@ QByteArray UnwrapChannelChunks(const QByteArray &Text)
     return text;
 }
 
+QByteArray StxChecksumHex(const QByteArray &Bytes)
+{
+    unsigned x = 0;
+    for (const char c : Bytes)
+        x ^= static_cast<unsigned char>(c);
+    return HexByte(x);
+}
+
 TWireText FramePacket(const QByteArray &Text, int Flags, int ProtocolVersion, int ChannelIndex,
                       const QList<TSecretField> &Secrets)
 {
@@ -157,10 +165,7 @@ TWireText FramePacket(const QByteArray &Text, int Flags, int ProtocolVersion, in
                 framed += CR;
             wire.Secrets = Shifted(wire.Secrets, framed.size());
             framed += wire.Bytes;
-            unsigned x = 0;
-            for (const char c : framed)
-                x ^= static_cast<unsigned char>(c);
-            wire.Bytes = framed + HexByte(x) + ETX;
+            wire.Bytes = framed + StxChecksumHex(framed) + ETX;
         } else {
             wire.Bytes = FRAME_START + wire.Bytes + FRAME_END;
             wire.Secrets = Shifted(wire.Secrets, FRAME_START.size());
@@ -293,8 +298,12 @@ TStatusParse ParseStatus(const QByteArray &Answer, int ProtocolVersion, bool Sec
 {
     TStatusParse parse;
     QByteArray a = Answer;
+    // Protocol 2's answer starts with STX and the CR after it instead of ESC "P".
+    const qsizetype stx = ProtocolVersion == pvSTX ? a.indexOf(STX) : -1;
     const qsizetype start = a.indexOf(FRAME_START);
-    if (start >= 0)
+    if (stx >= 0)
+        a.remove(0, stx + (a.mid(stx + 1, 1) == QByteArray(1, CR) ? 2 : 1));
+    else if (start >= 0)
         a.remove(0, start + FRAME_START.size());
     const qsizetype end = ProtocolVersion == pvSTX ? a.indexOf(ETX) : a.indexOf(FRAME_END);
     if (end >= 0)

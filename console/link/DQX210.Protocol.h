@@ -63,6 +63,10 @@ QByteArray WrapChannelChunks(const QByteArray &Text, int ChannelIndex);
 // chain of chunks loses three bytes at every DC2 instead.
 QByteArray UnwrapChannelChunks(const QByteArray &Text);
 
+// Protocol 2's check digits: the XOR of the bytes from STX to the end of the text (STX, its CR when there is
+// one, the text), starting from 0, as two upper-case hex digits.
+QByteArray StxChecksumHex(const QByteArray &Bytes);
+
 // Steps 2 to 4 of sending: check digits, the frame of the variant and the transport wrapping. Secrets are
 // ranges of Text; they come back moved onto the framed bytes.
 TWireText FramePacket(const QByteArray &Text, int Flags, int ProtocolVersion, int ChannelIndex = 0,

@@ -221,7 +221,7 @@ void TEDocumentFrame::ProcessAnswer(const QByteArray &Answer)
     const bool framed = IsFramed(Answer);
     QByteArray body = Answer;
     RemoveFrame(body);
-    if (!framed || !ChecksumIsValid(body)) {
+    if (!framed || !ChecksumIsValid(Answer)) {
         if (FBadPackets >= MaxBadPackets) {
             const QString shown = ShortPacketText(framed ? body : Answer);
             if (!framed)

@@ -207,6 +207,10 @@ TPrintoutHeaderFrame::TPrintoutHeaderFrame(QWidget *Parent)
     scroll->setWidget(lines);
     Content->insertWidget(0, bar);
     Content->insertWidget(1, scroll, 1);
+    // The room the form leaves goes to the lines, not to the space below the form.
+    for (int i = 0; i < Content->count(); ++i)
+        if (Content->itemAt(i)->spacerItem())
+            Content->setStretch(i, 0);
 
     if (PrintingDeviceDetectorFrame) {
         PrintingDeviceDetectorFrame->SetOnlineDevices(true);

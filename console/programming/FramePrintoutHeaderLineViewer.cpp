@@ -112,6 +112,38 @@ QImage DrawHeaderLine(const THeaderLineGeometry &G, bool Inverse)
 
 } // namespace console
 
+namespace {
+
+// The line's picture at its printed size where the row has room for it; in a narrower row it is drawn
+// smaller as a whole (never cut), so that every line of the header can be read in a small window.
+class TLinePreview : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *Event) override
+    {
+        const QPixmap picture = pixmap();
+        if (picture.isNull() || picture.width() <= width()) {
+            QLabel::paintEvent(Event);
+            return;
+        }
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize drawn = picture.size().scaled(size(), Qt::KeepAspectRatio);
+        p.drawPixmap(QRect(QPoint(0, (height() - drawn.height()) / 2), drawn), picture);
+    }
+};
+
+// The preview is as wide as the picture where there is room, and no narrower than a third of it.
+void SetPreviewWidth(QLabel *Preview, int Width)
+{
+    Preview->setMinimumWidth(std::min(Width, std::max(1, Width / 3)));
+    Preview->setMaximumWidth(Width);
+}
+
+} // namespace
+
 // ---- the field editor ----
 
 TPrintoutHeaderLineFieldEditorFrame::TPrintoutHeaderLineFieldEditorFrame(QWidget *Parent) : QWidget(Parent)
@@ -148,8 +180,11 @@ TPrintoutHeaderLineFieldEditorFrame::TPrintoutHeaderLineFieldEditorFrame(QWidget
     FieldText->setObjectName(u"FieldText"_s);
     FieldText->setAccessibleName(u"Tekst pola"_s);
     for (QWidget *w : std::initializer_list<QWidget *>{LineLabel, LineIndexLabel, FieldLabel, FieldIndexLabel,
-                                                       RemoveField, FieldKind, FieldText})
+                                                       RemoveField, FieldKind})
         row->addWidget(w);
+    // The text takes the room up to its full width, and less in a narrow row.
+    FieldText->setMinimumWidth(80);
+    row->addWidget(FieldText, 1);
     row->addStretch();
     connect(FieldKind, &QComboBox::currentIndexChanged, this, [this] { FieldKindChange(); });
     connect(FieldText, &QLineEdit::textChanged, this, [this] { FieldTextChange(); });
@@ -192,7 +227,7 @@ void TPrintoutHeaderLineFieldEditorFrame::RemoveFieldClick()
 void TPrintoutHeaderLineFieldEditorFrame::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
-    FieldText->setFixedWidth(std::max(40, 572 - FieldKind->width()));
+    FieldText->setMaximumWidth(std::max(FieldText->minimumWidth(), 572 - FieldKind->width()));
 }
 
 // ---- the viewer ----
@@ -225,9 +260,10 @@ TPrintoutHeaderLineViewerFrame::TPrintoutHeaderLineViewerFrame(QWidget *Parent) 
     InsertField->setToolTip(u"Dodaj pole"_s);
     InsertField->setAccessibleName(InsertField->toolTip());
     InsertField->setEnabled(false);
-    LineImage = new QLabel(LinePanel);
+    LineImage = new TLinePreview(LinePanel);
     LineImage->setObjectName(u"LineImage"_s);
-    LineImage->setFixedSize(576, 28);
+    SetPreviewWidth(LineImage, 576);
+    LineImage->setFixedHeight(28);
     LineImage->installEventFilter(this);
     for (QWidget *w :
          std::initializer_list<QWidget *>{LineLabel, LineIndexLabel, EditLine, InsertField, LineImage})
@@ -262,8 +298,8 @@ void TPrintoutHeaderLineViewerFrame::Redraw()
     if (!Line)
         return;
     const THeaderLineGeometry g = LineGeometry(*Line);
-    if (LineImage->width() != g.ImageWidth)
-        LineImage->setFixedWidth(g.ImageWidth);
+    if (LineImage->maximumWidth() != g.ImageWidth)
+        SetPreviewWidth(LineImage, g.ImageWidth);
     if (LineImage->height() != g.ImageHeight) {
         LineImage->setFixedHeight(g.ImageHeight);
         LinePanel->setFixedHeight(std::max(28, g.ImageHeight));

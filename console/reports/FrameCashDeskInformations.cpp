@@ -73,7 +73,7 @@ QByteArray CheckedAnswer(TAnswerCheck Check, const QByteArray &Answer)
                                                 {QString::fromLatin1(StrToPrintable(Answer))}));
     RemoveFrame(text);
     if (Check == TAnswerCheck::FrameAndChecksum) {
-        if (!ChecksumIsValid(text))
+        if (!ChecksumIsValid(Answer))
             throw EInvalidPacketCRC(FormatMessage(TranslateText(rstrInvalidPacketCRC),
                                                   {QString::fromLatin1(StrToPrintable(text))}));
         RemoveChecksum(text);

@@ -169,7 +169,7 @@ TReportAnswer ParseReportAnswer(const QByteArray &Answer)
     }
     QByteArray body = Answer;
     RemoveFrame(body);
-    if (!ChecksumIsValid(body)) {
+    if (!ChecksumIsValid(Answer)) {
         a.Kind = TReportAnswer::BadChecksum;
         return a;
     }
@@ -204,7 +204,7 @@ bool SubAnswerGenerating(const QByteArray &Answer)
             FormatMessage(TranslateText(rstrInvalidPacketFrame), {ShortPacketText(Answer)}));
     QByteArray body = packet;
     RemoveFrame(body);
-    if (!ChecksumIsValid(body))
+    if (!ChecksumIsValid(packet))
         throw EInvalidPacketCRC(
             FormatMessage(TranslateText(rstrInvalidPacketCRC), {ShortPacketText(packet)}));
     TTokenBuffer t;

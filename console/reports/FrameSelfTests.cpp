@@ -53,7 +53,7 @@ QString SelfTestVerdict(const QByteArray &Answer)
     RemoveFrame(text);
     // A device that appends check digits would otherwise have them read as the result of a test it did not
     // run ("#T" and the digits).
-    if (ChecksumIsValid(text))
+    if (ChecksumIsValid(Answer))
         RemoveChecksum(text);
     const qsizetype at = text.indexOf("#T");
     const QByteArray result = at < 0 ? QByteArray() : text.mid(at + 2);

@@ -38,6 +38,42 @@ TStringGrid::TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRow
     setEditTriggers(editTriggers() | QAbstractItemView::AnyKeyPressed);
 }
 
+QModelIndex TStringGrid::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers)
+{
+    if (Action != MoveNext && Action != MovePrevious)
+        return QTableWidget::moveCursor(Action, Modifiers);
+    const int step = Action == MoveNext ? 1 : -1;
+    const QModelIndex current = currentIndex();
+    int row = current.isValid() ? current.row() : FFixedRows;
+    int col = current.isValid() ? current.column() : (step > 0 ? FFixedCols - 1 : columnCount());
+    for (;;) {
+        col += step;
+        if (col >= columnCount()) {
+            col = FFixedCols;
+            ++row;
+        } else if (col < FFixedCols) {
+            col = columnCount() - 1;
+            --row;
+        }
+        if (row < FFixedRows || row >= rowCount() || FFixedCols >= columnCount())
+            return {};
+        if (!isRowHidden(row) && !isColumnHidden(col))
+            return model()->index(row, col);
+    }
+}
+
+void TStringGrid::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)
+{
+    const bool next = Hint == QAbstractItemDelegate::EditNextItem;
+    if ((next || Hint == QAbstractItemDelegate::EditPreviousItem) &&
+        !moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier).isValid()) {
+        QTableWidget::closeEditor(Editor, QAbstractItemDelegate::NoHint);
+        focusNextPrevChild(next);
+        return;
+    }
+    QTableWidget::closeEditor(Editor, Hint);
+}
+
 QString console::AccessibleCaption(const QString &Caption)
 {
     QString text = Caption;

@@ -38,6 +38,13 @@ public:
     void SetCell(int Col, int Row, const QString &Text);
     void SetColWidth(int Col, int Width) { setColumnWidth(Col, Width); }
 
+protected:
+    // Tab and Shift+Tab in a cell's editor go on to the next or previous cell a person types in, row by row,
+    // passing over the fixed and hidden cells; past the last (or before the first) the focus goes on to the
+    // next (previous) control, the text typed kept.
+    QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+    void closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+
 private:
     int FFixedCols, FFixedRows;
 };

@@ -222,6 +222,10 @@ public:
                     // text request; the console channels' chunks are taken apart (above).
                     m_text += c;
                     m_state = ChunkChannel;
+                } else if (c == STX) {
+                    // Protocol 2's frame start, unless the next byte tells it is the STX inside the envelope
+                    // of protocol 1 (followed by FS), which stays text.
+                    m_state = StxStart;
                 } else if (c == ENQ || c == DLE || c == SUB) {
                     flushText(out);
                     EmulatorRequest r;
@@ -256,6 +260,21 @@ public:
                     flushText(out);
                     m_state = Idle;
                 }
+                break;
+            case StxStart:
+                if (c == FS) {
+                    m_text += STX;
+                    m_text += c;
+                    m_state = Idle;
+                    break;
+                }
+                flushText(out);
+                m_frame = QByteArray(1, STX);
+                m_state = InStx;
+                stxByte(c, out);
+                break;
+            case InStx:
+                stxByte(c, out);
                 break;
             case Esc:
                 if (c == 'P') {
@@ -309,6 +328,12 @@ public:
     {
         if (m_state == Esc) {
             m_text += ESC;
+        } else if (m_state == StxStart) {
+            flushText(out);
+            out.append(broken(QByteArray(1, STX)));
+        } else if (m_state == InStx) {
+            out.append(broken(m_frame));
+            m_frame.clear();
         } else if (m_state == InFrame || m_state == InFrameEsc) {
             if (m_state == InFrameEsc)
                 m_frame += ESC;
@@ -320,6 +345,26 @@ public:
     }
 
 private:
+    static constexpr char FS = 0x1C;
+
+    // One byte of a protocol 2 frame: ETX ends it, a new STX breaks it and starts the next; every other byte
+    // (ESC included) is data.
+    void stxByte(char c, QList<EmulatorRequest> &out)
+    {
+        if (c == ETX) {
+            m_frame += ETX;
+            out.append(makeStxFrame(m_frame));
+            m_frame.clear();
+            m_state = Idle;
+        } else if (c == STX) {
+            out.append(broken(m_frame));
+            m_frame.clear();
+            m_state = StxStart;
+        } else {
+            m_frame += c;
+        }
+    }
+
     void flushText(QList<EmulatorRequest> &out)
     {
         if (m_text.isEmpty())
@@ -354,7 +399,34 @@ private:
         return r;
     }
 
-    enum State { Idle, Esc, InFrame, InFrameEsc, ChunkChannel, ChunkLength, ChunkData } m_state = Idle;
+    static EmulatorRequest makeStxFrame(const QByteArray &bytes)
+    {
+        EmulatorRequest r;
+        r.kind = EmulatorRequestKind::Frame;
+        r.raw = bytes;
+        r.stx = true;
+        const StxPayload p = splitStxFrame(bytes);
+        r.stxCR = p.withCR;
+        r.data = p.data;
+        r.check = p.check;
+        const CommandParts parts = splitCommand(p.data);
+        r.params = parts.params;
+        r.command = parts.command;
+        r.rest = parts.rest;
+        return r;
+    }
+
+    enum State {
+        Idle,
+        Esc,
+        InFrame,
+        InFrameEsc,
+        StxStart,
+        InStx,
+        ChunkChannel,
+        ChunkLength,
+        ChunkData
+    } m_state = Idle;
     int m_chunkLeft = 0;
     // Protocol 3 on a console channel: its byte while chunks come, the header bytes still to take.
     char m_chunkChannel = 0;
@@ -792,7 +864,9 @@ private:
         if (req.kind != EmulatorRequestKind::Frame || req.check != CheckState::Bad || req.raw.size() < 4)
             return req;
         EmulatorRequest r = req;
-        r.data = req.raw.mid(2, req.raw.size() - 4);
+        // The text between the frame's start (STX and its CR in protocol 2) and its end.
+        const qsizetype head = req.stx ? (req.stxCR ? 2 : 1) : 2;
+        r.data = req.raw.mid(head, req.raw.size() - head - (req.stx ? 1 : 2));
         r.check = CheckState::None;
         const CommandParts parts = splitCommand(r.data);
         r.params = parts.params;
@@ -890,7 +964,8 @@ private:
             // In modes 2 and 3 the device replies to every command with its error code first, in mode 4 to
             // the commands that send no answer.
             if (state.errorMode == 2 || state.errorMode == 3 || (state.errorMode == 4 && answer.isEmpty()))
-                answer.prepend(frame(QByteArray::number(failure.value_or(0)) + "#Z" + req.command, false));
+                answer.prepend(
+                    req.answerFrame(QByteArray::number(failure.value_or(0)) + "#Z" + req.command, false));
         }
         e.executed = row && !failure;
         e.failure = failure;

@@ -3,7 +3,8 @@
 // name CR PTU "/") are accepted; its end "2#b" is the Inspection area's (with the locked-articles report).
 // The console's status check after a refused line asks "23#s" without check characters (the link's status
 // read); it is answered with the last error first, as the device does, leaving the error as it is. A "23#s"
-// with check characters stays the device-information row's.
+// with check characters stays the device-information row's, except in protocol 2, whose frames always carry
+// them and which only the console speaks.
 #include "Emulator.Commands.h"
 
 EMULATOR_COMMANDS(Documents)
@@ -22,7 +23,7 @@ EMULATOR_COMMANDS(Documents)
     status.name = "23#s unchecked";
     status.matches = [](const EmulatorRequest &r) {
         return r.kind == EmulatorRequestKind::Frame && r.params == "23" && r.command == "#s" &&
-               r.check == emulator::CheckState::None;
+               (r.check == emulator::CheckState::None || r.stx);
     };
     status.handler = [](EmulatorExchange &x) {
         const EmulatorState &s = x.state;

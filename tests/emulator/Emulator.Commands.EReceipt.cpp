@@ -270,7 +270,7 @@ EMULATOR_COMMANDS(EReceipt)
                                     : "!e" + status + "/";
         if (!damaged)
             return x.sendFrame(body);
-        QByteArray framed = emulator::frame(body, true);
+        QByteArray framed = x.request.answerFrame(body);
         char &digit = framed[framed.size() - 3];
         digit = digit == '0' ? '1' : '0';
         x.send(framed);

@@ -103,9 +103,9 @@ EMULATOR_COMMANDS(PeriodicalReport)
             answer = periodicalReportPortion(s, false);
         }
         s.values["periodicalReport.last"] = answer;
-        QByteArray framed = emulator::frame(answer);
+        QByteArray framed = x.request.answerFrame(answer);
         if (phase != "0" && periodicalReportTake(s, "periodicalReport.damaged")) {
-            // Wrong check characters: the two before the closing ESC "\" changed.
+            // Wrong check characters: one of the two before the frame's end changed.
             char &digit = framed[framed.size() - 3];
             digit = digit == '0' ? '1' : '0';
         }

@@ -13,7 +13,7 @@ enum class EmulatorChannel { Tcp, Pty };
 
 enum class EmulatorRequestKind {
     Byte,        // a single control byte outside a frame: ENQ, DLE, SUB
-    Frame,       // ESC "P" ... ESC "\"
+    Frame,       // ESC "P" ... ESC "\", or protocol 2's STX [CR] ... ETX
     Text,        // other bytes outside a frame, as they came in one read
     BrokenFrame, // a frame start that never ended (a new frame start or the frame time-out came first)
 };
@@ -32,6 +32,16 @@ struct EmulatorRequest {
     // Protocol 3: the channel byte of the chunks the request came in (0x0B, 0x0C or 0x90; raw and data hold
     // the bytes without the chunk headers), 0 when it came bare. The answer goes back in chunks of it.
     char chunkChannel = 0;
+    // Protocol 2: the frame came as STX, CR (`stxCR`; the console leaves it out on request), data, check
+    // characters, ETX. Its answer frames go back in the same form.
+    bool stx = false;
+    bool stxCR = false;
+
+    // An answer frame in the request's framing: ESC "P" data [check] ESC "\", or STX [CR] data [check] ETX.
+    QByteArray answerFrame(const QByteArray &data, bool withCheck = true) const
+    {
+        return stx ? emulator::stxFrame(data, withCheck, stxCR) : emulator::frame(data, withCheck);
+    }
 
     bool isByte(char b) const { return kind == EmulatorRequestKind::Byte && raw.size() == 1 && raw[0] == b; }
     // "ENQ", "DLE", "SUB" or "0xNN" for a byte, params + command for a frame ("50$i"), "TEXT", "BROKEN".
@@ -50,10 +60,11 @@ public:
 
     // Bytes sent as they are (a status byte).
     void send(const QByteArray &bytes) { answer += bytes; }
-    // A framed answer, by default with check characters ("#R", "#C" and "1#E" go without).
+    // A framed answer, by default with check characters ("#R", "#C" and "1#E" go without), in the framing the
+    // request came in.
     void sendFrame(const QByteArray &data, bool withCheck = true)
     {
-        answer += emulator::frame(data, withCheck);
+        answer += request.answerFrame(data, withCheck);
     }
     // The command was not executed: the device records the code for "#n" and clears "last command OK".
     void fail(int code) { failure = code; }

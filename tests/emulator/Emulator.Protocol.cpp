@@ -46,6 +46,49 @@ FramePayload splitCheck(const QByteArray &payload)
     return out;
 }
 
+QByteArray stxCheckCharacters(const QByteArray &head)
+{
+    unsigned char sum = 0;
+    for (char c : head)
+        sum ^= static_cast<unsigned char>(c);
+    return QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
+}
+
+QByteArray stxFrame(const QByteArray &data, bool withCheck, bool withCR)
+{
+    QByteArray out(1, STX);
+    if (withCR)
+        out += CR;
+    out += data;
+    if (withCheck)
+        out += stxCheckCharacters(out);
+    out += ETX;
+    return out;
+}
+
+StxPayload splitStxFrame(const QByteArray &frame)
+{
+    StxPayload out;
+    QByteArray inner = frame;
+    if (inner.startsWith(STX))
+        inner.remove(0, 1);
+    if (inner.endsWith(ETX))
+        inner.chop(1);
+    out.withCR = inner.startsWith(CR);
+    const QByteArray head = out.withCR ? QByteArray() + STX + CR : QByteArray(1, STX);
+    if (out.withCR)
+        inner.remove(0, 1);
+    const qsizetype n = inner.size();
+    if (n < 2 || !isHexDigit(inner[n - 2]) || !isHexDigit(inner[n - 1])) {
+        out.data = inner;
+        return out;
+    }
+    out.data = inner.left(n - 2);
+    out.check =
+        stxCheckCharacters(head + out.data) == inner.right(2).toUpper() ? CheckState::Good : CheckState::Bad;
+    return out;
+}
+
 static bool isParameterChar(char c)
 {
     return (c >= '0' && c <= '9') || c == ';' || c == '.' || c == '-' || c == ',';

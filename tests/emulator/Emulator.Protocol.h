@@ -6,6 +6,8 @@
 // of borrowed from the programs' link code, so that a fault in that code cannot hide itself in the tests.
 namespace emulator {
 
+inline constexpr char STX = 0x02;
+inline constexpr char ETX = 0x03;
 inline constexpr char ENQ = 0x05;
 inline constexpr char DLE = 0x10;
 inline constexpr char SUB = 0x1A;
@@ -32,6 +34,20 @@ struct FramePayload {
 };
 
 FramePayload splitCheck(const QByteArray &payload);
+
+// Protocol 2's frame: STX, CR (left out when withCR is false), data, [check characters], ETX. Its check
+// characters are the XOR of every byte from STX to the end of the data, starting from 0, as two upper-case
+// hex digits; `head` is those bytes.
+QByteArray stxCheckCharacters(const QByteArray &head);
+QByteArray stxFrame(const QByteArray &data, bool withCheck = true, bool withCR = true);
+
+// What the device makes of a whole STX ... ETX frame: the CR after STX, when there is one, is no part of the
+// data; two hex digits before ETX are the check characters, compared ignoring case.
+struct StxPayload : FramePayload {
+    bool withCR = false;
+};
+
+StxPayload splitStxFrame(const QByteArray &frame);
 
 // Parameters before the command identifier, the identifier and what follows it: "50$i" gives "50", "$i", "";
 // "1;25;01;02#r" gives "1;25;01;02", "#r", ""; "10;0;0^f0/0/0/0/\r" gives "10;0;0", "^f", "0/0/0/0/\r".

@@ -604,3 +604,82 @@ TEST_F(DeviceEmulatorTest, ChunksOfTheConsoleChannelsAreTakenApartAndAnsweredInC
     EXPECT_EQ(answer[3] & 0xF0, 0x60);
     EXPECT_EQ(status('\x05') & 0xF0, 0x60) << "a bare query after chunks is answered bare";
 }
+
+// Protocol 2: an STX [CR] ... ETX frame is a command like an ESC "P" frame, checked by its own rule, and its
+// answer comes back in the same framing, with or without the CR as the request had it.
+TEST_F(DeviceEmulatorTest, StxFramesAreCommandsAnsweredInTheirOwnFraming)
+{
+    using emulator::stxFrame;
+    const QByteArray etx(1, emulator::ETX);
+    struct Case {
+        QByteArray request;
+        QByteArray answer;
+        QByteArray key;
+    } cases[] = {
+        {stxFrame("#v"), "\x02\r#RQLM-EMU/1.00\x03", "#v"},
+        {stxFrame("#v", true, false), "\x02#RQLM-EMU/1.00\x03", "#v"},
+        // 02 ^ 0D ^ "50$IPC1\r" = 48.
+        {stxFrame("50$i"), "\x02\r50$IPC1\r48\x03", "50$i"},
+        {stxFrame("#n"), "\x02\r1#E0\x03", "#n"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(exchange(c.request, etx).toHex(' '), c.answer.toHex(' '))
+            << c.request.toHex(' ').constData();
+        const EmulatorTranscriptEntry e = emu.transcript().last();
+        EXPECT_EQ(e.request.kind, EmulatorRequestKind::Frame);
+        EXPECT_TRUE(e.request.stx);
+        EXPECT_EQ(e.request.key(), c.key);
+        EXPECT_EQ(e.request.raw, c.request);
+        EXPECT_TRUE(e.executed);
+    }
+
+    // A wrong check digit: recorded, not executed, the transmission error reported in the same framing.
+    QByteArray bad = stxFrame("2#e");
+    bad[bad.size() - 2] = bad[bad.size() - 2] == '0' ? '1' : '0';
+    EXPECT_EQ(exchange(bad, {}), QByteArray());
+    EXPECT_EQ(emu.transcript().last().note, "bad check");
+    EXPECT_FALSE(emu.transcript().last().executed);
+    EXPECT_EQ(emu.state().errorMode, 0);
+    EXPECT_EQ(status(emulator::ENQ) & 0x04, 0);
+    EXPECT_EQ(exchange(stxFrame("#n"), etx), QByteArray("\x02\r1#E2\x03"));
+
+    // The native check characters are no check of this framing.
+    EXPECT_EQ(exchange("\x02\r2#e" + emulator::checkCharacters("2#e") + etx, {}), QByteArray());
+    EXPECT_EQ(emu.transcript().last().note, "bad check");
+
+    // Error mode 2 replies with the code in the request's framing before the answer.
+    EXPECT_EQ(exchange(stxFrame("2#e"), etx), QByteArray("\x02\r0#Z#e\x03"));
+    EXPECT_EQ(exchange(stxFrame("#v", true, false), etx), QByteArray("\x02"
+                                                                     "0#Z#v\x03"));
+    EXPECT_EQ(client->readUntil(etx), QByteArray("\x02#RQLM-EMU/1.00\x03"));
+}
+
+TEST_F(DeviceEmulatorTest, CutStxFramesAreBrokenAndTheEnvelopesStxStaysText)
+{
+    emu.setFrameTimeout(200);
+    using emulator::stxFrame;
+    // A frame cut by the next frame's start, then a good one, then one that never ends.
+    client->send(QByteArray("\x02\r50$") + stxFrame("#v") + "\x02\r2#e");
+    ASSERT_TRUE(emu.waitForRequests(3));
+    EXPECT_EQ(client->readUntil("\x03"), QByteArray("\x02\r#RQLM-EMU/1.00\x03"));
+    QList<EmulatorTranscriptEntry> t = emu.transcript();
+    ASSERT_EQ(t.size(), 3);
+    EXPECT_EQ(emu.requestKeys(), (QList<QByteArray>{"BROKEN", "#v", "BROKEN"}));
+    EXPECT_EQ(t[0].request.raw, "\x02\r50$");
+    EXPECT_EQ(t[2].request.raw, "\x02\r2#e");
+    EXPECT_EQ(emu.state().errorMode, 0) << "the unfinished frame was not executed";
+    EXPECT_EQ(client->drain(), QByteArray());
+
+    // Protocol 1's envelope holds an STX followed by FS: its bytes stay text around the native frame in it.
+    emu.clearTranscript();
+    const QByteArray head = QByteArray("\x01HalvorHS v.4.30   \x02\x1c"
+                                       "00");
+    client->send(head + framed("#v") +
+                 "\x03"
+                 "1234\x04");
+    ASSERT_TRUE(emu.waitForRequests(3));
+    EXPECT_EQ(client->readUntil(FrameEnd), framed("#RQLM-EMU/1.00", false));
+    t = emu.transcript();
+    EXPECT_EQ(emu.requestKeys(), (QList<QByteArray>{"TEXT", "#v", "TEXT"}));
+    EXPECT_EQ(t[0].request.raw, head);
+}

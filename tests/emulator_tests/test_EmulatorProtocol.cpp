@@ -58,3 +58,37 @@ TEST(EmulatorProtocol, SplitsParametersCommandAndRest)
         EXPECT_EQ(p.rest, c.rest) << c.data.constData();
     }
 }
+
+// Protocol 2: STX, CR (or none), the text, the XOR of every byte from STX on starting from 0, ETX.
+TEST(EmulatorProtocol, StxFramesWithXorCheckFromZeroOverTheirStart)
+{
+    // 02 ^ 0D ^ '#' ^ 'v' = 5A; without the CR 02 ^ '#' ^ 'v' = 57.
+    EXPECT_EQ(stxFrame("#v"), QByteArray("\x02\r#v5A\x03"));
+    EXPECT_EQ(stxFrame("#v", true, false), QByteArray("\x02#v57\x03"));
+    EXPECT_EQ(stxFrame("#R", false), QByteArray("\x02\r#R\x03"));
+    // A leading zero digit: 02 ^ 0D ^ 0F = 00.
+    EXPECT_EQ(stxCheckCharacters(QByteArray("\x02\r\x0f")), "00");
+
+    struct Case {
+        QByteArray frame;
+        QByteArray data;
+        CheckState check;
+        bool withCR;
+    } cases[] = {
+        {"\x02\r#v5A\x03", "#v", CheckState::Good, true},
+        {"\x02\r#v5a\x03", "#v", CheckState::Good, true}, // lower-case digits are still the right check
+        {"\x02#v57\x03", "#v", CheckState::Good, false},
+        {"\x02\r#v57\x03", "#v", CheckState::Bad, true}, // the check of the frame without its CR
+        {"\x02#v5A\x03", "#v", CheckState::Bad, false},
+        // The native check (from 0xFF, without the frame's start) is wrong here.
+        {"\x02\r#vAA\x03", "#v", CheckState::Bad, true},
+        {"\x02\r23#s\x03", "23#s", CheckState::None, true},
+        {"\x02\r\x03", "", CheckState::None, true},
+    };
+    for (const Case &c : cases) {
+        const StxPayload p = splitStxFrame(c.frame);
+        EXPECT_EQ(p.data, c.data) << c.frame.toHex(' ').constData();
+        EXPECT_EQ(p.check, c.check) << c.frame.toHex(' ').constData();
+        EXPECT_EQ(p.withCR, c.withCR) << c.frame.toHex(' ').constData();
+    }
+}

@@ -82,9 +82,6 @@ console::TSpecFrameCore *Core(TBasicFrame *Frame)
 std::vector<TKind> Kinds()
 {
     const QList<int> all{0, 2, 3};
-    // Exchanges that read a framed answer (a key, the status after the packets): the emulator answers no
-    // protocol 2 frames.
-    const QList<int> framed{0, 3};
     std::vector<TKind> kinds;
     kinds.push_back({"cashier added with a password",
                      168,
@@ -117,7 +114,7 @@ std::vector<TKind> Kinds()
                      "5#p"});
     kinds.push_back({"e-receipt key",
                      159,
-                     framed,
+                     all,
                      {"Zq7#EParagonKlucz4"},
                      {"/Zq7#EParagonKlucz4\r"},
                      [](TBasicFrame *F, const QString &) {
@@ -138,7 +135,7 @@ std::vector<TKind> Kinds()
                      "@SCER"});
     kinds.push_back({"PEM private key in @CERT chunks",
                      157,
-                     framed,
+                     all,
                      {QString::fromLatin1(PemBody)},
                      {Pem.toHex().toUpper().left(200)},
                      [](TBasicFrame *F, const QString &Dir) {
@@ -157,7 +154,7 @@ std::vector<TKind> Kinds()
                      "@CERT"});
     kinds.push_back({"PFX and its password",
                      202,
-                     framed,
+                     all,
                      {QString::fromLatin1(Pfx.toBase64()), QString::fromLatin1(PfxPassword)},
                      {Pfx.toBase64()},
                      [](TBasicFrame *F, const QString &Dir) {
@@ -174,7 +171,7 @@ std::vector<TKind> Kinds()
                      "@NASCP"});
     kinds.push_back({"parameter passwords",
                      74,
-                     framed,
+                     all,
                      {"Zq7#HasloHttp75", "Zq7#HasloWlan152"},
                      {"75\rZq7#HasloHttp75\r", "152\rZq7#HasloWlan152\r"},
                      [](TBasicFrame *F, const QString &) {
@@ -192,7 +189,7 @@ std::vector<TKind> Kinds()
                      "^c"});
     kinds.push_back({"lock password",
                      67,
-                     framed,
+                     all,
                      {"Zq7#Blokada9"},
                      {"Zq7#Blokada9\r"},
                      [](TBasicFrame *F, const QString &) {

@@ -142,6 +142,55 @@ TEST_F(ReceiptForm, PodliczInsertDeleteAndTheCharacterSetLines)
     EXPECT_EQ(form->ReceiptLinesSG->Cell(3, 12), "1");
 }
 
+// Typing the payments by keyboard: Tab from a cell's editor keeps what was typed and goes on to the next cell
+// that takes an amount or a name, never to the fixed column of payment names (where typing would go
+// nowhere); from the last cell it leaves the grid, Shift+Tab goes back.
+TEST_F(ReceiptForm, TabThroughThePaymentsKeepsEachAmountAndPassesOverTheFixedColumn)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TReceiptForm *form = NewEditor(0);
+    TStringGrid *grid = form->PaymentFormSG;
+    const auto editorAt = [&](int Row, int Col) -> QWidget * {
+        QWidget *f = QApplication::focusWidget();
+        const bool there = grid->currentRow() == Row && grid->currentColumn() == Col && f &&
+                           grid->viewport()->isAncestorOf(f);
+        return there ? f : nullptr;
+    };
+    grid->setFocus();
+    grid->setCurrentCell(1, 1);
+    grid->edit(grid->model()->index(1, 1));
+    QWidget *editor = editorAt(1, 1);
+    ASSERT_NE(editor, nullptr) << "the cash amount is being edited";
+    QTest::keyClicks(editor, "12.50");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid->Cell(1, 1), "12.50");
+    editor = editorAt(1, 2);
+    ASSERT_NE(editor, nullptr) << "Tab goes on to the cash row's name";
+    QTest::keyClick(editor, Qt::Key_Tab);
+    editor = editorAt(2, 1);
+    ASSERT_NE(editor, nullptr) << "then to the card amount, over the fixed \"Kartą\" (now at "
+                               << grid->currentRow() << "," << grid->currentColumn() << ")";
+    QTest::keyClicks(editor, "7");
+    QTest::keyClick(editor, Qt::Key_Backtab);
+    EXPECT_EQ(grid->Cell(1, 2), "7") << "Shift+Tab keeps the card amount";
+    EXPECT_NE(editorAt(1, 2), nullptr) << "and goes back to the cash row's name";
+
+    const int last = TReceiptDocument::PaymentRowCount - 1;
+    ASSERT_FALSE(grid->isRowHidden(last));
+    grid->setCurrentCell(last, 2);
+    grid->edit(grid->model()->index(last, 2));
+    editor = editorAt(last, 2);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Bank");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid->Cell(2, last), "Bank");
+    QWidget *after = QApplication::focusWidget();
+    EXPECT_TRUE(after && after != grid && !grid->isAncestorOf(after))
+        << "Tab from the last cell goes on to the next control";
+}
+
 TEST_F(ReceiptForm, TheSaveDialogAndTheQuestionOnClosing)
 {
     TReceiptForm *form = NewEditor(0);

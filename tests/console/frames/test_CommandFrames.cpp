@@ -325,6 +325,40 @@ TEST_P(CommandFrameRuns, ARunStartedByTheRunningOneItselfPasses)
     EXPECT_TRUE(boxes.Requests().isEmpty());
 }
 
+// Protocol 2 (STX CR ... ETX): the last-error register and the answers are read in its framing, up to ETX, so
+// a refused packet is reported by its code and an answer is checked by that framing's own check digits.
+TEST_P(CommandFrameRuns, UnderProtocolTwoTheRegisterAndTheAnswersAreReadInItsFraming)
+{
+    link->SetProtocolVersion(2);
+    sendOrRead.Packets = ClockPackets(3);
+    sendOrRead.CheckAfterPackets = true;
+    sendOrRead.ShowProgrammedMessage = true;
+    emu.addFault(EmulatorFault::deviceError(sendOrRead.Packets[1], 3, 1));
+    EXPECT_EQ(Failure([&] { sendOrRead.ButtonSendClick(); }),
+              "Urządzenie zgłosiło błąd:\r\n\r\nBłąd ilości parametrów (3)");
+    const QList<QByteArray> expected{"#n", sendOrRead.Packets[0], "ENQ", sendOrRead.Packets[1], "ENQ", "#n"};
+    EXPECT_EQ(Keys(expected.size()), expected);
+    for (const EmulatorTranscriptEntry &e : emu.transcript())
+        if (e.request.kind == EmulatorRequestKind::Frame) {
+            EXPECT_TRUE(e.request.stx) << e.request.raw.toStdString();
+            EXPECT_EQ(e.note, e.request.key() == sendOrRead.Packets[1] ? "device error" : "")
+                << e.request.raw.toStdString();
+        }
+    EXPECT_EQ(Texts(boxes), QStringList{"Dane zostały zaprogramowane."});
+
+    sendOrRead.Requests = {"0$i"};
+    EXPECT_EQ(Failure([&] { sendOrRead.ButtonReadClick(); }), QString());
+    ASSERT_EQ(sendOrRead.Answers.size(), 1);
+    EXPECT_TRUE(sendOrRead.Answers[0].startsWith("\x02\r0$I")) << sendOrRead.Answers[0].toStdString();
+    EXPECT_TRUE(sendOrRead.Answers[0].endsWith('\x03'));
+    // The native rule's digits are wrong in this framing.
+    emu.addFault(EmulatorFault::replaceAnswer("0$i", "\x02\r0$IQLM\r" + ChecksumHex("0$IQLM\r") + "\x03", 1));
+    const QString crc = Failure([&] { sendOrRead.ButtonReadClick(); });
+    EXPECT_EQ(crc, "Odebrany pakiet 0$IQLM<CR>" + QString::fromLatin1(ChecksumHex("0$IQLM\r")) +
+                       " ma nieprawidłową sumę kontrolną.");
+    link->SetProtocolVersion(0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ports, CommandFrameRuns, ::testing::Values(TPort::Tcp, TPort::Pty),
                          [](const auto &Info) { return Info.param == TPort::Tcp ? "Tcp" : "Pty"; });
 

@@ -38,6 +38,41 @@ TEST(FrameHelpers, ChecksumsAndFrames)
     EXPECT_FALSE(IsFramed(Esc + "Pa" + Esc + "\\b"));
 }
 
+// Protocol 2's answers: STX, CR (or none), the text, two digits of the XOR from 0 over all of that, ETX.
+TEST(FrameHelpers, StxFramedAnswers)
+{
+    // 02 ^ 0D ^ "abc" = 6F; without the CR 02 ^ "abc" = 62.
+    struct Case {
+        QByteArray packet;
+        bool framed, valid;
+        QByteArray unframed, withoutChecksum;
+    };
+    for (const Case &c : {
+             Case{"\x02\rabc6F\x03", true, true, "abc6F", "\x02\rabc\x03"},
+             Case{"\x02\rabc6f\x03", true, true, "abc6f", "\x02\rabc\x03"},
+             Case{"\x02"
+                  "abc62\x03",
+                  true, true, "abc62",
+                  "\x02"
+                  "abc\x03"},
+             Case{"\x02\rabc62\x03", true, false, "abc62", "\x02\rabc\x03"},
+             // The native rule's digits (from 0xFF, over the text only) are wrong here.
+             Case{"\x02\rabc9F\x03", true, false, "abc9F", "\x02\rabc\x03"},
+             Case{"\x02\r6F\x03", true, false, "6F", "\x02\r\x03"},
+             Case{"\x02\rabc6F\x03x", false, false, "\x02\rabc6F\x03x", "\x02\rabc6F"},
+         }) {
+        SCOPED_TRACE(c.packet.toHex(' ').toStdString());
+        EXPECT_EQ(IsFramed(c.packet), c.framed);
+        EXPECT_EQ(ChecksumIsValid(c.packet), c.valid);
+        QByteArray text = c.packet;
+        RemoveFrame(text);
+        EXPECT_EQ(text, c.unframed);
+        text = c.packet;
+        RemoveChecksum(text);
+        EXPECT_EQ(text, c.withoutChecksum);
+    }
+}
+
 TEST(FrameHelpers, SplitPacketsKeepsWholeFramedPacketsOnly)
 {
     const QByteArray a = Esc + "Pa" + Esc + "\\", b = Esc + "Pb" + Esc + "\\";

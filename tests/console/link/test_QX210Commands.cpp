@@ -223,6 +223,62 @@ TEST_F(QX210CommandsOnline, VersionInfoAndTunnel)
     EXPECT_EQ(text, "A1B2");
 }
 
+// Protocol 2 (STX CR ... ETX): the version and the status answers are read up to ETX and taken apart without
+// the frame's start; the "2#X" form is still told by its parameter and its digits checked.
+TEST_F(QX210CommandsOnline, ProtocolTwoVersionAndStatusAnswers)
+{
+    link->SetProtocolVersion(2);
+    const EmulatorState s = emu.state();
+    QByteArray text;
+    qint64 ms = 0;
+    link->ReadVersion(true, text, ms);
+    EXPECT_EQ(text, s.deviceName + '/' + s.deviceVersion);
+
+    emu.withState([](EmulatorState &st) {
+        st.values["cash"] = "12.50";
+        st.values["uniqueNumber"] = "ABC12345678";
+        st.values["secondCash"] = "3.00";
+    });
+    struct Case {
+        bool Use23, UseU, SecondCurrency;
+        QByteArray Request, Row;
+        QStringList Lines; // lines the answer must give
+    };
+    const Case cases[] = {
+        {false,
+         false,
+         false,
+         "#s",
+         "#s",
+         {"Gotówka w kasie = 12.50", "Totalizer Z = 0.00", "Numer unikatowy = ABC12345678"}},
+        // The "2#X" form: no Z total, the second currency after the unique number, its digits checked.
+        {false,
+         true,
+         true,
+         "#u",
+         "#u",
+         {"Gotówka w kasie = 12.50", "Numer unikatowy = ABC12345678", "Gotówka w drugiej walucie = 3.00"}},
+        // The status read after a refused command, though its frame carries check digits.
+        {true, false, false, "23#s", "23#s unchecked", {"Tryb fiskalny = 0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Request.toStdString());
+        emu.clearTranscript();
+        QStringList lines;
+        link->ReadStatus(lines, false, c.Use23, c.UseU, c.SecondCurrency, ms);
+        ASSERT_TRUE(emu.waitForRequests(1));
+        EXPECT_EQ(emu.transcript()[0].request.key(), c.Request);
+        EXPECT_TRUE(emu.transcript()[0].request.stx);
+        EXPECT_EQ(emu.transcript()[0].row, c.Row);
+        EXPECT_EQ(lines.value(0), "Ostatni błąd: 0") << lines.join('|').toStdString();
+        for (const QString &line : c.Lines)
+            EXPECT_TRUE(lines.contains(line))
+                << line.toStdString() << " in " << lines.join('|').toStdString();
+        EXPECT_EQ(lines.contains("Totalizer Z = 0.00"), !c.UseU && !c.Use23) << lines.join('|').toStdString();
+    }
+    EXPECT_TRUE(boxes.Requests().isEmpty()) << boxes.Requests().value(0).Text.toStdString();
+}
+
 TEST_F(QX210CommandsOnline, PicturePiecesAndAnUnconfirmedOne)
 {
     QImage picture(100, 9, QImage::Format_RGB32);

@@ -3,6 +3,7 @@
 // What the programming frames' tests share: a choice made as the technician makes it (the control's item
 // and its change handler), a locale switch, the Polish time zone and readable byte texts in failure messages.
 
+#include "DQX210.Protocol.h"
 #include "DeviceEmulator.h"
 #include "FrameBasic.h"
 #include "FrameDescription.h"
@@ -51,6 +52,13 @@ inline void Type(const console::FrameSpec &Spec, console::TFrameState &S, const 
 inline QByteArray Framed(const QByteArray &Data)
 {
     return "\x1bP" + Data + ChecksumHex(Data) + "\x1b\\";
+}
+
+// The same answer in protocol 2's frame: STX, CR, the data, the XOR of all before the digits, ETX.
+inline QByteArray StxFramed(const QByteArray &Data)
+{
+    const QByteArray start = QByteArray("\x02\r") + Data;
+    return start + qx210::StxChecksumHex(start) + "\x03";
 }
 
 // Lines written in UTF-8 as the frames hold them (Windows-1250).

@@ -130,6 +130,9 @@ TEST(ReadPeriodicalReportData, AnswersPaddingAndShortForm)
         {progtest::Framed("!r"), TReportAnswer::Decoded, 9, -1, 0x7FFFFFFF, 0, ""},
         {"!r1/0/1/1/0/QQ==\r", TReportAnswer::BadFrame, 9, -1, 0x7FFFFFFF, 0, ""},
         {"\x1bP!r1/0/1/1/0/QQ==\r00\x1b\\", TReportAnswer::BadChecksum, 9, -1, 0x7FFFFFFF, 0, ""},
+        // Protocol 2's frame, checked by its own digits.
+        {progtest::StxFramed("!r1/0/12/12/0/QUJD\r"), TReportAnswer::Decoded, 1, 0, 12, 12, "QUJD"},
+        {"\x02\r!r1/0/1/1/0/QQ==\r00\x03", TReportAnswer::BadChecksum, 9, -1, 0x7FFFFFFF, 0, ""},
     };
     for (const Case &c : cases) {
         const TReportAnswer a = ParseReportAnswer(c.answer);

@@ -45,6 +45,9 @@ TEST(SelfTestsFrame, RequestsAndVerdicts)
         {progtest::Framed("#T"), "Test nie został wykonany"},
         {progtest::Framed("#T0"), "Błąd"},
         {progtest::Framed("#T1"), "OK"},
+        // Protocol 2's digits cover its STX and CR: valid ones are no result either.
+        {progtest::StxFramed("#T"), "Test nie został wykonany"},
+        {progtest::StxFramed("#T1"), "OK"},
         // Digits that are no valid check are part of the result.
         {"\x1bP#T00\x1b\\", "Błąd"},
         {"\x1bP1#T\x1b\\", "Test nie został wykonany"},

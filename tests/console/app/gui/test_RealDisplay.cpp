@@ -25,6 +25,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -163,6 +164,37 @@ TEST_F(ConsoleRealDisplay, TheMainWindowFitsTheScreenWithItsReceiptChild)
         }
     }
     Shot("console-main" + Suffix());
+}
+
+// The receipt editor made at start, before the main window had its size, opens at its own size once the
+// window is shown: its lines grid shows every column heading whole.
+TEST_F(ConsoleRealDisplay, TheReceiptMadeAtStartOpensAtItsOwnSize)
+{
+    RegisterDocumentEditors();
+    Windows.reset();
+    Windows = CreateConsoleWindows({TcpConfig(Emu)});
+    Form().show();
+    ASSERT_TRUE(WaitFor(
+        [&] { return QApplication::activeWindow() == &Form() && Form().windowHandle()->isExposed(); }));
+    QTest::qWait(150);
+    ASSERT_EQ(Form().MdiArea->subWindowList().size(), 1);
+    QMdiSubWindow *child = Form().MdiArea->subWindowList()[0];
+    auto *grid = child->findChild<TStringGrid *>(QStringLiteral("ReceiptLinesSG"));
+    ASSERT_NE(grid, nullptr) << "the receipt editor";
+    const QWidget *view = Form().MdiArea->viewport();
+    EXPECT_GE(child->width(), std::min(child->sizeHint().width(), view->width()))
+        << "the child is " << child->width() << " wide, it would be " << child->sizeHint().width();
+    for (int c = 0; c < grid->ColCount(); ++c) {
+        const QString heading = grid->FixedRows() == 1
+                                    ? grid->Cell(c, 0)
+                                    : grid->model()->headerData(c, Qt::Horizontal).toString();
+        const QRect at(grid->horizontalHeader()->sectionViewportPosition(c), 0,
+                       grid->horizontalHeader()->sectionSize(c), 1);
+        EXPECT_TRUE(grid->viewport()->rect().contains(at.topRight()) &&
+                    at.width() > grid->fontMetrics().horizontalAdvance(heading))
+            << "column \"" << heading.toStdString() << "\" shows cut";
+    }
+    Shot("console-receipt-at-start" + Suffix());
 }
 
 TEST_F(ConsoleRealDisplay, MenusOpenByAltAndTheArrowKeys)

@@ -21,8 +21,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -310,6 +313,98 @@ TEST_F(OperationsOnDisplay, ALostLinkIsOpenedAgainAndTheNextCommandArrives)
     ASSERT_TRUE(WaitFor([&] { return Sent().contains("#c"); })) << "the command after the reconnect arrived";
     EXPECT_EQ(Boxes.Requests().size(), told) << "and it succeeded";
     Shot(Name(QStringLiteral("link-again")));
+}
+
+// Whether W lies wholly inside the view of the nearest scroll area that holds it.
+bool WhollyInView(QWidget *W)
+{
+    for (QWidget *p = W->parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget());
+            area && area->viewport() == p)
+            return p->rect().contains(QRect(W->mapTo(p, QPoint(0, 0)), W->size()));
+    return true;
+}
+
+// The scroll areas of a page that show a bar of that orientation now.
+QStringList ScrollingAreas(QWidget *Page, Qt::Orientation Bar)
+{
+    QStringList out;
+    for (auto *area : Page->findChildren<QScrollArea *>())
+        if (area->isVisible() &&
+            (Bar == Qt::Horizontal ? area->horizontalScrollBar() : area->verticalScrollBar())->isVisible())
+            out << area->objectName();
+    return out;
+}
+
+// What a page shows without scrolling sideways, at either size: the graphics page's "Wykryj" and its file
+// button, and every line preview of the structured header whole. And no page scrolls where its controls fit
+// at their least size: none at all on the large screen, and the extended status page at either size.
+TEST_F(OperationsOnDisplay, PagesShowTheirControlsWithoutNeedlessScrolling)
+{
+    QStringList problems;
+    ClickNode(24);
+    QWidget *graphic = TOperationsDlg::FrameOf(Dlg->FindPageByTag(24));
+    auto *detect = graphic->findChild<QWidget *>(QStringLiteral("DeviceDetector"))
+                       ->findChild<QPushButton *>(QStringLiteral("ButtonRead"));
+    auto *file = graphic->findChild<QAbstractButton *>(QStringLiteral("GraphicFileButton"));
+    ASSERT_TRUE(detect && file);
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(detect), file}) {
+        if (!WhollyInView(button))
+            problems << QStringLiteral("graphics: %1 out of view").arg(button->objectName());
+        if (button->fontMetrics().horizontalAdvance(button->text()) > button->width())
+            problems << QStringLiteral("graphics: \"%1\" cut").arg(button->text());
+    }
+    if (!ScrollingAreas(graphic, Qt::Horizontal).isEmpty())
+        problems << QStringLiteral("graphics: scrolls sideways");
+    Shot(Name(QStringLiteral("graphics-fit")));
+
+    ClickNode(145);
+    QWidget *header = TOperationsDlg::FrameOf(Dlg->FindPageByTag(145));
+    int previews = 0;
+    for (auto *preview : header->findChildren<QLabel *>(QStringLiteral("LineImage")))
+        if (preview->isVisible()) {
+            ++previews;
+            const QWidget *lines =
+                header->findChild<QScrollArea *>(QStringLiteral("LinesScrollArea"))->viewport();
+            const QRect in(preview->mapTo(lines, QPoint(0, 0)), preview->size());
+            if (in.right() >= lines->width())
+                problems << QStringLiteral("header: a line preview ends at %1 in %2 pixels")
+                                .arg(in.right())
+                                .arg(lines->width());
+        }
+    EXPECT_EQ(previews, 8) << "the eight lines of the header";
+    if (!ScrollingAreas(header, Qt::Horizontal).isEmpty())
+        problems << QStringLiteral("header: scrolls sideways");
+    Shot(Name(QStringLiteral("header-fit")));
+
+    // Page by page through the tree (chosen, not clicked: the choosing is another test's).
+    const bool large = GScreen == QLatin1String("large");
+    QList<int> tags;
+    for (QTreeWidgetItemIterator it(Dlg->Tree); *it; ++it)
+        if (const int tag = (*it)->data(0, Qt::UserRole).toInt();
+            (*it)->childCount() == 0 && tag > 0 && !tags.contains(tag) && (large || tag == 122 || tag == 44))
+            tags << tag;
+    for (const int tag : tags) {
+        Dlg->Tree->setCurrentItem(NodeByTag(Dlg->Tree, tag));
+        QTest::qWait(60);
+        QWidget *page = TOperationsDlg::FrameOf(Dlg->FindPageByTag(tag));
+        if (!page)
+            continue;
+        for (auto *area : page->findChildren<QScrollArea *>())
+            if (area->isVisible() && area->verticalScrollBar()->isVisible() &&
+                area->widget()->minimumSizeHint().height() <= area->viewport()->height())
+                problems << QStringLiteral("page %1: %2 scrolls though its least height (%3) fits in %4")
+                                .arg(tag)
+                                .arg(area->objectName())
+                                .arg(area->widget()->minimumSizeHint().height())
+                                .arg(area->viewport()->height());
+        if (large && !ScrollingAreas(page, Qt::Horizontal).isEmpty())
+            problems << QStringLiteral("page %1 scrolls sideways").arg(tag);
+    }
+    Dlg->Tree->setCurrentItem(NodeByTag(Dlg->Tree, 44));
+    QTest::qWait(100);
+    Shot(Name(QStringLiteral("status-fit")));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
 } // namespace
