@@ -752,13 +752,12 @@ void TQX210::TakeTCPData()
         return;
     // What the socket holds, in one read as a rule: a read that does not fill the chunk emptied it (more
     // that comes later is announced by readyRead again).
-    constexpr qsizetype Chunk = 16384;
+    char chunk[16384];
     for (;;) {
-        const qsizetype at = FTCPBuffer.size();
-        FTCPBuffer.resize(at + Chunk);
-        const qint64 n = FSocket->read(FTCPBuffer.data() + at, Chunk);
-        FTCPBuffer.resize(at + std::max<qint64>(n, 0));
-        if (n < Chunk)
+        const qint64 n = FSocket->read(chunk, sizeof chunk);
+        if (n > 0)
+            FTCPBuffer.append(chunk, n);
+        if (n < qint64(sizeof chunk))
             break;
     }
     // An unbuffered socket finds the device's close in this read (the framework then says nothing of
