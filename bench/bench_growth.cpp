@@ -9,6 +9,7 @@
 //   JpkIndentation    a JPK document of N numbers eight levels deep, indented for reading;
 //   UnescapeTags      UnescapeControlChars over a text of N "<#$hh>" tags.
 
+#include "BenchMain.h"
 #include "Common.IniFile.h"
 #include "ConsoleControls.h"
 #include "FileChooser.h"
@@ -200,13 +201,5 @@ BENCHMARK(BM_UnescapeTags)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -22,6 +22,8 @@
 
 #include "../tests/console/link/ConsoleLinkOnEmulator.h"
 #include "BenchLoad.h"
+#include "BenchMain.h"
+#include "BenchRaw.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,13 +31,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <arpa/inet.h>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -105,50 +101,8 @@ TSetUp &SetUp()
 // Figures by records and busy threads.
 std::map<std::pair<int, int>, double> ReadOutPerRecord;
 
-int ConnectRaw(quint16 Port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(Port);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
-
-// The requests written as they were, each answer read to its frame's end (a start packet gets none).
-const char *RunExchanges(int fd, const QList<EmulatorTranscriptEntry> &Exchanges)
-{
-    static const QByteArray FrameEnd = "\x1b\\";
-    char buffer[65536];
-    for (const EmulatorTranscriptEntry &e : Exchanges) {
-        if (::write(fd, e.request.raw.constData(), size_t(e.request.raw.size())) != e.request.raw.size())
-            return "write failed";
-        if (e.answer.isEmpty())
-            continue;
-        const qsizetype frames = e.answer.endsWith(FrameEnd) ? e.answer.count(FrameEnd) : 0;
-        QByteArray got;
-        const auto complete = [&] {
-            return frames > 0 ? got.endsWith(FrameEnd) && got.count(FrameEnd) >= frames
-                              : got.size() >= e.answer.size();
-        };
-        while (!complete()) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0)
-                return "no answer";
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                return "connection closed";
-            got.append(buffer, n);
-        }
-    }
-    return nullptr;
-}
+using benchraw::ConnectRaw;
+using benchraw::RunExchanges;
 
 void BM_RawExchanges(benchmark::State &State)
 {
@@ -283,14 +237,5 @@ BENCHMARK(BM_ReadOut)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheSetUp.reset();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, {}, [] { TheSetUp.reset(); });
 }

@@ -6,6 +6,8 @@
 // (x_raw_connected).
 
 #include "BenchLoad.h"
+#include "BenchMain.h"
+#include "BenchRaw.h"
 #include "Common.h"
 #include "DeviceEmulator.h"
 #include "Emulator.Protocol.h"
@@ -18,13 +20,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -106,51 +101,8 @@ TSetUp &SetUp()
     return *TheSetUp;
 }
 
-// A plain socket to the emulator with TCP_NODELAY set; -1 when it does not connect.
-int ConnectRaw(quint16 Port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(Port);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
-
-// The requests of one refresh written as they were, each followed by reading its answer: as many frames as
-// it got back, or as many bytes where the answer holds no frame. A frame's length may differ from the
-// recorded one (the device's clock, say). Empty when they all went; otherwise what failed.
-const char *RunExchanges(int fd, const QList<EmulatorTranscriptEntry> &exchanges)
-{
-    static const QByteArray FrameEnd = "\x1b\\";
-    char buffer[65536];
-    for (const EmulatorTranscriptEntry &e : exchanges) {
-        if (::write(fd, e.request.raw.constData(), size_t(e.request.raw.size())) != e.request.raw.size())
-            return "write failed";
-        const qsizetype frames = e.answer.endsWith(FrameEnd) ? e.answer.count(FrameEnd) : 0;
-        QByteArray got;
-        const auto complete = [&] {
-            return frames > 0 ? got.endsWith(FrameEnd) && got.count(FrameEnd) >= frames
-                              : got.size() >= e.answer.size();
-        };
-        while (!complete()) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0)
-                return "no answer";
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                return "connection closed";
-            got.append(buffer, n);
-        }
-    }
-    return nullptr;
-}
+using benchraw::ConnectRaw;
+using benchraw::RunExchanges;
 
 // The exchanges of one refresh over one connection kept open for all of them.
 void BM_RawSocketRefreshExchanges(benchmark::State &state)
@@ -240,16 +192,7 @@ BENCHMARK(BM_PageRefreshTcp)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     // The window and the two refreshes that make the device a test device come before any measurement.
-    SetUp();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheSetUp.reset();
-    return 0;
+    return RunWidgetBenchmarks(
+        argc, argv, [] { SetUp(); }, [] { TheSetUp.reset(); });
 }

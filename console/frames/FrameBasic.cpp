@@ -54,12 +54,6 @@ bool IsStxFramed(const QByteArray &Text)
     return Text.startsWith(qx210::STX) && Text.indexOf(qx210::ETX) == Text.size() - 1;
 }
 
-// Where the text of such a frame starts: after STX and the CR that follows it.
-qsizetype StxTextStart(const QByteArray &Text)
-{
-    return Text.size() > 2 && Text[1] == qx210::CR ? 2 : 1;
-}
-
 } // namespace
 
 // ---- packets and answers ----
@@ -87,7 +81,7 @@ bool IsFramed(const QByteArray &Text)
 void RemoveFrame(QByteArray &Text)
 {
     if (IsStxFramed(Text)) {
-        const qsizetype start = StxTextStart(Text);
+        const qsizetype start = qx210::StxTextStart(Text);
         Text = Text.mid(start, Text.size() - start - 1);
     } else if (IsFramed(Text)) {
         Text = Text.mid(2, Text.size() - 4);
@@ -99,7 +93,7 @@ bool ChecksumIsValid(const QByteArray &Packet)
     // Protocol 2's digits stand before ETX and cover STX and its CR too, by their own rule.
     if (IsStxFramed(Packet)) {
         const qsizetype digits = Packet.size() - 3;
-        return digits >= StxTextStart(Packet) &&
+        return digits >= qx210::StxTextStart(Packet) &&
                Packet.mid(digits, 2).toUpper() == qx210::StxChecksumHex(Packet.left(digits));
     }
     QByteArray body = Packet;
@@ -113,7 +107,7 @@ bool ChecksumIsValid(const QByteArray &Packet)
 void RemoveChecksum(QByteArray &Packet)
 {
     if (IsStxFramed(Packet)) {
-        if (Packet.size() - 1 - StxTextStart(Packet) >= 2)
+        if (Packet.size() - 1 - qx210::StxTextStart(Packet) >= 2)
             Packet.remove(Packet.size() - 3, 2);
         return;
     }

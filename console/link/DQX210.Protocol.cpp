@@ -152,6 +152,11 @@ QByteArray StxChecksumHex(const QByteArray &Bytes)
     return HexByte(x);
 }
 
+qsizetype StxTextStart(const QByteArray &Frame, qsizetype At)
+{
+    return At + (Frame.size() > At + 1 && Frame[At + 1] == CR ? 2 : 1);
+}
+
 TWireText FramePacket(const QByteArray &Text, int Flags, int ProtocolVersion, int ChannelIndex,
                       const QList<TSecretField> &Secrets)
 {
@@ -302,7 +307,7 @@ TStatusParse ParseStatus(const QByteArray &Answer, int ProtocolVersion, bool Sec
     const qsizetype stx = ProtocolVersion == pvSTX ? a.indexOf(STX) : -1;
     const qsizetype start = a.indexOf(FRAME_START);
     if (stx >= 0)
-        a.remove(0, stx + (a.mid(stx + 1, 1) == QByteArray(1, CR) ? 2 : 1));
+        a.remove(0, StxTextStart(a, stx));
     else if (start >= 0)
         a.remove(0, start + FRAME_START.size());
     const qsizetype end = ProtocolVersion == pvSTX ? a.indexOf(ETX) : a.indexOf(FRAME_END);
@@ -548,7 +553,7 @@ TSecretField PacketText(const QByteArray &Packet)
     if (Packet.startsWith(FRAME_START) && Packet.endsWith(FRAME_END) && Packet.size() >= 4)
         return {2, std::max<qsizetype>(0, Packet.size() - 6)};
     if (Packet.startsWith(STX) && Packet.endsWith(ETX)) {
-        const qsizetype from = Packet.size() > 1 && Packet[1] == CR ? 2 : 1;
+        const qsizetype from = StxTextStart(Packet);
         return {from, std::max<qsizetype>(0, Packet.size() - from - 3)};
     }
     return {0, Packet.size()};

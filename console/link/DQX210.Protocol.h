@@ -66,6 +66,9 @@ QByteArray UnwrapChannelChunks(const QByteArray &Text);
 // Protocol 2's check digits: the XOR of the bytes from STX to the end of the text (STX, its CR when there is
 // one, the text), starting from 0, as two upper-case hex digits.
 QByteArray StxChecksumHex(const QByteArray &Bytes);
+// Where the text of a protocol-2 frame whose STX stands at At begins: after the STX and the CR that may
+// follow.
+qsizetype StxTextStart(const QByteArray &Frame, qsizetype At = 0);
 
 // Steps 2 to 4 of sending: check digits, the frame of the variant and the transport wrapping. Secrets are
 // ranges of Text; they come back moved onto the framed bytes.

@@ -384,12 +384,12 @@ private:
         return r;
     }
 
-    static EmulatorRequest makeFrame(const QByteArray &bytes)
+    // A command frame of its raw bytes and its text as the framing took it apart.
+    static EmulatorRequest makeCommand(const QByteArray &bytes, const FramePayload &p)
     {
         EmulatorRequest r;
         r.kind = EmulatorRequestKind::Frame;
         r.raw = bytes;
-        const FramePayload p = splitCheck(bytes.mid(2, bytes.size() - 4));
         r.data = p.data;
         r.check = p.check;
         const CommandParts parts = splitCommand(p.data);
@@ -399,20 +399,17 @@ private:
         return r;
     }
 
+    static EmulatorRequest makeFrame(const QByteArray &bytes)
+    {
+        return makeCommand(bytes, splitCheck(bytes.mid(2, bytes.size() - 4)));
+    }
+
     static EmulatorRequest makeStxFrame(const QByteArray &bytes)
     {
-        EmulatorRequest r;
-        r.kind = EmulatorRequestKind::Frame;
-        r.raw = bytes;
-        r.stx = true;
         const StxPayload p = splitStxFrame(bytes);
+        EmulatorRequest r = makeCommand(bytes, p);
+        r.stx = true;
         r.stxCR = p.withCR;
-        r.data = p.data;
-        r.check = p.check;
-        const CommandParts parts = splitCommand(p.data);
-        r.params = parts.params;
-        r.command = parts.command;
-        r.rest = parts.rest;
         return r;
     }
 
